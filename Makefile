@@ -1,0 +1,35 @@
+# A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
+# `make test` builds with g++ and with clang++ (warnings as errors, the latter under
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+CMAKE ?= cmake
+BUILD := build
+EXAMPLE ?= examples/hello.bas
+
+.PHONY: all build run test test-gcc test-clang-sanitize clean
+
+all: build
+
+build:
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF >/dev/null
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
+	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
+
+test: test-gcc test-clang-sanitize
+
+test-gcc:
+	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-gcc -j $(JOBS)
+	cd $(BUILD)-gcc && ctest --output-on-failure -j $(JOBS)
+
+test-clang-sanitize:
+	$(CMAKE) -S . -B $(BUILD)-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-clang-sanitize -j $(JOBS)
+	cd $(BUILD)-clang-sanitize && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize

@@ -1,0 +1,63 @@
+// The statement dispatcher: the first word of a line names its statement or a user label.
+#include <array>
+#include <string_view>
+
+#include "codegen/emit.h"
+#include "codegen/statements.h"
+#include "scanner/scanner.h"
+#include "variables/declarations.h"
+
+namespace vornc {
+
+namespace {
+
+// How much of the first word is compared and made into a label.
+constexpr std::size_t kFirstWordCapacity = 80;
+
+struct StatementWord {
+  std::string_view word;
+  void (*compile)();
+};
+
+// Words are matched whole and case-sensitively, so let.b never reaches let.
+constexpr std::array<StatementWord, 14> kStatements{{
+    {"var", CompileVar},
+    {"defchar", CompileDefchar},
+    {"defint", CompileDefint},
+    {"let", CompileLet},
+    {"let.b", CompileLetByte},
+    {"print", CompilePrint},
+    {"print.b", CompilePrintByte},
+    {"if.b", CompileIfByte},
+    {"if", CompileIf},
+    {"goto", CompileGoto},
+    {"gosub", CompileGosub},
+    {"return", CompileReturn},
+    {"end", CompileEnd},
+    {"stop", CompileStop},
+}};
+
+// Writes the user label line "L" + the word, its final colon turned into a blank.
+void EmitUserLabel(const Text<kFirstWordCapacity>& first_word) {
+  AsmFile.Put('L');
+  AsmFile.Put(first_word.View().substr(0, first_word.Size() - 1));
+  AsmFile.Put(' ');
+  AsmFile.EndLine();
+}
+
+}  // namespace
+
+void CompileLine() {
+  ScanWord(1, ' ');
+  Text<kFirstWordCapacity> first_word;
+  first_word.Assign(Token.View());
+  for (const StatementWord& statement : kStatements) {
+    if (first_word.View() == statement.word) {
+      statement.compile();
+      return;
+    }
+  }
+  if (first_word.Back() == ':') EmitUserLabel(first_word);
+}
+
+}  // namespace vornc

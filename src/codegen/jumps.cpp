@@ -1,0 +1,35 @@
+// goto, gosub, return, end and stop: one line each.
+#include "codegen/emit.h"
+#include "codegen/statements.h"
+#include "scanner/scanner.h"
+
+namespace vornc {
+
+namespace {
+
+// Writes a jump to the user label that runs from Cursor up to ";": mnemonic "\tL" + label.
+void EmitJumpToLabel(std::string_view mnemonic) {
+  ScanWord(Cursor, ';');
+  AsmFile.Put('\t');
+  AsmFile.Put(mnemonic);
+  AsmFile.Put("\tL");
+  AsmFile.Put(Token.View());
+  AsmFile.EndLine();
+}
+
+}  // namespace
+
+void CompileGoto() { EmitJumpToLabel("jmp"); }
+
+void CompileGosub() { EmitJumpToLabel("jsr"); }
+
+void CompileReturn() {
+  ScanWord(Cursor, ';');
+  EmitCode("rts");
+}
+
+void CompileEnd() { EmitCode("int", "$38"); }
+
+void CompileStop() { EmitCode("int", "$38"); }
+
+}  // namespace vornc

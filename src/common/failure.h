@@ -1,0 +1,19 @@
+// The ways a run ends early.
+#pragma once
+
+#include <string_view>
+
+namespace vornc {
+
+// Shows "Runtime error NNN at OPERATION FILE." on the console and ends the run with status code.
+[[noreturn]] void RunTimeError(int code, std::string_view operation, std::string_view file);
+
+// Ends the run early: hands every line written so far to the output file and the console,
+// then ends the process with status.
+[[noreturn]] void StopRun(int status);
+
+// Ends the process with status. This is the one place the process ends; a build that runs
+// the compiler in-process (the fuzzer) links its own version that returns to its harness.
+[[noreturn]] void EndProcess(int status);
+
+}  // namespace vornc

@@ -1,0 +1,83 @@
+#include "common/output_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <unistd.h>
+
+#include "common/failure.h"
+#include "common/io_error.h"
+
+namespace vornc {
+
+void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
+  fd_ = fd;
+  buffer_ = buffer;
+  used_ = 0;
+  name_ = name;
+  failed_ = false;
+}
+
+void OutputFile::Detach() {
+  fd_ = -1;
+  used_ = 0;
+  failed_ = false;
+}
+
+void OutputFile::PutNumber(std::int64_t n) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, n);
+  Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void OutputFile::PutSlow(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == buffer_.size()) Flush();
+    std::size_t room = buffer_.size() - used_;
+    std::size_t n = text.size() < room ? text.size() : room;
+    for (std::size_t i = 0; i < n; ++i) buffer_[used_ + i] = text[i];
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+int OutputFile::WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return IoErrorCode(errno);
+    }
+    if (written == 0) return kShortWriteCode;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+void OutputFile::Flush() {
+  if (failed_ || used_ == 0) return;
+  int code = WriteAll(buffer_.data(), used_);
+  used_ = 0;
+  if (code != 0) {
+    failed_ = true;
+    RunTimeError(code, "write", name_);
+  }
+}
+
+void OutputFile::FlushQuietly() {
+  if (failed_ || used_ == 0 || fd_ < 0) return;
+  if (WriteAll(buffer_.data(), used_) != 0) failed_ = true;
+  used_ = 0;
+}
+
+void OutputFile::Close() {
+  Flush();
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    failed_ = true;
+    RunTimeError(IoErrorCode(errno), "close", name_);
+  }
+}
+
+}  // namespace vornc

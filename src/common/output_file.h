@@ -1,0 +1,57 @@
+// A file or console written through one large buffer, every write checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vornc {
+
+class OutputFile {
+ public:
+  // Starts writing to fd through buffer; failures are reported with "write " + name.
+  void Attach(int fd, std::span<char> buffer, std::string_view name);
+  // Forgets the file and whatever is buffered for it, without writing anything.
+  void Detach();
+
+  void Put(std::string_view text) {
+    if (text.size() > buffer_.size() - used_) {
+      PutSlow(text);
+      return;
+    }
+    for (char c : text) buffer_[used_++] = c;
+  }
+  void Put(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
+  // Writes n in decimal: no leading zeros or blanks, a minus sign when negative.
+  void PutNumber(std::int64_t n);
+  // Ends a line with CR LF.
+  void EndLine() { Put(std::string_view("\r\n")); }
+
+  // Hands everything buffered to the file; a failure ends the run.
+  void Flush();
+  // Like Flush, but on failure only marks the file failed (used while the run is ending).
+  void FlushQuietly();
+  // Flushes and closes; a failure ends the run.
+  void Close();
+
+  [[nodiscard]] int Fd() const { return fd_; }
+  [[nodiscard]] bool Failed() const { return failed_; }
+  [[nodiscard]] std::string_view Name() const { return name_; }
+
+ private:
+  void PutSlow(std::string_view text);
+  // Writes all of data; returns 0 or the error code of the failure.
+  int WriteAll(const char* data, std::size_t size);
+
+  int fd_ = -1;
+  std::span<char> buffer_;
+  std::size_t used_ = 0;
+  std::string_view name_;
+  bool failed_ = false;
+};
+
+}  // namespace vornc

@@ -1,0 +1,22 @@
+// The state shared by the whole run. It lives from start to exit; only the driver sets it up.
+#pragma once
+
+#include <cstdint>
+
+#include "common/output_file.h"
+#include "common/text.h"
+
+namespace vornc {
+
+// Holds a name while Token is reused: an assignment's target, a comparison's left operand.
+extern Text255 SavedName;
+// One past the number of the line being compiled; 1 at the start. Never wraps.
+extern std::int64_t LineNumber;
+// The number of the next generated label S<n>; 0 at the start, only ever advanced.
+extern std::int64_t LabelCounter;
+// The assembly file the statements append their lines to.
+extern OutputFile AsmFile;
+// Standard output: banner, progress, report and messages.
+extern OutputFile Console;
+
+}  // namespace vornc

@@ -1,0 +1,41 @@
+// Fixed-capacity texts: the registers that hold names, pieces and words.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vornc {
+
+// A text of at most Capacity bytes. Storing a longer text keeps its first Capacity bytes.
+template <std::size_t Capacity>
+class Text {
+ public:
+  static constexpr std::size_t kCapacity = Capacity;
+
+  void Assign(std::string_view s) {
+    length_ = s.size() < Capacity ? s.size() : Capacity;
+    for (std::size_t i = 0; i < length_; ++i) chars_[i] = s[i];
+  }
+  void Clear() { length_ = 0; }
+  // Appends c when there is room; the caller guarantees there is.
+  void Push(char c) { chars_[length_++] = c; }
+
+  [[nodiscard]] std::string_view View() const { return {chars_.data(), length_}; }
+  [[nodiscard]] std::size_t Size() const { return length_; }
+  [[nodiscard]] bool Empty() const { return length_ == 0; }
+  [[nodiscard]] char Front() const { return chars_[0]; }
+  [[nodiscard]] char Back() const { return chars_[length_ - 1]; }
+  char& operator[](std::size_t i) { return chars_[i]; }
+  char operator[](std::size_t i) const { return chars_[i]; }
+
+ private:
+  std::array<char, Capacity> chars_{};
+  std::size_t length_ = 0;
+};
+
+// The longest text the language handles: a line, a piece, a name.
+using Text255 = Text<255>;
+
+}  // namespace vornc

@@ -1,0 +1,41 @@
+#include "common/failure.h"
+
+#include "common/state.h"
+#include "driver/run.h"
+
+namespace vornc {
+
+namespace {
+
+// The code of the first run-time error; a failure while reporting it ends with this code.
+int FirstErrorCode = 0;
+
+}  // namespace
+
+void ResetFailures() { FirstErrorCode = 0; }
+
+void RunTimeError(int code, std::string_view operation, std::string_view file) {
+  if (FirstErrorCode != 0) EndProcess(FirstErrorCode);
+  FirstErrorCode = code;
+  if (!Console.Failed()) {
+    const char digits[] = {static_cast<char>('0' + code / 100 % 10), static_cast<char>('0' + code / 10 % 10),
+                           static_cast<char>('0' + code % 10)};
+    Console.Put("Runtime error ");
+    Console.Put(std::string_view(digits, 3));
+    Console.Put(" at ");
+    Console.Put(operation);
+    Console.Put(' ');
+    Console.Put(file);
+    Console.Put('.');
+    Console.EndLine();
+  }
+  StopRun(code);
+}
+
+void StopRun(int status) {
+  AsmFile.FlushQuietly();
+  Console.FlushQuietly();
+  EndProcess(status);
+}
+
+}  // namespace vornc

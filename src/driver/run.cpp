@@ -1,0 +1,142 @@
+#include "driver/run.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "codegen/statements.h"
+#include "common/failure.h"
+#include "common/io_error.h"
+#include "common/state.h"
+#include "driver/frame.h"
+#include "driver/report.h"
+#include "driver/source_file.h"
+#include "scanner/scanner.h"
+#include "variables/variable_table.h"
+
+namespace vornc {
+
+namespace {
+
+constexpr std::string_view kBanner = "ORDAK SYSTEM: cross VORN BASIC MC6800 v1.0 beta";
+constexpr std::string_view kUsage = "Usage: vornc.exe file[.bas] file[.asm] [/CMD]";
+
+// The console is handed what it was given at most this often while lines are compiled, so
+// a long source costs few writes; the progress line overwrites itself either way.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+// How many lines pass between looks at the clock.
+constexpr std::int64_t kLinesPerClockLook = 256;
+
+std::array<char, 1 << 20> ConsoleBuffer;
+std::array<char, 256 * 1024> AsmBuffer;
+SourceFile Source;
+
+void PutConsoleLine(std::string_view text) {
+  Console.Put(text);
+  Console.EndLine();
+}
+
+void ShowBanner() {
+  PutConsoleLine(kBanner);
+  PutConsoleLine(kCopyright);
+  Console.EndLine();
+  Console.Flush();
+}
+
+// Opens the source for reading; a directory cannot be read as one.
+int OpenSource(const char* name, struct stat& info) {
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "open", name);
+  if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "open", name);
+  if (S_ISDIR(info.st_mode)) RunTimeError(IoErrorCode(EISDIR), "open", name);
+  return fd;
+}
+
+// Creates the output, emptying an existing file, unless it is the source itself. The file is
+// emptied only after that test, so a refused run changes nothing.
+int CreateOutput(const char* name, const struct stat& source) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "create", name);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
+    Console.Put("Output file ");
+    Console.Put(name);
+    PutConsoleLine(" is the source file!");
+    StopRun(1);
+  }
+  if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  return fd;
+}
+
+// Shows the running line counter; it ends with a lone CR so each one overwrites the last.
+void ShowProgress() {
+  static auto last_flush = std::chrono::steady_clock::now();
+  Console.Put("Line: ");
+  Console.PutNumber(LineNumber);
+  Console.Put('\r');
+  if (LineNumber % kLinesPerClockLook == 0) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_flush >= kProgressInterval) {
+      Console.Flush();
+      last_flush = now;
+    }
+  }
+}
+
+void CloseSource(const char* name) {
+  if (::close(Source.Fd()) != 0 && errno != EINTR) RunTimeError(IoErrorCode(errno), "close", name);
+}
+
+}  // namespace
+
+void ResetState() {
+  ResetScanner();
+  ResetVariables();
+  ResetFailures();
+  SavedName.Clear();
+  LineNumber = 1;
+  LabelCounter = 0;
+  AsmFile.Detach();
+  Console.Attach(STDOUT_FILENO, ConsoleBuffer, "standard output");
+}
+
+int RunCompiler(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  ResetState();
+  ShowBanner();
+  if (argc < 3) {
+    PutConsoleLine(kUsage);
+    Console.Flush();
+    return 0;
+  }
+  const char* source_name = argv[1];
+  const char* asm_name = argv[2];
+  struct stat source_info {};
+  Source.Attach(OpenSource(source_name, source_info), source_name);
+  AsmFile.Attach(CreateOutput(asm_name, source_info), AsmBuffer, asm_name);
+
+  EmitPrologue();
+  while (!Source.AtEnd()) {
+    Source.ReadLine();
+    ShowProgress();
+    ++LineNumber;
+    CompileLine();
+  }
+  EmitLibrary();
+  CloseSource(source_name);
+  AsmFile.Close();
+
+  Console.EndLine();
+  ReportVariables();
+  PutConsoleLine("Compiling finished.");
+  Console.Flush();
+  return 0;
+}
+
+}  // namespace vornc

@@ -1,0 +1,39 @@
+// Reads the source by the reading rules: lines end with CR LF, a lone CR or a lone LF;
+// a Ctrl-Z ends the source; a line keeps its first 255 characters.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace vornc {
+
+class SourceFile {
+ public:
+  // Starts reading fd, which may be a pipe; read failures are reported for name.
+  void Attach(int fd, std::string_view name);
+
+  // Whether no line is left: nothing more to read, or a Ctrl-Z next.
+  bool AtEnd();
+
+  // Reads one line into LineBuffer and passes over its line end.
+  void ReadLine();
+
+  [[nodiscard]] int Fd() const { return fd_; }
+
+ private:
+  // Reads the next block; false at the end of the data.
+  bool Refill();
+  // Passes over the rest of the line up to and including its line end.
+  void SkipRestOfLine();
+
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  int fd_ = -1;
+  std::string_view name_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::array<unsigned char, kBlockSize> block_{};
+};
+
+}  // namespace vornc

@@ -1,0 +1,46 @@
+// The line being compiled and the two scanners that cut it into pieces.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/text.h"
+
+namespace vornc {
+
+// The longest line a read stores; characters after the 255th are dropped.
+inline constexpr int kLineCapacity = 255;
+// Positions 1 to 255 hold lines, 256 and 257 are guards; everything from here on reads as 0.
+inline constexpr int kFirstOutsidePosition = 258;
+
+// The current source line. Positions behind length keep what earlier, longer lines left
+// there (code 0 where no line reached); position 256 holds code 1 and 257 code 0.
+struct SourceLine {
+  std::array<unsigned char, kFirstOutsidePosition> at{};
+  int length = 0;
+};
+
+extern SourceLine LineBuffer;
+// The position at which the next scan of the line starts.
+extern int Cursor;
+// The piece the last scan found: 1 to 255 characters.
+extern Text255 Token;
+
+// Empties the line buffer and sets its guard positions; clears Cursor and Token.
+void ResetScanner();
+
+// The character at a position of the line buffer, guards included; 0 beyond them.
+inline unsigned char CharAt(int position) {
+  return static_cast<unsigned>(position) < kFirstOutsidePosition ? LineBuffer.at[position] : 0;
+}
+
+// The character that ended the last scan, just before Cursor.
+inline unsigned char StopChar() { return CharAt(Cursor - 1); }
+
+// Scans a word: blanks skipped, then up to the delimiter or the end of the line.
+void ScanWord(int start, char delimiter);
+
+// Scans an operand: like a word, but any character below '0' also ends it.
+void ScanOperand(int start, char delimiter);
+
+}  // namespace vornc

@@ -1,0 +1,179 @@
+// Whole runs of vornc: the command line, the files, the console and the exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::Banner;
+using testing_support::CrLf;
+using testing_support::Library;
+using testing_support::Prologue;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+const std::string kUsage = "Usage: vornc.exe file[.bas] file[.asm] [/CMD]\r\n";
+
+// The console of a run that ends normally: counters for lines 1..lines, the report, the end.
+std::string FinishedConsole(int lines, const std::string& report_entries = "") {
+  std::string console = Banner();
+  for (int i = 1; i <= lines; ++i) console += "Line: " + std::to_string(i) + "\r";
+  return console + "\r\nDefined variables:\r\n" + report_entries + "\r\nCompiling finished.\r\n";
+}
+
+bool FolderIsEmpty(const std::filesystem::path& dir) { return std::filesystem::is_empty(dir); }
+
+TEST(DriverTest, UsageWithTooFewArguments) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"prog.bas"}}) {
+    TempDir dir;
+    auto result = RunProgram(VORNC_PATH, args, dir.Path());
+    EXPECT_EQ(result.console, Banner() + kUsage);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(FolderIsEmpty(dir.Path()));
+  }
+}
+
+TEST(DriverTest, EmptySourceGivesTheFrameAlone) {
+  auto result = testing_support::CompileSource("");
+  EXPECT_EQ(result.console, Banner() + "\r\nDefined variables:\r\n\r\nCompiling finished.\r\n");
+  EXPECT_EQ(result.output, Prologue() + Library());
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(DriverTest, ExtraArgumentsAreIgnored) {
+  TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  auto result = RunProgram(VORNC_PATH, {"prog.bas", "prog.asm", "/CMD", "more"}, dir.Path(), "prog.asm");
+  EXPECT_EQ(result.console, FinishedConsole(1));
+  EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38"}) + Library());
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(DriverTest, LastLineWithoutLineEndIsCompiled) {
+  auto result = testing_support::CompileSource("end\r\nstop\r\nreturn");
+  EXPECT_EQ(result.console, FinishedConsole(3));
+  EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38", "\tint\t$38", "\trts"}) + Library());
+}
+
+TEST(DriverTest, MissingSourceKeepsAnExistingOutput) {
+  TempDir dir;
+  dir.Write("out.asm", "keep me");
+  dir.Write("prog.bas", "end\r\n");
+  // The name is used as spelt: no extension is tried.
+  auto result = RunProgram(VORNC_PATH, {"prog", "out.asm"}, dir.Path(), "out.asm");
+  EXPECT_EQ(result.console, Banner() + "Runtime error 002 at open prog.\r\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.output, "keep me");
+}
+
+TEST(DriverTest, MissingSourceDirectoryIsCode3) {
+  TempDir dir;
+  auto result = RunProgram(VORNC_PATH, {"nodir/prog.bas", "out.asm"}, dir.Path(), "out.asm");
+  EXPECT_EQ(result.console, Banner() + "Runtime error 003 at open nodir/prog.bas.\r\n");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_FALSE(result.output_exists);
+}
+
+TEST(DriverTest, OutputInMissingDirectoryIsCode3) {
+  TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  auto result = RunProgram(VORNC_PATH, {"prog.bas", "nodir/out.asm"}, dir.Path());
+  EXPECT_EQ(result.console, Banner() + "Runtime error 003 at create nodir/out.asm.\r\n");
+  EXPECT_EQ(result.status, 3);
+}
+
+TEST(DriverTest, OutputUnderARegularFileIsCode3) {
+  TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  auto result = RunProgram(VORNC_PATH, {"prog.bas", "prog.bas/out.asm"}, dir.Path());
+  EXPECT_EQ(result.console, Banner() + "Runtime error 003 at create prog.bas/out.asm.\r\n");
+  EXPECT_EQ(result.status, 3);
+}
+
+TEST(DriverTest, OutputThatIsTheSourceIsRefused) {
+  const std::string source = "defint a;\r\nend\r\n";
+  for (std::string output_name : {"prog.bas", "./prog.bas", "link.bas", "hard.bas"}) {
+    TempDir dir;
+    auto path = dir.Write("prog.bas", source);
+    std::filesystem::create_symlink("prog.bas", dir.Path() / "link.bas");
+    std::filesystem::create_hard_link(path, dir.Path() / "hard.bas");
+    auto result = RunProgram(VORNC_PATH, {"prog.bas", output_name}, dir.Path());
+    EXPECT_EQ(result.console, Banner() + "Output file " + output_name + " is the source file!\r\n") << output_name;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadFile(path), source);
+  }
+}
+
+TEST(DriverTest, SourceThatIsADirectoryIsCode5) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "folder");
+  dir.Write("out.asm", "keep me");
+  auto result = RunProgram(VORNC_PATH, {"folder", "out.asm"}, dir.Path(), "out.asm");
+  EXPECT_EQ(result.console, Banner() + "Runtime error 005 at open folder.\r\n");
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.output, "keep me");
+}
+
+TEST(DriverTest, OutputThatIsADirectoryIsCode5) {
+  TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  std::filesystem::create_directory(dir.Path() / "folder");
+  auto result = RunProgram(VORNC_PATH, {"prog.bas", "folder"}, dir.Path());
+  EXPECT_EQ(result.console, Banner() + "Runtime error 005 at create folder.\r\n");
+  EXPECT_EQ(result.status, 5);
+}
+
+TEST(DriverTest, UnreadableSourceIsCode5) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir dir;
+  auto path = dir.Write("prog.bas", "end\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  auto result = RunProgram(VORNC_PATH, {"prog.bas", "out.asm"}, dir.Path());
+  EXPECT_EQ(result.console, Banner() + "Runtime error 005 at open prog.bas.\r\n");
+  EXPECT_EQ(result.status, 5);
+}
+
+TEST(DriverTest, FullDeviceIsCode101) {
+  TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  auto result = RunProgram(VORNC_PATH, {"prog.bas", "/dev/full"}, dir.Path());
+  EXPECT_EQ(result.console, Banner() + "Line: 1\r" + "Runtime error 101 at write /dev/full.\r\n");
+  EXPECT_EQ(result.status, 101);
+}
+
+TEST(DriverTest, LongFileNamesAreUsedWhole) {
+  TempDir dir;
+  const std::string name = std::string(120, 'n') + ".bas";
+  dir.Write(name, "end\r\n");
+  const std::string output = std::string(100, 'o') + ".asm";
+  auto result = RunProgram(VORNC_PATH, {name, output}, dir.Path(), output);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38"}) + Library());
+}
+
+TEST(DriverTest, SourceMayBeAPipe) {
+  TempDir dir;
+  dir.Write("prog.bas", "stop\nend\n");
+  auto result = RunProgram("/bin/sh", {"-c", std::string(VORNC_PATH) + " /dev/stdin out.asm < prog.bas"},
+                           dir.Path(), "out.asm");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38", "\tint\t$38"}) + Library());
+}
+
+TEST(DriverTest, LineNumbersGoPast32767) {
+  std::string source;
+  for (int i = 0; i < 32770; ++i) source += "\r\n";
+  source += "let x=01;\r\n";
+  auto result = testing_support::CompileSource(source);
+  EXPECT_EQ(result.status, 1);
+  const std::string tail = "Line: 32771\rVariable x at line 32771 not defined!\r\n";
+  ASSERT_GE(result.console.size(), tail.size());
+  EXPECT_EQ(result.console.substr(result.console.size() - tail.size()), tail);
+}
+
+}  // namespace

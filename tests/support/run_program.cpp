@@ -1,0 +1,95 @@
+#include "support/run_program.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vornc-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path file = path_ / name;
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  return file;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& dir, const std::string& output_name) {
+  RunResult result;
+  std::filesystem::path console_file = dir / ".console";
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    int fd = ::open(console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(127);
+    ::close(fd);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.console = ReadFile(console_file);
+  std::filesystem::remove(console_file);
+  if (!output_name.empty()) {
+    std::filesystem::path output = dir / output_name;
+    result.output_exists = std::filesystem::exists(output);
+    if (result.output_exists) result.output = ReadFile(output);
+  }
+  return result;
+}
+
+RunResult CompileSource(const std::string& source) {
+  TempDir dir;
+  dir.Write("prog.bas", source);
+  return RunProgram(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path(), "prog.asm");
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Prologue() {
+  return CrLf({"\tjmp\tstartup", "\tdb\t'Copyright (C) 2026 The vornc developers'", "startup"});
+}
+
+std::string Library() {
+  return CrLf({"\tdb\t'VORN BASIC LIBRARY'", "lib_sum", "\tldaa\t$81", "\tldab\t$80", "\tadda\t$83",
+               "\tadcb\t$82", "\tstaa\t$81", "\tstab\t$80", "\tldx\t$80", "\trts", "lib_chast", "\tldaa\t$81",
+               "\tldab\t$80", "\tsuba\t$83", "\tsbcb\t$82", "\tstaa\t$81", "\tstab\t$80", "\tldx\t$80", "\trts",
+               "lib_cmpw", "\tldaa\t$81", "\tsuba\t$83", "\tstaa\t$81", "\tldaa\t$80", "\tsbca\t$82",
+               "\tstaa\t$80", "\tldx\t$80", "\trts", "\tend"});
+}
+
+std::string Banner() {
+  return CrLf({"ORDAK SYSTEM: cross VORN BASIC MC6800 v1.0 beta", "Copyright (C) 2026 The vornc developers", ""});
+}
+
+}  // namespace testing_support

@@ -1,0 +1,53 @@
+// Runs a built program in a fresh temporary folder and collects what it did.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RunResult {
+  std::string console;  // everything written to standard output
+  std::string output;   // the bytes of the output file, empty when it does not exist
+  bool output_exists = false;
+  int status = -1;      // the exit status; 128 + signal when killed by a signal
+};
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+  // Writes bytes to a file in the folder and returns its path.
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs program with args in dir (the current folder of the child) and returns its result.
+// output_name, when not empty, is read from dir after the run.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& dir, const std::string& output_name = "");
+
+// Compiles source (its bytes) as prog.bas into prog.asm in a fresh folder with vornc.
+RunResult CompileSource(const std::string& source);
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// The three prologue lines and the 29 library lines every complete output file has.
+std::string Prologue();
+std::string Library();
+
+// The three console lines every run starts with.
+std::string Banner();
+
+// Joins lines, each followed by CR LF.
+std::string CrLf(const std::vector<std::string>& lines);
+
+}  // namespace testing_support
