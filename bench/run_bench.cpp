@@ -1,0 +1,229 @@
+// run_bench: times vornc side by side with the system's own tools, in one run, alternating, and
+// reports medians, since absolute times drift on a shared machine.
+//   run_bench VORNC GEN_PROGRAM WORKDIR [--lines N] [--runs R] [--startup-runs S] [--scale N]
+// Each program is started with fork and exec and reaped with wait4, which gives its wall time
+// and its peak resident set size; this runner stays small, so a child's peak is its own.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string vornc;
+  std::string generator;
+  std::string workdir;
+  long long lines = 1'000'000;
+  int runs = 5;
+  int startup_runs = 200;
+  long long scale = 100'000;
+};
+
+struct Sample {
+  double ms = 0;        // wall time
+  long max_rss_kib = 0;  // peak resident set size
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "run_bench: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// Runs argv[0] (looked up in PATH) with standard output going to stdout_path.
+Sample Run(const std::vector<std::string>& args, const std::string& stdout_path = "/dev/null") {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    const int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4 failed");
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("'" + args[0] + "' failed");
+  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+}
+
+double Median(std::vector<Sample> samples) {
+  std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
+  const std::size_t mid = samples.size() / 2;
+  return samples.size() % 2 == 1 ? samples[mid].ms : (samples[mid - 1].ms + samples[mid].ms) / 2;
+}
+
+long MaxRss(const std::vector<Sample>& samples) {
+  long peak = 0;
+  for (const Sample& s : samples) peak = std::max(peak, s.max_rss_kib);
+  return peak;
+}
+
+std::string Times(const std::vector<Sample>& samples) {
+  std::string text;
+  for (const Sample& s : samples) {
+    char piece[32];
+    std::snprintf(piece, sizeof piece, "%s%.1f", text.empty() ? "" : " ", s.ms);
+    text += piece;
+  }
+  return text;
+}
+
+long long FileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) Fail("cannot stat " + path);
+  return info.st_size;
+}
+
+void Remove(const std::string& path) { ::unlink(path.c_str()); }
+
+// Whether the file ends with the last line of a complete output, "\tend" and CR LF.
+bool IsCompleteOutput(const std::string& path) {
+  const std::string tail = "\tend\r\n";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char bytes[8] = {};
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  const bool ok = size >= static_cast<off_t>(tail.size()) &&
+                  ::pread(fd, bytes, tail.size(), size - static_cast<off_t>(tail.size())) ==
+                      static_cast<ssize_t>(tail.size()) &&
+                  tail == std::string(bytes, tail.size());
+  ::close(fd);
+  return ok;
+}
+
+// Writes a program with the generator and checks once that vornc compiles it into output to
+// its end; that first run also brings both files into the page cache.
+void Generate(const Options& options, const std::vector<std::string>& generator_args, const std::string& source,
+              const std::string& output) {
+  std::vector<std::string> args{options.generator};
+  args.insert(args.end(), generator_args.begin(), generator_args.end());
+  Run(args, source);
+  Run({options.vornc, source, output});
+  if (!IsCompleteOutput(output)) Fail("vornc did not compile " + source + " to its end");
+}
+
+const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+void Throughput(const Options& options) {
+  const std::string source = options.workdir + "/big.bas";
+  const std::string output = options.workdir + "/big.asm";
+  const std::string copy = options.workdir + "/big-copy.asm";
+  Generate(options, {std::to_string(options.lines)}, source, output);  // cp copies output
+
+  std::vector<Sample> cat, cp, vornc;
+  const std::string vornc_output = options.workdir + "/big-vornc.asm";
+  for (int i = 0; i < options.runs; ++i) {
+    cat.push_back(Run({"cat", source}));
+    Remove(copy);
+    cp.push_back(Run({"cp", output, copy}));
+    Remove(vornc_output);
+    vornc.push_back(Run({options.vornc, source, vornc_output}));
+  }
+  Remove(copy);
+  Remove(vornc_output);
+  const Sample true_rss = Run({"/bin/true"});
+
+  const double a = Median(cat), b = Median(cp), c = Median(vornc);
+  const double ratio = c / (a + b);
+  const double rss_mib = static_cast<double>(MaxRss(vornc)) / 1024;
+  std::printf("Throughput: %lld-line program, %.1f MB source, %.1f MB output; medians of %d alternating runs\n",
+              options.lines, static_cast<double>(FileSize(source)) / 1e6, static_cast<double>(FileSize(output)) / 1e6,
+              options.runs);
+  std::printf("  (a) cat SRC > /dev/null        %8.1f ms   [%s]\n", a, Times(cat).c_str());
+  std::printf("  (b) cp OUT COPY                %8.1f ms   [%s]\n", b, Times(cp).c_str());
+  std::printf("  (c) vornc SRC OUT > /dev/null  %8.1f ms   [%s]\n", c, Times(vornc).c_str());
+  std::printf("  c / (a + b) = %.2f   (target at most 3: %s)\n", ratio, Verdict(ratio <= 3));
+  std::printf("  peak RSS of vornc: %.2f MiB   (target under 8 MiB: %s; /bin/true started the same way: %.2f MiB)\n",
+              rss_mib, Verdict(rss_mib < 8), static_cast<double>(true_rss.max_rss_kib) / 1024);
+  Remove(source);
+  Remove(output);
+}
+
+void StartUp(const Options& options) {
+  const std::string source = options.workdir + "/small.bas";
+  const std::string output = options.workdir + "/small.asm";
+  Generate(options, {"50"}, source, output);
+  std::vector<Sample> true_runs, vornc;
+  for (int i = 0; i < options.startup_runs; ++i) {
+    true_runs.push_back(Run({"/bin/true"}));
+    vornc.push_back(Run({options.vornc, source, output}));
+  }
+  const double t = Median(true_runs), v = Median(vornc);
+  std::printf("Start-up: 50-line program; medians of %d alternating runs\n", options.startup_runs);
+  std::printf("  /bin/true                      %8.3f ms\n", t);
+  std::printf("  vornc SRC OUT > /dev/null      %8.3f ms\n", v);
+  std::printf("  vornc / true = %.2f   (target at most 2: %s)\n", v / t, Verdict(v / t <= 2));
+  Remove(source);
+  Remove(output);
+}
+
+void Scaling(const Options& options) {
+  const long long small = options.scale, large = 2 * options.scale;
+  const std::string small_source = options.workdir + "/scale-small.bas";
+  const std::string large_source = options.workdir + "/scale-large.bas";
+  const std::string output = options.workdir + "/scale.asm";
+  Generate(options, {"--scale", std::to_string(small)}, small_source, output);
+  Generate(options, {"--scale", std::to_string(large)}, large_source, output);
+  std::vector<Sample> small_runs, large_runs;
+  for (int i = 0; i < options.runs; ++i) {
+    small_runs.push_back(Run({options.vornc, small_source, output}));
+    large_runs.push_back(Run({options.vornc, large_source, output}));
+  }
+  const double s = Median(small_runs), l = Median(large_runs);
+  std::printf("Scaling: declarations and as many uses; medians of %d alternating runs\n", options.runs);
+  std::printf("  %7lld + %7lld                %8.1f ms   [%s]\n", small, small, s, Times(small_runs).c_str());
+  std::printf("  %7lld + %7lld                %8.1f ms   [%s]\n", large, large, l, Times(large_runs).c_str());
+  std::printf("  ratio = %.2f   (target under 2.3: %s)\n", l / s, Verdict(l / s < 2.3));
+  Remove(small_source);
+  Remove(large_source);
+  Remove(output);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  if (argc < 4) {
+    Fail("usage: run_bench VORNC GEN_PROGRAM WORKDIR [--lines N] [--runs R] [--startup-runs S] [--scale N]");
+  }
+  Options options{argv[1], argv[2], argv[3]};
+  for (int i = 4; i + 1 < argc; i += 2) {
+    const long long value = std::atoll(argv[i + 1]);
+    if (value <= 0) Fail(std::string("bad value for ") + argv[i]);
+    if (std::strcmp(argv[i], "--lines") == 0) {
+      options.lines = value;
+    } else if (std::strcmp(argv[i], "--runs") == 0) {
+      options.runs = static_cast<int>(value);
+    } else if (std::strcmp(argv[i], "--startup-runs") == 0) {
+      options.startup_runs = static_cast<int>(value);
+    } else if (std::strcmp(argv[i], "--scale") == 0) {
+      options.scale = value;
+    } else {
+      Fail(std::string("unknown option ") + argv[i]);
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  ::mkdir(options.workdir.c_str(), 0755);
+  Throughput(options);
+  StartUp(options);
+  Scaling(options);
+  return 0;
+}
