@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <unistd.h>
 
 #include "common/failure.h"
@@ -34,7 +35,7 @@ void OutputFile::PutSlow(std::string_view text) {
     if (used_ == buffer_.size()) Flush();
     std::size_t room = buffer_.size() - used_;
     std::size_t n = text.size() < room ? text.size() : room;
-    for (std::size_t i = 0; i < n; ++i) buffer_[used_ + i] = text[i];
+    std::memcpy(buffer_.data() + used_, text.data(), n);
     used_ += n;
     text.remove_prefix(n);
   }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -20,7 +21,9 @@ class OutputFile {
       PutSlow(text);
       return;
     }
-    for (char c : text) buffer_[used_++] = c;
+    // One copy: a loop of char stores would make the compiler reload used_ after each store.
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
   }
   void Put(char c) {
     if (used_ == buffer_.size()) Flush();
