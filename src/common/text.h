@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vornc {
@@ -14,13 +15,20 @@ class Text {
  public:
   static constexpr std::size_t kCapacity = Capacity;
 
+  Text() = default;
+  // Copies only the characters in use, not the whole capacity.
+  Text(const Text& other) { Assign(other.View()); }
+  Text& operator=(const Text& other) {
+    Assign(other.View());
+    return *this;
+  }
+
+  // s may lie in this text itself.
   void Assign(std::string_view s) {
     length_ = s.size() < Capacity ? s.size() : Capacity;
-    for (std::size_t i = 0; i < length_; ++i) chars_[i] = s[i];
+    std::memmove(chars_.data(), s.data(), length_);
   }
   void Clear() { length_ = 0; }
-  // Appends c when there is room; the caller guarantees there is.
-  void Push(char c) { chars_[length_++] = c; }
 
   [[nodiscard]] std::string_view View() const { return {chars_.data(), length_}; }
   [[nodiscard]] std::size_t Size() const { return length_; }

@@ -17,23 +17,28 @@ void ResetScanner() {
 
 namespace {
 
+// Whether c ends a piece that the scan has begun.
+template <bool kStopBelowZero>
+bool EndsPiece(unsigned char c, unsigned char delimiter) {
+  return (kStopBelowZero && c < '0') || c == delimiter;
+}
+
 // The scan both scanners share. The first character after the blanks is taken whatever it is;
 // when it lies behind the line's end it is the whole piece, and Cursor passes it and one more.
+// The piece is found first and copied once, so the loop only reads.
 template <bool kStopBelowZero>
 void Scan(int start, char delimiter) {
   const auto stop = static_cast<unsigned char>(delimiter);
+  const int length = LineBuffer.length;
   int p = start;
   while (CharAt(p) == ' ') ++p;
-  Token.Clear();
-  Token.Push(static_cast<char>(CharAt(p)));
   int n = p + 1;
-  if (p <= LineBuffer.length) {
-    for (; n <= LineBuffer.length; ++n) {
-      unsigned char c = LineBuffer.at[n];
-      if (kStopBelowZero && c < '0') break;
-      if (c == stop) break;
-      Token.Push(static_cast<char>(c));
-    }
+  if (p <= length) {
+    while (n <= length && !EndsPiece<kStopBelowZero>(LineBuffer.at[n], stop)) ++n;
+    Token.Assign({reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)});
+  } else {
+    const char c = static_cast<char>(CharAt(p));
+    Token.Assign({&c, 1});
   }
   Cursor = n + 1;
 }
