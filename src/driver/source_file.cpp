@@ -1,6 +1,8 @@
 #include "driver/source_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "common/failure.h"
@@ -15,7 +17,8 @@ constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCtrlZ = 26;
 
-constexpr bool EndsTakenText(unsigned char c) { return c == kCr || c == kLf || c == kCtrlZ; }
+// Ordinary characters are the most common by far, and every line end is below a blank.
+constexpr bool EndsTakenText(unsigned char c) { return c <= kCtrlZ && (c == kCr || c == kLf || c == kCtrlZ); }
 
 }  // namespace
 
@@ -50,15 +53,20 @@ bool SourceFile::AtEnd() {
 }
 
 void SourceFile::ReadLine() {
-  int length = 0;
-  while (length < kLineCapacity) {
+  std::size_t length = 0;
+  for (;;) {
     if (pos_ == end_ && !Refill()) break;
-    unsigned char c = block_[pos_];
-    if (EndsTakenText(c)) break;
-    LineBuffer.at[++length] = c;
-    ++pos_;
+    // Take what this block holds of the line in one pass, then copy it at once.
+    const std::size_t limit = std::min(end_, pos_ + (kLineCapacity - length));
+    std::size_t stop = pos_;
+    while (stop < limit && !EndsTakenText(block_[stop])) ++stop;
+    std::memcpy(&LineBuffer.at[1 + length], &block_[pos_], stop - pos_);
+    length += stop - pos_;
+    pos_ = stop;
+    // Stopped inside the block: at a line end, a Ctrl-Z, or with the line full.
+    if (stop < end_ || length == kLineCapacity) break;
   }
-  LineBuffer.length = length;
+  LineBuffer.length = static_cast<int>(length);
   SkipRestOfLine();
 }
 
