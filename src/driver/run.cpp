@@ -14,6 +14,7 @@
 #include "common/io_error.h"
 #include "common/state.h"
 #include "driver/frame.h"
+#include "driver/line_counter.h"
 #include "driver/report.h"
 #include "driver/source_file.h"
 #include "scanner/scanner.h"
@@ -35,6 +36,7 @@ constexpr std::int64_t kLinesPerClockLook = 256;
 std::array<char, 1 << 20> ConsoleBuffer;
 std::array<char, 256 * 1024> AsmBuffer;
 SourceFile Source;
+LineCounter ProgressCounter;
 
 void PutConsoleLine(std::string_view text) {
   Console.Put(text);
@@ -78,7 +80,7 @@ int CreateOutput(const char* name, const struct stat& source) {
 void ShowProgress() {
   static auto last_flush = std::chrono::steady_clock::now();
   Console.Put("Line: ");
-  Console.PutNumber(LineNumber);
+  Console.Put(ProgressCounter.Show(LineNumber));
   Console.Put('\r');
   if (LineNumber % kLinesPerClockLook == 0) {
     auto now = std::chrono::steady_clock::now();
