@@ -1,0 +1,55 @@
+// The variable table: every declaration kept in order, lookups exact to the byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/run.h"
+#include "variables/variable_table.h"
+
+namespace {
+
+using vornc::AddVariable;
+using vornc::IsDeclared;
+using vornc::VariableTable;
+
+class VariableTableTest : public testing::Test {
+ protected:
+  void SetUp() override { vornc::ResetState(); }
+};
+
+TEST_F(VariableTableTest, LookupsAreExactToTheByte) {
+  EXPECT_FALSE(IsDeclared("count"));
+  AddVariable("count", vornc::kIntegerKind);
+  AddVariable("a_name_longer_than_sixteen_bytes", vornc::kCharKind);
+  EXPECT_TRUE(IsDeclared("count"));
+  EXPECT_TRUE(IsDeclared("a_name_longer_than_sixteen_bytes"));
+  for (const char* other : {"Count", "count ", "coun", "counts", "", "a_name_longer_than_sixteen_byte",
+                            "a_name_longer_than_sixteen_bytes "}) {
+    EXPECT_FALSE(IsDeclared(other)) << '"' << other << '"';
+  }
+  EXPECT_FALSE(IsDeclared(std::string("count\0", 6)));
+}
+
+TEST_F(VariableTableTest, ManyNamesStayFoundAndKeepTheirOrder) {
+  constexpr int kNames = 50'000;  // far past the table's first size, so it grows many times
+  for (int i = 0; i < kNames; ++i) AddVariable("v" + std::to_string(i), i % 2 == 0 ? 'I' : 'C');
+  ASSERT_EQ(VariableTable.size(), static_cast<std::size_t>(kNames));
+  for (int i = 0; i < kNames; ++i) {
+    ASSERT_TRUE(IsDeclared("v" + std::to_string(i))) << i;
+    ASSERT_EQ(VariableTable[static_cast<std::size_t>(i)].Name, "v" + std::to_string(i));
+    ASSERT_EQ(VariableTable[static_cast<std::size_t>(i)].Kind, i % 2 == 0 ? 'I' : 'C');
+  }
+  EXPECT_FALSE(IsDeclared("v" + std::to_string(kNames)));
+}
+
+TEST_F(VariableTableTest, ARepeatedNameAddsAnEntryOfItsOwn) {
+  AddVariable("x", vornc::kIntegerKind);
+  AddVariable("y", vornc::kIntegerKind);
+  AddVariable("x", vornc::kCharKind);
+  ASSERT_EQ(VariableTable.size(), 3u);
+  EXPECT_EQ(VariableTable[2].Name, "x");
+  EXPECT_EQ(VariableTable[2].Kind, vornc::kCharKind);
+  EXPECT_EQ(VariableTable[0].Kind, vornc::kIntegerKind);
+}
+
+}  // namespace
