@@ -39,7 +39,8 @@ class Text {
   char operator[](std::size_t i) const { return chars_[i]; }
 
  private:
-  std::array<char, Capacity> chars_{};
+  // Not cleared on construction: only the characters in use are ever read.
+  std::array<char, Capacity> chars_;
   std::size_t length_ = 0;
 };
 
