@@ -39,10 +39,9 @@ constexpr std::array<StatementWord, 14> kStatements{{
 
 // Writes the user label line "L" + the word, its final colon turned into a blank.
 void EmitUserLabel(const Text<kFirstWordCapacity>& first_word) {
-  AsmFile.Put('L');
-  AsmFile.Put(first_word.View().substr(0, first_word.Size() - 1));
-  AsmFile.Put(' ');
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << 'L' << first_word.View().substr(0, first_word.Size() - 1) << ' ';
+  line.End();
 }
 
 }  // namespace

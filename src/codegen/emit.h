@@ -5,34 +5,30 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/line_writer.h"
 #include "common/state.h"
 
 namespace vornc {
 
 // Writes a code line without an operand: TAB, mnemonic.
 inline void EmitCode(std::string_view mnemonic) {
-  AsmFile.Put('\t');
-  AsmFile.Put(mnemonic);
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << '\t' << mnemonic;
+  line.End();
 }
 
 // Writes a code line: TAB, mnemonic, TAB, operand.
 inline void EmitCode(std::string_view mnemonic, std::string_view operand) {
-  AsmFile.Put('\t');
-  AsmFile.Put(mnemonic);
-  AsmFile.Put('\t');
-  AsmFile.Put(operand);
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << '\t' << mnemonic << '\t' << operand;
+  line.End();
 }
 
 // Writes a code line whose operand is prefix + a label number, as "\tbra\tS3" or "\tldx\t#S4".
 inline void EmitCode(std::string_view mnemonic, std::string_view prefix, std::int64_t number) {
-  AsmFile.Put('\t');
-  AsmFile.Put(mnemonic);
-  AsmFile.Put('\t');
-  AsmFile.Put(prefix);
-  AsmFile.PutNumber(number);
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << '\t' << mnemonic << '\t' << prefix << number;
+  line.End();
 }
 
 // Whether an operand is a literal: one that begins with the digit 0.
@@ -40,34 +36,30 @@ inline bool IsLiteral(std::string_view operand) { return !operand.empty() && ope
 
 // Writes a load by the literal rule: "#" + operand for a literal, the operand itself for a name.
 inline void EmitLoad(std::string_view mnemonic, std::string_view operand) {
-  AsmFile.Put('\t');
-  AsmFile.Put(mnemonic);
-  AsmFile.Put(IsLiteral(operand) ? std::string_view("\t#") : std::string_view("\t"));
-  AsmFile.Put(operand);
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << '\t' << mnemonic << (IsLiteral(operand) ? std::string_view("\t#") : std::string_view("\t")) << operand;
+  line.End();
 }
 
 // Writes the label line of a generated label: "S" + number.
 inline void EmitGeneratedLabel(std::int64_t number) {
-  AsmFile.Put('S');
-  AsmFile.PutNumber(number);
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << 'S' << number;
+  line.End();
 }
 
 // Writes a data line: name (may be empty), TAB, directive, TAB, value.
 inline void EmitData(std::string_view name, std::string_view directive, std::string_view value) {
-  AsmFile.Put(name);
-  AsmFile.Put('\t');
-  AsmFile.Put(directive);
-  AsmFile.Put('\t');
-  AsmFile.Put(value);
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << name << '\t' << directive << '\t' << value;
+  line.End();
 }
 
 // Writes a whole line as it stands.
-inline void EmitLine(std::string_view line) {
-  AsmFile.Put(line);
-  AsmFile.EndLine();
+inline void EmitLine(std::string_view line_text) {
+  LineWriter line(AsmFile);
+  line << line_text;
+  line.End();
 }
 
 }  // namespace vornc

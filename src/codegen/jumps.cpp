@@ -10,11 +10,9 @@ namespace {
 // Writes a jump to the user label that runs from Cursor up to ";": mnemonic "\tL" + label.
 void EmitJumpToLabel(std::string_view mnemonic) {
   ScanWord(Cursor, ';');
-  AsmFile.Put('\t');
-  AsmFile.Put(mnemonic);
-  AsmFile.Put("\tL");
-  AsmFile.Put(Token.View());
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << '\t' << mnemonic << "\tL" << Token.View();
+  line.End();
 }
 
 }  // namespace

@@ -16,10 +16,9 @@ void CompileText() {
   const std::int64_t n = LabelCounter;
   EmitCode("jmp", "S", n);
   EmitGeneratedLabel(n + 1);
-  AsmFile.Put("\tdb\t");
-  AsmFile.Put(Token.View());
-  AsmFile.Put(",0");
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << "\tdb\t" << Token.View() << ",0";
+  line.End();
   EmitGeneratedLabel(n);
   EmitCode("ldx", "#S", n + 1);
   EmitCode("int", "$23");

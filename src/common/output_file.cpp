@@ -1,5 +1,7 @@
 #include "common/output_file.h"
 
+#include "common/line_writer.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -22,6 +24,12 @@ void OutputFile::Detach() {
   fd_ = -1;
   used_ = 0;
   failed_ = false;
+}
+
+char* LineWriter::SpillInto(OutputFile& file, char* next, std::string_view text) {
+  file.Advance(next);
+  file.Put(text);
+  return file.FreeSpace(kUsualLine);
 }
 
 void OutputFile::PutNumber(std::int64_t n) {

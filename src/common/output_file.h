@@ -34,6 +34,15 @@ class OutputFile {
   // Ends a line with CR LF.
   void EndLine() { Put(std::string_view("\r\n")); }
 
+  // Direct writing into the buffer, for LineWriter: the free part of the buffer, after a flush
+  // if fewer than size bytes are free; then Advance(end) takes the bytes up to end as written.
+  char* FreeSpace(std::size_t size) {
+    if (buffer_.size() - used_ < size) Flush();
+    return buffer_.data() + used_;
+  }
+  [[nodiscard]] char* BufferEnd() const { return buffer_.data() + buffer_.size(); }
+  void Advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
   // Hands everything buffered to the file; a failure ends the run.
   void Flush();
   // Like Flush, but on failure only marks the file failed (used while the run is ending).

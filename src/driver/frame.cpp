@@ -47,10 +47,9 @@ constexpr std::array<std::string_view, 29> kLibrary{
 
 void EmitPrologue() {
   EmitCode("jmp", "startup");
-  AsmFile.Put("\tdb\t'");
-  AsmFile.Put(kCopyright);
-  AsmFile.Put('\'');
-  AsmFile.EndLine();
+  LineWriter line(AsmFile);
+  line << "\tdb\t'" << kCopyright << '\'';
+  line.End();
   EmitLine("startup");
 }
 

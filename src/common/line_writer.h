@@ -1,0 +1,69 @@
+// Writes one line into an output file's buffer through a local cursor: the pieces of a line
+// cost a copy each and no bookkeeping in the file, and the line is handed over whole.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "common/output_file.h"
+
+namespace vornc {
+
+class LineWriter {
+ public:
+  explicit LineWriter(OutputFile& file) : file_(file), next_(file.FreeSpace(kUsualLine)), end_(file.BufferEnd()) {}
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  LineWriter& operator<<(std::string_view text) {
+    if (text.size() > Free()) return Spill(text);
+    std::memcpy(next_, text.data(), text.size());
+    next_ += text.size();
+    return *this;
+  }
+  LineWriter& operator<<(char c) {
+    if (next_ == end_) return Spill(std::string_view(&c, 1));
+    *next_++ = c;
+    return *this;
+  }
+  // n in decimal: no leading zeros or blanks, a minus sign when negative.
+  LineWriter& operator<<(std::int64_t n) {
+    if (Free() >= kLongestNumber) {
+      next_ = std::to_chars(next_, next_ + kLongestNumber, n).ptr;
+      return *this;
+    }
+    char digits[kLongestNumber];
+    const auto result = std::to_chars(digits, digits + kLongestNumber, n);
+    return Spill(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  }
+
+  // Ends the line with CR LF and hands it to the file.
+  void End() {
+    *this << std::string_view("\r\n");
+    file_.Advance(next_);
+  }
+
+ private:
+  // Room that the file's buffer has for nearly every line, so a line rarely spills.
+  static constexpr std::size_t kUsualLine = 512;
+  static constexpr std::size_t kLongestNumber = 20;
+
+  [[nodiscard]] std::size_t Free() const { return static_cast<std::size_t>(end_ - next_); }
+
+  // Hands the line so far and text to the file by its own way, then goes on in fresh room.
+  LineWriter& Spill(std::string_view text) {
+    next_ = SpillInto(file_, next_, text);
+    end_ = file_.BufferEnd();
+    return *this;
+  }
+  // Kept out of line, so the writer's cursor never leaves registers on the usual way.
+  static char* SpillInto(OutputFile& file, char* next, std::string_view text);
+
+  OutputFile& file_;
+  char* next_;
+  char* end_;
+};
+
+}  // namespace vornc
