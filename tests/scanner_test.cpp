@@ -107,7 +107,7 @@ TEST_P(ScannerTest, ScansAsExpected) {
       ScanOperand(start, scan.delimiter);
     }
     SCOPED_TRACE("scan " + std::to_string(i + 1));
-    EXPECT_EQ(std::string(Token.View()), scan.token);
+    EXPECT_EQ(std::string(Token), scan.token);
     EXPECT_EQ(Cursor, scan.cursor);
     EXPECT_EQ(StopChar(), static_cast<unsigned char>(scan.stop));
   }

@@ -18,7 +18,7 @@ void CheckAndLoad(std::string_view mnemonic, std::string_view operand) {
 void ScanTarget() {
   ScanWord(Cursor, '=');
   SavedName = Token;
-  CheckDefined(SavedName.View());
+  CheckDefined(SavedName);
 }
 
 }  // namespace
@@ -26,28 +26,28 @@ void ScanTarget() {
 void CompileLet() {
   ScanTarget();
   ScanOperand(Cursor, ';');
-  Text255 first_operand = Token;
+  const std::string_view first_operand = Token;
   const unsigned char operator_char = StopChar();
   if (operator_char == ';') {
-    CheckAndLoad("ldx", first_operand.View());
+    CheckAndLoad("ldx", first_operand);
   } else {
     // The second operand is scanned before the first is looked up.
     ScanWord(Cursor, ';');
-    CheckAndLoad("ldx", first_operand.View());
+    CheckAndLoad("ldx", first_operand);
     EmitCode("stx", "$80");
-    CheckAndLoad("ldx", Token.View());
+    CheckAndLoad("ldx", Token);
     EmitCode("stx", "$82");
     if (operator_char == '+') EmitCode("jsr", "lib_sum");
     if (operator_char == '-') EmitCode("jsr", "lib_chast");
   }
-  EmitCode("stx", SavedName.View());
+  EmitCode("stx", SavedName);
 }
 
 void CompileLetByte() {
   ScanTarget();
   ScanWord(Cursor, ';');
-  CheckAndLoad("ldaa", Token.View());
-  EmitCode("staa", SavedName.View());
+  CheckAndLoad("ldaa", Token);
+  EmitCode("staa", SavedName);
 }
 
 }  // namespace vornc

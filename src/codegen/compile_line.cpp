@@ -38,9 +38,9 @@ constexpr std::array<StatementWord, 14> kStatements{{
 }};
 
 // Writes the user label line "L" + the word, its final colon turned into a blank.
-void EmitUserLabel(const Text<kFirstWordCapacity>& first_word) {
+void EmitUserLabel(std::string_view first_word) {
   LineWriter line(AsmFile);
-  line << 'L' << first_word.View().substr(0, first_word.Size() - 1) << ' ';
+  line << 'L' << first_word.substr(0, first_word.size() - 1) << ' ';
   line.End();
 }
 
@@ -48,15 +48,14 @@ void EmitUserLabel(const Text<kFirstWordCapacity>& first_word) {
 
 void CompileLine() {
   ScanWord(1, ' ');
-  Text<kFirstWordCapacity> first_word;
-  first_word.Assign(Token.View());
+  const std::string_view first_word = Token.substr(0, kFirstWordCapacity);
   for (const StatementWord& statement : kStatements) {
-    if (first_word.View() == statement.word) {
+    if (first_word == statement.word) {
       statement.compile();
       return;
     }
   }
-  if (first_word.Back() == ':') EmitUserLabel(first_word);
+  if (first_word.back() == ':') EmitUserLabel(first_word);
 }
 
 }  // namespace vornc

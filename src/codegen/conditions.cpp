@@ -8,7 +8,7 @@ namespace vornc {
 namespace {
 
 // The relation as scanned, between the two dots.
-Text255 Relation;
+std::string_view Relation;
 
 // Reads "LEFT.REL.RIGHT ": SavedName, Relation, and the right operand in Token.
 void ScanCondition() {
@@ -31,7 +31,7 @@ std::string_view SkipBranch(std::string_view relation) {
 
 // Writes the skip branch to S<n> for the scanned relation, if it has one.
 void EmitSkipBranch() {
-  std::string_view branch = SkipBranch(Relation.View());
+  std::string_view branch = SkipBranch(Relation);
   if (!branch.empty()) EmitCode(branch, "S", LabelCounter);
 }
 
@@ -39,9 +39,9 @@ void EmitSkipBranch() {
 void CompileThenJump() {
   ScanWord(Cursor, ' ');
   // The jump scans its label into Token, so the word is tested once.
-  if (Token.View() == "goto") {
+  if (Token == "goto") {
     CompileGoto();
-  } else if (Token.View() == "gosub") {
+  } else if (Token == "gosub") {
     CompileGosub();
   }
   EmitGeneratedLabel(LabelCounter);
@@ -52,9 +52,9 @@ void CompileThenJump() {
 
 void CompileIf() {
   ScanCondition();
-  EmitCode("ldx", SavedName.View());
+  EmitCode("ldx", SavedName);
   EmitCode("stx", "$80");
-  EmitLoad("ldx", Token.View());
+  EmitLoad("ldx", Token);
   EmitCode("stx", "$82");
   EmitCode("jsr", "lib_cmpw");
   EmitCode("cpx", "#0");
@@ -64,8 +64,8 @@ void CompileIf() {
 
 void CompileIfByte() {
   ScanCondition();
-  EmitCode("ldaa", SavedName.View());
-  EmitLoad("cmpa", Token.View());
+  EmitCode("ldaa", SavedName);
+  EmitLoad("cmpa", Token);
   EmitSkipBranch();
   CompileThenJump();
 }

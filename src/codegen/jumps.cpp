@@ -11,7 +11,7 @@ namespace {
 void EmitJumpToLabel(std::string_view mnemonic) {
   ScanWord(Cursor, ';');
   LineWriter line(AsmFile);
-  line << '\t' << mnemonic << "\tL" << Token.View();
+  line << '\t' << mnemonic << "\tL" << Token;
   line.End();
 }
 

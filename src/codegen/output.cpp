@@ -9,15 +9,15 @@ namespace vornc {
 namespace {
 
 // A text stands in the code: a jump passes over it, S<n+1> names it, S<n> resumes.
+// Every double quote of the text, the outer ones too, is written as an apostrophe.
 void CompileText() {
-  for (std::size_t i = 0; i < Token.Size(); ++i) {
-    if (Token[i] == '"') Token[i] = '\'';
-  }
   const std::int64_t n = LabelCounter;
   EmitCode("jmp", "S", n);
   EmitGeneratedLabel(n + 1);
   LineWriter line(AsmFile);
-  line << "\tdb\t" << Token.View() << ",0";
+  line << "\tdb\t";
+  for (char c : Token) line << (c == '"' ? '\'' : c);
+  line << ",0";
   line.End();
   EmitGeneratedLabel(n);
   EmitCode("ldx", "#S", n + 1);
@@ -29,19 +29,19 @@ void CompileText() {
 
 void CompilePrint() {
   ScanWord(Cursor, ';');
-  if (Token.Front() == '"') {
+  if (Token.front() == '"') {
     CompileText();
     return;
   }
-  CheckDefined(Token.View());
-  EmitCode("ldx", Token.View());
+  CheckDefined(Token);
+  EmitCode("ldx", Token);
   EmitCode("int", "$24");
 }
 
 void CompilePrintByte() {
   ScanWord(Cursor, ';');
-  CheckDefined(Token.View());
-  EmitCode("ldaa", Token.View());
+  CheckDefined(Token);
+  EmitCode("ldaa", Token);
   EmitCode("int", "$25");
 }
 

@@ -101,7 +101,7 @@ void ResetState() {
   ResetScanner();
   ResetVariables();
   ResetFailures();
-  SavedName.Clear();
+  SavedName = {};
   LineNumber = 1;
   LabelCounter = 0;
   AsmFile.Detach();

@@ -4,7 +4,7 @@ namespace vornc {
 
 SourceLine LineBuffer;
 int Cursor = 0;
-Text255 Token;
+std::string_view Token;
 
 void ResetScanner() {
   LineBuffer.at.fill(0);
@@ -12,7 +12,7 @@ void ResetScanner() {
   LineBuffer.at[257] = 0;
   LineBuffer.length = 0;
   Cursor = 0;
-  Token.Clear();
+  Token = {};
 }
 
 namespace {
@@ -21,6 +21,13 @@ namespace {
 template <bool kStopBelowZero>
 bool EndsPiece(unsigned char c, unsigned char delimiter) {
   return (kStopBelowZero && c < '0') || c == delimiter;
+}
+
+// The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
+std::string_view CharPieceAt(int p) {
+  static constexpr char kOutside = 0;
+  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
+  return {&kOutside, 1};
 }
 
 // The scan both scanners share. The first character after the blanks is taken whatever it is;
@@ -35,10 +42,9 @@ void Scan(int start, char delimiter) {
   int n = p + 1;
   if (p <= length) {
     while (n <= length && !EndsPiece<kStopBelowZero>(LineBuffer.at[n], stop)) ++n;
-    Token.Assign({reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)});
+    Token = {reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)};
   } else {
-    const char c = static_cast<char>(CharAt(p));
-    Token.Assign({&c, 1});
+    Token = CharPieceAt(p);
   }
   Cursor = n + 1;
 }

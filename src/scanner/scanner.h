@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/text.h"
+#include <string_view>
 
 namespace vornc {
 
@@ -23,8 +23,9 @@ struct SourceLine {
 extern SourceLine LineBuffer;
 // The position at which the next scan of the line starts.
 extern int Cursor;
-// The piece the last scan found: 1 to 255 characters.
-extern Text255 Token;
+// The piece the last scan found: 1 to 255 characters. It is a view of the line buffer (or of a
+// code 0 when the scan started beyond it), so it stays valid until the next line is stored.
+extern std::string_view Token;
 
 // Empties the line buffer and sets its guard positions; clears Cursor and Token.
 void ResetScanner();

@@ -8,21 +8,21 @@ namespace vornc {
 
 void CompileVar() {
   ScanWord(Cursor, ';');
-  EmitData(Token.View(), "dw", "0");
+  EmitData(Token, "dw", "0");
 }
 
 void CompileDefchar() {
   ScanWord(Cursor, ';');
-  AddVariable(Token.View(), kCharKind);
-  EmitData(Token.View(), "db", "0");
+  AddVariable(Token, kCharKind);
+  EmitData(Token, "db", "0");
 }
 
 void CompileDefint() {
   ScanWord(Cursor, ';');
-  AddVariable(Token.View(), kIntegerKind);
+  AddVariable(Token, kIntegerKind);
   const std::int64_t n = LabelCounter;
   EmitCode("bra", "S", n);
-  EmitData(Token.View(), "dw", "0");
+  EmitData(Token, "dw", "0");
   EmitGeneratedLabel(n);
   LabelCounter = n + 1;
 }
