@@ -17,8 +17,10 @@ constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCtrlZ = 26;
 
-// Ordinary characters are the most common by far, and every line end is below a blank.
-constexpr bool EndsTakenText(unsigned char c) { return c <= kCtrlZ && (c == kCr || c == kLf || c == kCtrlZ); }
+// Marks the bytes that end the text a read takes: CR, LF and Ctrl-Z.
+ByteMarks TextEnds(std::uint64_t group) {
+  return BytesEqual(group, kCr) | BytesEqual(group, kLf) | BytesEqual(group, kCtrlZ);
+}
 
 }  // namespace
 
@@ -58,8 +60,7 @@ void SourceFile::ReadLine() {
     if (pos_ == end_ && !Refill()) break;
     // Take what this block holds of the line in one pass, then copy it at once.
     const std::size_t limit = std::min(end_, pos_ + (kLineCapacity - length));
-    std::size_t stop = pos_;
-    while (stop < limit && !EndsTakenText(block_[stop])) ++stop;
+    const std::size_t stop = FindTextEnd(pos_, limit);
     std::memcpy(&LineBuffer.at[1 + length], &block_[pos_], stop - pos_);
     length += stop - pos_;
     pos_ = stop;
@@ -68,6 +69,14 @@ void SourceFile::ReadLine() {
   }
   LineBuffer.length = static_cast<int>(length);
   SkipRestOfLine();
+}
+
+std::size_t SourceFile::FindTextEnd(std::size_t pos, std::size_t limit) const {
+  for (; pos < limit; pos += kGroupSize) {
+    const ByteMarks ends = TextEnds(LoadGroup(&block_[pos]));
+    if (ends != 0) return std::min(pos + FirstMarked(ends), limit);
+  }
+  return limit;
 }
 
 void SourceFile::SkipRestOfLine() {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/byte_groups.h"
+
 namespace vornc {
 
 class SourceFile {
@@ -26,6 +28,8 @@ class SourceFile {
   bool Refill();
   // Passes over the rest of the line up to and including its line end.
   void SkipRestOfLine();
+  // The first place from pos up to limit that holds a line end or a Ctrl-Z; limit if none.
+  [[nodiscard]] std::size_t FindTextEnd(std::size_t pos, std::size_t limit) const;
 
   static constexpr std::size_t kBlockSize = 64 * 1024;
   int fd_ = -1;
@@ -33,7 +37,8 @@ class SourceFile {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
-  std::array<unsigned char, kBlockSize> block_{};
+  // A group of spare bytes behind the block lets a scan load eight bytes from any place in it.
+  std::array<unsigned char, kBlockSize + kGroupSize> block_{};
 };
 
 }  // namespace vornc
