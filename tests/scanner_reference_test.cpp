@@ -1,0 +1,73 @@
+// The scanners against a plain reading of their rules, one position at a time, on random lines
+// stored over what earlier lines left, from random starts, with every delimiter they are given.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "scanner/scanner.h"
+
+namespace vornc {
+namespace {
+
+// The character at a position as the rules see it: the line buffer, its guards, then code 0.
+unsigned char At(int position) {
+  return position >= 0 && position < kFirstOutsidePosition ? LineBuffer.at[static_cast<std::size_t>(position)] : 0;
+}
+
+struct Piece {
+  std::string token;
+  int cursor;
+};
+
+// Skip blanks; take the first character whatever it is; go on while the next position is in
+// the line and holds no delimiter (and, for an operand, no code below '0').
+Piece ScanByTheRules(int start, char delimiter, bool operand) {
+  int p = start;
+  while (At(p) == ' ') ++p;
+  std::string token(1, static_cast<char>(At(p)));
+  int n = p + 1;
+  if (p <= LineBuffer.length) {
+    while (n <= LineBuffer.length && !(operand && At(n) < '0') && At(n) != static_cast<unsigned char>(delimiter)) {
+      token += static_cast<char>(At(n));
+      ++n;
+    }
+  }
+  return {token, n + 1};
+}
+
+void StoreLine(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
+  LineBuffer.length = static_cast<int>(line.size());
+}
+
+TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {
+  const std::string alphabet = "  ab01;.=+-:\"\t/\x01\x7f\x80\xff";
+  const std::string delimiters = " ;.=";
+  std::mt19937 random(2024);
+  ResetScanner();
+  for (int line_number = 0; line_number < 20'000; ++line_number) {
+    const std::size_t length = random() % 8 == 0 ? 240 + random() % 16 : random() % 40;
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+    StoreLine(line);
+    int start = 1 + static_cast<int>(random() % (length + 4));
+    if (random() % 16 == 0) start = 250 + static_cast<int>(random() % 12);
+    for (int scan = 0; scan < 6; ++scan) {
+      const char delimiter = delimiters[random() % delimiters.size()];
+      const bool operand = random() % 2 == 0;
+      const Piece expected = ScanByTheRules(start, delimiter, operand);
+      if (operand) {
+        ScanOperand(start, delimiter);
+      } else {
+        ScanWord(start, delimiter);
+      }
+      ASSERT_EQ(std::string(Token), expected.token) << "line " << line_number << " start " << start;
+      ASSERT_EQ(Cursor, expected.cursor) << "line " << line_number << " start " << start;
+      start = Cursor;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornc
