@@ -17,10 +17,7 @@ constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 constexpr unsigned char kCtrlZ = 26;
 
-// Marks the bytes that end the text a read takes: CR, LF and Ctrl-Z.
-ByteMarks TextEnds(std::uint64_t group) {
-  return BytesEqual(group, kCr) | BytesEqual(group, kLf) | BytesEqual(group, kCtrlZ);
-}
+constexpr bool EndsTakenText(unsigned char c) { return c == kCr || c == kLf || c == kCtrlZ; }
 
 }  // namespace
 
@@ -72,9 +69,17 @@ void SourceFile::ReadLine() {
 }
 
 std::size_t SourceFile::FindTextEnd(std::size_t pos, std::size_t limit) const {
-  for (; pos < limit; pos += kGroupSize) {
-    const ByteMarks ends = TextEnds(LoadGroup(&block_[pos]));
-    if (ends != 0) return std::min(pos + FirstMarked(ends), limit);
+  // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a group is
+  // tested for codes below 27 alone and a code found is looked at by itself.
+  while (pos < limit) {
+    const ByteMarks low = BytesBelow(LoadGroup(&block_[pos]), kCtrlZ + 1);
+    if (low == 0) {
+      pos += kGroupSize;
+      continue;
+    }
+    const std::size_t at = pos + FirstMarked(low);
+    if (at >= limit || EndsTakenText(block_[at])) return std::min(at, limit);
+    pos = at + 1;
   }
   return limit;
 }
