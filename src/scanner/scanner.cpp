@@ -1,5 +1,7 @@
 #include "scanner/scanner.h"
 
+#include <algorithm>
+
 namespace vornc {
 
 SourceLine LineBuffer;
@@ -17,10 +19,27 @@ void ResetScanner() {
 
 namespace {
 
-// Whether c ends a piece that the scan has begun.
+// The first position from p on that holds no blank; p is below kFirstOutsidePosition. The guard
+// code 1 at 256 is no blank, so the skip ends there at the latest when p is at most 256.
+int SkipBlanks(int p) {
+  for (;; p += static_cast<int>(kGroupSize)) {
+    const ByteMarks others = ~BytesEqual(LoadGroup(&LineBuffer.at[p]), ' ') & kAllMarks;
+    if (others != 0) return p + static_cast<int>(FirstMarked(others));
+  }
+}
+
+// The first position from n on that ends a piece: the delimiter, for an operand also any code
+// below '0', or at the latest the position just behind the line's end.
 template <bool kStopBelowZero>
-bool EndsPiece(unsigned char c, unsigned char delimiter) {
-  return (kStopBelowZero && c < '0') || c == delimiter;
+int FindPieceEnd(int n, unsigned char delimiter) {
+  const int length = LineBuffer.length;
+  for (; n <= length; n += static_cast<int>(kGroupSize)) {
+    const std::uint64_t group = LoadGroup(&LineBuffer.at[n]);
+    ByteMarks ends = BytesEqual(group, delimiter);
+    if (kStopBelowZero) ends |= BytesBelow(group, '0');
+    if (ends != 0) return std::min(n + static_cast<int>(FirstMarked(ends)), length + 1);
+  }
+  return length + 1;
 }
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
@@ -32,20 +51,21 @@ std::string_view CharPieceAt(int p) {
 
 // The scan both scanners share. The first character after the blanks is taken whatever it is;
 // when it lies behind the line's end it is the whole piece, and Cursor passes it and one more.
-// The piece is found first and copied once, so the loop only reads.
 template <bool kStopBelowZero>
 void Scan(int start, char delimiter) {
-  const auto stop = static_cast<unsigned char>(delimiter);
-  const int length = LineBuffer.length;
-  int p = start;
-  while (CharAt(p) == ' ') ++p;
-  int n = p + 1;
-  if (p <= length) {
-    while (n <= length && !EndsPiece<kStopBelowZero>(LineBuffer.at[n], stop)) ++n;
-    Token = {reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)};
-  } else {
-    Token = CharPieceAt(p);
+  if (static_cast<unsigned>(start) >= kFirstOutsidePosition) {
+    Token = CharPieceAt(start);
+    Cursor = start + 2;
+    return;
   }
+  const int p = SkipBlanks(start);
+  if (p > LineBuffer.length) {
+    Token = CharPieceAt(p);
+    Cursor = p + 2;
+    return;
+  }
+  const int n = FindPieceEnd<kStopBelowZero>(p + 1, static_cast<unsigned char>(delimiter));
+  Token = {reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)};
   Cursor = n + 1;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "common/byte_groups.h"
+
 namespace vornc {
 
 // The longest line a read stores; characters after the 255th are dropped.
@@ -14,9 +16,10 @@ inline constexpr int kLineCapacity = 255;
 inline constexpr int kFirstOutsidePosition = 258;
 
 // The current source line. Positions behind length keep what earlier, longer lines left
-// there (code 0 where no line reached); position 256 holds code 1 and 257 code 0.
+// there (code 0 where no line reached); position 256 holds code 1 and 257 code 0. A group of
+// code 0 follows, so a scan may load eight positions at once from any position up to 257.
 struct SourceLine {
-  std::array<unsigned char, kFirstOutsidePosition> at{};
+  std::array<unsigned char, kFirstOutsidePosition + kGroupSize> at{};
   int length = 0;
 };
 
