@@ -9,7 +9,7 @@ namespace vornc {
 namespace {
 
 // Looks the operand up unless it is a literal, then loads it by the literal rule.
-void CheckAndLoad(std::string_view mnemonic, std::string_view operand) {
+void CheckAndLoad(std::string_view mnemonic, LinePiece operand) {
   if (!IsLiteral(operand)) CheckDefined(operand);
   EmitLoad(mnemonic, operand);
 }
@@ -26,7 +26,7 @@ void ScanTarget() {
 void CompileLet() {
   ScanTarget();
   ScanOperand(Cursor, ';');
-  const std::string_view first_operand = Token;
+  const LinePiece first_operand = Token;
   const unsigned char operator_char = StopChar();
   if (operator_char == ';') {
     CheckAndLoad("ldx", first_operand);

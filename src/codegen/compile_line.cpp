@@ -38,9 +38,9 @@ constexpr std::array<StatementWord, 14> kStatements{{
 }};
 
 // Writes the user label line "L" + the word, its final colon turned into a blank.
-void EmitUserLabel(std::string_view first_word) {
+void EmitUserLabel(LinePiece first_word) {
   LineWriter line(AsmFile);
-  line << 'L' << first_word.substr(0, first_word.size() - 1) << ' ';
+  line << 'L' << first_word.Prefix(first_word.size() - 1) << ' ';
   line.End();
 }
 
@@ -48,7 +48,7 @@ void EmitUserLabel(std::string_view first_word) {
 
 void CompileLine() {
   ScanWord(1, ' ');
-  const std::string_view first_word = Token.substr(0, kFirstWordCapacity);
+  const LinePiece first_word = Token.Prefix(kFirstWordCapacity);
   for (const StatementWord& statement : kStatements) {
     if (first_word == statement.word) {
       statement.compile();

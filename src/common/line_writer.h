@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/line_piece.h"
 #include "common/output_file.h"
 
 namespace vornc {
@@ -21,6 +22,14 @@ class LineWriter {
     if (text.size() > Free()) return Spill(text);
     std::memcpy(next_, text.data(), text.size());
     next_ += text.size();
+    return *this;
+  }
+  // A piece of the line is copied in whole groups, which its slack allows; for most pieces that
+  // is one group and no test of their length.
+  LineWriter& operator<<(LinePiece piece) {
+    if (piece.size() + kPieceSlack > Free()) return Spill(piece);
+    for (std::size_t i = 0; i < piece.size(); i += kPieceSlack) std::memcpy(next_ + i, piece.data() + i, kPieceSlack);
+    next_ += piece.size();
     return *this;
   }
   LineWriter& operator<<(char c) {

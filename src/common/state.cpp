@@ -2,7 +2,7 @@
 
 namespace vornc {
 
-std::string_view SavedName;
+LinePiece SavedName;
 std::int64_t LineNumber = 0;
 std::int64_t LabelCounter = 0;
 OutputFile AsmFile;

@@ -3,15 +3,14 @@
 
 #include <cstdint>
 
-#include <string_view>
-
+#include "common/line_piece.h"
 #include "common/output_file.h"
 
 namespace vornc {
 
 // Holds a name while Token is reused: an assignment's target, a comparison's left operand. Like
 // Token it is a view of the line being compiled.
-extern std::string_view SavedName;
+extern LinePiece SavedName;
 // One past the number of the line being compiled; 1 at the start. Never wraps.
 extern std::int64_t LineNumber;
 // The number of the next generated label S<n>; 0 at the start, only ever advanced.

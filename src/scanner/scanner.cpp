@@ -6,7 +6,7 @@ namespace vornc {
 
 SourceLine LineBuffer;
 int Cursor = 0;
-std::string_view Token;
+LinePiece Token;
 
 void ResetScanner() {
   LineBuffer.at.fill(0);
@@ -43,10 +43,10 @@ int FindPieceEnd(int n, unsigned char delimiter) {
 }
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
-std::string_view CharPieceAt(int p) {
-  static constexpr char kOutside = 0;
+LinePiece CharPieceAt(int p) {
+  static constexpr char kOutside[1 + kPieceSlack] = {};
   if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
-  return {&kOutside, 1};
+  return {kOutside, 1};
 }
 
 // The scan both scanners share. The first character after the blanks is taken whatever it is;

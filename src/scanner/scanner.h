@@ -4,9 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include <string_view>
-
 #include "common/byte_groups.h"
+#include "common/line_piece.h"
 
 namespace vornc {
 
@@ -16,10 +15,10 @@ inline constexpr int kLineCapacity = 255;
 inline constexpr int kFirstOutsidePosition = 258;
 
 // The current source line. Positions behind length keep what earlier, longer lines left
-// there (code 0 where no line reached); position 256 holds code 1 and 257 code 0. A group of
-// code 0 follows, so a scan may load eight positions at once from any position up to 257.
+// there (code 0 where no line reached); position 256 holds code 1 and 257 code 0. Codes 0
+// follow, so a scan may load a group from any position up to 257 and a piece has its slack.
 struct SourceLine {
-  std::array<unsigned char, kFirstOutsidePosition + kGroupSize> at{};
+  std::array<unsigned char, kFirstOutsidePosition + kPieceSlack> at{};
   int length = 0;
 };
 
@@ -28,7 +27,7 @@ extern SourceLine LineBuffer;
 extern int Cursor;
 // The piece the last scan found: 1 to 255 characters. It is a view of the line buffer (or of a
 // code 0 when the scan started beyond it), so it stays valid until the next line is stored.
-extern std::string_view Token;
+extern LinePiece Token;
 
 // Empties the line buffer and sets its guard positions; clears Cursor and Token.
 void ResetScanner();
