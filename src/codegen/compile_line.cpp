@@ -1,9 +1,11 @@
 // The statement dispatcher: the first word of a line names its statement or a user label.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "codegen/emit.h"
 #include "codegen/statements.h"
+#include "common/byte_groups.h"
 #include "scanner/scanner.h"
 #include "variables/declarations.h"
 
@@ -37,6 +39,76 @@ constexpr std::array<StatementWord, 14> kStatements{{
     {"stop", CompileStop},
 }};
 
+// A word of up to seven characters as one number: its characters in the low seven bytes, the
+// first lowest (as LoadGroup reads them), and its length in the top byte, so that a word with a
+// code 0 at its end differs from the word without it. Every statement word is that short. No
+// such key is kLongWord, the key of every longer word, nor kNoWord, that of an empty slot.
+using WordKey = std::uint64_t;
+constexpr WordKey kLongWord = 0;
+constexpr WordKey kNoWord = ~WordKey{0};
+constexpr std::size_t kLongestKeyedWord = 7;
+
+constexpr WordKey LengthPart(std::size_t length) { return WordKey{length} << 56; }
+
+constexpr WordKey KeyOf(std::string_view word) {
+  WordKey key = 0;
+  for (std::size_t i = word.size(); i-- > 0;) key = key << 8 | static_cast<unsigned char>(word[i]);
+  return key | LengthPart(word.size());
+}
+
+// The key of the first word, read from the line in one group.
+WordKey KeyOf(LinePiece word) {
+  if (word.size() > kLongestKeyedWord) return kLongWord;
+  const WordKey characters = LoadGroup(reinterpret_cast<const unsigned char*>(word.data()));
+  return (characters & ((WordKey{1} << (8 * word.size())) - 1)) | LengthPart(word.size());
+}
+
+// The statement words sit in a table of 32 slots, each at the slot that its key multiplied by
+// kSlotMultiplier selects in its top five bits. The multiplier is the first of a fixed series
+// that gives every word a slot of its own, so a line needs one multiply, one load and one
+// compare to find its statement.
+constexpr int kSlotBits = 5;
+constexpr std::size_t kSlotCount = std::size_t{1} << kSlotBits;
+
+constexpr std::size_t SlotOf(WordKey key, std::uint64_t multiplier) {
+  return static_cast<std::size_t>((key * multiplier) >> (64 - kSlotBits));
+}
+
+static_assert(KeyOf(std::string_view("print.b")) != kNoWord);
+
+constexpr bool GivesEveryWordItsOwnSlot(std::uint64_t multiplier) {
+  std::array<bool, kSlotCount> taken{};
+  for (const StatementWord& statement : kStatements) {
+    const std::size_t slot = SlotOf(KeyOf(statement.word), multiplier);
+    if (taken[slot]) return false;
+    taken[slot] = true;
+  }
+  return true;
+}
+
+constexpr std::uint64_t FindSlotMultiplier() {
+  std::uint64_t multiplier = 0x9e3779b97f4a7c15ULL;
+  while (!GivesEveryWordItsOwnSlot(multiplier)) multiplier += 0x2545f4914f6cdd1eULL;  // stays odd
+  return multiplier;
+}
+
+constexpr std::uint64_t kSlotMultiplier = FindSlotMultiplier();
+
+struct StatementSlot {
+  WordKey key = kNoWord;
+  void (*compile)() = nullptr;
+};
+
+constexpr std::array<StatementSlot, kSlotCount> MakeStatementSlots() {
+  std::array<StatementSlot, kSlotCount> slots{};
+  for (const StatementWord& statement : kStatements) {
+    slots[SlotOf(KeyOf(statement.word), kSlotMultiplier)] = {KeyOf(statement.word), statement.compile};
+  }
+  return slots;
+}
+
+constexpr std::array<StatementSlot, kSlotCount> kStatementSlots = MakeStatementSlots();
+
 // Writes the user label line "L" + the word, its final colon turned into a blank.
 void EmitUserLabel(LinePiece first_word) {
   LineWriter line(AsmFile);
@@ -49,11 +121,11 @@ void EmitUserLabel(LinePiece first_word) {
 void CompileLine() {
   ScanWord(1, ' ');
   const LinePiece first_word = Token.Prefix(kFirstWordCapacity);
-  for (const StatementWord& statement : kStatements) {
-    if (first_word == statement.word) {
-      statement.compile();
-      return;
-    }
+  const WordKey key = KeyOf(first_word);
+  const StatementSlot& slot = kStatementSlots[SlotOf(key, kSlotMultiplier)];
+  if (slot.key == key) {
+    slot.compile();
+    return;
   }
   if (first_word.back() == ':') EmitUserLabel(first_word);
 }
