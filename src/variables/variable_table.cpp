@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "common/byte_groups.h"
 #include "common/failure.h"
 #include "common/state.h"
 
@@ -14,34 +16,44 @@ std::vector<VariableEntry> VariableTable;
 
 namespace {
 
-// The distinct names, found by hash in an open-addressed table: each slot holds a name's place
-// among the stored names, its length and the upper half of its hash (an empty slot has no
-// place). The table is a power of two in size and at most half full, so a lookup mostly reads
-// one slot and compares one name.
+// The distinct names, found by hash in an open-addressed table of 16-byte slots. A slot holds
+// a name's head, its first seven characters with its length in the top byte (names have at
+// most 255 characters), and where its characters are stored (nothing for a free slot). The
+// table is a power of two in size and at most four fifths full (its size, and so the memory a
+// lookup touches, stays small), so a lookup mostly reads one or two neighbouring slots; a
+// name of up to seven characters is told by its head alone, a longer one by its stored rest.
 struct NameSlot {
+  std::uint64_t head;
   const char* chars;
-  std::uint32_t length;
-  std::uint32_t hash_tag;
 };
 
 constexpr std::size_t kFirstSlotCount = 1024;
+constexpr std::size_t kHeadCharacters = 7;
 std::vector<NameSlot> NameSlots;
 std::size_t DistinctNameCount = 0;
 
-// The bytes of the distinct names, in blocks that never move once written.
+// The bytes of the distinct names, in blocks that never move once written. Each block has the
+// slack of a line piece behind it, so a stored name is read in whole groups like a piece.
 constexpr std::size_t kNameBlockSize = 64 * 1024;
 std::vector<std::unique_ptr<char[]>> NameBlocks;
 std::size_t NameBlockUsed = kNameBlockSize;
 
-std::string_view StoreName(std::string_view name) {
+LinePiece StoreName(LinePiece name) {
   if (NameBlocks.empty() || kNameBlockSize - NameBlockUsed < name.size()) {
-    NameBlocks.push_back(std::make_unique<char[]>(kNameBlockSize));
+    NameBlocks.push_back(std::make_unique<char[]>(kNameBlockSize + kPieceSlack));
     NameBlockUsed = 0;
   }
   char* place = NameBlocks.back().get() + NameBlockUsed;
   std::memcpy(place, name.data(), name.size());
   NameBlockUsed += name.size();
   return {place, name.size()};
+}
+
+// The group of a name's characters from i on, with the bytes behind the name cleared.
+std::uint64_t NameGroup(LinePiece name, std::size_t i) {
+  const std::uint64_t group = LoadGroup(reinterpret_cast<const unsigned char*>(name.data() + i));
+  const std::size_t left = name.size() - i;
+  return left >= kGroupSize ? group : group & ((std::uint64_t{1} << (8 * left)) - 1);
 }
 
 // Spreads every bit of x over all the others (the finaliser of MurmurHash3).
@@ -53,62 +65,85 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 33);
 }
 
-// Hashes a name eight bytes at a time; most names are one short group.
-std::uint64_t HashName(std::string_view name) {
-  std::uint64_t hash = name.size();
-  std::size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    std::uint64_t group = 0;
-    std::memcpy(&group, name.data() + i, 8);
-    hash = (hash ^ group) * 0x9e3779b97f4a7c15ULL;
-  }
-  std::uint64_t rest = 0;
-  for (; i < name.size(); ++i) rest = rest << 8 | static_cast<unsigned char>(name[i]);
-  return Mix(hash ^ rest);
+std::uint64_t HeadOf(LinePiece name) {
+  const std::uint64_t characters = LoadGroup(reinterpret_cast<const unsigned char*>(name.data()));
+  const std::size_t taken = name.size() < kHeadCharacters ? name.size() : kHeadCharacters;
+  return (characters & ((std::uint64_t{1} << (8 * taken)) - 1)) | std::uint64_t{name.size()} << 56;
 }
 
-std::uint32_t HashTag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+// Hashes a name from its head and the groups of characters behind it; most names have none.
+std::uint64_t HashName(LinePiece name, std::uint64_t head) {
+  std::uint64_t hash = head * 0x9e3779b97f4a7c15ULL;
+  for (std::size_t i = kHeadCharacters; i < name.size(); i += kGroupSize) {
+    hash = (hash ^ NameGroup(name, i)) * 0x9e3779b97f4a7c15ULL;
+  }
+  return Mix(hash);
+}
 
-std::string_view SlotName(const NameSlot& slot) { return {slot.chars, slot.length}; }
+// Whether the slot holds name, given its head.
+bool HoldsName(const NameSlot& slot, LinePiece name, std::uint64_t head) {
+  if (slot.head != head) return false;
+  const LinePiece stored(slot.chars, name.size());
+  for (std::size_t i = kHeadCharacters; i < name.size(); i += kGroupSize) {
+    if (NameGroup(stored, i) != NameGroup(name, i)) return false;
+  }
+  return true;
+}
 
 // The slot that holds name, or the empty slot where it would go.
-NameSlot& FindSlot(std::string_view name, std::uint64_t hash) {
+NameSlot& FindSlot(LinePiece name, std::uint64_t head, std::uint64_t hash) {
   const std::size_t mask = NameSlots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     NameSlot& slot = NameSlots[i];
-    if (slot.chars == nullptr) return slot;
-    if (slot.hash_tag == HashTag(hash) && SlotName(slot) == name) return slot;
+    if (slot.chars == nullptr || HoldsName(slot, name, head)) return slot;
   }
+}
+
+LinePiece SlotName(const NameSlot& slot) { return {slot.chars, static_cast<std::size_t>(slot.head >> 56)}; }
+
+NameSlot& FindSlot(LinePiece name) {
+  const std::uint64_t head = HeadOf(name);
+  return FindSlot(name, head, HashName(name, head));
 }
 
 // Doubles the table and places every distinct name again.
 void GrowSlots() {
   std::vector<NameSlot> old = std::move(NameSlots);
-  NameSlots.assign(old.empty() ? kFirstSlotCount : old.size() * 2, NameSlot{});
+  NameSlots.assign(old.empty() ? kFirstSlotCount : old.size() * 2, NameSlot{0, nullptr});
   for (const NameSlot& slot : old) {
-    if (slot.chars != nullptr) FindSlot(SlotName(slot), HashName(SlotName(slot))) = slot;
+    if (slot.chars != nullptr) FindSlot(SlotName(slot)) = slot;
   }
 }
 
+// A copy of name with a piece's slack behind it.
+std::string PaddedCopy(std::string_view name) { return std::string(name) + std::string(kPieceSlack, '\0'); }
+
 }  // namespace
 
-void AddVariable(std::string_view name, char kind) {
-  if (2 * (DistinctNameCount + 1) > NameSlots.size()) GrowSlots();
-  const std::uint64_t hash = HashName(name);
-  NameSlot& slot = FindSlot(name, hash);
+void AddVariable(LinePiece name, char kind) {
+  if (5 * (DistinctNameCount + 1) > 4 * NameSlots.size()) GrowSlots();
+  const std::uint64_t head = HeadOf(name);
+  NameSlot& slot = FindSlot(name, head, HashName(name, head));
   if (slot.chars == nullptr) {
-    const std::string_view stored = StoreName(name);
-    slot = {stored.data(), static_cast<std::uint32_t>(stored.size()), HashTag(hash)};
+    slot = {head, StoreName(name).data()};
     ++DistinctNameCount;
   }
   VariableTable.push_back({SlotName(slot), kind});
 }
 
-bool IsDeclared(std::string_view name) {
-  return !NameSlots.empty() && FindSlot(name, HashName(name)).chars != nullptr;
+void AddVariable(std::string_view name, char kind) {
+  const std::string padded = PaddedCopy(name);
+  AddVariable(LinePiece(padded.data(), name.size()), kind);
 }
 
-void CheckDefined(std::string_view name) {
+bool IsDeclared(LinePiece name) { return !NameSlots.empty() && FindSlot(name).chars != nullptr; }
+
+bool IsDeclared(std::string_view name) {
+  const std::string padded = PaddedCopy(name);
+  return IsDeclared(LinePiece(padded.data(), name.size()));
+}
+
+void CheckDefined(LinePiece name) {
   if (IsDeclared(name)) return;
   Console.Put("Variable ");
   Console.Put(name);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_piece.h"
+
 namespace vornc {
 
 inline constexpr char kCharKind = 'C';     // declared by defchar
@@ -21,14 +23,18 @@ extern std::vector<VariableEntry> VariableTable;
 // The number of the next free entry: 1 when no variable is declared.
 inline std::size_t VariableCount() { return VariableTable.size() + 1; }
 
-// Adds an entry for name; it may repeat an earlier one.
+// Adds an entry for name; it may repeat an earlier one. The compiler passes pieces of the line,
+// which are read in whole groups; a name of any other kind is copied first. A name has at
+// most 255 characters, as every piece has.
+void AddVariable(LinePiece name, char kind);
 void AddVariable(std::string_view name, char kind);
 
 // Whether some entry has exactly this name, case and blanks included.
+bool IsDeclared(LinePiece name);
 bool IsDeclared(std::string_view name);
 
 // Ends the run with the undefined-variable message unless name is declared.
-void CheckDefined(std::string_view name);
+void CheckDefined(LinePiece name);
 
 // Forgets every entry.
 void ResetVariables();
