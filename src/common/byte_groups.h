@@ -25,6 +25,19 @@ inline std::uint64_t LoadGroup(const unsigned char* p) {
   return group;
 }
 
+// Stores the eight bytes of group from p on, the lowest first.
+inline void StoreGroup(unsigned char* p, std::uint64_t group) {
+  if constexpr (std::endian::native == std::endian::big) group = __builtin_bswap64(group);
+  std::memcpy(p, &group, sizeof group);
+}
+
+// Stores the first n bytes of group (n below 8) from p on, and leaves the bytes behind them as
+// they were.
+inline void StoreGroupStart(unsigned char* p, std::uint64_t group, std::size_t n) {
+  const std::uint64_t taken = (std::uint64_t{1} << (8 * n)) - 1;
+  StoreGroup(p, (LoadGroup(p) & ~taken) | (group & taken));
+}
+
 // Marks the bytes that are 0.
 inline ByteMarks ZeroBytes(std::uint64_t group) { return ~(((group & kLowBits) + kLowBits) | group | kLowBits); }
 

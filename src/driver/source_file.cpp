@@ -55,10 +55,9 @@ void SourceFile::ReadLine() {
   std::size_t length = 0;
   for (;;) {
     if (pos_ == end_ && !Refill()) break;
-    // Take what this block holds of the line in one pass, then copy it at once.
+    // Take what this block holds of the line.
     const std::size_t limit = std::min(end_, pos_ + (kLineCapacity - length));
-    const std::size_t stop = FindTextEnd(pos_, limit);
-    std::memcpy(&LineBuffer.at[1 + length], &block_[pos_], stop - pos_);
+    const std::size_t stop = TakeText(limit, &LineBuffer.at[1 + length]);
     length += stop - pos_;
     pos_ = stop;
     // Stopped inside the block: at a line end, a Ctrl-Z, or with the line full.
@@ -68,20 +67,29 @@ void SourceFile::ReadLine() {
   SkipRestOfLine();
 }
 
-std::size_t SourceFile::FindTextEnd(std::size_t pos, std::size_t limit) const {
+std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {
+  // The text is copied a group at a time as it is searched. A group that holds the text's end
+  // is merged into the line buffer, so the positions behind the line keep their characters.
   // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a group is
   // tested for codes below 27 alone and a code found is looked at by itself.
+  std::size_t pos = pos_;
   while (pos < limit) {
-    const ByteMarks low = BytesBelow(LoadGroup(&block_[pos]), kCtrlZ + 1);
-    if (low == 0) {
-      pos += kGroupSize;
-      continue;
+    const std::uint64_t group = LoadGroup(&block_[pos]);
+    const ByteMarks low = BytesBelow(group, kCtrlZ + 1);
+    const std::size_t text = std::min(low == 0 ? kGroupSize : FirstMarked(low), limit - pos);
+    if (text == kGroupSize) {
+      StoreGroup(to, group);
+    } else {
+      StoreGroupStart(to, group, text);
+      if (pos + text == limit || EndsTakenText(block_[pos + text])) return pos + text;
+      to[text] = block_[pos + text];  // a TAB or other low code is text like any other
+      ++pos;
+      ++to;
     }
-    const std::size_t at = pos + FirstMarked(low);
-    if (at >= limit || EndsTakenText(block_[at])) return std::min(at, limit);
-    pos = at + 1;
+    pos += text;
+    to += text;
   }
-  return limit;
+  return pos;
 }
 
 void SourceFile::SkipRestOfLine() {

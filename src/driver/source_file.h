@@ -28,8 +28,9 @@ class SourceFile {
   bool Refill();
   // Passes over the rest of the line up to and including its line end.
   void SkipRestOfLine();
-  // The first place from pos up to limit that holds a line end or a Ctrl-Z; limit if none.
-  [[nodiscard]] std::size_t FindTextEnd(std::size_t pos, std::size_t limit) const;
+  // Copies the characters from the current place up to the first line end or Ctrl-Z, or up to
+  // limit, to to; returns the place where it stopped.
+  std::size_t TakeText(std::size_t limit, unsigned char* to) const;
 
   static constexpr std::size_t kBlockSize = 64 * 1024;
   int fd_ = -1;
