@@ -9,7 +9,7 @@ namespace vornc {
 namespace {
 
 // Looks the operand up unless it is a literal, then loads it by the literal rule.
-void CheckAndLoad(std::string_view mnemonic, LinePiece operand) {
+void CheckAndLoad(ShortText mnemonic, LinePiece operand) {
   if (!IsLiteral(operand)) CheckDefined(operand);
   EmitLoad(mnemonic, operand);
 }

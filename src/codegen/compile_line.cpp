@@ -5,7 +5,7 @@
 
 #include "codegen/emit.h"
 #include "codegen/statements.h"
-#include "common/byte_groups.h"
+#include "codegen/word_key.h"
 #include "scanner/scanner.h"
 #include "variables/declarations.h"
 
@@ -39,30 +39,6 @@ constexpr std::array<StatementWord, 14> kStatements{{
     {"stop", CompileStop},
 }};
 
-// A word of up to seven characters as one number: its characters in the low seven bytes, the
-// first lowest (as LoadGroup reads them), and its length in the top byte, so that a word with a
-// code 0 at its end differs from the word without it. Every statement word is that short. No
-// such key is kLongWord, the key of every longer word, nor kNoWord, that of an empty slot.
-using WordKey = std::uint64_t;
-constexpr WordKey kLongWord = 0;
-constexpr WordKey kNoWord = ~WordKey{0};
-constexpr std::size_t kLongestKeyedWord = 7;
-
-constexpr WordKey LengthPart(std::size_t length) { return WordKey{length} << 56; }
-
-constexpr WordKey KeyOf(std::string_view word) {
-  WordKey key = 0;
-  for (std::size_t i = word.size(); i-- > 0;) key = key << 8 | static_cast<unsigned char>(word[i]);
-  return key | LengthPart(word.size());
-}
-
-// The key of the first word, read from the line in one group.
-WordKey KeyOf(LinePiece word) {
-  if (word.size() > kLongestKeyedWord) return kLongWord;
-  const WordKey characters = LoadGroup(reinterpret_cast<const unsigned char*>(word.data()));
-  return (characters & ((WordKey{1} << (8 * word.size())) - 1)) | LengthPart(word.size());
-}
-
 // The statement words sit in a table of 32 slots, each at the slot that its key multiplied by
 // kSlotMultiplier selects in its top five bits. The multiplier is the first of a fixed series
 // that gives every word a slot of its own, so a line needs one multiply, one load and one
@@ -73,8 +49,6 @@ constexpr std::size_t kSlotCount = std::size_t{1} << kSlotBits;
 constexpr std::size_t SlotOf(WordKey key, std::uint64_t multiplier) {
   return static_cast<std::size_t>((key * multiplier) >> (64 - kSlotBits));
 }
-
-static_assert(KeyOf(std::string_view("print.b")) != kNoWord);
 
 constexpr bool GivesEveryWordItsOwnSlot(std::uint64_t multiplier) {
   std::array<bool, kSlotCount> taken{};
@@ -93,6 +67,10 @@ constexpr std::uint64_t FindSlotMultiplier() {
 }
 
 constexpr std::uint64_t kSlotMultiplier = FindSlotMultiplier();
+
+// The key of a free slot, which no word has.
+constexpr WordKey kNoWord = ~WordKey{0};
+static_assert(KeyOf(std::string_view("print.b")) != kNoWord);
 
 struct StatementSlot {
   WordKey key = kNoWord;

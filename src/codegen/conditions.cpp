@@ -1,6 +1,7 @@
 // if and if.b: a comparison, a skip branch chosen by the relation, and the guarded jump.
 #include "codegen/emit.h"
 #include "codegen/statements.h"
+#include "codegen/word_key.h"
 #include "scanner/scanner.h"
 
 namespace vornc {
@@ -8,7 +9,7 @@ namespace vornc {
 namespace {
 
 // The relation as scanned, between the two dots.
-std::string_view Relation;
+LinePiece Relation;
 
 // Reads "LEFT.REL.RIGHT ": SavedName, Relation, and the right operand in Token.
 void ScanCondition() {
@@ -21,27 +22,37 @@ void ScanCondition() {
 
 // The branch that skips the guarded jump when the relation does not hold; empty when the
 // relation is none of the six, so that the jump is always taken.
-std::string_view SkipBranch(std::string_view relation) {
-  if (relation == "=") return "bne";
-  if (relation == "<" || relation == "<=") return "bge";
-  if (relation == ">" || relation == ">=") return "ble";
-  if (relation == "<>") return "beq";
-  return {};
+ShortText SkipBranch(LinePiece relation) {
+  switch (KeyOf(relation)) {
+    case KeyOf("="):
+      return "bne";
+    case KeyOf("<"):
+    case KeyOf("<="):
+      return "bge";
+    case KeyOf(">"):
+    case KeyOf(">="):
+      return "ble";
+    case KeyOf("<>"):
+      return "beq";
+    default:
+      return "";
+  }
 }
 
 // Writes the skip branch to S<n> for the scanned relation, if it has one.
 void EmitSkipBranch() {
-  std::string_view branch = SkipBranch(Relation);
-  if (!branch.empty()) EmitCode(branch, "S", LabelCounter);
+  const ShortText branch = SkipBranch(Relation);
+  if (branch.size() != 0) EmitCode(branch, "S", LabelCounter);
 }
 
 // Reads the jump word, writes the guarded jump, and closes the statement with S<n>.
 void CompileThenJump() {
   ScanWord(Cursor, ' ');
   // The jump scans its label into Token, so the word is tested once.
-  if (Token == "goto") {
+  const WordKey jump = KeyOf(Token);
+  if (jump == KeyOf("goto")) {
     CompileGoto();
-  } else if (Token == "gosub") {
+  } else if (jump == KeyOf("gosub")) {
     CompileGosub();
   }
   EmitGeneratedLabel(LabelCounter);

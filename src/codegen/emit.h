@@ -7,33 +7,34 @@
 
 #include "common/line_piece.h"
 #include "common/line_writer.h"
+#include "common/short_text.h"
 #include "common/state.h"
 
 namespace vornc {
 
 // Writes a code line without an operand: TAB, mnemonic.
-inline void EmitCode(std::string_view mnemonic) {
+inline void EmitCode(ShortText mnemonic) {
   LineWriter line(AsmFile);
   line << '\t' << mnemonic;
   line.End();
 }
 
 // Writes a code line: TAB, mnemonic, TAB, operand.
-inline void EmitCode(std::string_view mnemonic, std::string_view operand) {
+inline void EmitCode(ShortText mnemonic, ShortText operand) {
   LineWriter line(AsmFile);
   line << '\t' << mnemonic << '\t' << operand;
   line.End();
 }
 
 // Writes a code line whose operand is a piece of the line: TAB, mnemonic, TAB, operand.
-inline void EmitCode(std::string_view mnemonic, LinePiece operand) {
+inline void EmitCode(ShortText mnemonic, LinePiece operand) {
   LineWriter line(AsmFile);
   line << '\t' << mnemonic << '\t' << operand;
   line.End();
 }
 
 // Writes a code line whose operand is prefix + a label number, as "\tbra\tS3" or "\tldx\t#S4".
-inline void EmitCode(std::string_view mnemonic, std::string_view prefix, std::int64_t number) {
+inline void EmitCode(ShortText mnemonic, ShortText prefix, std::int64_t number) {
   LineWriter line(AsmFile);
   line << '\t' << mnemonic << '\t' << prefix << number;
   line.End();
@@ -43,9 +44,9 @@ inline void EmitCode(std::string_view mnemonic, std::string_view prefix, std::in
 inline bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
 
 // Writes a load by the literal rule: "#" + operand for a literal, the operand itself for a name.
-inline void EmitLoad(std::string_view mnemonic, LinePiece operand) {
+inline void EmitLoad(ShortText mnemonic, LinePiece operand) {
   LineWriter line(AsmFile);
-  line << '\t' << mnemonic << (IsLiteral(operand) ? std::string_view("\t#") : std::string_view("\t")) << operand;
+  line << '\t' << mnemonic << (IsLiteral(operand) ? ShortText("\t#") : ShortText("\t")) << operand;
   line.End();
 }
 
@@ -57,7 +58,7 @@ inline void EmitGeneratedLabel(std::int64_t number) {
 }
 
 // Writes a data line: name (may be empty), TAB, directive, TAB, value.
-inline void EmitData(LinePiece name, std::string_view directive, std::string_view value) {
+inline void EmitData(LinePiece name, ShortText directive, ShortText value) {
   LineWriter line(AsmFile);
   line << name << '\t' << directive << '\t' << value;
   line.End();

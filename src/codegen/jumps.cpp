@@ -8,7 +8,7 @@ namespace vornc {
 namespace {
 
 // Writes a jump to the user label that runs from Cursor up to ";": mnemonic "\tL" + label.
-void EmitJumpToLabel(std::string_view mnemonic) {
+void EmitJumpToLabel(ShortText mnemonic) {
   ScanWord(Cursor, ';');
   LineWriter line(AsmFile);
   line << '\t' << mnemonic << "\tL" << Token;

@@ -9,6 +9,7 @@
 
 #include "common/line_piece.h"
 #include "common/output_file.h"
+#include "common/short_text.h"
 
 namespace vornc {
 
@@ -31,6 +32,22 @@ class LineWriter {
     for (std::size_t i = 0; i < piece.size(); i += kPieceSlack) std::memcpy(next_ + i, piece.data() + i, kPieceSlack);
     next_ += piece.size();
     return *this;
+  }
+  // A short text is copied as its whole group.
+  LineWriter& operator<<(ShortText text) {
+    if (ShortText::kGroup > Free()) return SpillShort(text);
+    text.StoreAt(next_);
+    next_ += text.size();
+    return *this;
+  }
+  // A literal goes as a short text when it is one.
+  template <std::size_t N>
+  LineWriter& operator<<(const char (&text)[N]) {
+    if constexpr (N <= ShortText::kGroup) {
+      return *this << ShortText(text);
+    } else {
+      return *this << std::string_view(text, N - 1);
+    }
   }
   LineWriter& operator<<(char c) {
     if (next_ == end_) return Spill(std::string_view(&c, 1));
@@ -66,6 +83,11 @@ class LineWriter {
     next_ = SpillInto(file_, next_, text);
     end_ = file_.BufferEnd();
     return *this;
+  }
+  LineWriter& SpillShort(ShortText text) {
+    char group[ShortText::kGroup];
+    text.StoreAt(group);
+    return Spill(std::string_view(group, text.size()));
   }
   // Kept out of line, so the writer's cursor never leaves registers on the usual way.
   static char* SpillInto(OutputFile& file, char* next, std::string_view text);
