@@ -1,5 +1,6 @@
-// The progress line's number as decimal text, counted up in place: most steps change only the
-// last digit, so showing a counter for every line costs no number formatting.
+// The progress line, "Line: ", the line's number and a CR, kept as text and counted up in
+// place: most steps change only the last digit, so showing it for every line costs no number
+// formatting, and the whole text is handed on with one copy of fixed size.
 #pragma once
 
 #include <array>
@@ -10,7 +11,10 @@ namespace vornc {
 
 class LineCounter {
  public:
-  // The text of n, which is at least 1: counted up from the last value, or written anew.
+  // Room for the longest text; the whole of it may be copied at once.
+  static constexpr std::size_t kCapacity = 32;
+
+  // The progress line for n, which is at least 1: counted up from the last, or written anew.
   std::string_view Show(std::int64_t n) {
     if (n == value_ + 1 && value_ > 0) {
       CountUp();
@@ -18,34 +22,44 @@ class LineCounter {
       Write(n);
     }
     value_ = n;
-    return {digits_.data() + first_, digits_.size() - first_};
+    return {text_.data(), size_};
   }
 
  private:
+  static constexpr std::string_view kPrefix = "Line: ";
+
+  // Adds 1 to the digits before the CR; a carry out of the first digit makes one more digit.
   void CountUp() {
-    for (std::size_t i = digits_.size() - 1;; --i) {
-      if (digits_[i] != '9') {
-        ++digits_[i];
+    for (std::size_t i = size_ - 2;; --i) {
+      if (text_[i] != '9') {
+        ++text_[i];
         return;
       }
-      digits_[i] = '0';
-      if (i == first_) {
-        digits_[--first_] = '1';
+      text_[i] = '0';
+      if (i == kPrefix.size()) {
+        text_[i] = '1';
+        text_[size_ - 1] = '0';
+        text_[size_++] = '\r';
         return;
       }
     }
   }
 
   void Write(std::int64_t n) {
-    first_ = digits_.size();
+    std::array<char, 20> digits{};
+    std::size_t count = 0;
     do {
-      digits_[--first_] = static_cast<char>('0' + n % 10);
+      digits[count++] = static_cast<char>('0' + n % 10);
       n /= 10;
     } while (n > 0);
+    size_ = 0;
+    for (char c : kPrefix) text_[size_++] = c;
+    while (count > 0) text_[size_++] = digits[--count];
+    text_[size_++] = '\r';
   }
 
-  std::array<char, 20> digits_{};  // the text is digits_[first_..]
-  std::size_t first_ = digits_.size();
+  std::array<char, kCapacity> text_{};
+  std::size_t size_ = 0;
   std::int64_t value_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -79,9 +80,10 @@ int CreateOutput(const char* name, const struct stat& source) {
 // Shows the running line counter; it ends with a lone CR so each one overwrites the last.
 void ShowProgress() {
   static auto last_flush = std::chrono::steady_clock::now();
-  Console.Put("Line: ");
-  Console.Put(ProgressCounter.Show(LineNumber));
-  Console.Put('\r');
+  const std::string_view text = ProgressCounter.Show(LineNumber);
+  char* place = Console.FreeSpace(LineCounter::kCapacity);
+  std::memcpy(place, text.data(), LineCounter::kCapacity);  // the whole room: one fixed-size copy
+  Console.Advance(place + text.size());
   if (LineNumber % kLinesPerClockLook == 0) {
     auto now = std::chrono::steady_clock::now();
     if (now - last_flush >= kProgressInterval) {
