@@ -14,22 +14,22 @@ class LineCounter {
   // Room for the longest text; the whole of it may be copied at once.
   static constexpr std::size_t kCapacity = 32;
 
-  // The progress line for n, which is at least 1: counted up from the last, or written anew.
-  std::string_view Show(std::int64_t n) {
-    if (n == value_ + 1 && value_ > 0) {
-      CountUp();
-    } else {
-      Write(n);
-    }
+  // The progress line for n, which is at least 1: the one made ready before, or written anew.
+  std::string_view Text(std::int64_t n) {
+    if (n != value_) Write(n);
     value_ = n;
     return {text_.data(), size_};
   }
 
- private:
-  static constexpr std::string_view kPrefix = "Line: ";
-
-  // Adds 1 to the digits before the CR; a carry out of the first digit makes one more digit.
+  // Counts the text up to the next number. Done right after the text was copied, so that the
+  // next copy loads characters stored long before, not a digit stored just then, which a
+  // wide load could not take over from the store.
   void CountUp() {
+    if (size_ == 0) {
+      Write(++value_);
+      return;
+    }
+    ++value_;
     for (std::size_t i = size_ - 2;; --i) {
       if (text_[i] != '9') {
         ++text_[i];
@@ -44,6 +44,9 @@ class LineCounter {
       }
     }
   }
+
+ private:
+  static constexpr std::string_view kPrefix = "Line: ";
 
   void Write(std::int64_t n) {
     std::array<char, 20> digits{};

@@ -80,10 +80,11 @@ int CreateOutput(const char* name, const struct stat& source) {
 // Shows the running line counter; it ends with a lone CR so each one overwrites the last.
 void ShowProgress() {
   static auto last_flush = std::chrono::steady_clock::now();
-  const std::string_view text = ProgressCounter.Show(LineNumber);
+  const std::string_view text = ProgressCounter.Text(LineNumber);
   char* place = Console.FreeSpace(LineCounter::kCapacity);
   std::memcpy(place, text.data(), LineCounter::kCapacity);  // the whole room: one fixed-size copy
   Console.Advance(place + text.size());
+  ProgressCounter.CountUp();
   if (LineNumber % kLinesPerClockLook == 0) {
     auto now = std::chrono::steady_clock::now();
     if (now - last_flush >= kProgressInterval) {
