@@ -27,9 +27,13 @@ struct NameSlot {
   const char* chars;
 };
 
-constexpr std::size_t kFirstSlotCount = 1024;
+constexpr int kFirstSlotBits = 10;
+constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
 constexpr std::size_t kHeadCharacters = 7;
 std::vector<NameSlot> NameSlots;
+// A name's first slot is the top bits of its hash: 64 - SlotShift of them, as many as the
+// table's size has.
+int SlotShift = 64 - kFirstSlotBits;
 std::size_t DistinctNameCount = 0;
 
 // The bytes of the distinct names, in blocks that never move once written. Each block has the
@@ -56,28 +60,20 @@ std::uint64_t NameGroup(LinePiece name, std::size_t i) {
   return left >= kGroupSize ? group : group & ((std::uint64_t{1} << (8 * left)) - 1);
 }
 
-// Spreads every bit of x over all the others (the finaliser of MurmurHash3).
-std::uint64_t Mix(std::uint64_t x) {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  return x ^ (x >> 33);
-}
-
 std::uint64_t HeadOf(LinePiece name) {
   const std::uint64_t characters = LoadGroup(reinterpret_cast<const unsigned char*>(name.data()));
   const std::size_t taken = name.size() < kHeadCharacters ? name.size() : kHeadCharacters;
   return (characters & ((std::uint64_t{1} << (8 * taken)) - 1)) | std::uint64_t{name.size()} << 56;
 }
 
-// Hashes a name from its head and the groups of characters behind it; most names have none.
+// Hashes a name from its head and the groups of characters behind it (most names have none),
+// with one multiply each by 2^64 divided by the golden ratio. Every bit of what is multiplied
+// reaches the top bits of the product, and those are the ones that pick the slot.
 std::uint64_t HashName(LinePiece name, std::uint64_t head) {
-  std::uint64_t hash = head * 0x9e3779b97f4a7c15ULL;
-  for (std::size_t i = kHeadCharacters; i < name.size(); i += kGroupSize) {
-    hash = (hash ^ NameGroup(name, i)) * 0x9e3779b97f4a7c15ULL;
-  }
-  return Mix(hash);
+  constexpr std::uint64_t kGolden = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t hash = head * kGolden;
+  for (std::size_t i = kHeadCharacters; i < name.size(); i += kGroupSize) hash = (hash ^ NameGroup(name, i)) * kGolden;
+  return hash;
 }
 
 // Whether the slot holds name, given its head.
@@ -91,9 +87,10 @@ bool HoldsName(const NameSlot& slot, LinePiece name, std::uint64_t head) {
 }
 
 // The slot that holds name, or the empty slot where it would go.
-NameSlot& FindSlot(LinePiece name, std::uint64_t head, std::uint64_t hash) {
+NameSlot& FindSlot(LinePiece name) {
+  const std::uint64_t head = HeadOf(name);
   const std::size_t mask = NameSlots.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = HashName(name, head) >> SlotShift;; i = (i + 1) & mask) {
     NameSlot& slot = NameSlots[i];
     if (slot.chars == nullptr || HoldsName(slot, name, head)) return slot;
   }
@@ -101,15 +98,11 @@ NameSlot& FindSlot(LinePiece name, std::uint64_t head, std::uint64_t hash) {
 
 LinePiece SlotName(const NameSlot& slot) { return {slot.chars, static_cast<std::size_t>(slot.head >> 56)}; }
 
-NameSlot& FindSlot(LinePiece name) {
-  const std::uint64_t head = HeadOf(name);
-  return FindSlot(name, head, HashName(name, head));
-}
-
 // Doubles the table and places every distinct name again.
 void GrowSlots() {
   std::vector<NameSlot> old = std::move(NameSlots);
-  NameSlots.assign(old.empty() ? kFirstSlotCount : old.size() * 2, NameSlot{0, nullptr});
+  NameSlots.assign(old.size() * 2, NameSlot{0, nullptr});
+  --SlotShift;
   for (const NameSlot& slot : old) {
     if (slot.chars != nullptr) FindSlot(SlotName(slot)) = slot;
   }
@@ -122,10 +115,9 @@ std::string PaddedCopy(std::string_view name) { return std::string(name) + std::
 
 void AddVariable(LinePiece name, char kind) {
   if (5 * (DistinctNameCount + 1) > 4 * NameSlots.size()) GrowSlots();
-  const std::uint64_t head = HeadOf(name);
-  NameSlot& slot = FindSlot(name, head, HashName(name, head));
+  NameSlot& slot = FindSlot(name);
   if (slot.chars == nullptr) {
-    slot = {head, StoreName(name).data()};
+    slot = {HeadOf(name), StoreName(name).data()};
     ++DistinctNameCount;
   }
   VariableTable.push_back({SlotName(slot), kind});
@@ -136,7 +128,7 @@ void AddVariable(std::string_view name, char kind) {
   AddVariable(LinePiece(padded.data(), name.size()), kind);
 }
 
-bool IsDeclared(LinePiece name) { return !NameSlots.empty() && FindSlot(name).chars != nullptr; }
+bool IsDeclared(LinePiece name) { return FindSlot(name).chars != nullptr; }
 
 bool IsDeclared(std::string_view name) {
   const std::string padded = PaddedCopy(name);
@@ -156,7 +148,8 @@ void CheckDefined(LinePiece name) {
 
 void ResetVariables() {
   VariableTable.clear();
-  NameSlots.clear();
+  NameSlots.assign(kFirstSlotCount, NameSlot{0, nullptr});
+  SlotShift = 64 - kFirstSlotBits;
   DistinctNameCount = 0;
   NameBlocks.clear();
   NameBlockUsed = kNameBlockSize;
