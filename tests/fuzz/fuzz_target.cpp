@@ -1,0 +1,39 @@
+// libFuzzer target: arbitrary bytes as a whole source file, through the reading rules, every
+// statement and the report, in process. Every run must end normally or with the
+// undefined-variable stop, leave no descriptor open, and give an output and a console with
+// every property of properties.h; anything else aborts, which libFuzzer reports as a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "in_process.h"
+#include "properties.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const in_process::Run& run) {
+  std::fprintf(stderr, "vornc_fuzz: %s (exit status %d)\n", what.c_str(), run.status);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const in_process::Run run = in_process::Compile({reinterpret_cast<const char*>(data), size});
+  if (run.descriptors_leaked) Fail("a descriptor was left open", run);
+  properties::End end;
+  if (run.status == 0 && !run.ended_early) {
+    end = properties::End::kComplete;
+  } else if (run.status == 1 && run.ended_early) {
+    end = properties::End::kUndefinedStop;
+  } else {
+    Fail("the run ended in an unexpected way", run);
+  }
+  if (std::string problem = properties::CheckOutput(run.output, end, run.label_counter); !problem.empty()) {
+    Fail(problem, run);
+  }
+  if (std::string problem = properties::CheckConsole(run.console, end); !problem.empty()) Fail(problem, run);
+  return 0;
+}
