@@ -1,13 +1,14 @@
 # A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, and fuzzes
+# for a minute (`make fuzz-smoke`).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE ?= cmake
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize clean
+.PHONY: all build run test test-gcc test-clang-sanitize fuzz-smoke clean
 
 all: build
 
@@ -19,7 +20,7 @@ run: build
 	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
-test: test-gcc test-clang-sanitize
+test: test-gcc test-clang-sanitize fuzz-smoke
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON >/dev/null
@@ -31,5 +32,18 @@ test-clang-sanitize:
 	$(CMAKE) --build $(BUILD)-clang-sanitize -j $(JOBS)
 	cd $(BUILD)-clang-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# Builds the libFuzzer target with clang++ and fuzzes for FUZZ_SECONDS from the seed corpus;
+# what it finds is left in $(BUILD)-fuzz/artifacts/. Longer runs: see tests/fuzz/README.md.
+FUZZ_SECONDS ?= 60
+fuzz-smoke:
+	$(CMAKE) -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON -DVORNC_FUZZ=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target vornc_fuzz
+	rm -rf $(BUILD)-fuzz/smoke-corpus && mkdir -p $(BUILD)-fuzz/smoke-corpus $(BUILD)-fuzz/artifacts
+	$(BUILD)-fuzz/bin/vornc_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 \
+	  -dict=tests/fuzz/vornc.dict -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \
+	  $(BUILD)-fuzz/smoke-corpus tests/fuzz/corpus >$(BUILD)-fuzz/smoke.log 2>&1 \
+	  || { tail -n 60 $(BUILD)-fuzz/smoke.log; exit 1; }
+	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/smoke.log
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-fuzz
