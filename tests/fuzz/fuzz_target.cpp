@@ -1,7 +1,10 @@
 // libFuzzer target: arbitrary bytes as a whole source file, through the reading rules, every
 // statement and the report, in process. Every run must end normally or with the
 // undefined-variable stop, leave no descriptor open, and give an output and a console with
-// every property of properties.h; anything else aborts, which libFuzzer reports as a crash.
+// every property of properties.h. Each input is then compiled a second time, read from a
+// pipe in pieces of a few bytes: that run must give the same bytes, so neither what an
+// earlier run left behind nor where the reads of the source end may change anything.
+// Anything else aborts, which libFuzzer reports as a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,5 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail(problem, run);
   }
   if (std::string problem = properties::CheckConsole(run.console, end); !problem.empty()) Fail(problem, run);
+
+  const in_process::Run again = in_process::Compile({reinterpret_cast<const char*>(data), size},
+                                                    in_process::Feed::kPipeInPieces);
+  if (again.status != run.status || again.output != run.output || again.console != run.console ||
+      again.label_counter != run.label_counter || again.descriptors_leaked) {
+    Fail("the same source read from a pipe in pieces gave another result", again);
+  }
   return 0;
 }

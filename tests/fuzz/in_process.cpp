@@ -1,5 +1,6 @@
 #include "in_process.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "common/failure.h"
@@ -95,18 +97,42 @@ int RunWithConsole(int argc, char** argv, int console_fd) {
   return status;
 }
 
+// Writes bytes to fd in pieces of 1 to 8 bytes, then closes it. A write fails only when the
+// compiler has stopped reading and the harness has closed the pipe's reading end.
+void FeedInPieces(int fd, std::string_view bytes) {
+  std::uint32_t state = static_cast<std::uint32_t>(bytes.size()) * 2654435761u + 1;
+  while (!bytes.empty()) {
+    state = state * 1103515245u + 12345u;
+    const std::size_t piece = std::min<std::size_t>(bytes.size(), 1 + (state >> 16) % 8);
+    const ssize_t n = ::write(fd, bytes.data(), piece);
+    if (n <= 0) break;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
-Run Compile(std::string_view source) {
+Run Compile(std::string_view source, Feed feed) {
   Files& files = TheFiles();
-  Empty(files.source);
-  WriteAll(files.source, source);
   Empty(files.output);
   Empty(files.console);
-
   const int free_before = LowestFreeDescriptor();
+
+  std::string source_name = files.source_name;
+  int pipe_ends[2] = {-1, -1};
+  std::thread feeder;
+  if (feed == Feed::kMemoryFile) {
+    Empty(files.source);
+    WriteAll(files.source, source);
+  } else {
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) std::abort();
+    source_name = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
+    feeder = std::thread(FeedInPieces, pipe_ends[1], source);
+  }
+
   std::string program = "vornc";
-  char* argv[] = {program.data(), files.source_name.data(), files.output_name.data(), nullptr};
+  char* argv[] = {program.data(), source_name.data(), files.output_name.data(), nullptr};
   Run run;
   EndStatus = -1;
   run.status = RunWithConsole(3, argv, files.console);
@@ -114,6 +140,10 @@ Run Compile(std::string_view source) {
   run.label_counter = vornc::LabelCounter;
   // Closes whatever a stopped run left open, as the next run would.
   vornc::ResetState();
+  if (feeder.joinable()) {
+    ::close(pipe_ends[0]);
+    feeder.join();
+  }
   run.descriptors_leaked = LowestFreeDescriptor() != free_before;
   run.output = ReadAll(files.output);
   run.console = ReadAll(files.console);

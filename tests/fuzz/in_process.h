@@ -17,8 +17,16 @@ struct Run {
   bool descriptors_leaked = false; // a descriptor was still open after the harness's reset
 };
 
-// Compiles source with vornc's RunCompiler. The source and the output are memory files named
-// /proc/self/fd/N; standard output goes to a third memory file for the length of the run.
-Run Compile(std::string_view source);
+// How the source reaches the compiler.
+enum class Feed {
+  kMemoryFile,     // a memory file: every read returns a whole block
+  kPipeInPieces,   // a pipe that another thread fills a few bytes at a time, so reads return
+                   // pieces that end anywhere, inside a CR LF pair as well
+};
+
+// Compiles source with vornc's RunCompiler. The source and the output are named
+// /proc/self/fd/N, the output a memory file; standard output goes to another memory file for
+// the length of the run.
+Run Compile(std::string_view source, Feed feed = Feed::kMemoryFile);
 
 }  // namespace in_process

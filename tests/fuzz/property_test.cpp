@@ -167,6 +167,25 @@ TEST(PropertyTest, RunsInProcessDoNotInfluenceEachOther) {
   }
 }
 
+// Where the reads of the source end changes nothing: a pipe that delivers the source a few
+// bytes at a time gives the same bytes as a file read in whole blocks.
+TEST(PropertyTest, SourceReadInPiecesGivesTheSameResult) {
+  SourceMaker maker(314);
+  std::vector<std::string> sources = {"end\r\nstop\r\n", "end\r\r\nstop\n\rend\x1a\r\nstop",
+                                      std::string(600, 'x') + "\r\nvar\r\n"};
+  for (int i = 0; i < 300; ++i) sources.push_back(maker.Source());
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(Printable(source));
+    const in_process::Run whole = in_process::Compile(source);
+    const in_process::Run pieces = in_process::Compile(source, in_process::Feed::kPipeInPieces);
+    EXPECT_EQ(pieces.status, whole.status);
+    EXPECT_EQ(pieces.output, whole.output);
+    EXPECT_EQ(pieces.console, whole.console);
+    EXPECT_FALSE(pieces.descriptors_leaked);
+    if (HasFailure()) return;
+  }
+}
+
 // The harness changes nothing of what a run does: the real binary, on real files, writes
 // the same output and console and ends with the same status.
 TEST(PropertyTest, InProcessRunsMatchTheBinary) {
