@@ -34,8 +34,8 @@ struct Fault {
   int error = EIO;
   Result result = Result::kError;
   const char* log = nullptr;
-  long calls = 0;      // calls of op on file so far
-  int tracked_fd = -1; // the descriptor of file while it is open
+  long calls = 0;       // calls of op on file so far
+  int tracked_fd = -1;  // the descriptor of file while it is open
   bool fired = false;
 };
 

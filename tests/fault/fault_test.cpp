@@ -169,8 +169,11 @@ TEST_F(FaultTest, WritingTheOutput) {
     int error;
     std::string code;
   };
-  for (const Case& c : std::vector<Case>{{1, ENOSPC, "101"}, {writes / 2 + 1, EIO, "162"}, {writes, EFBIG, "101"},
-                                         {2, EDQUOT, "101"}, {2, EROFS, "150"}}) {
+  for (const Case& c : std::vector<Case>{{1, ENOSPC, "101"},
+                                         {writes / 2 + 1, EIO, "162"},
+                                         {writes, EFBIG, "101"},
+                                         {2, EDQUOT, "101"},
+                                         {2, EROFS, "150"}}) {
     SCOPED_TRACE("write #" + std::to_string(c.nth));
     RunResult result = Inject({"write", "prog.asm", c.nth, c.error});
     EXPECT_EQ(result.status, std::stoi(c.code));
@@ -205,8 +208,8 @@ TEST_F(FaultTest, ClosingTheFiles) {
     SCOPED_TRACE(file);
     RunResult result = Inject({"close", file, 1, EIO});
     EXPECT_EQ(result.status, 162);
-    EXPECT_EQ(result.console, complete.console.substr(0, complete.console.find("\r\r\n") + 1) +
-                                  ErrorLine("162", "close", file));
+    EXPECT_EQ(result.console,
+              complete.console.substr(0, complete.console.find("\r\r\n") + 1) + ErrorLine("162", "close", file));
     EXPECT_EQ(result.output, complete.output);
   }
   // An interrupted close has still closed the file.

@@ -10,8 +10,8 @@ namespace properties {
 
 // How a run ended, as far as the properties care.
 enum class End {
-  kComplete,        // exit status 0 after "Compiling finished."
-  kUndefinedStop,   // exit status 1 after the undefined-variable message
+  kComplete,       // exit status 0 after "Compiling finished."
+  kUndefinedStop,  // exit status 1 after the undefined-variable message
 };
 
 // Checks the output file of a run that ended as end: it starts with the 3 prologue lines; a
