@@ -22,7 +22,12 @@ constexpr Range kAddressRange{0, 0xFFFF, "an address ($0000 to $FFFF)"};
 constexpr Range kServiceRange{0, 255, "a service number ($00 to $FF)"};
 constexpr Range kBranchRange{-128, 127, "a branch offset (-128 to 127 bytes)"};
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
 
 // The state of one assembly: both passes walk the lines with it.
 struct Assembler {

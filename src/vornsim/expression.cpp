@@ -38,8 +38,8 @@ bool ReadDigits(std::string_view text, std::size_t& pos, int base, ExpressionVal
   return true;
 }
 
-// Reads one term at pos into value.
-bool ReadTerm(std::string_view text, std::size_t& pos, const SymbolTable& symbols, ExpressionValue& result,
+// Reads one term at pos into value; with no symbols, a label's value is 0.
+bool ReadTerm(std::string_view text, std::size_t& pos, const SymbolTable* symbols, ExpressionValue& result,
               std::int64_t& value) {
   if (pos >= text.size()) {
     result.error = ExpressionError::kUnreadable;
@@ -63,7 +63,11 @@ bool ReadTerm(std::string_view text, std::size_t& pos, const SymbolTable& symbol
     result.error = ExpressionError::kUnreadable;
     return false;
   }
-  const Symbol* symbol = symbols.Find(name);
+  if (symbols == nullptr) {
+    value = 0;
+    return true;
+  }
+  const Symbol* symbol = symbols->Find(name);
   if (symbol == nullptr) {
     result.error = ExpressionError::kUndefinedLabel;
     result.culprit = name;
@@ -74,9 +78,8 @@ bool ReadTerm(std::string_view text, std::size_t& pos, const SymbolTable& symbol
   return true;
 }
 
-}  // namespace
-
-ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols) {
+// Reads the whole expression, looking labels up in symbols when there are symbols.
+ExpressionValue Read(std::string_view text, const SymbolTable* symbols) {
   ExpressionValue result;
   std::size_t pos = 0;
   int sign = 1;
@@ -92,6 +95,14 @@ ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols) {
     sign = text[pos] == '+' ? 1 : -1;
     ++pos;
   }
+}
+
+}  // namespace
+
+// An operand that cannot be read is reported as such before any label in it is looked up.
+ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols) {
+  ExpressionValue form = Read(text, nullptr);
+  return form.error != ExpressionError::kNone ? form : Read(text, &symbols);
 }
 
 }  // namespace vornsim
