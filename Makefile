@@ -33,3 +33,9 @@ test-clang-sanitize:
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize
+
+# `make simulate` compiles the example with vornc and runs it with vornsim.
+.PHONY: simulate
+simulate: build
+	@$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm)) >$(BUILD)/vornc.log || { cat $(BUILD)/vornc.log; exit 1; }
+	$(BUILD)/bin/vornsim $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
