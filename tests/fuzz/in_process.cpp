@@ -1,6 +1,7 @@
 #include "in_process.h"
 
 #include <algorithm>
+#include <bitset>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +67,13 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
-// The lowest descriptor number that is free: a descriptor left open shows as a higher one.
-int LowestFreeDescriptor() {
-  int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ::close(fd);
-  return fd;
+// Which of the lowest descriptor numbers are open. New descriptors take the lowest free
+// numbers, so one that a run leaves open shows here.
+std::bitset<64> OpenDescriptors() {
+  std::bitset<64> open;
+  for (int fd = 0; fd < static_cast<int>(open.size()); ++fd)
+    open[static_cast<std::size_t>(fd)] = ::fcntl(fd, F_GETFD) != -1;
+  return open;
 }
 
 // Runs the compiler with standard output on the console file. EndProcess jumps back here.
@@ -117,7 +120,7 @@ Run Compile(std::string_view source, Feed feed) {
   Files& files = TheFiles();
   Empty(files.output);
   Empty(files.console);
-  const int free_before = LowestFreeDescriptor();
+  const std::bitset<64> open_before = OpenDescriptors();
 
   std::string source_name = files.source_name;
   int pipe_ends[2] = {-1, -1};
@@ -144,7 +147,7 @@ Run Compile(std::string_view source, Feed feed) {
     ::close(pipe_ends[0]);
     feeder.join();
   }
-  run.descriptors_leaked = LowestFreeDescriptor() != free_before;
+  run.descriptors_leaked = OpenDescriptors() != open_before;
   run.output = ReadAll(files.output);
   run.console = ReadAll(files.console);
   return run;
