@@ -186,8 +186,8 @@ TEST(PropertyTest, SourceReadInPiecesGivesTheSameResult) {
   }
 }
 
-// The harness changes nothing of what a run does: the real binary, on real files, writes
-// the same output and console and ends with the same status.
+// The harness changes nothing of what a run does: the real binary, on real files, gives
+// output and console with every property, the same bytes, and the same status.
 TEST(PropertyTest, InProcessRunsMatchTheBinary) {
   SourceMaker maker(99);
   for (int i = 0; i < 60; ++i) {
@@ -195,6 +195,10 @@ TEST(PropertyTest, InProcessRunsMatchTheBinary) {
     SCOPED_TRACE(Printable(source));
     const in_process::Run run = in_process::Compile(source);
     const auto real = testing_support::CompileSource(source);
+    properties::End end{};
+    ASSERT_TRUE(EndOf(real.status, real.status != 0, end));
+    EXPECT_EQ(properties::CheckOutput(real.output, end), "");
+    EXPECT_EQ(properties::CheckConsole(real.console, end), "");
     EXPECT_EQ(real.status, run.status);
     EXPECT_EQ(real.output, run.output);
     EXPECT_EQ(real.console, run.console);
