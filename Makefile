@@ -1,13 +1,14 @@
 # A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# `make install PREFIX=...` installs.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE ?= cmake
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize clean
+.PHONY: all build run test test-gcc test-clang-sanitize install clean
 
 all: build
 
@@ -30,6 +31,11 @@ test-clang-sanitize:
 	$(CMAKE) -S . -B $(BUILD)-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON >/dev/null
 	$(CMAKE) --build $(BUILD)-clang-sanitize -j $(JOBS)
 	cd $(BUILD)-clang-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The programs, their manual pages, the README, the language guide and the examples, under
+# PREFIX (DESTDIR, when given, is put in front of every path, for staging).
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize
