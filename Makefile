@@ -1,14 +1,15 @@
 # A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
-# `make install PREFIX=...` installs.
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, and builds and
+# checks the Debian package. `make install PREFIX=...` installs, `make deb` packages.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE ?= cmake
+CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize install clean
+.PHONY: all build run test test-gcc test-clang-sanitize install deb check-deb clean
 
 all: build
 
@@ -20,7 +21,7 @@ run: build
 	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
-test: test-gcc test-clang-sanitize
+test: test-gcc test-clang-sanitize check-deb
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON >/dev/null
@@ -37,5 +38,16 @@ test-clang-sanitize:
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
 
+# The Debian package, left in $(BUILD)-deb/.
+deb:
+	$(CMAKE) -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF >/dev/null
+	$(CMAKE) --build $(BUILD)-deb -j $(JOBS)
+	rm -f $(BUILD)-deb/vornc_*.deb
+	cd $(BUILD)-deb && $(CPACK) -G DEB >/dev/null
+	@ls $(BUILD)-deb/vornc_*.deb
+
+check-deb: deb
+	tests/package/check_deb.sh $(BUILD)-deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb
