@@ -51,3 +51,9 @@ check-deb: deb
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb
+
+# `make simulate` compiles the example with vornc and runs it with vornsim.
+.PHONY: simulate
+simulate: build
+	@$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm)) >$(BUILD)/vornc.log || { cat $(BUILD)/vornc.log; exit 1; }
+	$(BUILD)/bin/vornsim $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
