@@ -1,14 +1,16 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts where: the programs in bin/,
-# their manual pages in share/man/man1/, the README, the language guide and the examples in
-# share/doc/vornc/.
+# their manual pages in share/man/man1/, the README, the language guide, the simulator's guide
+# and the examples in share/doc/vornc/.
 include(GNUInstallDirs)
 
 # vornsim, the simulator, is built only where its sources are present.
 set(vornc_programs vornc)
 set(vornc_man_pages vornc.1)
+set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUAGE.md)
 if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)
   list(APPEND vornc_man_pages vornsim.1)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md)
 endif()
 
 install(TARGETS ${vornc_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -31,6 +33,5 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${vornc_compressed_pages})
 install(FILES ${vornc_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUAGE.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${vornc_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

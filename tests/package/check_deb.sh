@@ -40,6 +40,7 @@ files=(share/doc/vornc/README.md share/doc/vornc/LANGUAGE.md share/doc/vornc/exa
 for program in "${programs[@]}"; do
   files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
+if [ -x "$build/bin/vornsim" ]; then files+=(share/doc/vornc/VORNSIM.md); fi
 for file in "${files[@]}"; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
@@ -61,4 +62,4 @@ if [ -x "$usr/bin/vornsim" ]; then
   cmp -s "$work/run" "$here/hello.out" || fail "the installed vornsim printed another output than $here/hello.out"
 fi
 
-echo "check_deb: $(basename "$deb") holds ${programs[*]}, their manual pages and the docs; they work"
+echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages and the docs; the installed programs work"
