@@ -9,7 +9,8 @@
 //   leaves (a CR returns to the start of the line, so the progress counter overwrites itself),
 //   and "$ echo $?" followed by a number is the exit status of the command before it. A command
 //   without one must exit with 0. The program of the example is written to the first
-//   argument of the first vornc command (prog.bas when there is no console block).
+//   argument of the first vornc command (prog.bas when there is no console block); when
+//   that names a file of examples/, the program must be that file.
 // - A program shows its asm block, its console block or both; one that does not compile to the
 //   end must show its console block, since the status of a command is 0 unless it says so.
 //
@@ -66,7 +67,10 @@ void PrintTo(const Example& example, std::ostream* os) { *os << "docs/LANGUAGE.m
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -261,6 +265,11 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
     ASSERT_NE(compile, nullptr) << "a program needs a vornc command";
     ASSERT_GE(compile->argv.size(), 3U) << "the vornc command needs a source and an output";
     dir.Write(compile->argv[1], CrLf(example.basic->lines));
+    // A program shown under the name of a bundled example must be that example.
+    const fs::path bundled = fs::path(PROJECT_SOURCE_DIR) / "examples" / compile->argv[1];
+    if (fs::exists(bundled)) {
+      EXPECT_EQ(Joined(example.basic->lines), Joined(SplitLines(ReadFile(bundled)))) << bundled;
+    }
   }
 
   for (const Command& command : commands) {
