@@ -281,8 +281,7 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
     EXPECT_EQ(run.status, command.status) << "the exit status of " << CommandLine(command);
   }
 
-  if (!example.basic) return;
-  if (!example.assembly) return;
+  if (!example.basic || !example.assembly) return;
   const std::string written = ReadFile(dir.Path() / compile->argv[2]);
   const std::string shown = CrLf(example.assembly->lines);
   if (example.assembly->info == "file") {
@@ -317,8 +316,8 @@ TEST(GuideConvention, EveryProgramHasItsOutputShown) {
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Block& block = blocks[i].second;
     if (block.kind != "asm") continue;
-    EXPECT_TRUE(i > 0 && blocks[i - 1].second.kind == "basic") << "line " << block.line << ": ```asm without its program";
-    EXPECT_TRUE(block.info.empty() || block.info == "file") << "line " << block.line << ": unknown ```asm " << block.info;
+    EXPECT_TRUE(i > 0 && blocks[i - 1].second.kind == "basic") << "line " << block.line << ": asm without a program";
+    EXPECT_TRUE(block.info.empty() || block.info == "file") << "line " << block.line << ": unknown asm " << block.info;
   }
 }
 
