@@ -1,14 +1,16 @@
 # A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
-# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, and fuzzes
-# for a minute (`make fuzz-smoke`).
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, builds and
+# checks the Debian package, and fuzzes for a minute (`make fuzz-smoke`). `make install
+# PREFIX=...` installs, `make deb` packages.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE ?= cmake
+CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize fuzz-smoke clean
+.PHONY: all build run test test-gcc test-clang-sanitize fuzz-smoke install deb check-deb clean
 
 all: build
 
@@ -20,7 +22,7 @@ run: build
 	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
-test: test-gcc test-clang-sanitize fuzz-smoke
+test: test-gcc test-clang-sanitize check-deb fuzz-smoke
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON >/dev/null
@@ -45,8 +47,24 @@ fuzz-smoke:
 	  || { tail -n 60 $(BUILD)-fuzz/smoke.log; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/smoke.log
 
+# The programs, their manual pages, the README, the language guide and the examples, under
+# PREFIX (DESTDIR, when given, is put in front of every path, for staging).
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, left in $(BUILD)-deb/.
+deb:
+	$(CMAKE) -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF >/dev/null
+	$(CMAKE) --build $(BUILD)-deb -j $(JOBS)
+	rm -f $(BUILD)-deb/vornc_*.deb
+	cd $(BUILD)-deb && $(CPACK) -G DEB >/dev/null
+	@ls $(BUILD)-deb/vornc_*.deb
+
+check-deb: deb
+	tests/package/check_deb.sh $(BUILD)-deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb $(BUILD)-fuzz
 
 # `make simulate` compiles the example with vornc and runs it with vornsim.
 .PHONY: simulate
