@@ -1,13 +1,16 @@
 # A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, builds and
+# checks the Debian package, and fuzzes for a minute (`make fuzz-smoke`). `make install
+# PREFIX=...` installs, `make deb` packages.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE ?= cmake
+CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize bench clean
+.PHONY: all build run test test-gcc test-clang-sanitize bench fuzz-smoke install deb check-deb clean
 
 all: build
 
@@ -19,7 +22,7 @@ run: build
 	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
-test: test-gcc test-clang-sanitize
+test: test-gcc test-clang-sanitize check-deb fuzz-smoke
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON -DVORNC_BENCH=ON >/dev/null
@@ -39,5 +42,40 @@ bench:
 	$(BUILD)-bench/bin/run_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/gen_program $(BUILD)-bench/work
 	$(BUILD)-bench/bin/micro_bench
 
+# Builds the libFuzzer target with clang++ and fuzzes for FUZZ_SECONDS from the seed corpus;
+# what it finds is left in $(BUILD)-fuzz/artifacts/. Longer runs: see tests/fuzz/README.md.
+FUZZ_SECONDS ?= 60
+fuzz-smoke:
+	$(CMAKE) -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON -DVORNC_FUZZ=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target vornc_fuzz
+	rm -rf $(BUILD)-fuzz/smoke-corpus && mkdir -p $(BUILD)-fuzz/smoke-corpus $(BUILD)-fuzz/artifacts
+	$(BUILD)-fuzz/bin/vornc_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 \
+	  -dict=tests/fuzz/vornc.dict -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \
+	  $(BUILD)-fuzz/smoke-corpus tests/fuzz/corpus >$(BUILD)-fuzz/smoke.log 2>&1 \
+	  || { tail -n 60 $(BUILD)-fuzz/smoke.log; exit 1; }
+	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/smoke.log
+
+# The programs, their manual pages, the README, the language guide and the examples, under
+# PREFIX (DESTDIR, when given, is put in front of every path, for staging).
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, left in $(BUILD)-deb/.
+deb:
+	$(CMAKE) -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF >/dev/null
+	$(CMAKE) --build $(BUILD)-deb -j $(JOBS)
+	rm -f $(BUILD)-deb/vornc_*.deb
+	cd $(BUILD)-deb && $(CPACK) -G DEB >/dev/null
+	@ls $(BUILD)-deb/vornc_*.deb
+
+check-deb: deb
+	tests/package/check_deb.sh $(BUILD)-deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb $(BUILD)-fuzz $(BUILD)-bench
+
+# `make simulate` compiles the example with vornc and runs it with vornsim.
+.PHONY: simulate
+simulate: build
+	@$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm)) >$(BUILD)/vornc.log || { cat $(BUILD)/vornc.log; exit 1; }
+	$(BUILD)/bin/vornsim $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))

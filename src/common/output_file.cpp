@@ -64,6 +64,8 @@ int OutputFile::WriteAll(const char* data, std::size_t size) {
 }
 
 void OutputFile::Flush() {
+  // A failed file takes nothing more; dropping the buffer keeps later puts inside it.
+  if (failed_) used_ = 0;
   if (failed_ || used_ == 0) return;
   int code = WriteAll(buffer_.data(), used_);
   used_ = 0;

@@ -51,20 +51,23 @@ void ShowBanner() {
   Console.Flush();
 }
 
-// Opens the source for reading; a directory cannot be read as one.
-int OpenSource(const char* name, struct stat& info) {
+// Opens the source for reading as Source; a directory cannot be read as one. The file is
+// attached at once, so a run that stops during the tests still knows it is open.
+void OpenSource(const char* name, struct stat& info) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "open", name);
+  Source.Attach(fd, name);
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "open", name);
   if (S_ISDIR(info.st_mode)) RunTimeError(IoErrorCode(EISDIR), "open", name);
-  return fd;
 }
 
 // Creates the output, emptying an existing file, unless it is the source itself. The file is
-// emptied only after that test, so a refused run changes nothing.
-int CreateOutput(const char* name, const struct stat& source) {
+// emptied only after that test, so a refused run changes nothing. Like the source, it is
+// attached as soon as it is open.
+void CreateOutput(const char* name, const struct stat& source) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "create", name);
+  AsmFile.Attach(fd, AsmBuffer, name);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
   if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
@@ -74,7 +77,6 @@ int CreateOutput(const char* name, const struct stat& source) {
     StopRun(1);
   }
   if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) RunTimeError(IoErrorCode(errno), "create", name);
-  return fd;
 }
 
 // Shows the running line counter; it ends with a lone CR so each one overwrites the last.
@@ -94,8 +96,20 @@ void ShowProgress() {
   }
 }
 
+// Closes the source. It counts as closed even when close fails, since the descriptor is gone.
 void CloseSource(const char* name) {
-  if (::close(Source.Fd()) != 0 && errno != EINTR) RunTimeError(IoErrorCode(errno), "close", name);
+  const int fd = Source.Fd();
+  Source.Detach();
+  if (::close(fd) != 0 && errno != EINTR) RunTimeError(IoErrorCode(errno), "close", name);
+}
+
+// A run that stopped early leaves its files open for the process end to release. When the
+// compiler runs again in the same process (the fuzzer's harness), they are closed here.
+void CloseLeftoverFiles() {
+  if (Source.Fd() >= 0) ::close(Source.Fd());
+  if (AsmFile.Fd() >= 0) ::close(AsmFile.Fd());
+  Source.Detach();
+  AsmFile.Detach();
 }
 
 }  // namespace
@@ -107,7 +121,7 @@ void ResetState() {
   SavedName = {};
   LineNumber = 1;
   LabelCounter = 0;
-  AsmFile.Detach();
+  CloseLeftoverFiles();
   Console.Attach(STDOUT_FILENO, ConsoleBuffer, "standard output");
 }
 
@@ -123,8 +137,8 @@ int RunCompiler(int argc, char** argv) {
   const char* source_name = argv[1];
   const char* asm_name = argv[2];
   struct stat source_info {};
-  Source.Attach(OpenSource(source_name, source_info), source_name);
-  AsmFile.Attach(CreateOutput(asm_name, source_info), AsmBuffer, asm_name);
+  OpenSource(source_name, source_info);
+  CreateOutput(asm_name, source_info);
 
   EmitPrologue();
   while (!Source.AtEnd()) {

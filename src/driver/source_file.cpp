@@ -29,6 +29,8 @@ void SourceFile::Attach(int fd, std::string_view name) {
   eof_ = false;
 }
 
+void SourceFile::Detach() { Attach(-1, {}); }
+
 bool SourceFile::Refill() {
   if (eof_) return false;
   for (;;) {

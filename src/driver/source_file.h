@@ -14,6 +14,8 @@ class SourceFile {
  public:
   // Starts reading fd, which may be a pipe; read failures are reported for name.
   void Attach(int fd, std::string_view name);
+  // Forgets the file (without closing it) and whatever was read ahead of it.
+  void Detach();
 
   // Whether no line is left: nothing more to read, or a Ctrl-Z next.
   bool AtEnd();

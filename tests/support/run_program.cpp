@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +40,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::filesystem::path& dir, const std::string& output_name) {
   RunResult result;
   std::filesystem::path console_file = dir / ".console";
+  // The child's peak memory counts the heap pages it shares with this process at the fork;
+  // handing the free ones back first keeps that figure about the child alone.
+  ::malloc_trim(0);
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
@@ -52,7 +57,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     ::_exit(127);
   }
   int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
+  struct rusage usage {};
+  ::wait4(child, &wait_status, 0, &usage);
+  result.max_rss_kib = usage.ru_maxrss;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   result.console = ReadFile(console_file);
   std::filesystem::remove(console_file);

@@ -12,6 +12,9 @@ struct RunResult {
   std::string output;   // the bytes of the output file, empty when it does not exist
   bool output_exists = false;
   int status = -1;      // the exit status; 128 + signal when killed by a signal
+  // The child's peak resident set size. It counts the heap pages the child shared with the
+  // test when it was forked, so a test that checks it holds no large data while the child runs.
+  long max_rss_kib = 0;
 };
 
 // A temporary folder, removed with everything in it when the object goes.

@@ -1,0 +1,117 @@
+#include "vornsim/run.h"
+
+#include "vornsim/services.h"
+#include "vornsim/trace.h"
+
+namespace vornsim {
+
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  return text;
+}
+
+// The run of one program: the machine, the counters and where it went wrong.
+struct Runner {
+  Image& image;
+  const RunOptions& options;
+  std::FILE* out;
+  std::FILE* trace;
+  RunOutcome outcome;
+  bool has_previous = false;
+  std::uint16_t previous = 0;  // the address of the instruction that ran last
+
+  void Fault(std::uint16_t address, std::string message) {
+    outcome.fault_address = address;
+    outcome.fault_line = image.line_of_address[address];
+    outcome.fault = std::move(message);
+  }
+
+  // Tests what the monitor guards before an instruction runs; false after a fault.
+  bool MayRun(std::uint16_t pc) {
+    if (outcome.instructions == options.max_steps) {
+      Fault(pc, "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
+      return false;
+    }
+    if (!image.instruction_start[pc]) {
+      bool inside = pc >= image.start && pc < image.end;
+      std::string from = has_previous ? ", coming from the instruction at " + Hex(previous, 4) : "";
+      Fault(pc, "execution reached " + Hex(pc, 4) + ", which holds no instruction" +
+                    (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);
+      return false;
+    }
+    Operation operation = DecodeOpcode(image.memory[pc]).operation;
+    const Cpu& cpu = outcome.cpu;
+    if (operation == Operation::kRts && cpu.sp == kStackTop) {
+      Fault(pc, "rts with nothing to return to");
+      return false;
+    }
+    if (operation == Operation::kJsr && cpu.sp < image.end + 1) {
+      Fault(pc, "stack overflow: the stack has grown down to the program");
+      return false;
+    }
+    return true;
+  }
+
+  // Performs the service that int asked for; false when the run is over.
+  bool Service(std::uint16_t pc, std::uint8_t number) {
+    switch (PerformService(number, outcome.cpu, image.memory, out)) {
+      case ServiceOutcome::kContinue:
+        if (options.trace) std::fflush(out);
+        return true;
+      case ServiceOutcome::kEnd:
+        outcome.ended = true;
+        return false;
+      case ServiceOutcome::kUnknown:
+        Fault(pc, "unknown service " + Hex(number, 2));
+        return false;
+      case ServiceOutcome::kTextWithoutEnd:
+        Fault(pc, "the text at " + Hex(outcome.cpu.x, 4) + " has no zero byte to end it");
+        return false;
+      case ServiceOutcome::kWriteFailed:
+        Fault(pc, "cannot write to standard output");
+        return false;
+    }
+    return false;
+  }
+
+  void Trace(std::uint16_t pc, const char* instruction) {
+    char line[96];
+    FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
+    std::fprintf(trace, "%s\n", line);
+  }
+
+  // Runs one instruction; false when the run is over.
+  bool Next() {
+    std::uint16_t pc = outcome.cpu.pc;
+    if (!MayRun(pc)) return false;
+    char instruction[32] = "";
+    if (options.trace) Disassemble(image.memory, pc, instruction, sizeof instruction);
+    StepResult step = Step(outcome.cpu, image.memory);
+    if (step.outcome == StepOutcome::kUnknownOpcode) {
+      Fault(pc, "unknown opcode " + Hex(image.memory[pc], 2));
+      return false;
+    }
+    ++outcome.instructions;
+    has_previous = true;
+    previous = pc;
+    outcome.cycles += step.cycles;
+    if (options.trace) Trace(pc, instruction);
+    if (step.outcome == StepOutcome::kService) return Service(pc, step.service);
+    return true;
+  }
+};
+
+}  // namespace
+
+RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
+  Runner runner{image, options, out, trace, {}};
+  runner.outcome.cpu.pc = image.start;
+  while (runner.Next()) {
+  }
+  return runner.outcome;
+}
+
+}  // namespace vornsim

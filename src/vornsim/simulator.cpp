@@ -1,0 +1,84 @@
+#include "vornsim/simulator.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vornsim/assembler.h"
+#include "vornsim/options.h"
+#include "vornsim/run.h"
+#include "vornsim/source_lines.h"
+
+namespace vornsim {
+
+namespace {
+
+// Reads a whole file into text; returns 0, or the errno of the failure.
+int ReadWholeFile(const std::string& name, std::string& text) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return errno;
+  char block[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+  int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  return failure;
+}
+
+// Writes "FILE:LINE: " (or "FILE: " without a line), the message, and the line itself below it.
+void Report(const std::string& file, const std::vector<std::string_view>& lines, int line, const std::string& message) {
+  if (line > 0) {
+    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, message.c_str());
+    std::string_view text = lines[static_cast<std::size_t>(line - 1)];
+    std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
+  }
+}
+
+int BadUse(const std::string& message) {
+  std::fprintf(stderr, "vornsim: %s\nTry 'vornsim --help'.\n", message.c_str());
+  return kStatusBadUse;
+}
+
+}  // namespace
+
+int RunSimulator(int argc, const char* const* argv) {
+  Options options;
+  std::string problem = ReadOptions(argc, argv, options);
+  if (!problem.empty()) return BadUse(problem);
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return kStatusEnded;
+  }
+  std::string text;
+  if (int failure = ReadWholeFile(options.program, text); failure != 0) {
+    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
+    return kStatusBadUse;
+  }
+  std::vector<std::string_view> lines = SplitLines(text);
+  auto image = std::make_unique<Image>();
+  AsmError error;
+  if (!Assemble(lines, *image, error)) {
+    Report(options.program, lines, error.line, "assembly error: " + error.message);
+    return kStatusAssemblyError;
+  }
+  RunOutcome outcome = Run(*image, options.run, stdout, stderr);
+  std::fflush(stdout);
+  if (!outcome.ended) {
+    char where[32];
+    std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);
+    Report(options.program, lines, outcome.fault_line, where + outcome.fault);
+  }
+  if (options.stats) {
+    std::fprintf(stderr, "instructions: %" PRIu64 "\ncycles: %" PRIu64 "\n", outcome.instructions, outcome.cycles);
+  }
+  return outcome.ended ? kStatusEnded : kStatusRunTimeFault;
+}
+
+}  // namespace vornsim

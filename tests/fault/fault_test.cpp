@@ -1,0 +1,250 @@
+// Fault injection: each file and console operation of a run fails in turn, through the
+// preloaded fault_shim. Each must give the exact run-time error line (when the console still
+// works), an exit status equal to the code, and an output file that holds exactly what the
+// successful writes stored: a prefix of the complete output, never anything else.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::Banner;
+using testing_support::Library;
+using testing_support::Prologue;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// The output goes to the file through a buffer of this size, one write per full buffer.
+constexpr std::size_t kOutputWrite = 256 * 1024;
+// The source is read in blocks of this size.
+constexpr std::size_t kSourceBlock = 64 * 1024;
+
+// Lines of exactly 64 bytes, a text each: a source block holds 1024 whole lines, and every
+// line compiles to 6 lines of its own, so a prefix of the output shows which lines got there.
+std::string PrintSource(int lines) {
+  std::string source;
+  for (int i = 0; i < lines; ++i) {
+    std::string number = std::to_string(i);
+    source += "print \"" + std::string(53 - number.size(), 'x') + number + "\";\r\n";
+  }
+  return source;
+}
+constexpr int kPrintLines = 10000;  // 10 blocks, the last one partly filled
+constexpr int kLinesPerBlock = static_cast<int>(kSourceBlock / 64);
+
+// Many short lines, so the console's progress text fills its buffer more than once.
+std::string EndSource() {
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += "end\r\n";
+  return source;
+}
+
+struct Fault {
+  std::string op;
+  std::string file;
+  int nth = 1;
+  int error = EIO;
+  std::string result = "error";
+  std::string match = "";
+};
+
+// Runs vornc prog.bas prog.asm in dir with the fault armed; fired tells whether it fired.
+RunResult RunWithFault(const TempDir& dir, const Fault& fault, bool& fired) {
+  const std::string log = (dir.Path() / ".fault-log").string();
+  std::vector<std::string> args = {"LD_PRELOAD=" FAULT_SHIM_PATH,
+                                   "VORNC_FAULT_OP=" + fault.op,
+                                   "VORNC_FAULT_FILE=" + fault.file,
+                                   "VORNC_FAULT_NTH=" + std::to_string(fault.nth),
+                                   "VORNC_FAULT_ERRNO=" + std::to_string(fault.error),
+                                   "VORNC_FAULT_RESULT=" + fault.result,
+                                   "VORNC_FAULT_LOG=" + log};
+  if (!fault.match.empty()) args.push_back("VORNC_FAULT_MATCH=" + fault.match);
+  args.insert(args.end(), {VORNC_PATH, "prog.bas", "prog.asm"});
+  RunResult result = RunProgram("/usr/bin/env", args, dir.Path(), "prog.asm");
+  fired = ReadFile(log) == "fired\n";
+  std::filesystem::remove(log);
+  return result;
+}
+
+// The first lines of text, each ending with CR LF.
+std::string FirstLines(const std::string& text, std::size_t lines) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < lines; ++i) end = text.find("\r\n", end) + 2;
+  return text.substr(0, end);
+}
+
+class FaultTest : public testing::Test {
+ protected:
+  // Compiles source without a fault: the complete output and console to compare with.
+  RunResult Complete(const std::string& source) {
+    dir_.Write("prog.bas", source);
+    RunResult result = RunProgram(VORNC_PATH, {"prog.bas", "prog.asm"}, dir_.Path(), "prog.asm");
+    EXPECT_EQ(result.status, 0);
+    return result;
+  }
+
+  RunResult Inject(const Fault& fault, const std::string& existing_output = "") {
+    std::filesystem::remove(dir_.Path() / "prog.asm");
+    if (!existing_output.empty()) dir_.Write("prog.asm", existing_output);
+    bool fired = false;
+    RunResult result = RunWithFault(dir_, fault, fired);
+    EXPECT_TRUE(fired) << fault.op << " " << fault.file << " #" << fault.nth << " did not fail";
+    return result;
+  }
+
+  TempDir dir_;
+};
+
+// The progress lines of lines 1 to lines.
+std::string Counters(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) text += "Line: " + std::to_string(i) + "\r";
+  return text;
+}
+
+std::string ErrorLine(const std::string& code, const std::string& operation, const std::string& file) {
+  return "Runtime error " + code + " at " + operation + " " + file + ".\r\n";
+}
+
+// Opening the source and creating the output: nothing is compiled, and an existing output
+// keeps its bytes whenever the failure comes before it is emptied.
+TEST_F(FaultTest, OpeningTheFiles) {
+  struct Case {
+    Fault fault;
+    std::string line;
+    int status;
+    bool output_kept;  // the existing output still holds its bytes
+  };
+  const std::vector<Case> cases = {
+      {{"open", "prog.bas", 1, ENOENT}, ErrorLine("002", "open", "prog.bas"), 2, true},
+      {{"open", "prog.bas", 1, EMFILE}, ErrorLine("004", "open", "prog.bas"), 4, true},
+      {{"open", "prog.bas", 1, EACCES}, ErrorLine("005", "open", "prog.bas"), 5, true},
+      {{"fstat", "prog.bas", 1, EIO}, ErrorLine("162", "open", "prog.bas"), 162, true},
+      {{"open", "prog.asm", 1, EACCES}, ErrorLine("005", "create", "prog.asm"), 5, true},
+      {{"open", "prog.asm", 1, EROFS}, ErrorLine("150", "create", "prog.asm"), 150, true},
+      {{"open", "prog.asm", 1, ENOSPC}, ErrorLine("101", "create", "prog.asm"), 101, true},
+      {{"open", "prog.asm", 1, ENFILE}, ErrorLine("004", "create", "prog.asm"), 4, true},
+      {{"fstat", "prog.asm", 1, EIO}, ErrorLine("162", "create", "prog.asm"), 162, true},
+      {{"ftruncate", "prog.asm", 1, EIO}, ErrorLine("162", "create", "prog.asm"), 162, true},
+  };
+  Complete("end\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunResult result = Inject(c.fault, "keep me");
+    EXPECT_EQ(result.console, Banner() + c.line);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output, c.output_kept ? "keep me" : "");
+  }
+}
+
+// Each read of the source: the first, one in the middle, and the last one, which finds the
+// end. The output holds exactly the lines of the blocks read before.
+TEST_F(FaultTest, ReadingTheSource) {
+  const RunResult complete = Complete(PrintSource(kPrintLines));
+  const int reads = kPrintLines / kLinesPerBlock + 2;  // the blocks, then the one that finds the end
+  for (int nth : {1, 2, reads / 2, reads - 1, reads}) {
+    SCOPED_TRACE("read #" + std::to_string(nth));
+    RunResult result = Inject({"read", "prog.bas", nth, EIO});
+    EXPECT_EQ(result.status, 162);
+    const int compiled = std::min(kPrintLines, (nth - 1) * kLinesPerBlock);
+    EXPECT_EQ(result.console, Banner() + Counters(compiled) + ErrorLine("162", "read", "prog.bas"));
+    EXPECT_EQ(result.output, FirstLines(complete.output, 3 + 6 * static_cast<std::size_t>(compiled)));
+  }
+}
+
+// Each write to the output: the first, one in the middle, and the last, made when the
+// output is closed. The file holds exactly the bytes of the writes before the failed one.
+TEST_F(FaultTest, WritingTheOutput) {
+  const RunResult complete = Complete(PrintSource(kPrintLines));
+  const int writes = static_cast<int>((complete.output.size() + kOutputWrite - 1) / kOutputWrite);
+  ASSERT_GE(writes, 3);
+  struct Case {
+    int nth;
+    int error;
+    std::string code;
+  };
+  for (const Case& c : std::vector<Case>{{1, ENOSPC, "101"},
+                                         {writes / 2 + 1, EIO, "162"},
+                                         {writes, EFBIG, "101"},
+                                         {2, EDQUOT, "101"},
+                                         {2, EROFS, "150"}}) {
+    SCOPED_TRACE("write #" + std::to_string(c.nth));
+    RunResult result = Inject({"write", "prog.asm", c.nth, c.error});
+    EXPECT_EQ(result.status, std::stoi(c.code));
+    EXPECT_TRUE(result.console.ends_with("\r" + ErrorLine(c.code, "write", "prog.asm")));
+    EXPECT_EQ(result.output, complete.output.substr(0, (static_cast<std::size_t>(c.nth) - 1) * kOutputWrite));
+  }
+}
+
+// A write that stores only part of its bytes is continued, and one interrupted before it
+// stored anything is repeated: no byte is lost. A write that stores nothing and reports no
+// error is a full disk.
+TEST_F(FaultTest, PartialWritesLoseNothing) {
+  const RunResult complete = Complete(PrintSource(kPrintLines));
+  for (const Fault& fault : {Fault{"write", "prog.asm", 2, 0, "short"}, Fault{"write", "prog.asm", 1, EINTR},
+                             Fault{"write", "stdout", 1, 0, "short"}, Fault{"write", "stdout", 1, EINTR}}) {
+    SCOPED_TRACE(fault.file + " " + fault.result + " " + std::to_string(fault.error));
+    RunResult result = Inject(fault);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, complete.output);
+    EXPECT_EQ(result.console, complete.console);
+  }
+  RunResult result = Inject({"write", "prog.asm", 2, 0, "zero"});
+  EXPECT_EQ(result.status, 101);
+  EXPECT_TRUE(result.console.ends_with("\r" + ErrorLine("101", "write", "prog.asm")));
+  EXPECT_EQ(result.output, complete.output.substr(0, kOutputWrite));
+}
+
+// Closing the files: the output is complete, since everything was handed to it before.
+TEST_F(FaultTest, ClosingTheFiles) {
+  const RunResult complete = Complete(PrintSource(100));
+  for (std::string file : {"prog.bas", "prog.asm"}) {
+    SCOPED_TRACE(file);
+    RunResult result = Inject({"close", file, 1, EIO});
+    EXPECT_EQ(result.status, 162);
+    EXPECT_EQ(result.console,
+              complete.console.substr(0, complete.console.find("\r\r\n") + 1) + ErrorLine("162", "close", file));
+    EXPECT_EQ(result.output, complete.output);
+  }
+  // An interrupted close has still closed the file.
+  RunResult result = Inject({"close", "prog.bas", 1, EINTR});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, complete.output);
+}
+
+// Each write to the console: the banner, one while lines are compiled, and the last one
+// with the report. A failed console shows nothing more; the status is still the code, and
+// the output holds a prefix of whole lines, complete when the console failed after it.
+TEST_F(FaultTest, WritingTheConsole) {
+  const RunResult complete = Complete(EndSource());
+  {
+    RunResult result = Inject({"write", "stdout", 1, EIO});
+    EXPECT_EQ(result.status, 162);
+    EXPECT_EQ(result.console, "");
+    EXPECT_FALSE(result.output_exists);
+  }
+  {
+    RunResult result = Inject({"write", "stdout", 2, EPIPE});
+    EXPECT_EQ(result.status, 101);
+    EXPECT_EQ(result.console, Banner());
+    EXPECT_TRUE(complete.output.starts_with(result.output));
+    EXPECT_TRUE(result.output.starts_with(Prologue()));
+    EXPECT_TRUE(result.output.ends_with("\r\n"));
+    EXPECT_LT(result.output.size(), complete.output.size());
+  }
+  {
+    RunResult result = Inject({"write", "stdout", 1, ENOSPC, "error", "Compiling finished."});
+    EXPECT_EQ(result.status, 101);
+    EXPECT_TRUE(complete.console.starts_with(result.console));
+    EXPECT_EQ(result.console.find("Defined variables:"), std::string::npos);
+    EXPECT_EQ(result.output, complete.output);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Properties of every run over generated sources (seeded, so every run of the test sees the
+// same inputs), the in-process harness against the real binary, and the fuzzer's seeds and
+// regression inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "in_process.h"
+#include "properties.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes sources out of statement words, names, operators, line ends and random bytes: most
+// lines are near-statements, so runs go deep into every statement and end both ways.
+class SourceMaker {
+ public:
+  explicit SourceMaker(std::uint64_t seed) : random_(seed) {}
+
+  std::string Source() {
+    std::string source;
+    const int lines = Below(40);
+    for (int i = 0; i < lines; ++i) {
+      source += Line();
+      source += LineEnd();
+    }
+    return source;
+  }
+
+ private:
+  int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
+  template <typename T>
+  const T& Pick(const std::vector<T>& from) {
+    return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))];
+  }
+
+  std::string Line() {
+    static const std::vector<std::string> words = {
+        "var", "defchar", "defint", "let", "let.b", "print", "print.b", "if", "if.b", "goto", "gosub",
+        "return", "end", "stop", "loop:", ":", "LET", "rem", "defint", "defint", "let", "print", "if"};
+    std::string line(static_cast<std::size_t>(Below(4) == 0 ? Below(4) : 0), ' ');
+    if (Below(10) == 0) {
+      line += RandomBytes(Below(300));
+      return line;
+    }
+    line += Pick(words);
+    const int pieces = Below(8);
+    for (int i = 0; i < pieces; ++i) line += Piece();
+    return line;
+  }
+
+  std::string Piece() {
+    static const std::vector<std::string> pieces = {
+        " ", " ", "a", "b", "total", "x ", "05", "0", "01+02", ";", ";", "=", "=", ".", ".<.", ".=.", ".<>.",
+        ".>=.", "+", "-", "*", "\"", "\"HI\"", "goto", " goto ", " gosub ", "loop", "\t", std::string(1, '\0'),
+        "\xff", "\x80", ":", "$1F", "-5"};
+    switch (Below(12)) {
+      case 0:
+        return RandomBytes(1 + Below(3));
+      case 1:
+        return std::string(static_cast<std::size_t>(Below(300)), Below(2) == 0 ? ' ' : 'w');
+      default:
+        return Pick(pieces);
+    }
+  }
+
+  std::string LineEnd() {
+    switch (Below(20)) {
+      case 0:
+        return "\r";
+      case 1:
+        return "\n";
+      case 2:
+        return "\n\r";
+      case 3:
+        return Below(10) == 0 ? "\x1a" : "\r\n";
+      default:
+        return "\r\n";
+    }
+  }
+
+  std::string RandomBytes(int n) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) bytes += static_cast<char>(Below(256));
+    return bytes;
+  }
+
+  std::mt19937_64 random_;
+};
+
+// How a run ended, or a failure when it ended in any other way.
+testing::AssertionResult EndOf(int status, bool ended_early, properties::End& end) {
+  if (status == 0 && !ended_early) {
+    end = properties::End::kComplete;
+  } else if (status == 1 && ended_early) {
+    end = properties::End::kUndefinedStop;
+  } else {
+    return testing::AssertionFailure() << "exit status " << status << (ended_early ? " (ended early)" : "");
+  }
+  return testing::AssertionSuccess();
+}
+
+// Compiles source in process and checks every property of the run.
+void ExpectPropertiesInProcess(const std::string& source) {
+  const in_process::Run run = in_process::Compile(source);
+  properties::End end{};
+  ASSERT_TRUE(EndOf(run.status, run.ended_early, end));
+  EXPECT_FALSE(run.descriptors_leaked);
+  EXPECT_EQ(properties::CheckOutput(run.output, end, run.label_counter), "");
+  EXPECT_EQ(properties::CheckConsole(run.console, end), "");
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes.substr(0, 200)) {
+    if (c >= 32 && c < 127) {
+      text += static_cast<char>(c);
+    } else {
+      static const char digits[] = "0123456789abcdef";
+      text += "\\x";
+      text += digits[c >> 4];
+      text += digits[c & 15];
+    }
+  }
+  return text;
+}
+
+TEST(PropertyTest, GeneratedSourcesInProcess) {
+  SourceMaker maker(20260101);
+  int complete = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string source = maker.Source();
+    SCOPED_TRACE(Printable(source));
+    ExpectPropertiesInProcess(source);
+    if (HasFailure()) return;
+    complete += in_process::Compile(source).status == 0;
+  }
+  // The generator is meant to reach both ends of a run; most runs should stop somewhere.
+  EXPECT_GT(complete, 100);
+  EXPECT_LT(complete, 2900);
+}
+
+// Nothing carries over from one in-process run to the next: a run repeated after another,
+// stopped or complete, gives the same bytes.
+TEST(PropertyTest, RunsInProcessDoNotInfluenceEachOther) {
+  SourceMaker maker(7);
+  const std::vector<std::string> sources = {
+      "defint a;\r\nlet a=01;\r\nprint \"X\";\r\n" + std::string(300, 'y') + "\r\n",
+      "let zz=01;\r\n",                                   // stops: the output stays open
+      "defchar c;\r\nif c.<.01 goto l;\r\nvar\r\nloop:\r\n",
+      maker.Source(), maker.Source(), maker.Source()};
+  std::vector<in_process::Run> first;
+  for (const std::string& source : sources) first.push_back(in_process::Compile(source));
+  for (std::size_t i = sources.size(); i-- > 0;) {
+    const in_process::Run again = in_process::Compile(sources[i]);
+    EXPECT_EQ(again.status, first[i].status) << i;
+    EXPECT_EQ(again.output, first[i].output) << i;
+    EXPECT_EQ(again.console, first[i].console) << i;
+    EXPECT_EQ(again.label_counter, first[i].label_counter) << i;
+  }
+}
+
+// Where the reads of the source end changes nothing: a pipe that delivers the source a few
+// bytes at a time gives the same bytes as a file read in whole blocks.
+TEST(PropertyTest, SourceReadInPiecesGivesTheSameResult) {
+  SourceMaker maker(314);
+  std::vector<std::string> sources = {"end\r\nstop\r\n", "end\r\r\nstop\n\rend\x1a\r\nstop",
+                                      std::string(600, 'x') + "\r\nvar\r\n"};
+  for (int i = 0; i < 300; ++i) sources.push_back(maker.Source());
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(Printable(source));
+    const in_process::Run whole = in_process::Compile(source);
+    const in_process::Run pieces = in_process::Compile(source, in_process::Feed::kPipeInPieces);
+    EXPECT_EQ(pieces.status, whole.status);
+    EXPECT_EQ(pieces.output, whole.output);
+    EXPECT_EQ(pieces.console, whole.console);
+    EXPECT_FALSE(pieces.descriptors_leaked);
+    if (HasFailure()) return;
+  }
+}
+
+// The harness changes nothing of what a run does: the real binary, on real files, gives
+// output and console with every property, the same bytes, and the same status.
+TEST(PropertyTest, InProcessRunsMatchTheBinary) {
+  SourceMaker maker(99);
+  for (int i = 0; i < 60; ++i) {
+    const std::string source = maker.Source();
+    SCOPED_TRACE(Printable(source));
+    const in_process::Run run = in_process::Compile(source);
+    const auto real = testing_support::CompileSource(source);
+    properties::End end{};
+    ASSERT_TRUE(EndOf(real.status, real.status != 0, end));
+    EXPECT_EQ(properties::CheckOutput(real.output, end), "");
+    EXPECT_EQ(properties::CheckConsole(real.console, end), "");
+    EXPECT_EQ(real.status, run.status);
+    EXPECT_EQ(real.output, run.output);
+    EXPECT_EQ(real.console, run.console);
+    if (HasFailure()) return;
+  }
+}
+
+std::vector<fs::path> FilesIn(const std::string& folder) {
+  std::vector<fs::path> files;
+  const fs::path dir = fs::path(FUZZ_SOURCE_DIR) / folder;
+  if (fs::exists(dir)) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.is_regular_file() && entry.path().filename() != "README.md") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every seed of the fuzzer and every input it once failed on, in process and through the
+// binary.
+TEST(PropertyTest, SeedsAndRegressions) {
+  std::vector<fs::path> files = FilesIn("corpus");
+  EXPECT_FALSE(files.empty());
+  for (const fs::path& file : FilesIn("regressions")) files.push_back(file);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string source = testing_support::ReadFile(file);
+    ExpectPropertiesInProcess(source);
+    const auto real = testing_support::CompileSource(source);
+    properties::End end{};
+    ASSERT_TRUE(EndOf(real.status, real.status != 0, end));
+    EXPECT_EQ(properties::CheckOutput(real.output, end), "");
+    EXPECT_EQ(properties::CheckConsole(real.console, end), "");
+  }
+}
+
+}  // namespace

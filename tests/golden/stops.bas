@@ -1,0 +1,5 @@
+defint a;
+let a=01;
+print "before";
+let a=a+b;
+print "never";

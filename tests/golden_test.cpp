@@ -1,0 +1,46 @@
+// Whole programs in tests/golden: NAME.bas must compile to NAME.asm byte for byte, with the
+// console text NAME.out and the exit status in NAME.status (0 when there is none).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+std::vector<std::string> GoldenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(TEST_SOURCE_DIR) / "golden")) {
+    if (entry.path().extension() == ".bas") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class GoldenTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenTest, MatchesExpectedFiles) {
+  const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden";
+  const std::string name = GetParam();
+  TempDir dir;
+  fs::copy_file(golden / (name + ".bas"), dir.Path() / (name + ".bas"));
+  auto result = RunProgram(VORNC_PATH, {name + ".bas", name + ".asm"}, dir.Path(), name + ".asm");
+  const fs::path status_file = golden / (name + ".status");
+  const int status = fs::exists(status_file) ? std::stoi(ReadFile(status_file)) : 0;
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(result.output, ReadFile(golden / (name + ".asm")));
+  EXPECT_EQ(result.console, ReadFile(golden / (name + ".out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenTest, testing::ValuesIn(GoldenNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace

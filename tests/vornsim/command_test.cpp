@@ -1,0 +1,155 @@
+// Whole runs of vornsim on hand-written assembly text: the display format, run-time faults,
+// assembly errors as the user sees them, the options and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_vornsim.h"
+#include "support/run_program.h"
+
+namespace {
+
+using vornsim_testing::CrLfLines;
+using vornsim_testing::RunAssembly;
+using vornsim_testing::SimResult;
+
+// Lines joined with LF alone, which vornsim reads as well as CR LF.
+std::string LfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(CommandTest, ServicesWriteTextsAndSignedNumbersEachOnALine) {
+  std::vector<std::string> lines = {
+      "\tldx\t#$8000", "\tint\t$24", "\tldx\t#32767", "\tint\t$24", "\tldx\t#0",   "\tint\t$24",
+      "\tldx\t#$ffff", "\tint\t$24", "\tldaa\t#$80", "\tint\t$25", "\tldaa\t#127", "\tint\t$25",
+      "\tldaa\t#$ff",  "\tint\t$25", "\tldx\t#t1",   "\tint\t$23", "\tldx\t#t2",   "\tint\t$23",
+      "\tint\t$38",    "t1\tdb\t'caf\xE9 ''x''',0",  "t2\tdb\t'',0", "\tend",
+  };
+  const std::string shown = "-32768\n32767\n0\n-1\n-128\n127\n-1\ncaf\xE9 'x'\n\n";
+  for (const std::string& text : {CrLfLines(lines), LfLines(lines)}) {
+    SimResult result = RunAssembly(text);
+    EXPECT_EQ(result.out, shown);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// A program that faults, the options it runs with and what vornsim says on standard error.
+struct FaultCase {
+  std::vector<std::string> lines;
+  std::vector<std::string> options;
+  std::string err;
+};
+
+const FaultCase kFaultCases[] = {
+    {{"\tint\t$41", "\tend"}, {}, "prog.asm:1: run-time fault at $0100: unknown service $41\n    \tint\t$41\n"},
+    {{"\tldx\t#01", "\tdb\t'VORN BASIC LIBRARY'", "\tend"},
+     {},
+     "prog.asm:2: run-time fault at $0103: execution reached $0103, which holds no instruction (it is data or "
+     "inside an instruction), coming from the instruction at $0100\n    \tdb\t'VORN BASIC LIBRARY'\n"},
+    {{"\tldx\t#01", "\tend"},
+     {},
+     "prog.asm: run-time fault at $0103: execution reached $0103, which holds no instruction (it is outside the "
+     "program), coming from the instruction at $0100\n"},
+    {{"\tend"}, {}, "prog.asm: run-time fault at $0100: execution reached $0100, which holds no instruction (it is "
+                    "outside the program)\n"},
+    {{"\tjmp\tmid+01", "mid", "\tldx\t#01", "\tend"},
+     {},
+     "prog.asm:3: run-time fault at $0104: execution reached $0104, which holds no instruction (it is data or "
+     "inside an instruction), coming from the instruction at $0100\n    \tldx\t#01\n"},
+    {{"\trts", "\tend"}, {}, "prog.asm:1: run-time fault at $0100: rts with nothing to return to\n    \trts\n"},
+    {{"Lloop ", "\tbra\tLloop", "\tend"},
+     {"--max-steps", "5", "--stats"},
+     "prog.asm:2: run-time fault at $0100: more than 5 instructions (see --max-steps)\n    \tbra\tLloop\n"
+     "instructions: 5\ncycles: 20\n"},
+    {{"\tint\t$38", "\tend"},
+     {"--max-steps=0"},
+     "prog.asm:1: run-time fault at $0100: more than 0 instructions (see --max-steps)\n    \tint\t$38\n"},
+    {{"Lr", "\tjsr\tLr", "\tend"},
+     {},
+     "prog.asm:2: run-time fault at $0100: stack overflow: the stack has grown down to the program\n    \tjsr\tLr\n"},
+};
+
+TEST(CommandTest, RunTimeFaultsExitWithStatus2AndSayWhere) {
+  for (const FaultCase& c : kFaultCases) {
+    SCOPED_TRACE(c.lines.front());
+    SimResult result = RunAssembly(CrLfLines(c.lines), c.options);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 2);
+  }
+}
+
+TEST(CommandTest, OutputBeforeAFaultIsKept) {
+  SimResult result = RunAssembly(CrLfLines({"\tldaa\t#07", "\tint\t$25", "\trts", "\tend"}));
+  EXPECT_EQ(result.out, "7\n");
+  EXPECT_EQ(result.err, "prog.asm:3: run-time fault at $0104: rts with nothing to return to\n    \trts\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST(CommandTest, AssemblyErrorsExitWithStatus1AndShowTheLine) {
+  SimResult result = RunAssembly(CrLfLines({"\tint\t$38", "\tfoo\t#01", "\tend"}));
+  EXPECT_EQ(result.err, "prog.asm:2: assembly error: unknown mnemonic \"foo\"\n    \tfoo\t#01\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 1);
+
+  SimResult empty = RunAssembly("");
+  EXPECT_EQ(empty.err, "prog.asm: assembly error: the program has no end directive (was its compile cut short?)\n");
+  EXPECT_EQ(empty.status, 1);
+}
+
+TEST(CommandTest, StatsAndTraceGoToStandardError) {
+  std::string program = CrLfLines({"\tldx\t#01", "\tstx\t$80", "\tint\t$24", "\tint\t$38", "\tend"});
+  SimResult stats = RunAssembly(program, {"--stats"});
+  EXPECT_EQ(stats.out, "1\n");
+  EXPECT_EQ(stats.err, "instructions: 4\ncycles: 32\n");
+  EXPECT_EQ(stats.status, 0);
+
+  SimResult trace = RunAssembly(program, {"--trace"});
+  EXPECT_EQ(trace.out, "1\n");
+  EXPECT_EQ(trace.err,
+            "0100  ldx  #$0001  A=00 B=00 X=0001 SP=FFFF CC=-----\n"
+            "0103  stx  $80     A=00 B=00 X=0001 SP=FFFF CC=-----\n"
+            "0105  int  $24     A=00 B=00 X=0001 SP=FFFF CC=-----\n"
+            "0107  int  $38     A=00 B=00 X=0001 SP=FFFF CC=-----\n");
+  EXPECT_EQ(trace.status, 0);
+}
+
+// A command line that vornsim refuses, with what it says; the program file exists.
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+const UsageCase kUsageCases[] = {
+    {{}, "vornsim: no program named\nTry 'vornsim --help'.\n"},
+    {{"--fast", "prog.asm"}, "vornsim: unknown option --fast\nTry 'vornsim --help'.\n"},
+    {{"--max-steps"}, "vornsim: --max-steps needs a number\nTry 'vornsim --help'.\n"},
+    {{"--max-steps", "many", "prog.asm"}, "vornsim: --max-steps needs a number, not \"many\"\nTry 'vornsim --help'.\n"},
+    {{"prog.asm", "prog.asm"}, "vornsim: only one program can be run at a time\nTry 'vornsim --help'.\n"},
+    {{"nothere.asm"}, "vornsim: cannot read nothere.asm: No such file or directory\n"},
+};
+
+TEST(CommandTest, BadCommandLinesExitWithStatus3) {
+  for (const UsageCase& c : kUsageCases) {
+    SCOPED_TRACE(c.err);
+    testing_support::TempDir dir;
+    dir.Write("prog.asm", CrLfLines({"\tint\t$38", "\tend"}));
+    SimResult result = vornsim_testing::RunVornsim(c.args, dir.Path());
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 3);
+  }
+}
+
+TEST(CommandTest, HelpDescribesTheOptions) {
+  testing_support::TempDir dir;
+  SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
+  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm\n", 0), 0u);
+  EXPECT_NE(result.out.find("--max-steps N"), std::string::npos);
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
