@@ -34,7 +34,7 @@ void SourceFile::Detach() { Attach(-1, {}); }
 bool SourceFile::Refill() {
   if (eof_) return false;
   for (;;) {
-    ssize_t got = ::read(fd_, block_.data(), block_.size());
+    ssize_t got = ::read(fd_, block_.data(), kBlockSize);
     if (got > 0) {
       pos_ = 0;
       end_ = static_cast<std::size_t>(got);
