@@ -1,5 +1,7 @@
 // Writes one line into an output file's buffer through a local cursor: the pieces of a line
-// cost a copy each and no bookkeeping in the file, and the line is handed over whole.
+// cost a copy each and no bookkeeping in the file, and the line is handed over whole. A piece
+// that does not fit into what is left of the buffer goes through Put, which fills the buffer
+// to its end before it hands it to the file, so the file gets the same writes as through Put.
 #pragma once
 
 #include <charconv>
@@ -15,7 +17,7 @@ namespace vornc {
 
 class LineWriter {
  public:
-  explicit LineWriter(OutputFile& file) : file_(file), next_(file.FreeSpace(kUsualLine)), end_(file.BufferEnd()) {}
+  explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), end_(file.BufferEnd()) {}
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
@@ -72,13 +74,11 @@ class LineWriter {
   }
 
  private:
-  // Room that the file's buffer has for nearly every line, so a line rarely spills.
-  static constexpr std::size_t kUsualLine = 512;
   static constexpr std::size_t kLongestNumber = 20;
 
   [[nodiscard]] std::size_t Free() const { return static_cast<std::size_t>(end_ - next_); }
 
-  // Hands the line so far and text to the file by its own way, then goes on in fresh room.
+  // Hands the line so far and text to the file by its own way, then goes on behind them.
   LineWriter& Spill(std::string_view text) {
     next_ = SpillInto(file_, next_, text);
     end_ = file_.BufferEnd();

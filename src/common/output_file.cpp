@@ -29,7 +29,7 @@ void OutputFile::Detach() {
 char* LineWriter::SpillInto(OutputFile& file, char* next, std::string_view text) {
   file.Advance(next);
   file.Put(text);
-  return file.FreeSpace(kUsualLine);
+  return file.NextFree();
 }
 
 void OutputFile::PutNumber(std::int64_t n) {

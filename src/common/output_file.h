@@ -34,12 +34,22 @@ class OutputFile {
   // Ends a line with CR LF.
   void EndLine() { Put(std::string_view("\r\n")); }
 
-  // Direct writing into the buffer, for LineWriter: the free part of the buffer, after a flush
-  // if fewer than size bytes are free; then Advance(end) takes the bytes up to end as written.
-  char* FreeSpace(std::size_t size) {
-    if (buffer_.size() - used_ < size) Flush();
-    return buffer_.data() + used_;
+  // Writes the first size bytes of room, which has kRoom readable bytes: while the buffer has
+  // room for all of them, with one copy of fixed size. The buffer is still handed to the file
+  // only when it is full, so the file gets the same writes as through Put.
+  template <std::size_t kRoom>
+  void PutFromRoom(const char* room, std::size_t size) {
+    if (buffer_.size() - used_ < kRoom) {
+      Put(std::string_view(room, size));
+      return;
+    }
+    std::memcpy(buffer_.data() + used_, room, kRoom);
+    used_ += size;
   }
+
+  // Direct writing into the buffer, for LineWriter: where the next byte goes and where the
+  // buffer ends; Advance(end) takes the bytes up to end as written.
+  [[nodiscard]] char* NextFree() const { return buffer_.data() + used_; }
   [[nodiscard]] char* BufferEnd() const { return buffer_.data() + buffer_.size(); }
   void Advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -83,9 +82,7 @@ void CreateOutput(const char* name, const struct stat& source) {
 void ShowProgress() {
   static auto last_flush = std::chrono::steady_clock::now();
   const std::string_view text = ProgressCounter.Text(LineNumber);
-  char* place = Console.FreeSpace(LineCounter::kCapacity);
-  std::memcpy(place, text.data(), LineCounter::kCapacity);  // the whole room: one fixed-size copy
-  Console.Advance(place + text.size());
+  Console.PutFromRoom<LineCounter::kCapacity>(text.data(), text.size());
   ProgressCounter.CountUp();
   if (LineNumber % kLinesPerClockLook == 0) {
     auto now = std::chrono::steady_clock::now();
