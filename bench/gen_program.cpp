@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
   const long long seed = !scale && argc > 2 ? ParseCount(argv[2]) : 1;
   if (size == 0 || seed == 0) return Usage();
 
-  vornc_bench::ProgramGenerator generator(scale ? vornc_bench::ProgramShape::kScale
-                                                : vornc_bench::ProgramShape::kMixed,
+  vornc_bench::ProgramGenerator generator(scale ? vornc_bench::ProgramShape::kScale : vornc_bench::ProgramShape::kMixed,
                                           size, static_cast<unsigned long long>(seed));
   std::vector<char> buffer(1 << 20);
   std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());

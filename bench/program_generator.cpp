@@ -10,10 +10,10 @@ namespace vornc_bench {
 namespace {
 
 // Names are a stem and a number, so programs of any size have distinct, plausible names.
-constexpr std::array<std::string_view, 10> kWordStems{"count", "total", "index", "limit", "value",
+constexpr std::array<std::string_view, 10> kWordStems{"count", "total", "index", "limit",  "value",
                                                       "step",  "sum",   "size",  "offset", "delta"};
 constexpr std::array<std::string_view, 5> kByteStems{"flag", "key", "ch", "mode", "digit"};
-constexpr std::array<std::string_view, 7> kTexts{"HELLO, WORLD", "VALUE: ",  "DONE", "PRESS A KEY",
+constexpr std::array<std::string_view, 7> kTexts{"HELLO, WORLD", "VALUE: ",      "DONE", "PRESS A KEY",
                                                  "TOTAL IS",     "OUT OF RANGE", "READY"};
 constexpr std::array<std::string_view, 6> kRelations{"=", "<", ">", "<=", ">=", "<>"};
 

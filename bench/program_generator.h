@@ -30,7 +30,9 @@ class ProgramGenerator {
 
  private:
   std::uint64_t Random();
-  std::int64_t Below(std::int64_t bound) { return static_cast<std::int64_t>(Random() % static_cast<std::uint64_t>(bound)); }
+  std::int64_t Below(std::int64_t bound) {
+    return static_cast<std::int64_t>(Random() % static_cast<std::uint64_t>(bound));
+  }
 
   void Declaration(std::int64_t index, std::string& line) const;
   void MixedStatement(std::int64_t index, std::string& line);

@@ -30,7 +30,7 @@ struct Options {
 };
 
 struct Sample {
-  double ms = 0;        // wall time
+  double ms = 0;         // wall time
   long max_rss_kib = 0;  // peak resident set size
 };
 
@@ -98,10 +98,10 @@ bool IsCompleteOutput(const std::string& path) {
   if (fd < 0) return false;
   char bytes[8] = {};
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  const bool ok = size >= static_cast<off_t>(tail.size()) &&
-                  ::pread(fd, bytes, tail.size(), size - static_cast<off_t>(tail.size())) ==
-                      static_cast<ssize_t>(tail.size()) &&
-                  tail == std::string(bytes, tail.size());
+  const bool ok =
+      size >= static_cast<off_t>(tail.size()) &&
+      ::pread(fd, bytes, tail.size(), size - static_cast<off_t>(tail.size())) == static_cast<ssize_t>(tail.size()) &&
+      tail == std::string(bytes, tail.size());
   ::close(fd);
   return ok;
 }

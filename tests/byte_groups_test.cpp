@@ -1,10 +1,10 @@
 // The group tests mark exactly the bytes they hold for, whatever the other bytes of the group.
+#include "common/byte_groups.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
-
-#include "common/byte_groups.h"
 
 namespace vornc {
 namespace {
@@ -27,7 +27,12 @@ TEST(ByteGroupsTest, MarksAreExactForEveryByteValue) {
       // Neighbours equal to c, one above or below it, 0 and 255 are where a carry would show.
       for (unsigned char& b : bytes) {
         const int pick = static_cast<int>(random() % 6);
-        b = static_cast<unsigned char>(pick == 0 ? c : pick == 1 ? c + 1 : pick == 2 ? c - 1 : pick == 3 ? 0 : pick == 4 ? 255 : random());
+        b = static_cast<unsigned char>(pick == 0   ? c
+                                       : pick == 1 ? c + 1
+                                       : pick == 2 ? c - 1
+                                       : pick == 3 ? 0
+                                       : pick == 4 ? 255
+                                                   : random());
       }
       const std::uint64_t group = LoadGroup(bytes.data());
       const auto value = static_cast<unsigned char>(c);

@@ -20,8 +20,8 @@ struct WordCase {
 };
 
 const std::vector<WordCase> kWords = {
-    {"goto", {"\tjmp\tL\x01"}}, {"gosub", {"\tjsr\tL\x01"}}, {"return", {"\trts"}}, {"end", {"\tint\t$38"}},
-    {"stop", {"\tint\t$38"}},   {"var", {"\x01\tdw\t0"}},
+    {"goto", {"\tjmp\tL\x01"}}, {"gosub", {"\tjsr\tL\x01"}}, {"return", {"\trts"}},
+    {"end", {"\tint\t$38"}},    {"stop", {"\tint\t$38"}},    {"var", {"\x01\tdw\t0"}},
 };
 
 // A line of 255 blanks first puts the guard code 1 where the word's operand is scanned.
@@ -35,8 +35,8 @@ TEST(DispatchTest, EachWordCompilesAlone) {
 }
 
 TEST(DispatchTest, NearWordsCompileToNothing) {
-  const std::vector<std::string> statement_words = {"var", "defchar", "defint", "let",    "let.b", "print", "print.b",
-                                                    "if.b", "if",      "goto",   "gosub", "return", "end",  "stop"};
+  const std::vector<std::string> statement_words = {"var",  "defchar", "defint", "let",   "let.b",  "print", "print.b",
+                                                    "if.b", "if",      "goto",   "gosub", "return", "end",   "stop"};
   for (const std::string& word : statement_words) {
     std::string upper = word;
     upper[0] = static_cast<char>(upper[0] - 'a' + 'A');

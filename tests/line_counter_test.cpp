@@ -1,9 +1,9 @@
 // The progress line must hold the number written out, across every carry.
+#include "driver/line_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "driver/line_counter.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The reader against a plain reading of the rules, one character at a time, on random sources
 // that cross many blocks: the same lines, and the same line buffer behind each line's end.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "driver/source_file.h"
@@ -72,10 +72,18 @@ std::string RandomSource(std::mt19937& random, std::size_t size, bool with_ctrl_
     const std::size_t length = random() % 4 == 0 ? random() % 400 : random() % 30;
     for (std::size_t k = 0; k < length; ++k) bytes += ordinary[random() % ordinary.size()];
     switch (random() % 6) {
-      case 0: bytes += "\r"; break;
-      case 1: bytes += "\n"; break;
-      case 2: bytes += "\r\r\n"; break;
-      default: bytes += "\r\n"; break;
+      case 0:
+        bytes += "\r";
+        break;
+      case 1:
+        bytes += "\n";
+        break;
+      case 2:
+        bytes += "\r\r\n";
+        break;
+      default:
+        bytes += "\r\n";
+        break;
     }
   }
   if (with_ctrl_z) bytes.insert(bytes.size() - random() % 1000, 1, kCtrlZ);

@@ -1,10 +1,11 @@
 // The variable table: every declaration kept in order, lookups exact to the byte.
+#include "variables/variable_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "driver/run.h"
-#include "variables/variable_table.h"
 
 namespace {
 
