@@ -18,13 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "support/run_program.h"
@@ -190,25 +187,11 @@ struct TerminalRun {
 
 // Runs program in dir with both output streams going to one file, as on a terminal.
 TerminalRun RunInTerminal(const std::string& program, const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path capture = dir / ".terminal";
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    int fd = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(127);
-    ::close(fd);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
+  testing_support::ChildRun child =
+      testing_support::RunChild(program, args, dir, testing_support::ErrorStream::kWithOutput);
   TerminalRun run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.terminal = ReadFile(capture);
-  fs::remove(capture);
+  run.status = child.status;
+  run.terminal = std::move(child.out);
   return run;
 }
 

@@ -36,19 +36,30 @@ std::string ReadFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& dir, const std::string& output_name) {
-  RunResult result;
-  std::filesystem::path console_file = dir / ".console";
+namespace {
+
+// Points fd at a new file of that name; false when it cannot be opened.
+bool Redirect(int fd, const std::filesystem::path& file) {
+  int opened = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (opened < 0 || ::dup2(opened, fd) < 0) return false;
+  ::close(opened);
+  return true;
+}
+
+}  // namespace
+
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& dir, ErrorStream err) {
+  const std::filesystem::path out_file = dir / ".stdout";
+  const std::filesystem::path err_file = dir / ".stderr";
   // The child's peak memory counts the heap pages it shares with this process at the fork;
   // handing the free ones back first keeps that figure about the child alone.
   ::malloc_trim(0);
   pid_t child = ::fork();
   if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    int fd = ::open(console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(127);
-    ::close(fd);
+    if (::chdir(dir.c_str()) != 0 || !Redirect(STDOUT_FILENO, out_file)) ::_exit(127);
+    if (err == ErrorStream::kOwnFile && !Redirect(STDERR_FILENO, err_file)) ::_exit(127);
+    if (err == ErrorStream::kWithOutput && ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(127);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -59,10 +70,25 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   int wait_status = 0;
   struct rusage usage {};
   ::wait4(child, &wait_status, 0, &usage);
-  result.max_rss_kib = usage.ru_maxrss;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  result.console = ReadFile(console_file);
-  std::filesystem::remove(console_file);
+  ChildRun run;
+  run.max_rss_kib = usage.ru_maxrss;
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  run.out = ReadFile(out_file);
+  std::filesystem::remove(out_file);
+  if (err == ErrorStream::kOwnFile) {
+    run.err = ReadFile(err_file);
+    std::filesystem::remove(err_file);
+  }
+  return run;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& dir, const std::string& output_name) {
+  ChildRun child = RunChild(program, args, dir);
+  RunResult result;
+  result.console = std::move(child.out);
+  result.status = child.status;
+  result.max_rss_kib = child.max_rss_kib;
   if (!output_name.empty()) {
     std::filesystem::path output = dir / output_name;
     result.output_exists = std::filesystem::exists(output);

@@ -32,6 +32,25 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Where a child's standard error goes.
+enum class ErrorStream {
+  kInherit,     // the test's own standard error
+  kOwnFile,     // a file of its own, returned as ChildRun::err
+  kWithOutput,  // the same file as standard output, as on a terminal
+};
+
+struct ChildRun {
+  std::string out;  // standard output (and standard error with kWithOutput)
+  std::string err;  // standard error with kOwnFile
+  int status = -1;  // the exit status; 128 + signal when killed by a signal
+  long max_rss_kib = 0;
+};
+
+// Runs program with args in dir (the current folder of the child), its standard output
+// captured, and waits for it. The one place the tests start a process.
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& dir, ErrorStream err = ErrorStream::kInherit);
+
 // Runs program with args in dir (the current folder of the child) and returns its result.
 // output_name, when not empty, is read from dir after the run.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
