@@ -53,23 +53,8 @@ bool SourceFile::AtEnd() {
   return block_[pos_] == kCtrlZ;
 }
 
-void SourceFile::ReadLine() {
-  std::size_t length = 0;
-  for (;;) {
-    if (pos_ == end_ && !Refill()) break;
-    // Take what this block holds of the line.
-    const std::size_t limit = std::min(end_, pos_ + (kLineCapacity - length));
-    const std::size_t stop = TakeText(limit, &LineBuffer.at[1 + length]);
-    length += stop - pos_;
-    pos_ = stop;
-    // Stopped inside the block: at a line end, a Ctrl-Z, or with the line full.
-    if (stop < end_ || length == kLineCapacity) break;
-  }
-  LineBuffer.length = static_cast<int>(length);
-  SkipRestOfLine();
-}
-
-std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {
+// Inlined into ReadLine, its one caller: a call per line costs more than its set-up.
+[[gnu::always_inline]] inline std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {
   // The text is copied a group at a time as it is searched. A group that holds the text's end
   // is merged into the line buffer, so the positions behind the line keep their characters.
   // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a group is
@@ -92,6 +77,27 @@ std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {
     to += text;
   }
   return pos;
+}
+
+void SourceFile::ReadLine() {
+  std::size_t length = 0;
+  for (;;) {
+    if (pos_ == end_ && !Refill()) break;
+    // Take what this block holds of the line.
+    const std::size_t limit = std::min(end_, pos_ + (kLineCapacity - length));
+    const std::size_t stop = TakeText(limit, &LineBuffer.at[1 + length]);
+    length += stop - pos_;
+    pos_ = stop;
+    // Stopped inside the block: at a line end, a Ctrl-Z, or with the line full.
+    if (stop < end_ || length == kLineCapacity) break;
+  }
+  LineBuffer.length = static_cast<int>(length);
+  // The usual line end, CR LF inside the block, is passed over at once.
+  if (pos_ + 1 < end_ && block_[pos_] == kCr && block_[pos_ + 1] == kLf) {
+    pos_ += 2;
+    return;
+  }
+  SkipRestOfLine();
 }
 
 void SourceFile::SkipRestOfLine() {
