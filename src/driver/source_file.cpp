@@ -48,10 +48,7 @@ bool SourceFile::Refill() {
   }
 }
 
-bool SourceFile::AtEnd() {
-  if (pos_ == end_ && !Refill()) return true;
-  return block_[pos_] == kCtrlZ;
-}
+bool SourceFile::AtEndOfData() { return !Refill() || block_[pos_] == kCtrlZ; }
 
 // Inlined into ReadLine, its one caller: a call per line costs more than its set-up.
 [[gnu::always_inline]] inline std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {

@@ -18,7 +18,7 @@ class SourceFile {
   void Detach();
 
   // Whether no line is left: nothing more to read, or a Ctrl-Z next.
-  bool AtEnd();
+  bool AtEnd() { return pos_ == end_ ? AtEndOfData() : block_[pos_] == kEndOfSource; }
 
   // Reads one line into LineBuffer and passes over its line end.
   void ReadLine();
@@ -26,6 +26,8 @@ class SourceFile {
   [[nodiscard]] int Fd() const { return fd_; }
 
  private:
+  // AtEnd when the block is used up: whether a refill brings no line.
+  bool AtEndOfData();
   // Reads the next block; false at the end of the data.
   bool Refill();
   // Passes over the rest of the line up to and including its line end.
@@ -34,6 +36,7 @@ class SourceFile {
   // limit, to to; returns the place where it stopped.
   std::size_t TakeText(std::size_t limit, unsigned char* to) const;
 
+  static constexpr unsigned char kEndOfSource = 26;  // Ctrl-Z
   static constexpr std::size_t kBlockSize = 64 * 1024;
   int fd_ = -1;
   std::string_view name_;
