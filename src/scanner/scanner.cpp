@@ -22,6 +22,7 @@ namespace {
 // The first position from p on that holds no blank; p is below kFirstOutsidePosition. The guard
 // code 1 at 256 is no blank, so the skip ends there at the latest when p is at most 256.
 int SkipBlanks(int p) {
+  if (LineBuffer.at[p] != ' ') return p;  // the usual case: a scan mostly starts at its piece
   for (;; p += static_cast<int>(kGroupSize)) {
     const ByteMarks others = ~BytesEqual(LoadGroup(&LineBuffer.at[p]), ' ') & kAllMarks;
     if (others != 0) return p + static_cast<int>(FirstMarked(others));
