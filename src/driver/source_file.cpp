@@ -57,6 +57,24 @@ bool SourceFile::AtEndOfData() { return !Refill() || block_[pos_] == kCtrlZ; }
   // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a group is
   // tested for codes below 27 alone and a code found is looked at by itself.
   std::size_t pos = pos_;
+  // While a whole group lies before limit, a group without a low code needs no other test.
+  while (pos + kGroupSize <= limit) {
+    const std::uint64_t group = LoadGroup(&block_[pos]);
+    const ByteMarks low = BytesBelow(group, kCtrlZ + 1);
+    if (low == 0) {
+      StoreGroup(to, group);
+      pos += kGroupSize;
+      to += kGroupSize;
+      continue;
+    }
+    const std::size_t text = FirstMarked(low);
+    StoreGroupStart(to, group, text);
+    if (EndsTakenText(block_[pos + text])) return pos + text;
+    to[text] = block_[pos + text];  // a TAB or other low code is text like any other
+    pos += text + 1;
+    to += text + 1;
+  }
+  // The last few characters before limit.
   while (pos < limit) {
     const std::uint64_t group = LoadGroup(&block_[pos]);
     const ByteMarks low = BytesBelow(group, kCtrlZ + 1);
