@@ -41,9 +41,12 @@ inline unsigned char CharAt(int position) {
 inline unsigned char StopChar() { return CharAt(Cursor - 1); }
 
 // Scans a word: blanks skipped, then up to the delimiter or the end of the line.
-void ScanWord(int start, char delimiter);
+inline void ScanWord(int start, char delimiter);
 
 // Scans an operand: like a word, but any character below '0' also ends it.
-void ScanOperand(int start, char delimiter);
+inline void ScanOperand(int start, char delimiter);
 
 }  // namespace vornc
+
+// The scans themselves, inline.
+#include "scanner/scan_steps.h"

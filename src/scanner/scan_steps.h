@@ -1,0 +1,73 @@
+// The steps of the two scans, kept in a header so that every scan is inlined where it is
+// called: a scan costs a few dozen instructions, and a call and an unknown delimiter would
+// add a good part to that.
+#pragma once
+
+#include <algorithm>
+
+#include "scanner/scanner.h"
+
+namespace vornc::scan_steps {
+
+// A code 0 with a piece's slack, the piece a scan that starts beyond the line buffer finds.
+inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
+
+// The first position from p on that holds no blank; p is below kFirstOutsidePosition. The guard
+// code 1 at 256 is no blank, so the skip ends there at the latest when p is at most 256.
+inline int SkipBlanks(int p) {
+  if (LineBuffer.at[p] != ' ') return p;  // the usual case: a scan mostly starts at its piece
+  for (;; p += static_cast<int>(kGroupSize)) {
+    const ByteMarks others = ~BytesEqual(LoadGroup(&LineBuffer.at[p]), ' ') & kAllMarks;
+    if (others != 0) return p + static_cast<int>(FirstMarked(others));
+  }
+}
+
+// The first position from n on that ends a piece: the delimiter, for an operand also any code
+// below '0', or at the latest the position just behind the line's end.
+template <bool kStopBelowZero>
+inline int FindPieceEnd(int n, unsigned char delimiter) {
+  const int length = LineBuffer.length;
+  for (; n <= length; n += static_cast<int>(kGroupSize)) {
+    const std::uint64_t group = LoadGroup(&LineBuffer.at[n]);
+    ByteMarks ends = BytesEqual(group, delimiter);
+    if (kStopBelowZero) ends |= BytesBelow(group, '0');
+    if (ends != 0) return std::min(n + static_cast<int>(FirstMarked(ends)), length + 1);
+  }
+  return length + 1;
+}
+
+// The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
+inline LinePiece CharPieceAt(int p) {
+  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
+  return {kOutsideLine, 1};
+}
+
+// The scan both scanners share. The first character after the blanks is taken whatever it is;
+// when it lies behind the line's end it is the whole piece, and Cursor passes it and one more.
+template <bool kStopBelowZero>
+inline void Scan(int start, char delimiter) {
+  if (static_cast<unsigned>(start) >= kFirstOutsidePosition) {
+    Token = CharPieceAt(start);
+    Cursor = start + 2;
+    return;
+  }
+  const int p = SkipBlanks(start);
+  if (p > LineBuffer.length) {
+    Token = CharPieceAt(p);
+    Cursor = p + 2;
+    return;
+  }
+  const int n = FindPieceEnd<kStopBelowZero>(p + 1, static_cast<unsigned char>(delimiter));
+  Token = {reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)};
+  Cursor = n + 1;
+}
+
+}  // namespace vornc::scan_steps
+
+namespace vornc {
+
+inline void ScanWord(int start, char delimiter) { scan_steps::Scan<false>(start, delimiter); }
+
+inline void ScanOperand(int start, char delimiter) { scan_steps::Scan<true>(start, delimiter); }
+
+}  // namespace vornc
