@@ -22,7 +22,8 @@ run: build
 	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
-test: test-gcc test-clang-sanitize check-deb fuzz-smoke
+# The test runs come last, so that their summary closes the output.
+test: fuzz-smoke check-deb test-gcc test-clang-sanitize
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON -DVORNC_BENCH=ON >/dev/null
