@@ -74,22 +74,16 @@ bool SourceFile::AtEndOfData() { return !Refill() || block_[pos_] == kCtrlZ; }
     pos += text + 1;
     to += text + 1;
   }
-  // The last few characters before limit.
+  // The last characters before limit, fewer than a group, so never a whole group's worth.
   while (pos < limit) {
     const std::uint64_t group = LoadGroup(&block_[pos]);
     const ByteMarks low = BytesBelow(group, kCtrlZ + 1);
     const std::size_t text = std::min(low == 0 ? kGroupSize : FirstMarked(low), limit - pos);
-    if (text == kGroupSize) {
-      StoreGroup(to, group);
-    } else {
-      StoreGroupStart(to, group, text);
-      if (pos + text == limit || EndsTakenText(block_[pos + text])) return pos + text;
-      to[text] = block_[pos + text];  // a TAB or other low code is text like any other
-      ++pos;
-      ++to;
-    }
-    pos += text;
-    to += text;
+    StoreGroupStart(to, group, text);
+    if (pos + text == limit || EndsTakenText(block_[pos + text])) return pos + text;
+    to[text] = block_[pos + text];  // a TAB or other low code is text like any other
+    pos += text + 1;
+    to += text + 1;
   }
   return pos;
 }

@@ -46,12 +46,8 @@ inline LinePiece CharPieceAt(int p) {
 // when it lies behind the line's end it is the whole piece, and Cursor passes it and one more.
 template <bool kStopBelowZero>
 inline void Scan(int start, char delimiter) {
-  if (static_cast<unsigned>(start) >= kFirstOutsidePosition) {
-    Token = CharPieceAt(start);
-    Cursor = start + 2;
-    return;
-  }
-  const int p = SkipBlanks(start);
+  // Beyond the line buffer there are no blanks to skip; every such position lies behind the end.
+  const int p = static_cast<unsigned>(start) < kFirstOutsidePosition ? SkipBlanks(start) : start;
   if (p > LineBuffer.length) {
     Token = CharPieceAt(p);
     Cursor = p + 2;
