@@ -77,7 +77,7 @@ BENCHMARK(BM_ScanOperand);
 
 // Each line compiled into an output file that goes to /dev/null, after the declarations.
 void BM_CompileLine(benchmark::State& state) {
-  static std::array<char, 256 * 1024> buffer;
+  static std::array<char, 256 * 1024 + vornc::OutputFile::kLineRoom> buffer;
   vornc::ResetState();
   const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   vornc::AsmFile.Attach(fd, buffer, "/dev/null");

@@ -1,7 +1,8 @@
 // Writes one line into an output file's buffer through a local cursor: the pieces of a line
-// cost a copy each and no bookkeeping in the file, and the line is handed over whole. A piece
-// that does not fit into what is left of the buffer goes through Put, which fills the buffer
-// to its end before it hands it to the file, so the file gets the same writes as through Put.
+// cost a copy each and no bookkeeping in the file, and the line is handed over whole. The file
+// keeps a room behind its buffer's capacity that is larger than any line the compiler writes,
+// so the pieces are stored without a test of the space left; only a plain text, whose length
+// is not bounded, is tested, and one that would leave the room goes through Put.
 #pragma once
 
 #include <charconv>
@@ -17,12 +18,12 @@ namespace vornc {
 
 class LineWriter {
  public:
-  explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), end_(file.BufferEnd()) {}
+  explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), room_end_(next_ + kRoom) {}
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
   LineWriter& operator<<(std::string_view text) {
-    if (text.size() > Free()) return Spill(text);
+    if (text.size() > static_cast<std::size_t>(room_end_ - next_)) return Spill(text);
     std::memcpy(next_, text.data(), text.size());
     next_ += text.size();
     return *this;
@@ -30,14 +31,12 @@ class LineWriter {
   // A piece of the line is copied in whole groups, which its slack allows; for most pieces that
   // is one group and no test of their length.
   LineWriter& operator<<(LinePiece piece) {
-    if (piece.size() + kPieceSlack > Free()) return Spill(piece);
     for (std::size_t i = 0; i < piece.size(); i += kPieceSlack) std::memcpy(next_ + i, piece.data() + i, kPieceSlack);
     next_ += piece.size();
     return *this;
   }
   // A short text is copied as its whole group.
   LineWriter& operator<<(ShortText text) {
-    if (ShortText::kGroup > Free()) return SpillShort(text);
     text.StoreAt(next_);
     next_ += text.size();
     return *this;
@@ -52,49 +51,40 @@ class LineWriter {
     }
   }
   LineWriter& operator<<(char c) {
-    if (next_ == end_) return Spill(std::string_view(&c, 1));
     *next_++ = c;
     return *this;
   }
   // n in decimal: no leading zeros or blanks, a minus sign when negative.
   LineWriter& operator<<(std::int64_t n) {
-    if (Free() >= kLongestNumber) {
-      next_ = std::to_chars(next_, next_ + kLongestNumber, n).ptr;
-      return *this;
-    }
-    char digits[kLongestNumber];
-    const auto result = std::to_chars(digits, digits + kLongestNumber, n);
-    return Spill(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    next_ = std::to_chars(next_, next_ + kLongestNumber, n).ptr;
+    return *this;
   }
 
   // Ends the line with CR LF and hands it to the file.
   void End() {
-    *this << std::string_view("\r\n");
-    file_.Advance(next_);
+    std::memcpy(next_, "\r\n", 2);
+    file_.TakeLine(next_ + 2);
   }
 
  private:
   static constexpr std::size_t kLongestNumber = 20;
-
-  [[nodiscard]] std::size_t Free() const { return static_cast<std::size_t>(end_ - next_); }
+  // What a line may use of the room: the rest takes the last group a piece or a short text
+  // stores past its end, and the line end.
+  static constexpr std::size_t kRoom = OutputFile::kLineRoom - 2 * kPieceSlack;
+  static_assert(ShortText::kGroup <= kPieceSlack);
 
   // Hands the line so far and text to the file by its own way, then goes on behind them.
   LineWriter& Spill(std::string_view text) {
     next_ = SpillInto(file_, next_, text);
-    end_ = file_.BufferEnd();
+    room_end_ = next_ + kRoom;
     return *this;
-  }
-  LineWriter& SpillShort(ShortText text) {
-    char group[ShortText::kGroup];
-    text.StoreAt(group);
-    return Spill(std::string_view(group, text.size()));
   }
   // Kept out of line, so the writer's cursor never leaves registers on the usual way.
   static char* SpillInto(OutputFile& file, char* next, std::string_view text);
 
   OutputFile& file_;
   char* next_;
-  char* end_;
+  char* room_end_;
 };
 
 }  // namespace vornc

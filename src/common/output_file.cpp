@@ -15,6 +15,7 @@ namespace vornc {
 void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   fd_ = fd;
   buffer_ = buffer;
+  capacity_ = buffer.size() - kLineRoom;
   used_ = 0;
   name_ = name;
   failed_ = false;
@@ -27,7 +28,7 @@ void OutputFile::Detach() {
 }
 
 char* LineWriter::SpillInto(OutputFile& file, char* next, std::string_view text) {
-  file.Advance(next);
+  file.TakeLine(next);
   file.Put(text);
   return file.NextFree();
 }
@@ -40,8 +41,8 @@ void OutputFile::PutNumber(std::int64_t n) {
 
 void OutputFile::PutSlow(std::string_view text) {
   while (!text.empty()) {
-    if (used_ == buffer_.size()) Flush();
-    std::size_t room = buffer_.size() - used_;
+    if (used_ == capacity_) Flush();
+    std::size_t room = capacity_ - used_;
     std::size_t n = text.size() < room ? text.size() : room;
     std::memcpy(buffer_.data() + used_, text.data(), n);
     used_ += n;
@@ -73,6 +74,16 @@ void OutputFile::Flush() {
     failed_ = true;
     RunTimeError(code, "write", name_);
   }
+}
+
+void OutputFile::HandOnFull() {
+  const std::size_t behind = used_ - capacity_;
+  used_ = capacity_;
+  Flush();
+  // Flush emptied the buffer, or ended the run; a failed file keeps nothing.
+  if (failed_) return;
+  std::memmove(buffer_.data(), buffer_.data() + capacity_, behind);
+  used_ = behind;
 }
 
 void OutputFile::FlushQuietly() {

@@ -1,4 +1,6 @@
-// A file or console written through one large buffer, every write checked.
+// A file or console written through one large buffer, every write checked. The buffer is
+// handed to the file in pieces of its capacity; a room behind the capacity takes the end of a
+// line that runs past it, so a line is written without a test of the space left.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +13,17 @@ namespace vornc {
 
 class OutputFile {
  public:
-  // Starts writing to fd through buffer; failures are reported with "write " + name.
+  // The room behind the capacity: more than the longest line the compiler writes.
+  static constexpr std::size_t kLineRoom = 1024;
+
+  // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
+  // capacity; failures are reported with "write " + name.
   void Attach(int fd, std::span<char> buffer, std::string_view name);
   // Forgets the file and whatever is buffered for it, without writing anything.
   void Detach();
 
   void Put(std::string_view text) {
-    if (text.size() > buffer_.size() - used_) {
+    if (text.size() > capacity_ - used_) {
       PutSlow(text);
       return;
     }
@@ -26,7 +32,7 @@ class OutputFile {
     used_ += text.size();
   }
   void Put(char c) {
-    if (used_ == buffer_.size()) Flush();
+    if (used_ == capacity_) Flush();
     buffer_[used_++] = c;
   }
   // Writes n in decimal: no leading zeros or blanks, a minus sign when negative.
@@ -34,24 +40,24 @@ class OutputFile {
   // Ends a line with CR LF.
   void EndLine() { Put(std::string_view("\r\n")); }
 
-  // Writes the first size bytes of room, which has kRoom readable bytes: while the buffer has
-  // room for all of them, with one copy of fixed size. The buffer is still handed to the file
-  // only when it is full, so the file gets the same writes as through Put.
+  // Writes the first size bytes of from, which has kRoom readable bytes (at most kLineRoom),
+  // with one copy of fixed size into the room behind the buffer's end. The file gets the same
+  // writes as through Put.
   template <std::size_t kRoom>
-  void PutFromRoom(const char* room, std::size_t size) {
-    if (buffer_.size() - used_ < kRoom) {
-      Put(std::string_view(room, size));
-      return;
-    }
-    std::memcpy(buffer_.data() + used_, room, kRoom);
-    used_ += size;
+    requires(kRoom <= kLineRoom)
+  void PutFromRoom(const char* from, std::size_t size) {
+    std::memcpy(buffer_.data() + used_, from, kRoom);
+    TakeLine(buffer_.data() + used_ + size);
   }
 
-  // Direct writing into the buffer, for LineWriter: where the next byte goes and where the
-  // buffer ends; Advance(end) takes the bytes up to end as written.
+  // Direct writing into the buffer, for LineWriter: where the next byte goes, at least
+  // kLineRoom bytes before the end of the buffer. TakeLine(end) takes the bytes up to end (at
+  // most kLineRoom past NextFree) as written, and hands the buffer on when its capacity is full.
   [[nodiscard]] char* NextFree() const { return buffer_.data() + used_; }
-  [[nodiscard]] char* BufferEnd() const { return buffer_.data() + buffer_.size(); }
-  void Advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void TakeLine(const char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_.data());
+    if (used_ >= capacity_) HandOnFull();
+  }
 
   // Hands everything buffered to the file; a failure ends the run.
   void Flush();
@@ -66,11 +72,14 @@ class OutputFile {
 
  private:
   void PutSlow(std::string_view text);
+  // Writes the full capacity and moves what lies in the room behind it to the front.
+  void HandOnFull();
   // Writes all of data; returns 0 or the error code of the failure.
   int WriteAll(const char* data, std::size_t size);
 
   int fd_ = -1;
   std::span<char> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::string_view name_;
   bool failed_ = false;

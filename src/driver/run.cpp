@@ -33,8 +33,8 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-std::array<char, 1 << 20> ConsoleBuffer;
-std::array<char, 256 * 1024> AsmBuffer;
+std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
+std::array<char, 256 * 1024 + OutputFile::kLineRoom> AsmBuffer;
 SourceFile Source;
 LineCounter ProgressCounter;
 
