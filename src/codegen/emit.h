@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "codegen/label_digits.h"
 #include "common/line_piece.h"
 #include "common/line_writer.h"
 #include "common/short_text.h"
@@ -36,7 +37,7 @@ inline void EmitCode(ShortText mnemonic, LinePiece operand) {
 // Writes a code line whose operand is prefix + a label number, as "\tbra\tS3" or "\tldx\t#S4".
 inline void EmitCode(ShortText mnemonic, ShortText prefix, std::int64_t number) {
   LineWriter line(AsmFile);
-  line << '\t' << mnemonic << '\t' << prefix << number;
+  line << '\t' << mnemonic << '\t' << prefix << GeneratedLabels.Of(number);
   line.End();
 }
 
@@ -53,7 +54,7 @@ inline void EmitLoad(ShortText mnemonic, LinePiece operand) {
 // Writes the label line of a generated label: "S" + number.
 inline void EmitGeneratedLabel(std::int64_t number) {
   LineWriter line(AsmFile);
-  line << 'S' << number;
+  line << 'S' << GeneratedLabels.Of(number);
   line.End();
 }
 
