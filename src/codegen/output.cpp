@@ -1,5 +1,9 @@
 // print and print.b: texts and variables handed to the target's console services.
+#include <array>
+#include <cstdint>
+
 #include "codegen/emit.h"
+#include "common/byte_groups.h"
 #include "codegen/statements.h"
 #include "scanner/scanner.h"
 #include "variables/variable_table.h"
@@ -8,6 +12,19 @@ namespace vornc {
 
 namespace {
 
+// The text with every double quote turned into an apostrophe, in a buffer of its own with a
+// piece's slack. The text is taken a group at a time; the turn is one exclusive or per group,
+// with the code that turns one into the other in every byte that holds a double quote.
+LinePiece QuotesTurned(LinePiece text) {
+  static std::array<unsigned char, 256 + kPieceSlack> turned;
+  constexpr unsigned char kTurn = '"' ^ '\'';
+  for (std::size_t i = 0; i < text.size(); i += kGroupSize) {
+    const std::uint64_t group = LoadGroup(reinterpret_cast<const unsigned char*>(text.data() + i));
+    StoreGroup(&turned[i], group ^ (BytesEqual(group, '"') >> 7) * kTurn);
+  }
+  return {reinterpret_cast<const char*>(turned.data()), text.size()};
+}
+
 // A text stands in the code: a jump passes over it, S<n+1> names it, S<n> resumes.
 // Every double quote of the text, the outer ones too, is written as an apostrophe.
 void CompileText() {
@@ -15,9 +32,7 @@ void CompileText() {
   EmitCode("jmp", "S", n);
   EmitGeneratedLabel(n + 1);
   LineWriter line(AsmFile);
-  line << "\tdb\t";
-  for (char c : Token) line << (c == '"' ? '\'' : c);
-  line << ",0";
+  line << "\tdb\t" << QuotesTurned(Token) << ",0";
   line.End();
   EmitGeneratedLabel(n);
   EmitCode("ldx", "#S", n + 1);

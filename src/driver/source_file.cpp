@@ -34,7 +34,7 @@ void SourceFile::Detach() { Attach(-1, {}); }
 bool SourceFile::Refill() {
   if (eof_) return false;
   for (;;) {
-    ssize_t got = ::read(fd_, block_.data(), kBlockSize);
+    ssize_t got = ::read(fd_, chunk_.data(), kReadSize);
     if (got > 0) {
       pos_ = 0;
       end_ = static_cast<std::size_t>(got);
@@ -48,40 +48,40 @@ bool SourceFile::Refill() {
   }
 }
 
-bool SourceFile::AtEndOfData() { return !Refill() || block_[pos_] == kCtrlZ; }
+bool SourceFile::AtEndOfData() { return !Refill() || chunk_[pos_] == kCtrlZ; }
 
 // Inlined into ReadLine, its one caller: a call per line costs more than its set-up.
 [[gnu::always_inline]] inline std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {
-  // The text is copied a group at a time as it is searched. A group that holds the text's end
+  // The text is copied a block at a time as it is searched. A block that holds the text's end
   // is merged into the line buffer, so the positions behind the line keep their characters.
-  // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a group is
+  // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a block is
   // tested for codes below 27 alone and a code found is looked at by itself.
   std::size_t pos = pos_;
-  // While a whole group lies before limit, a group without a low code needs no other test.
-  while (pos + kGroupSize <= limit) {
-    const std::uint64_t group = LoadGroup(&block_[pos]);
-    const ByteMarks low = BytesBelow(group, kCtrlZ + 1);
+  // While a whole block lies before limit, a block without a low code needs no other test.
+  while (pos + kBlockSize <= limit) {
+    const ByteBlock block = ByteBlock::Load(&chunk_[pos]);
+    const BlockMask low = block.Below(kCtrlZ + 1);
     if (low == 0) {
-      StoreGroup(to, group);
-      pos += kGroupSize;
-      to += kGroupSize;
+      block.Store(to);
+      pos += kBlockSize;
+      to += kBlockSize;
       continue;
     }
-    const std::size_t text = FirstMarked(low);
-    StoreGroupStart(to, group, text);
-    if (EndsTakenText(block_[pos + text])) return pos + text;
-    to[text] = block_[pos + text];  // a TAB or other low code is text like any other
+    const std::size_t text = FirstInMask(low);
+    block.StoreStart(to, text);
+    if (EndsTakenText(chunk_[pos + text])) return pos + text;
+    to[text] = chunk_[pos + text];  // a TAB or other low code is text like any other
     pos += text + 1;
     to += text + 1;
   }
-  // The last characters before limit, fewer than a group, so never a whole group's worth.
+  // The last characters before limit, fewer than a block, so never a whole block's worth.
   while (pos < limit) {
-    const std::uint64_t group = LoadGroup(&block_[pos]);
-    const ByteMarks low = BytesBelow(group, kCtrlZ + 1);
-    const std::size_t text = std::min(low == 0 ? kGroupSize : FirstMarked(low), limit - pos);
-    StoreGroupStart(to, group, text);
-    if (pos + text == limit || EndsTakenText(block_[pos + text])) return pos + text;
-    to[text] = block_[pos + text];  // a TAB or other low code is text like any other
+    const ByteBlock block = ByteBlock::Load(&chunk_[pos]);
+    const BlockMask low = block.Below(kCtrlZ + 1);
+    const std::size_t text = std::min(low == 0 ? kBlockSize : FirstInMask(low), limit - pos);
+    block.StoreStart(to, text);
+    if (pos + text == limit || EndsTakenText(chunk_[pos + text])) return pos + text;
+    to[text] = chunk_[pos + text];  // a TAB or other low code is text like any other
     pos += text + 1;
     to += text + 1;
   }
@@ -92,17 +92,17 @@ void SourceFile::ReadLine() {
   std::size_t length = 0;
   for (;;) {
     if (pos_ == end_ && !Refill()) break;
-    // Take what this block holds of the line.
+    // Take what this chunk holds of the line.
     const std::size_t limit = std::min(end_, pos_ + (kLineCapacity - length));
     const std::size_t stop = TakeText(limit, &LineBuffer.at[1 + length]);
     length += stop - pos_;
     pos_ = stop;
-    // Stopped inside the block: at a line end, a Ctrl-Z, or with the line full.
+    // Stopped inside the chunk: at a line end, a Ctrl-Z, or with the line full.
     if (stop < end_ || length == kLineCapacity) break;
   }
   LineBuffer.length = static_cast<int>(length);
-  // The usual line end, CR LF inside the block, is passed over at once.
-  if (pos_ + 1 < end_ && block_[pos_] == kCr && block_[pos_ + 1] == kLf) {
+  // The usual line end, CR LF inside the chunk, is passed over at once.
+  if (pos_ + 1 < end_ && chunk_[pos_] == kCr && chunk_[pos_ + 1] == kLf) {
     pos_ += 2;
     return;
   }
@@ -112,13 +112,13 @@ void SourceFile::ReadLine() {
 void SourceFile::SkipRestOfLine() {
   for (;;) {
     if (pos_ == end_ && !Refill()) return;
-    unsigned char c = block_[pos_];
+    unsigned char c = chunk_[pos_];
     if (c == kCtrlZ) return;
     ++pos_;
     if (c == kLf) return;
     if (c == kCr) {
       if (pos_ == end_ && !Refill()) return;
-      if (block_[pos_] == kLf) ++pos_;
+      if (chunk_[pos_] == kLf) ++pos_;
       return;
     }
   }

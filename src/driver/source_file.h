@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/byte_groups.h"
+#include "common/byte_blocks.h"
 
 namespace vornc {
 
@@ -18,7 +18,7 @@ class SourceFile {
   void Detach();
 
   // Whether no line is left: nothing more to read, or a Ctrl-Z next.
-  bool AtEnd() { return pos_ == end_ ? AtEndOfData() : block_[pos_] == kEndOfSource; }
+  bool AtEnd() { return pos_ == end_ ? AtEndOfData() : chunk_[pos_] == kEndOfSource; }
 
   // Reads one line into LineBuffer and passes over its line end.
   void ReadLine();
@@ -26,9 +26,9 @@ class SourceFile {
   [[nodiscard]] int Fd() const { return fd_; }
 
  private:
-  // AtEnd when the block is used up: whether a refill brings no line.
+  // AtEnd when the chunk read is used up: whether a refill brings no line.
   bool AtEndOfData();
-  // Reads the next block; false at the end of the data.
+  // Reads the next chunk; false at the end of the data.
   bool Refill();
   // Passes over the rest of the line up to and including its line end.
   void SkipRestOfLine();
@@ -37,14 +37,14 @@ class SourceFile {
   std::size_t TakeText(std::size_t limit, unsigned char* to) const;
 
   static constexpr unsigned char kEndOfSource = 26;  // Ctrl-Z
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kReadSize = 64 * 1024;
   int fd_ = -1;
   std::string_view name_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
-  // A group of spare bytes behind the block lets a scan load eight bytes from any place in it.
-  std::array<unsigned char, kBlockSize + kGroupSize> block_{};
+  // Spare bytes behind the chunk read let a search load a whole block from any place in it.
+  std::array<unsigned char, kReadSize + vornc::kBlockSize> chunk_{};
 };
 
 }  // namespace vornc

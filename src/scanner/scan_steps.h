@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/byte_blocks.h"
 #include "scanner/scanner.h"
 
 namespace vornc::scan_steps {
@@ -16,9 +17,9 @@ inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
 // code 1 at 256 is no blank, so the skip ends there at the latest when p is at most 256.
 inline int SkipBlanks(int p) {
   if (LineBuffer.at[p] != ' ') return p;  // the usual case: a scan mostly starts at its piece
-  for (;; p += static_cast<int>(kGroupSize)) {
-    const ByteMarks others = ~BytesEqual(LoadGroup(&LineBuffer.at[p]), ' ') & kAllMarks;
-    if (others != 0) return p + static_cast<int>(FirstMarked(others));
+  for (;; p += static_cast<int>(kBlockSize)) {
+    const BlockMask others = ~ByteBlock::Load(&LineBuffer.at[p]).Equal(' ') & 0xffffu;
+    if (others != 0) return p + static_cast<int>(FirstInMask(others));
   }
 }
 
@@ -27,11 +28,10 @@ inline int SkipBlanks(int p) {
 template <bool kStopBelowZero>
 inline int FindPieceEnd(int n, unsigned char delimiter) {
   const int length = LineBuffer.length;
-  for (; n <= length; n += static_cast<int>(kGroupSize)) {
-    const std::uint64_t group = LoadGroup(&LineBuffer.at[n]);
-    ByteMarks ends = BytesEqual(group, delimiter);
-    if (kStopBelowZero) ends |= BytesBelow(group, '0');
-    if (ends != 0) return std::min(n + static_cast<int>(FirstMarked(ends)), length + 1);
+  for (; n <= length; n += static_cast<int>(kBlockSize)) {
+    const ByteBlock block = ByteBlock::Load(&LineBuffer.at[n]);
+    const BlockMask ends = kStopBelowZero ? block.EqualOrBelow(delimiter, '0') : block.Equal(delimiter);
+    if (ends != 0) return std::min(n + static_cast<int>(FirstInMask(ends)), length + 1);
   }
   return length + 1;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/byte_groups.h"
+#include "common/byte_blocks.h"
 #include "common/line_piece.h"
 
 namespace vornc {
@@ -16,11 +16,13 @@ inline constexpr int kFirstOutsidePosition = 258;
 
 // The current source line. Positions behind length keep what earlier, longer lines left
 // there (code 0 where no line reached); position 256 holds code 1 and 257 code 0. Codes 0
-// follow, so a scan may load a group from any position up to 257 and a piece has its slack.
+// follow, so a scan may load a block from any position up to 257 and a piece has its slack.
 struct SourceLine {
   std::array<unsigned char, kFirstOutsidePosition + kPieceSlack> at{};
   int length = 0;
 };
+
+static_assert(kPieceSlack >= kBlockSize);
 
 extern SourceLine LineBuffer;
 // The position at which the next scan of the line starts.
