@@ -27,7 +27,7 @@ class LabelDigits {
     // The smaller number is replaced; the other is the base of a count up when it is n - 1.
     Kept& replaced = kept_[0].number < kept_[1].number ? kept_[0] : kept_[1];
     const Kept& other = &replaced == &kept_[0] ? kept_[1] : kept_[0];
-    if (n == other.number + 1) {
+    if (n - 1 == other.number) {
       replaced = other;
       replaced.CountUp();
     } else {
