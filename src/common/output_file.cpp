@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 #include "common/failure.h"
 #include "common/io_error.h"
@@ -13,6 +14,8 @@
 namespace vornc {
 
 void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
+  FinishWriteBehindQuietly();
+  spare_ = {};
   fd_ = fd;
   buffer_ = buffer;
   capacity_ = buffer.size() - kLineRoom;
@@ -22,10 +25,13 @@ void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
 }
 
 void OutputFile::Detach() {
+  FinishWriteBehindQuietly();
   fd_ = -1;
   used_ = 0;
   failed_ = false;
 }
+
+void OutputFile::WriteBehindWith(std::span<char> spare) { spare_ = spare.first(buffer_.size()); }
 
 char* LineWriter::SpillInto(OutputFile& file, char* next, std::string_view text) {
   file.TakeLine(next);
@@ -50,25 +56,29 @@ void OutputFile::PutSlow(std::string_view text) {
   }
 }
 
-int OutputFile::WriteAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return IoErrorCode(errno);
-    }
-    if (written == 0) return kShortWriteCode;
-    data += written;
-    size -= static_cast<std::size_t>(written);
+void OutputFile::FinishWriteBehind() {
+  if (!writing_behind_) return;
+  writing_behind_ = false;
+  const int code = behind_.Wait();
+  if (code != 0) {
+    failed_ = true;
+    used_ = 0;
+    RunTimeError(code, "write", name_);
   }
-  return 0;
+}
+
+void OutputFile::FinishWriteBehindQuietly() {
+  if (!writing_behind_) return;
+  writing_behind_ = false;
+  if (behind_.Wait() != 0) failed_ = true;
 }
 
 void OutputFile::Flush() {
+  FinishWriteBehind();
   // A failed file takes nothing more; dropping the buffer keeps later puts inside it.
   if (failed_) used_ = 0;
   if (failed_ || used_ == 0) return;
-  int code = WriteAll(buffer_.data(), used_);
+  int code = WriteAll(fd_, buffer_.data(), used_);
   used_ = 0;
   if (code != 0) {
     failed_ = true;
@@ -78,6 +88,15 @@ void OutputFile::Flush() {
 
 void OutputFile::HandOnFull() {
   const std::size_t behind = used_ - capacity_;
+  if (!spare_.empty() && !failed_) {
+    FinishWriteBehind();
+    behind_.Begin(fd_, buffer_.data(), capacity_);
+    writing_behind_ = true;
+    std::swap(buffer_, spare_);
+    std::memcpy(buffer_.data(), spare_.data() + capacity_, behind);
+    used_ = behind;
+    return;
+  }
   used_ = capacity_;
   Flush();
   // Flush emptied the buffer, or ended the run; a failed file keeps nothing.
@@ -87,8 +106,9 @@ void OutputFile::HandOnFull() {
 }
 
 void OutputFile::FlushQuietly() {
+  FinishWriteBehindQuietly();
   if (failed_ || used_ == 0 || fd_ < 0) return;
-  if (WriteAll(buffer_.data(), used_) != 0) failed_ = true;
+  if (WriteAll(fd_, buffer_.data(), used_) != 0) failed_ = true;
   used_ = 0;
 }
 

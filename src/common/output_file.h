@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/write_behind.h"
+
 namespace vornc {
 
 class OutputFile {
@@ -19,8 +21,12 @@ class OutputFile {
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
   // capacity; failures are reported with "write " + name.
   void Attach(int fd, std::span<char> buffer, std::string_view name);
-  // Forgets the file and whatever is buffered for it, without writing anything.
+  // Forgets the file and whatever is buffered for it, without writing anything more.
   void Detach();
+  // From now on a full buffer is written on a thread of its own while spare, as large as the
+  // buffer, takes the lines that follow; the two take turns. A failed write is reported when
+  // the next buffer is full or the file is flushed.
+  void WriteBehindWith(std::span<char> spare);
 
   void Put(std::string_view text) {
     if (text.size() > capacity_ - used_) {
@@ -74,8 +80,10 @@ class OutputFile {
   void PutSlow(std::string_view text);
   // Writes the full capacity and moves what lies in the room behind it to the front.
   void HandOnFull();
-  // Writes all of data; returns 0 or the error code of the failure.
-  int WriteAll(const char* data, std::size_t size);
+  // Waits for the write under way on the other thread, if any; a failure ends the run.
+  void FinishWriteBehind();
+  // Waits for the write under way on the other thread, if any; a failure marks the file failed.
+  void FinishWriteBehindQuietly();
 
   int fd_ = -1;
   std::span<char> buffer_;
@@ -83,6 +91,9 @@ class OutputFile {
   std::size_t used_ = 0;
   std::string_view name_;
   bool failed_ = false;
+  std::span<char> spare_;
+  bool writing_behind_ = false;
+  WriteBehind behind_;
 };
 
 }  // namespace vornc

@@ -35,6 +35,7 @@ constexpr std::int64_t kLinesPerClockLook = 256;
 
 std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
 std::array<char, 256 * 1024 + OutputFile::kLineRoom> AsmBuffer;
+std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
 LineCounter ProgressCounter;
 
@@ -67,6 +68,7 @@ void CreateOutput(const char* name, const struct stat& source) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "create", name);
   AsmFile.Attach(fd, AsmBuffer, name);
+  AsmFile.WriteBehindWith(AsmSpareBuffer);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
   if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
@@ -103,10 +105,12 @@ void CloseSource(const char* name) {
 // A run that stopped early leaves its files open for the process end to release. When the
 // compiler runs again in the same process (the fuzzer's harness), they are closed here.
 void CloseLeftoverFiles() {
-  if (Source.Fd() >= 0) ::close(Source.Fd());
-  if (AsmFile.Fd() >= 0) ::close(AsmFile.Fd());
+  const int source_fd = Source.Fd();
+  const int asm_fd = AsmFile.Fd();
   Source.Detach();
-  AsmFile.Detach();
+  AsmFile.Detach();  // waits for a write under way
+  if (source_fd >= 0) ::close(source_fd);
+  if (asm_fd >= 0) ::close(asm_fd);
 }
 
 }  // namespace
