@@ -22,13 +22,27 @@ TEST_F(VariableTableTest, LookupsAreExactToTheByte) {
   EXPECT_FALSE(IsDeclared("count"));
   AddVariable("count", vornc::kIntegerKind);
   AddVariable("a_name_longer_than_sixteen_bytes", vornc::kCharKind);
+  AddVariable("eight_ch", vornc::kCharKind);
+  AddVariable("nine_char", vornc::kCharKind);
   EXPECT_TRUE(IsDeclared("count"));
   EXPECT_TRUE(IsDeclared("a_name_longer_than_sixteen_bytes"));
+  EXPECT_TRUE(IsDeclared("eight_ch"));
+  EXPECT_TRUE(IsDeclared("nine_char"));
   for (const char* other : {"Count", "count ", "coun", "counts", "", "a_name_longer_than_sixteen_byte",
-                            "a_name_longer_than_sixteen_bytes "}) {
+                            "a_name_longer_than_sixteen_bytes ", "eight_c", "eight_chx", "nine_chaR",
+                            "nine_cha", "nine_char_"}) {
     EXPECT_FALSE(IsDeclared(other)) << '"' << other << '"';
   }
   EXPECT_FALSE(IsDeclared(std::string("count\0", 6)));
+  EXPECT_FALSE(IsDeclared(std::string("eight_ch\0", 9)));
+  EXPECT_FALSE(IsDeclared(std::string("count\0\0\0", 8)));
+}
+
+TEST_F(VariableTableTest, TheEmptyNameIsANameLikeAnyOther) {
+  EXPECT_FALSE(IsDeclared(""));
+  AddVariable("", vornc::kIntegerKind);
+  EXPECT_TRUE(IsDeclared(""));
+  EXPECT_FALSE(IsDeclared(std::string("\0", 1)));
 }
 
 TEST_F(VariableTableTest, ManyNamesStayFoundAndKeepTheirOrder) {
@@ -41,6 +55,15 @@ TEST_F(VariableTableTest, ManyNamesStayFoundAndKeepTheirOrder) {
     ASSERT_EQ(VariableTable[static_cast<std::size_t>(i)].Kind, i % 2 == 0 ? 'I' : 'C');
   }
   EXPECT_FALSE(IsDeclared("v" + std::to_string(kNames)));
+}
+
+TEST_F(VariableTableTest, LongNamesWithOneHeadAreToldApartByTheirRest) {
+  constexpr int kNames = 5'000;
+  for (int i = 0; i < kNames; ++i) AddVariable("shared_head_" + std::to_string(i), vornc::kIntegerKind);
+  for (int i = 0; i < kNames; ++i) ASSERT_TRUE(IsDeclared("shared_head_" + std::to_string(i))) << i;
+  for (int i = kNames; i < 2 * kNames; ++i) ASSERT_FALSE(IsDeclared("shared_head_" + std::to_string(i))) << i;
+  EXPECT_FALSE(IsDeclared("shared_head_"));
+  EXPECT_FALSE(IsDeclared("shared_h"));
 }
 
 TEST_F(VariableTableTest, ARepeatedNameAddsAnEntryOfItsOwn) {

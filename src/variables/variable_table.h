@@ -33,8 +33,13 @@ void AddVariable(std::string_view name, char kind);
 bool IsDeclared(LinePiece name);
 bool IsDeclared(std::string_view name);
 
+// Ends the run with the undefined-variable message for name.
+[[noreturn]] void StopUndefined(LinePiece name);
+
 // Ends the run with the undefined-variable message unless name is declared.
-void CheckDefined(LinePiece name);
+inline void CheckDefined(LinePiece name) {
+  if (!IsDeclared(name)) StopUndefined(name);
+}
 
 // Forgets every entry.
 void ResetVariables();
