@@ -22,26 +22,19 @@ void ScanCondition() {
 
 // The branch that skips the guarded jump when the relation does not hold; empty when the
 // relation is none of the six, so that the jump is always taken.
-ShortText SkipBranch(LinePiece relation) {
-  switch (KeyOf(relation)) {
-    case KeyOf("="):
-      return "bne";
-    case KeyOf("<"):
-    case KeyOf("<="):
-      return "bge";
-    case KeyOf(">"):
-    case KeyOf(">="):
-      return "ble";
-    case KeyOf("<>"):
-      return "beq";
-    default:
-      return "";
-  }
-}
+constexpr WordTable<ShortText, 6, 3> kSkipBranches({{
+                                                       {"=", "bne"},
+                                                       {"<", "bge"},
+                                                       {"<=", "bge"},
+                                                       {">", "ble"},
+                                                       {">=", "ble"},
+                                                       {"<>", "beq"},
+                                                   }},
+                                                   "");
 
 // Writes the skip branch to S<n> for the scanned relation, if it has one.
 void EmitSkipBranch() {
-  const ShortText branch = SkipBranch(Relation);
+  const ShortText branch = kSkipBranches.Find(KeyOf(Relation));
   if (branch.size() != 0) EmitCode(branch, "S", LabelCounter);
 }
 

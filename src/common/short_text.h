@@ -15,6 +15,9 @@ class ShortText {
  public:
   static constexpr std::size_t kGroup = 2 * kGroupSize;
 
+  // The empty text.
+  constexpr ShortText() : ShortText("") {}
+
   // Not explicit: a literal stands for its short text wherever one is asked for.
   template <std::size_t N>
     requires(N <= kGroup)
