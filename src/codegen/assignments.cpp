@@ -8,10 +8,14 @@ namespace vornc {
 
 namespace {
 
-// Looks the operand up unless it is a literal, then loads it by the literal rule.
-void CheckAndLoad(ShortText mnemonic, LinePiece operand) {
-  if (!IsLiteral(operand)) CheckDefined(operand);
-  EmitLoad(mnemonic, operand);
+// Looks the operand up unless it is a literal, then loads it by the literal rule. The lines
+// written before are handed over first, as the look-up may end the run.
+[[gnu::always_inline]] inline void CheckAndLoad(LineWriter& out, ShortText mnemonic, LinePiece operand) {
+  if (!IsLiteral(operand)) {
+    out.Commit();
+    CheckDefined(operand);
+  }
+  EmitLoad(out, mnemonic, operand);
 }
 
 // Scans the target up to "=" into SavedName and looks it up.
@@ -28,26 +32,28 @@ void CompileLet() {
   ScanOperand(Cursor, ';');
   const LinePiece first_operand = Token;
   const unsigned char operator_char = StopChar();
+  LineWriter out(AsmFile);
   if (operator_char == ';') {
-    CheckAndLoad("ldx", first_operand);
+    CheckAndLoad(out, "ldx", first_operand);
   } else {
     // The second operand is scanned before the first is looked up.
     ScanWord(Cursor, ';');
-    CheckAndLoad("ldx", first_operand);
-    EmitCode("stx", "$80");
-    CheckAndLoad("ldx", Token);
-    EmitCode("stx", "$82");
-    if (operator_char == '+') EmitCode("jsr", "lib_sum");
-    if (operator_char == '-') EmitCode("jsr", "lib_chast");
+    CheckAndLoad(out, "ldx", first_operand);
+    EmitCode(out, "stx", "$80");
+    CheckAndLoad(out, "ldx", Token);
+    EmitCode(out, "stx", "$82");
+    if (operator_char == '+') EmitCode(out, "jsr", "lib_sum");
+    if (operator_char == '-') EmitCode(out, "jsr", "lib_chast");
   }
-  EmitCode("stx", SavedName);
+  EmitCode(out, "stx", SavedName);
 }
 
 void CompileLetByte() {
   ScanTarget();
   ScanWord(Cursor, ';');
-  CheckAndLoad("ldaa", Token);
-  EmitCode("staa", SavedName);
+  LineWriter out(AsmFile);
+  CheckAndLoad(out, "ldaa", Token);
+  EmitCode(out, "staa", SavedName);
 }
 
 }  // namespace vornc

@@ -41,9 +41,9 @@ constexpr StatementTable kStatements({{
 
 // Writes the user label line "L" + the word, its final colon turned into a blank.
 void EmitUserLabel(LinePiece first_word) {
-  LineWriter line(AsmFile);
-  line << 'L' << first_word.Prefix(first_word.size() - 1) << ' ';
-  line.End();
+  LineWriter out(AsmFile);
+  out << 'L' << first_word.Prefix(first_word.size() - 1) << ' ';
+  out.EndLine();
 }
 
 // A first word that names no statement is a user label when it ends with a colon; any other

@@ -33,22 +33,22 @@ constexpr WordTable<ShortText, 6, 3> kSkipBranches({{
                                                    "");
 
 // Writes the skip branch to S<n> for the scanned relation, if it has one.
-void EmitSkipBranch() {
+[[gnu::always_inline]] inline void EmitSkipBranch(LineWriter& out) {
   const ShortText branch = kSkipBranches.Find(KeyOf(Relation));
-  if (branch.size() != 0) EmitCode(branch, "S", LabelCounter);
+  if (branch.size() != 0) EmitCode(out, branch, "S", LabelCounter);
 }
 
 // Reads the jump word, writes the guarded jump, and closes the statement with S<n>.
-void CompileThenJump() {
+[[gnu::always_inline]] inline void CompileThenJump(LineWriter& out) {
   ScanWord(Cursor, ' ');
   // The jump scans its label into Token, so the word is tested once.
   const WordKey jump = KeyOf(Token);
   if (jump == KeyOf("goto")) {
-    CompileGoto();
+    EmitJumpToLabel(out, "jmp");
   } else if (jump == KeyOf("gosub")) {
-    CompileGosub();
+    EmitJumpToLabel(out, "jsr");
   }
-  EmitGeneratedLabel(LabelCounter);
+  EmitGeneratedLabel(out, LabelCounter);
   LabelCounter += 1;
 }
 
@@ -56,22 +56,24 @@ void CompileThenJump() {
 
 void CompileIf() {
   ScanCondition();
-  EmitCode("ldx", SavedName);
-  EmitCode("stx", "$80");
-  EmitLoad("ldx", Token);
-  EmitCode("stx", "$82");
-  EmitCode("jsr", "lib_cmpw");
-  EmitCode("cpx", "#0");
-  EmitSkipBranch();
-  CompileThenJump();
+  LineWriter out(AsmFile);
+  EmitCode(out, "ldx", SavedName);
+  EmitCode(out, "stx", "$80");
+  EmitLoad(out, "ldx", Token);
+  EmitCode(out, "stx", "$82");
+  EmitCode(out, "jsr", "lib_cmpw");
+  EmitCode(out, "cpx", "#0");
+  EmitSkipBranch(out);
+  CompileThenJump(out);
 }
 
 void CompileIfByte() {
   ScanCondition();
-  EmitCode("ldaa", SavedName);
-  EmitLoad("cmpa", Token);
-  EmitSkipBranch();
-  CompileThenJump();
+  LineWriter out(AsmFile);
+  EmitCode(out, "ldaa", SavedName);
+  EmitLoad(out, "cmpa", Token);
+  EmitSkipBranch(out);
+  CompileThenJump(out);
 }
 
 }  // namespace vornc

@@ -5,29 +5,30 @@
 
 namespace vornc {
 
-namespace {
-
-// Writes a jump to the user label that runs from Cursor up to ";": mnemonic "\tL" + label.
-void EmitJumpToLabel(ShortText mnemonic) {
-  ScanWord(Cursor, ';');
-  LineWriter line(AsmFile);
-  line << '\t' << mnemonic << "\tL" << Token;
-  line.End();
+void CompileGoto() {
+  LineWriter out(AsmFile);
+  EmitJumpToLabel(out, "jmp");
 }
 
-}  // namespace
-
-void CompileGoto() { EmitJumpToLabel("jmp"); }
-
-void CompileGosub() { EmitJumpToLabel("jsr"); }
+void CompileGosub() {
+  LineWriter out(AsmFile);
+  EmitJumpToLabel(out, "jsr");
+}
 
 void CompileReturn() {
   ScanWord(Cursor, ';');
-  EmitCode("rts");
+  LineWriter out(AsmFile);
+  EmitCode(out, "rts");
 }
 
-void CompileEnd() { EmitCode("int", "$38"); }
+void CompileEnd() {
+  LineWriter out(AsmFile);
+  EmitCode(out, "int", "$38");
+}
 
-void CompileStop() { EmitCode("int", "$38"); }
+void CompileStop() {
+  LineWriter out(AsmFile);
+  EmitCode(out, "int", "$38");
+}
 
 }  // namespace vornc

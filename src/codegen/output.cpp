@@ -29,14 +29,14 @@ LinePiece QuotesTurned(LinePiece text) {
 // Every double quote of the text, the outer ones too, is written as an apostrophe.
 void CompileText() {
   const std::int64_t n = LabelCounter;
-  EmitCode("jmp", "S", n);
-  EmitGeneratedLabel(n + 1);
-  LineWriter line(AsmFile);
-  line << "\tdb\t" << QuotesTurned(Token) << ",0";
-  line.End();
-  EmitGeneratedLabel(n);
-  EmitCode("ldx", "#S", n + 1);
-  EmitCode("int", "$23");
+  LineWriter out(AsmFile);
+  EmitCode(out, "jmp", "S", n);
+  EmitGeneratedLabel(out, n + 1);
+  out << "\tdb\t" << QuotesTurned(Token) << ",0";
+  out.EndLine();
+  EmitGeneratedLabel(out, n);
+  EmitCode(out, "ldx", "#S", n + 1);
+  EmitCode(out, "int", "$23");
   LabelCounter = n + 2;
 }
 
@@ -49,15 +49,17 @@ void CompilePrint() {
     return;
   }
   CheckDefined(Token);
-  EmitCode("ldx", Token);
-  EmitCode("int", "$24");
+  LineWriter out(AsmFile);
+  EmitCode(out, "ldx", Token);
+  EmitCode(out, "int", "$24");
 }
 
 void CompilePrintByte() {
   ScanWord(Cursor, ';');
   CheckDefined(Token);
-  EmitCode("ldaa", Token);
-  EmitCode("int", "$25");
+  LineWriter out(AsmFile);
+  EmitCode(out, "ldaa", Token);
+  EmitCode(out, "int", "$25");
 }
 
 }  // namespace vornc

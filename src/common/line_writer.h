@@ -1,8 +1,10 @@
-// Writes one line into an output file's buffer through a local cursor: the pieces of a line
-// cost a copy each and no bookkeeping in the file, and the line is handed over whole. The file
-// keeps a room behind its buffer's capacity that is larger than any line the compiler writes,
-// so the pieces are stored without a test of the space left; only a plain text, whose length
-// is not bounded, is tested, and one that would leave the room goes through Put.
+// Writes the lines of one statement into an output file's buffer through a local cursor: the
+// pieces of a line cost a copy each and no bookkeeping in the file, and the lines are handed
+// over together. The file keeps a room behind its buffer's capacity that is larger than all the
+// lines a statement writes, so the pieces are stored without a test of the space left; only a
+// plain text, whose length is not bounded, is tested, and one that would leave the room goes
+// through Put. The lines are handed over by Commit, which a statement calls before anything
+// that may end the run (the lines written before a stop are kept), and at the writer's end.
 #pragma once
 
 #include <charconv>
@@ -21,6 +23,7 @@ class LineWriter {
   explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), room_end_(next_ + kRoom) {}
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter() { file_.TakeLine(next_); }
 
   LineWriter& operator<<(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(room_end_ - next_)) return Spill(text);
@@ -60,16 +63,23 @@ class LineWriter {
     return *this;
   }
 
-  // Ends the line with CR LF and hands it to the file.
-  void End() {
+  // Ends the line with CR LF.
+  void EndLine() {
     std::memcpy(next_, "\r\n", 2);
-    file_.TakeLine(next_ + 2);
+    next_ += 2;
+  }
+
+  // Hands the lines written so far to the file.
+  void Commit() {
+    file_.TakeLine(next_);
+    next_ = file_.NextFree();
+    room_end_ = next_ + kRoom;
   }
 
  private:
   static constexpr std::size_t kLongestNumber = 20;
-  // What a line may use of the room: the rest takes the last group a piece or a short text
-  // stores past its end, and the line end.
+  // What a statement's lines may use of the room: the rest takes the last group a piece or a
+  // short text stores past its end, and the line end.
   static constexpr std::size_t kRoom = OutputFile::kLineRoom - 2 * kPieceSlack;
   static_assert(ShortText::kGroup <= kPieceSlack);
 

@@ -15,8 +15,9 @@ namespace vornc {
 
 class OutputFile {
  public:
-  // The room behind the capacity: more than the longest line the compiler writes.
-  static constexpr std::size_t kLineRoom = 1024;
+  // The room behind the capacity: more than all the lines one statement writes (its pieces come
+  // from one line of at most 255 characters, and it writes at most eight lines).
+  static constexpr std::size_t kLineRoom = 4096;
 
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
   // capacity; failures are reported with "write " + name.

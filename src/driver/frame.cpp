@@ -46,15 +46,16 @@ constexpr std::array<std::string_view, 29> kLibrary{
 }  // namespace
 
 void EmitPrologue() {
-  EmitCode("jmp", "startup");
-  LineWriter line(AsmFile);
-  line << "\tdb\t'" << kCopyright << '\'';
-  line.End();
-  EmitLine("startup");
+  LineWriter out(AsmFile);
+  EmitCode(out, "jmp", "startup");
+  out << "\tdb\t'" << kCopyright << '\'';
+  out.EndLine();
+  EmitLine(out, "startup");
 }
 
 void EmitLibrary() {
-  for (std::string_view line : kLibrary) EmitLine(line);
+  LineWriter out(AsmFile);
+  for (std::string_view line : kLibrary) EmitLine(out, line);
 }
 
 }  // namespace vornc

@@ -8,22 +8,25 @@ namespace vornc {
 
 void CompileVar() {
   ScanWord(Cursor, ';');
-  EmitData(Token, "dw", "0");
+  LineWriter out(AsmFile);
+  EmitData(out, Token, "dw", "0");
 }
 
 void CompileDefchar() {
   ScanWord(Cursor, ';');
   AddVariable(Token, kCharKind);
-  EmitData(Token, "db", "0");
+  LineWriter out(AsmFile);
+  EmitData(out, Token, "db", "0");
 }
 
 void CompileDefint() {
   ScanWord(Cursor, ';');
   AddVariable(Token, kIntegerKind);
   const std::int64_t n = LabelCounter;
-  EmitCode("bra", "S", n);
-  EmitData(Token, "dw", "0");
-  EmitGeneratedLabel(n);
+  LineWriter out(AsmFile);
+  EmitCode(out, "bra", "S", n);
+  EmitData(out, Token, "dw", "0");
+  EmitGeneratedLabel(out, n);
   LabelCounter = n + 1;
 }
 
