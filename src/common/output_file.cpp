@@ -16,6 +16,7 @@ namespace vornc {
 void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   FinishWriteBehindQuietly();
   spare_ = {};
+  prelude_ = nullptr;
   fd_ = fd;
   buffer_ = buffer;
   capacity_ = buffer.size() - kLineRoom;
@@ -47,7 +48,7 @@ void OutputFile::PutNumber(std::int64_t n) {
 
 void OutputFile::PutSlow(std::string_view text) {
   while (!text.empty()) {
-    if (used_ == capacity_) Flush();
+    if (used_ == capacity_) WriteBuffer();
     std::size_t room = capacity_ - used_;
     std::size_t n = text.size() < room ? text.size() : room;
     std::memcpy(buffer_.data() + used_, text.data(), n);
@@ -74,6 +75,11 @@ void OutputFile::FinishWriteBehindQuietly() {
 }
 
 void OutputFile::Flush() {
+  RunPrelude();
+  WriteBuffer();
+}
+
+void OutputFile::WriteBuffer() {
   FinishWriteBehind();
   // A failed file takes nothing more; dropping the buffer keeps later puts inside it.
   if (failed_) used_ = 0;
@@ -98,14 +104,15 @@ void OutputFile::HandOnFull() {
     return;
   }
   used_ = capacity_;
-  Flush();
-  // Flush emptied the buffer, or ended the run; a failed file keeps nothing.
+  WriteBuffer();
+  // The buffer is empty, or the run ended; a failed file keeps nothing.
   if (failed_) return;
   std::memmove(buffer_.data(), buffer_.data() + capacity_, behind);
   used_ = behind;
 }
 
 void OutputFile::FlushQuietly() {
+  RunPrelude();
   FinishWriteBehindQuietly();
   if (failed_ || used_ == 0 || fd_ < 0) return;
   if (WriteAll(fd_, buffer_.data(), used_) != 0) failed_ = true;

@@ -28,8 +28,20 @@ class OutputFile {
   // buffer, takes the lines that follow; the two take turns. A failed write is reported when
   // the next buffer is full or the file is flushed.
   void WriteBehindWith(std::span<char> spare);
+  // Sets what is due before anything else is put or flushed: a procedure that puts its text
+  // through NextFree and TakeLine (the console's progress lines not yet shown); none when null.
+  void SetPrelude(void (*prelude)()) { prelude_ = prelude; }
+  // Runs the prelude now. It cannot run again while it runs (a failure inside it ends the run).
+  void RunPrelude() {
+    if (prelude_ == nullptr) return;
+    void (*const prelude)() = prelude_;
+    prelude_ = nullptr;
+    prelude();
+    prelude_ = prelude;
+  }
 
   void Put(std::string_view text) {
+    RunPrelude();
     if (text.size() > capacity_ - used_) {
       PutSlow(text);
       return;
@@ -39,7 +51,8 @@ class OutputFile {
     used_ += text.size();
   }
   void Put(char c) {
-    if (used_ == capacity_) Flush();
+    RunPrelude();
+    if (used_ == capacity_) WriteBuffer();
     buffer_[used_++] = c;
   }
   // Writes n in decimal: no leading zeros or blanks, a minus sign when negative.
@@ -61,6 +74,8 @@ class OutputFile {
   // kLineRoom bytes before the end of the buffer. TakeLine(end) takes the bytes up to end (at
   // most kLineRoom past NextFree) as written, and hands the buffer on when its capacity is full.
   [[nodiscard]] char* NextFree() const { return buffer_.data() + used_; }
+  // How many bytes the buffer takes before it is full.
+  [[nodiscard]] std::size_t Free() const { return capacity_ - used_; }
   void TakeLine(const char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.data());
     if (used_ >= capacity_) HandOnFull();
@@ -79,6 +94,8 @@ class OutputFile {
 
  private:
   void PutSlow(std::string_view text);
+  // Hands everything buffered to the file; a failure ends the run.
+  void WriteBuffer();
   // Writes the full capacity and moves what lies in the room behind it to the front.
   void HandOnFull();
   // Waits for the write under way on the other thread, if any; a failure ends the run.
@@ -94,6 +111,7 @@ class OutputFile {
   bool failed_ = false;
   std::span<char> spare_;
   bool writing_behind_ = false;
+  void (*prelude_)() = nullptr;
   WriteBehind behind_;
 };
 

@@ -1,9 +1,11 @@
 // The progress line, "Line: ", the line's number and a CR, kept as text and counted up in
 // place: most steps change only the last digit, so showing it for every line costs no number
-// formatting, and the whole text is handed on with one copy of fixed size.
+// formatting, and the whole text is handed on with one copy of fixed size. Ten lines that
+// differ only in their last digit are written as ten copies with that digit set in each.
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +23,27 @@ class LineCounter {
     return {text_.data(), size_};
   }
 
+  // The number the text holds.
+  [[nodiscard]] std::int64_t Value() const { return value_; }
+
+  // Whether the text's number and the nine after it differ only in their last digit.
+  [[nodiscard]] bool StartsTen() const { return size_ != 0 && text_[size_ - 2] == '0'; }
+
+  // Writes the texts of the number and the nine after it from to on and counts the text up by
+  // ten; returns where the written texts end. Each text is copied whole, so up to kCapacity
+  // bytes from the end on are written over as well. The number must start ten.
+  char* PutTen(char* to) {
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      std::memcpy(to, text_.data(), kCapacity);
+      to[size_ - 2] = digit;
+      to += size_;
+    }
+    // The last digit is 0 again; the tens count up.
+    value_ += 9;
+    CountUpFrom(size_ - 3);
+    return to;
+  }
+
   // Counts the text up to the next number. Done right after the text was copied, so that the
   // next copy loads characters stored long before, not a digit stored just then, which a
   // wide load could not take over from the store.
@@ -29,8 +52,17 @@ class LineCounter {
       Write(++value_);
       return;
     }
+    CountUpFrom(size_ - 2);
+  }
+
+ private:
+  static constexpr std::string_view kPrefix = "Line: ";
+
+  // Counts the digit at last up by one, carrying into the digits before it; value_ counts up
+  // by one.
+  void CountUpFrom(std::size_t last) {
     ++value_;
-    for (std::size_t i = size_ - 2;; --i) {
+    for (std::size_t i = last;; --i) {
       if (text_[i] != '9') {
         ++text_[i];
         return;
@@ -44,9 +76,6 @@ class LineCounter {
       }
     }
   }
-
- private:
-  static constexpr std::string_view kPrefix = "Line: ";
 
   void Write(std::int64_t n) {
     std::array<char, 20> digits{};

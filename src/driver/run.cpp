@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -80,18 +81,39 @@ void CreateOutput(const char* name, const struct stat& source) {
   if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) RunTimeError(IoErrorCode(errno), "create", name);
 }
 
-// Shows the running line counter; it ends with a lone CR so each one overwrites the last.
+// Puts the progress lines of the lines read so far that the console does not have yet. Each
+// ends with a lone CR so that it overwrites the last. They are put in bulk, ten at a time where
+// ten differ only in their last digit, whenever the console is flushed or given anything else.
+void PutDueProgress() {
+  const std::int64_t last = LineNumber - 1;
+  // The counter holds the next line's text.
+  while (ProgressCounter.Value() <= last) {
+    char* to = Console.NextFree();
+    if (ProgressCounter.StartsTen() && last - ProgressCounter.Value() >= 9) {
+      to = ProgressCounter.PutTen(to);
+    } else {
+      const std::string_view text = ProgressCounter.Text(ProgressCounter.Value());
+      std::memcpy(to, text.data(), LineCounter::kCapacity);
+      to += text.size();
+      ProgressCounter.CountUp();
+    }
+    Console.TakeLine(to);
+  }
+}
+
+// Hands the console what it was given, the due progress lines first, at most every
+// kProgressInterval; the clock is looked at every kLinesPerClockLook lines. The due lines are
+// also put when they may fill the console's buffer, so that it is handed on full, as often and
+// at the same places in its text as if each line were put when it is read.
 void ShowProgress() {
   static auto last_flush = std::chrono::steady_clock::now();
-  const std::string_view text = ProgressCounter.Text(LineNumber);
-  Console.PutFromRoom<LineCounter::kCapacity>(text.data(), text.size());
-  ProgressCounter.CountUp();
-  if (LineNumber % kLinesPerClockLook == 0) {
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_flush >= kProgressInterval) {
-      Console.Flush();
-      last_flush = now;
-    }
+  if (LineNumber % kLinesPerClockLook != 0) return;
+  const auto due = static_cast<std::size_t>(LineNumber - ProgressCounter.Value());
+  if (due * LineCounter::kCapacity >= Console.Free()) Console.RunPrelude();
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_flush >= kProgressInterval) {
+    Console.Flush();
+    last_flush = now;
   }
 }
 
@@ -124,6 +146,9 @@ void ResetState() {
   LabelCounter = 0;
   CloseLeftoverFiles();
   Console.Attach(STDOUT_FILENO, ConsoleBuffer, "standard output");
+  ProgressCounter = LineCounter();
+  ProgressCounter.Text(1);
+  Console.SetPrelude(PutDueProgress);
 }
 
 int RunCompiler(int argc, char** argv) {
@@ -144,8 +169,8 @@ int RunCompiler(int argc, char** argv) {
   EmitPrologue();
   while (!Source.AtEnd()) {
     Source.ReadLine();
-    ShowProgress();
     ++LineNumber;
+    ShowProgress();
     CompileLine();
   }
   EmitLibrary();
