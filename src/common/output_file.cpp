@@ -13,6 +13,12 @@
 
 namespace vornc {
 
+namespace {
+
+long WriteTransfer(const Transfer& transfer) { return WriteAll(transfer.fd, transfer.data, transfer.size); }
+
+}  // namespace
+
 void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   FinishWriteBehindQuietly();
   spare_ = {};
@@ -60,7 +66,7 @@ void OutputFile::PutSlow(std::string_view text) {
 void OutputFile::FinishWriteBehind() {
   if (!writing_behind_) return;
   writing_behind_ = false;
-  const int code = behind_.Wait();
+  const auto code = static_cast<int>(behind_.Wait());
   if (code != 0) {
     failed_ = true;
     used_ = 0;
@@ -96,7 +102,7 @@ void OutputFile::HandOnFull() {
   const std::size_t behind = used_ - capacity_;
   if (!spare_.empty() && !failed_) {
     FinishWriteBehind();
-    behind_.Begin(fd_, buffer_.data(), capacity_);
+    behind_.Begin({WriteTransfer, fd_, buffer_.data(), capacity_});
     writing_behind_ = true;
     std::swap(buffer_, spare_);
     std::memcpy(buffer_.data(), spare_.data() + capacity_, behind);

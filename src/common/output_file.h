@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/write_behind.h"
+#include "common/io_thread.h"
 
 namespace vornc {
 
@@ -74,8 +74,6 @@ class OutputFile {
   // kLineRoom bytes before the end of the buffer. TakeLine(end) takes the bytes up to end (at
   // most kLineRoom past NextFree) as written, and hands the buffer on when its capacity is full.
   [[nodiscard]] char* NextFree() const { return buffer_.data() + used_; }
-  // How many bytes the buffer takes before it is full.
-  [[nodiscard]] std::size_t Free() const { return capacity_ - used_; }
   void TakeLine(const char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.data());
     if (used_ >= capacity_) HandOnFull();
@@ -112,7 +110,7 @@ class OutputFile {
   std::span<char> spare_;
   bool writing_behind_ = false;
   void (*prelude_)() = nullptr;
-  WriteBehind behind_;
+  IoThread behind_;
 };
 
 }  // namespace vornc

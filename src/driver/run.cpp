@@ -101,15 +101,14 @@ void PutDueProgress() {
   }
 }
 
-// Hands the console what it was given, the due progress lines first, at most every
-// kProgressInterval; the clock is looked at every kLinesPerClockLook lines. The due lines are
-// also put when they may fill the console's buffer, so that it is handed on full, as often and
-// at the same places in its text as if each line were put when it is read.
+// Puts the due progress lines every kLinesPerClockLook lines, a few kilobytes at a time (the
+// console's buffer is then handed on full at the same places in its text as if each line were
+// put when it is read), and hands the console what it was given at most every
+// kProgressInterval.
 void ShowProgress() {
   static auto last_flush = std::chrono::steady_clock::now();
   if (LineNumber % kLinesPerClockLook != 0) return;
-  const auto due = static_cast<std::size_t>(LineNumber - ProgressCounter.Value());
-  if (due * LineCounter::kCapacity >= Console.Free()) Console.RunPrelude();
+  Console.RunPrelude();
   auto now = std::chrono::steady_clock::now();
   if (now - last_flush >= kProgressInterval) {
     Console.Flush();

@@ -1,4 +1,4 @@
-#include "common/write_behind.h"
+#include "common/io_thread.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -21,7 +21,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-WriteBehind::~WriteBehind() {
+IoThread::~IoThread() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -31,38 +31,34 @@ WriteBehind::~WriteBehind() {
   thread_.join();
 }
 
-void WriteBehind::Begin(int fd, const char* data, std::size_t size) {
+void IoThread::Begin(const Transfer& transfer) {
   {
     std::lock_guard lock(mutex_);
-    fd_ = fd;
-    data_ = data;
-    size_ = size;
+    transfer_ = transfer;
     busy_ = true;
     result_ = 0;
   }
   if (!thread_.joinable()) {
-    thread_ = std::thread(&WriteBehind::Serve, this);
+    thread_ = std::thread(&IoThread::Serve, this);
     return;
   }
   changed_.notify_all();
 }
 
-int WriteBehind::Wait() {
+long IoThread::Wait() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !busy_; });
   return result_;
 }
 
-void WriteBehind::Serve() {
+void IoThread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return busy_ || quit_; });
     if (!busy_) return;
-    const int fd = fd_;
-    const char* data = data_;
-    const std::size_t size = size_;
+    const Transfer transfer = transfer_;
     lock.unlock();
-    const int result = WriteAll(fd, data, size);
+    const long result = transfer.run(transfer);
     lock.lock();
     result_ = result;
     busy_ = false;
