@@ -88,7 +88,32 @@ bool SourceFile::AtEndOfData() { return !Refill() || chunk_[pos_] == kCtrlZ; }
   return pos;
 }
 
+// The usual line: shorter than two blocks, ended by CR LF, and whole inside the chunk. Two
+// blocks are searched at once and stored without a loop; false leaves everything to the loop
+// of ReadLine.
+[[gnu::always_inline]] inline bool SourceFile::ReadShortLine() {
+  const std::size_t pos = pos_;
+  if (pos + 2 * kBlockSize >= end_) return false;  // the LF behind the text must be inside
+  const ByteBlock first = ByteBlock::Load(&chunk_[pos]);
+  const ByteBlock second = ByteBlock::Load(&chunk_[pos + kBlockSize]);
+  const std::uint32_t low = first.Below(kCtrlZ + 1) | second.Below(kCtrlZ + 1) << kBlockSize;
+  if (low == 0) return false;
+  const std::size_t length = FirstInMask(low);
+  if (chunk_[pos + length] != kCr || chunk_[pos + length + 1] != kLf) return false;
+  unsigned char* const to = &LineBuffer.at[1];
+  if (length < kBlockSize) {
+    first.StoreStart(to, length);
+  } else {
+    first.Store(to);
+    second.StoreStart(to + kBlockSize, length - kBlockSize);
+  }
+  LineBuffer.length = static_cast<int>(length);
+  pos_ = pos + length + 2;
+  return true;
+}
+
 void SourceFile::ReadLine() {
+  if (ReadShortLine()) return;
   std::size_t length = 0;
   for (;;) {
     if (pos_ == end_ && !Refill()) break;

@@ -30,6 +30,8 @@ class SourceFile {
   bool AtEndOfData();
   // Reads the next chunk; false at the end of the data.
   bool Refill();
+  // Reads the line when it is a short one ended by CR LF inside the chunk; false otherwise.
+  bool ReadShortLine();
   // Passes over the rest of the line up to and including its line end.
   void SkipRestOfLine();
   // Copies the characters from the current place up to the first line end or Ctrl-Z, or up to
