@@ -38,6 +38,7 @@ const LineMix& Mix() {
 void StoreLine(const std::string& line) {
   std::memcpy(&vornc::LineBuffer.at[1], line.data(), line.size());
   vornc::LineBuffer.length = static_cast<int>(line.size());
+  vornc::ReadLineFromBuffer();
 }
 
 void CountLines(benchmark::State& state) {

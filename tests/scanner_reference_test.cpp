@@ -2,10 +2,14 @@
 // stored over what earlier lines left, from random starts, with every delimiter they are given.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 
+#include "driver/source_file.h"
 #include "scanner/scanner.h"
+#include "support/run_program.h"
 
 namespace vornc {
 namespace {
@@ -39,6 +43,7 @@ Piece ScanByTheRules(int start, char delimiter, bool operand) {
 void StoreLine(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
   LineBuffer.length = static_cast<int>(line.size());
+  ReadLineFromBuffer();
 }
 
 TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {
@@ -67,6 +72,51 @@ TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {
       start = Cursor;
     }
   }
+}
+
+// Lines read by the source reader, which lets the scans read a usual line where it holds it:
+// every scan, from inside the line or behind it (over what earlier lines left), must agree
+// with the rules read from the line buffer.
+TEST(ScannerReferenceTest, ScansOfReadLinesAgreeWithTheRules) {
+  const std::string alphabet = "   ab01;.=+-:\"/\x7f\x80\xff";
+  const std::string delimiters = " ;.=";
+  std::mt19937 random(77);
+  std::string source;
+  for (int line = 0; line < 30'000; ++line) {
+    const std::size_t length = random() % 16 == 0 ? 40 + random() % 230 : random() % 40;
+    for (std::size_t i = 0; i < length; ++i) source += alphabet[random() % alphabet.size()];
+    source += random() % 8 == 0 ? "\n" : "\r\n";
+  }
+  testing_support::TempDir dir;
+  const std::string path = dir.Write("source", source);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  static SourceFile reader;
+  reader.Attach(fd, "source");
+  ResetScanner();
+  int line_number = 0;
+  while (!reader.AtEnd()) {
+    reader.ReadLine();
+    ++line_number;
+    int start = 1 + static_cast<int>(random() % (static_cast<unsigned>(LineBuffer.length) + 8));
+    for (int scan = 0; scan < 5; ++scan) {
+      const char delimiter = delimiters[random() % delimiters.size()];
+      const bool operand = random() % 2 == 0;
+      const Piece expected = ScanByTheRules(start, delimiter, operand);
+      if (operand) {
+        ScanOperand(start, delimiter);
+      } else {
+        ScanWord(start, delimiter);
+      }
+      ASSERT_EQ(std::string(Token), expected.token) << "line " << line_number << " start " << start;
+      ASSERT_EQ(Cursor, expected.cursor) << "line " << line_number << " start " << start;
+      ASSERT_EQ(StopChar(), At(Cursor - 1)) << "line " << line_number;
+      start = Cursor;
+    }
+  }
+  reader.Detach();
+  ::close(fd);
+  EXPECT_EQ(line_number, 30'000);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 void StoreLine(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
   LineBuffer.length = static_cast<int>(line.size());
+  ReadLineFromBuffer();
 }
 
 enum class Scanner { kWord, kOperand };

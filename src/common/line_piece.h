@@ -9,8 +9,9 @@ namespace vornc {
 // How many bytes may always be read behind a piece's last character.
 inline constexpr std::size_t kPieceSlack = 16;
 
-// A view of the line buffer, which keeps kPieceSlack readable bytes behind every position a
-// piece can end at, so a piece may be read and copied in whole groups of kPieceSlack bytes.
+// A view of the line's characters or of the line buffer; both keep kPieceSlack readable bytes
+// behind every position a piece can end at, so a piece may be read and copied in whole groups
+// of kPieceSlack bytes.
 class LinePiece : public std::string_view {
  public:
   constexpr LinePiece() = default;

@@ -34,10 +34,10 @@ void SourceFile::Detach() { Attach(-1, {}); }
 bool SourceFile::Refill() {
   if (eof_) return false;
   for (;;) {
-    ssize_t got = ::read(fd_, chunk_.data(), kReadSize);
+    ssize_t got = ::read(fd_, &chunk_[kFirst], kReadSize);
     if (got > 0) {
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(got);
+      pos_ = kFirst;
+      end_ = kFirst + static_cast<std::size_t>(got);
       return true;
     }
     if (got == 0) {
@@ -108,12 +108,17 @@ bool SourceFile::AtEndOfData() { return !Refill() || chunk_[pos_] == kCtrlZ; }
     second.StoreStart(to + kBlockSize, length - kBlockSize);
   }
   LineBuffer.length = static_cast<int>(length);
+  // The scans read the line where it lies: its first character is at position 1.
+  LineText = &chunk_[pos - 1];
   pos_ = pos + length + 2;
   return true;
 }
 
 void SourceFile::ReadLine() {
   if (ReadShortLine()) return;
+  // A line read here may lie in two chunks, or a refill may come while its end is passed
+  // over, so the scans read the line buffer.
+  ReadLineFromBuffer();
   std::size_t length = 0;
   for (;;) {
     if (pos_ == end_ && !Refill()) break;

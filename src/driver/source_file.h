@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/byte_blocks.h"
+#include "common/line_piece.h"
 
 namespace vornc {
 
@@ -20,7 +21,8 @@ class SourceFile {
   // Whether no line is left: nothing more to read, or a Ctrl-Z next.
   bool AtEnd() { return pos_ == end_ ? AtEndOfData() : chunk_[pos_] == kEndOfSource; }
 
-  // Reads one line into LineBuffer and passes over its line end.
+  // Reads one line into LineBuffer, points LineText at its characters, and passes over its line
+  // end.
   void ReadLine();
 
   [[nodiscard]] int Fd() const { return fd_; }
@@ -45,8 +47,13 @@ class SourceFile {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
-  // Spare bytes behind the chunk read let a search load a whole block from any place in it.
-  std::array<unsigned char, kReadSize + vornc::kBlockSize> chunk_{};
+  // Where a read stores its bytes: behind one spare byte, so that the position before a line's
+  // first character is inside the chunk too (the scans count a line's characters from 1).
+  static constexpr std::size_t kFirst = 1;
+  // Spare bytes behind the chunk read let a search load a whole block from any place in it, and
+  // give the pieces of a line read where it lies their slack.
+  std::array<unsigned char, kFirst + kReadSize + vornc::kBlockSize> chunk_{};
+  static_assert(vornc::kBlockSize >= kPieceSlack);
 };
 
 }  // namespace vornc

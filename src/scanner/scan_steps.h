@@ -13,14 +13,31 @@ namespace vornc::scan_steps {
 // A code 0 with a piece's slack, the piece a scan that starts beyond the line buffer finds.
 inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
 
-// The first position from p on that holds no blank; p is below kFirstOutsidePosition. The guard
-// code 1 at 256 is no blank, so the skip ends there at the latest when p is at most 256.
-inline int SkipBlanks(int p) {
-  if (LineBuffer.at[p] != ' ') return p;  // the usual case: a scan mostly starts at its piece
+// The first position from p on that holds no blank, read from the line buffer; p is below
+// kFirstOutsidePosition. The guard code 1 at 256 is no blank, so the skip ends there at the
+// latest when p is at most 256.
+inline int SkipBlanksBehindLine(int p) {
   for (;; p += static_cast<int>(kBlockSize)) {
     const BlockMask others = ~ByteBlock::Load(&LineBuffer.at[p]).Equal(' ') & 0xffffu;
     if (others != 0) return p + static_cast<int>(FirstInMask(others));
   }
+}
+
+// Like SkipBlanksBehindLine, but the line's own positions are read from its characters.
+inline int SkipBlanks(int p) {
+  const int length = LineBuffer.length;
+  if (p > length) return SkipBlanksBehindLine(p);
+  if (LineText[p] != ' ') return p;  // the usual case: a scan mostly starts at its piece
+  for (; p <= length; p += static_cast<int>(kBlockSize)) {
+    const BlockMask others = ~ByteBlock::Load(&LineText[p]).Equal(' ') & 0xffffu;
+    if (others != 0) {
+      const int found = p + static_cast<int>(FirstInMask(others));
+      if (found <= length) return found;
+      break;
+    }
+  }
+  // Blanks up to the line's end: the skip goes on over what earlier lines left behind it.
+  return SkipBlanksBehindLine(length + 1);
 }
 
 // The first position from n on that ends a piece: the delimiter, for an operand also any code
@@ -29,7 +46,7 @@ template <bool kStopBelowZero>
 inline int FindPieceEnd(int n, unsigned char delimiter) {
   const int length = LineBuffer.length;
   for (; n <= length; n += static_cast<int>(kBlockSize)) {
-    const ByteBlock block = ByteBlock::Load(&LineBuffer.at[n]);
+    const ByteBlock block = ByteBlock::Load(&LineText[n]);
     const BlockMask ends = kStopBelowZero ? block.EqualOrBelow(delimiter, '0') : block.Equal(delimiter);
     if (ends != 0) return std::min(n + static_cast<int>(FirstInMask(ends)), length + 1);
   }
@@ -54,7 +71,7 @@ inline void Scan(int start, char delimiter) {
     return;
   }
   const int n = FindPieceEnd<kStopBelowZero>(p + 1, static_cast<unsigned char>(delimiter));
-  Token = {reinterpret_cast<const char*>(&LineBuffer.at[p]), static_cast<std::size_t>(n - p)};
+  Token = {reinterpret_cast<const char*>(&LineText[p]), static_cast<std::size_t>(n - p)};
   Cursor = n + 1;
 }
 

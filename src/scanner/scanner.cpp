@@ -3,6 +3,7 @@
 namespace vornc {
 
 SourceLine LineBuffer;
+const unsigned char* LineText = LineBuffer.at.data();
 int Cursor = 0;
 LinePiece Token;
 
@@ -11,6 +12,7 @@ void ResetScanner() {
   LineBuffer.at[256] = 1;
   LineBuffer.at[257] = 0;
   LineBuffer.length = 0;
+  ReadLineFromBuffer();
   Cursor = 0;
   Token = {};
 }

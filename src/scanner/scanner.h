@@ -25,17 +25,28 @@ struct SourceLine {
 static_assert(kPieceSlack >= kBlockSize);
 
 extern SourceLine LineBuffer;
+// The line's characters, positions 1 to LineBuffer.length, the same as the line buffer's. A
+// usual line is read where the source reader holds it: the line buffer was stored just before,
+// in blocks of other places than the scans load, and a load of bytes that are still on their
+// way into memory waits for them. Positions behind the line are always read from the buffer.
+extern const unsigned char* LineText;
 // The position at which the next scan of the line starts.
 extern int Cursor;
-// The piece the last scan found: 1 to 255 characters. It is a view of the line buffer (or of a
-// code 0 when the scan started beyond it), so it stays valid until the next line is stored.
+// The piece the last scan found: 1 to 255 characters. It is a view of the line's characters, of
+// the line buffer, or of a code 0 when the scan started beyond it, so it stays valid until the
+// next line is read.
 extern LinePiece Token;
 
-// Empties the line buffer and sets its guard positions; clears Cursor and Token.
+// Empties the line buffer and sets its guard positions; clears Cursor and Token. The line's
+// characters are read from the line buffer.
 void ResetScanner();
 
-// The character at a position of the line buffer, guards included; 0 beyond them.
+// Reads the line's characters from the line buffer, as for a line stored there directly.
+inline void ReadLineFromBuffer() { LineText = LineBuffer.at.data(); }
+
+// The character at a position of the line, guards included; 0 beyond them.
 inline unsigned char CharAt(int position) {
+  if (position >= 1 && position <= LineBuffer.length) return LineText[position];
   return static_cast<unsigned>(position) < kFirstOutsidePosition ? LineBuffer.at[position] : 0;
 }
 
