@@ -7,6 +7,8 @@
 #include <array>
 #include <random>
 
+#include "support/random_bytes.h"
+
 namespace vornc {
 namespace {
 
@@ -21,27 +23,12 @@ BlockMask Expected(const Bytes& bytes, Holds holds) {
   return mask;
 }
 
-// Bytes near c, and 0 and 255, where a carry or a signed compare would show.
-Bytes BytesAround(std::mt19937& random, int c) {
-  Bytes bytes{};
-  for (unsigned char& b : bytes) {
-    const int pick = static_cast<int>(random() % 6);
-    b = static_cast<unsigned char>(pick == 0   ? c
-                                   : pick == 1 ? c + 1
-                                   : pick == 2 ? c - 1
-                                   : pick == 3 ? 0
-                                   : pick == 4 ? 255
-                                               : random());
-  }
-  return bytes;
-}
-
 template <typename Block>
 void ExpectExactMasks() {
   std::mt19937 random(11);
   for (int c = 0; c < 256; ++c) {
     for (int round = 0; round < 32; ++round) {
-      const Bytes bytes = BytesAround(random, c);
+      const Bytes bytes = testing_support::BytesAround<kBlockSize>(random, c);
       const Block block = Block::Load(bytes.data());
       const auto value = static_cast<unsigned char>(c);
       ASSERT_EQ(block.Equal(value), Expected(bytes, [&](unsigned char b) { return b == value; })) << c;

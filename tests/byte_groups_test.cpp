@@ -6,6 +6,8 @@
 #include <array>
 #include <random>
 
+#include "support/random_bytes.h"
+
 namespace vornc {
 namespace {
 
@@ -21,19 +23,9 @@ ByteMarks Expected(const std::array<unsigned char, kGroupSize>& bytes, Holds hol
 
 TEST(ByteGroupsTest, MarksAreExactForEveryByteValue) {
   std::mt19937 random(7);
-  std::array<unsigned char, kGroupSize> bytes{};
   for (int c = 0; c < 256; ++c) {
     for (int round = 0; round < 64; ++round) {
-      // Neighbours equal to c, one above or below it, 0 and 255 are where a carry would show.
-      for (unsigned char& b : bytes) {
-        const int pick = static_cast<int>(random() % 6);
-        b = static_cast<unsigned char>(pick == 0   ? c
-                                       : pick == 1 ? c + 1
-                                       : pick == 2 ? c - 1
-                                       : pick == 3 ? 0
-                                       : pick == 4 ? 255
-                                                   : random());
-      }
+      const auto bytes = testing_support::BytesAround<kGroupSize>(random, c);
       const std::uint64_t group = LoadGroup(bytes.data());
       const auto value = static_cast<unsigned char>(c);
       ASSERT_EQ(BytesEqual(group, value), Expected(bytes, [&](unsigned char b) { return b == value; })) << c;

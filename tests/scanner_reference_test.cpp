@@ -40,6 +40,26 @@ Piece ScanByTheRules(int start, char delimiter, bool operand) {
   return {token, n + 1};
 }
 
+// Makes that many scans in a row from start, each with a random delimiter and scanner, and checks
+// each against the rules: the piece, Cursor and the character that stopped it.
+void ExpectScansByTheRules(std::mt19937& random, int start, int scans, int line_number) {
+  const std::string delimiters = " ;.=";
+  for (int scan = 0; scan < scans; ++scan) {
+    const char delimiter = delimiters[random() % delimiters.size()];
+    const bool operand = random() % 2 == 0;
+    const Piece expected = ScanByTheRules(start, delimiter, operand);
+    if (operand) {
+      ScanOperand(start, delimiter);
+    } else {
+      ScanWord(start, delimiter);
+    }
+    ASSERT_EQ(std::string(Token), expected.token) << "line " << line_number << " start " << start;
+    ASSERT_EQ(Cursor, expected.cursor) << "line " << line_number << " start " << start;
+    ASSERT_EQ(StopChar(), At(Cursor - 1)) << "line " << line_number;
+    start = Cursor;
+  }
+}
+
 void StoreLine(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
   LineBuffer.length = static_cast<int>(line.size());
@@ -48,7 +68,6 @@ void StoreLine(const std::string& line) {
 
 TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {
   const std::string alphabet = "  ab01;.=+-:\"\t/\x01\x7f\x80\xff";
-  const std::string delimiters = " ;.=";
   std::mt19937 random(2024);
   ResetScanner();
   for (int line_number = 0; line_number < 20'000; ++line_number) {
@@ -58,19 +77,8 @@ TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {
     StoreLine(line);
     int start = 1 + static_cast<int>(random() % (length + 4));
     if (random() % 16 == 0) start = 250 + static_cast<int>(random() % 12);
-    for (int scan = 0; scan < 6; ++scan) {
-      const char delimiter = delimiters[random() % delimiters.size()];
-      const bool operand = random() % 2 == 0;
-      const Piece expected = ScanByTheRules(start, delimiter, operand);
-      if (operand) {
-        ScanOperand(start, delimiter);
-      } else {
-        ScanWord(start, delimiter);
-      }
-      ASSERT_EQ(std::string(Token), expected.token) << "line " << line_number << " start " << start;
-      ASSERT_EQ(Cursor, expected.cursor) << "line " << line_number << " start " << start;
-      start = Cursor;
-    }
+    ExpectScansByTheRules(random, start, 6, line_number);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -79,7 +87,6 @@ TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {
 // with the rules read from the line buffer.
 TEST(ScannerReferenceTest, ScansOfReadLinesAgreeWithTheRules) {
   const std::string alphabet = "   ab01;.=+-:\"/\x7f\x80\xff";
-  const std::string delimiters = " ;.=";
   std::mt19937 random(77);
   std::string source;
   for (int line = 0; line < 30'000; ++line) {
@@ -99,20 +106,8 @@ TEST(ScannerReferenceTest, ScansOfReadLinesAgreeWithTheRules) {
     reader.ReadLine();
     ++line_number;
     int start = 1 + static_cast<int>(random() % (static_cast<unsigned>(LineBuffer.length) + 8));
-    for (int scan = 0; scan < 5; ++scan) {
-      const char delimiter = delimiters[random() % delimiters.size()];
-      const bool operand = random() % 2 == 0;
-      const Piece expected = ScanByTheRules(start, delimiter, operand);
-      if (operand) {
-        ScanOperand(start, delimiter);
-      } else {
-        ScanWord(start, delimiter);
-      }
-      ASSERT_EQ(std::string(Token), expected.token) << "line " << line_number << " start " << start;
-      ASSERT_EQ(Cursor, expected.cursor) << "line " << line_number << " start " << start;
-      ASSERT_EQ(StopChar(), At(Cursor - 1)) << "line " << line_number;
-      start = Cursor;
-    }
+    ExpectScansByTheRules(random, start, 5, line_number);
+    if (HasFatalFailure()) return;
   }
   reader.Detach();
   ::close(fd);
