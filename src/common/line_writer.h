@@ -7,7 +7,6 @@
 // that may end the run (the lines written before a stop are kept), and at the writer's end.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -57,11 +56,6 @@ class LineWriter {
     *next_++ = c;
     return *this;
   }
-  // n in decimal: no leading zeros or blanks, a minus sign when negative.
-  LineWriter& operator<<(std::int64_t n) {
-    next_ = std::to_chars(next_, next_ + kLongestNumber, n).ptr;
-    return *this;
-  }
 
   // Ends the line with CR LF.
   void EndLine() {
@@ -77,7 +71,6 @@ class LineWriter {
   }
 
  private:
-  static constexpr std::size_t kLongestNumber = 20;
   // What a statement's lines may use of the room: the rest takes the last group a piece or a
   // short text stores past its end, and the line end.
   static constexpr std::size_t kRoom = OutputFile::kLineRoom - 2 * kPieceSlack;

@@ -60,19 +60,10 @@ class OutputFile {
   // Ends a line with CR LF.
   void EndLine() { Put(std::string_view("\r\n")); }
 
-  // Writes the first size bytes of from, which has kRoom readable bytes (at most kLineRoom),
-  // with one copy of fixed size into the room behind the buffer's end. The file gets the same
-  // writes as through Put.
-  template <std::size_t kRoom>
-    requires(kRoom <= kLineRoom)
-  void PutFromRoom(const char* from, std::size_t size) {
-    std::memcpy(buffer_.data() + used_, from, kRoom);
-    TakeLine(buffer_.data() + used_ + size);
-  }
-
-  // Direct writing into the buffer, for LineWriter: where the next byte goes, at least
-  // kLineRoom bytes before the end of the buffer. TakeLine(end) takes the bytes up to end (at
-  // most kLineRoom past NextFree) as written, and hands the buffer on when its capacity is full.
+  // Direct writing into the buffer, for LineWriter and the progress lines: where the next byte
+  // goes, at least kLineRoom bytes before the end of the buffer. TakeLine(end) takes the bytes
+  // up to end (at most kLineRoom past NextFree) as written, and hands the buffer on when its
+  // capacity is full.
   [[nodiscard]] char* NextFree() const { return buffer_.data() + used_; }
   void TakeLine(const char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.data());
