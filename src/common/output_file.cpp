@@ -63,21 +63,19 @@ void OutputFile::PutSlow(std::string_view text) {
   }
 }
 
-void OutputFile::FinishWriteBehind() {
-  if (!writing_behind_) return;
+int OutputFile::FinishWriteBehindQuietly() {
+  if (!writing_behind_) return 0;
   writing_behind_ = false;
   const auto code = static_cast<int>(behind_.Wait());
-  if (code != 0) {
-    failed_ = true;
-    used_ = 0;
-    RunTimeError(code, "write", name_);
-  }
+  if (code != 0) failed_ = true;
+  return code;
 }
 
-void OutputFile::FinishWriteBehindQuietly() {
-  if (!writing_behind_) return;
-  writing_behind_ = false;
-  if (behind_.Wait() != 0) failed_ = true;
+void OutputFile::FinishWriteBehind() {
+  const int code = FinishWriteBehindQuietly();
+  if (code == 0) return;
+  used_ = 0;
+  RunTimeError(code, "write", name_);
 }
 
 void OutputFile::Flush() {

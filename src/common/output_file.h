@@ -87,10 +87,11 @@ class OutputFile {
   void WriteBuffer();
   // Writes the full capacity and moves what lies in the room behind it to the front.
   void HandOnFull();
-  // Waits for the write under way on the other thread, if any; a failure ends the run.
+  // Waits for the write under way on the other thread, if any; a failure marks the file failed
+  // and its code is returned (0 for none).
+  int FinishWriteBehindQuietly();
+  // Like FinishWriteBehindQuietly, but a failure ends the run.
   void FinishWriteBehind();
-  // Waits for the write under way on the other thread, if any; a failure marks the file failed.
-  void FinishWriteBehindQuietly();
 
   int fd_ = -1;
   std::span<char> buffer_;

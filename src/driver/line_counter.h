@@ -23,8 +23,9 @@ class LineCounter {
     return {text_.data(), size_};
   }
 
-  // The number the text holds.
+  // The number the text holds, and the text.
   [[nodiscard]] std::int64_t Value() const { return value_; }
+  [[nodiscard]] std::string_view Current() const { return {text_.data(), size_}; }
 
   // Whether the text's number and the nine after it differ only in their last digit.
   [[nodiscard]] bool StartsTen() const { return size_ != 0 && text_[size_ - 2] == '0'; }

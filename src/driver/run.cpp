@@ -92,7 +92,7 @@ void PutDueProgress() {
     if (ProgressCounter.StartsTen() && last - ProgressCounter.Value() >= 9) {
       to = ProgressCounter.PutTen(to);
     } else {
-      const std::string_view text = ProgressCounter.Text(ProgressCounter.Value());
+      const std::string_view text = ProgressCounter.Current();
       std::memcpy(to, text.data(), LineCounter::kCapacity);
       to += text.size();
       ProgressCounter.CountUp();
@@ -145,8 +145,7 @@ void ResetState() {
   LabelCounter = 0;
   CloseLeftoverFiles();
   Console.Attach(STDOUT_FILENO, ConsoleBuffer, "standard output");
-  ProgressCounter = LineCounter();
-  ProgressCounter.Text(1);
+  ProgressCounter.Text(1);  // the counter holds the next line's text
   Console.SetPrelude(PutDueProgress);
 }
 
