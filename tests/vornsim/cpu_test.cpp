@@ -38,6 +38,14 @@ std::string FlagText(std::uint8_t cc) {
 
 constexpr std::uint16_t kAt = 0x0200;  // where each case's instruction stands
 
+// Puts code into memory at kAt and gives a CPU that starts there.
+Cpu StartAt(Memory& memory, const std::vector<std::uint8_t>& code) {
+  for (std::size_t i = 0; i < code.size(); ++i) memory[kAt + i] = code[i];
+  Cpu cpu;
+  cpu.pc = kAt;
+  return cpu;
+}
+
 // One instruction with the registers and flags before it and what it must leave.
 struct FlagCase {
   const char* what;
@@ -100,9 +108,7 @@ TEST(CpuTest, FlagsFollowTheMc6800) {
   for (const FlagCase& c : kFlagCases) {
     SCOPED_TRACE(c.what);
     Memory memory{};
-    for (std::size_t i = 0; i < c.code.size(); ++i) memory[kAt + i] = c.code[i];
-    Cpu cpu;
-    cpu.pc = kAt;
+    Cpu cpu = StartAt(memory, c.code);
     cpu.a = c.a;
     cpu.b = c.b;
     cpu.x = c.x;
@@ -148,9 +154,7 @@ TEST(CpuTest, CyclesAndLengths) {
   for (const CycleCase& c : kCycleCases) {
     SCOPED_TRACE(c.what);
     Memory memory{};
-    for (std::size_t i = 0; i < c.code.size(); ++i) memory[kAt + i] = c.code[i];
-    Cpu cpu;
-    cpu.pc = kAt;
+    Cpu cpu = StartAt(memory, c.code);
     cpu.cc = static_cast<std::uint8_t>(cpu.cc | vornsim::flag::kZ);
     vornsim::StepResult result = Step(cpu, memory);
     EXPECT_EQ(result.cycles, c.cycles);
@@ -159,9 +163,7 @@ TEST(CpuTest, CyclesAndLengths) {
     }
   }
   Memory memory{};
-  memory[kAt] = 0x39;  // rts, with a return address on the stack
-  Cpu cpu;
-  cpu.pc = kAt;
+  Cpu cpu = StartAt(memory, {0x39});  // rts, with a return address on the stack
   cpu.sp = 0x1000 - 2;
   EXPECT_EQ(Step(cpu, memory).cycles, 5);
 }
@@ -189,10 +191,7 @@ TEST(CpuTest, BranchesTestTheirFlags) {
   for (const BranchCase& c : kBranchCases) {
     SCOPED_TRACE(c.what);
     Memory memory{};
-    memory[kAt] = c.opcode;
-    memory[kAt + 1] = 0xFC;  // back 4 from the next instruction
-    Cpu cpu;
-    cpu.pc = kAt;
+    Cpu cpu = StartAt(memory, {c.opcode, 0xFC});  // back 4 from the next instruction
     cpu.cc = static_cast<std::uint8_t>(vornsim::flag::kAlwaysSet | Flags(c.flags));
     Step(cpu, memory);
     EXPECT_EQ(cpu.pc, c.taken ? kAt + 2 - 4 : kAt + 2);
@@ -203,10 +202,8 @@ TEST(CpuTest, BranchesTestTheirFlags) {
 TEST(CpuTest, JsrAndRtsUseTheStackHighByteBelow) {
   Memory memory{};
   const std::vector<std::uint8_t> code = {0xBD, 0x03, 0x00};  // jsr $0300
-  for (std::size_t i = 0; i < code.size(); ++i) memory[kAt + i] = code[i];
   memory[0x0300] = 0x39;  // rts
-  Cpu cpu;
-  cpu.pc = kAt;
+  Cpu cpu = StartAt(memory, code);
   Step(cpu, memory);
   EXPECT_EQ(cpu.pc, 0x0300);
   EXPECT_EQ(cpu.sp, 0xFFFD);
@@ -227,10 +224,8 @@ TEST(CpuTest, StoresAndDirectLoadsUseMemoryHighByteFirst) {
       0xB7, 0x12, 0x34,  // staa $1234
       0xFE, 0x12, 0x34,  // ldx $1234
   };
-  for (std::size_t i = 0; i < code.size(); ++i) memory[kAt + i] = code[i];
   memory[0x1235] = 0x77;
-  Cpu cpu;
-  cpu.pc = kAt;
+  Cpu cpu = StartAt(memory, code);
   for (int i = 0; i < 6; ++i) Step(cpu, memory);
   EXPECT_EQ(memory[0x80], 0xBE);
   EXPECT_EQ(memory[0x81], 0xEF);
@@ -242,11 +237,7 @@ TEST(CpuTest, StoresAndDirectLoadsUseMemoryHighByteFirst) {
 
 TEST(CpuTest, IntHandsTheServiceToTheMonitorAndUnknownOpcodesStop) {
   Memory memory{};
-  memory[kAt] = 0x3F;
-  memory[kAt + 1] = 0x24;
-  memory[kAt + 2] = 0x00;  // no MC6800 instruction
-  Cpu cpu;
-  cpu.pc = kAt;
+  Cpu cpu = StartAt(memory, {0x3F, 0x24, 0x00});  // int $24, then no MC6800 instruction
   vornsim::StepResult service = Step(cpu, memory);
   EXPECT_EQ(service.outcome, StepOutcome::kService);
   EXPECT_EQ(service.service, 0x24);
@@ -273,13 +264,11 @@ TEST(CpuTest, LibraryRoutinesWrapAtSixteenBits) {
   };
   for (const Case& c : cases) {
     Memory memory{};
-    for (std::size_t i = 0; i < c.code->size(); ++i) memory[kAt + i] = (*c.code)[i];
+    Cpu cpu = StartAt(memory, *c.code);
     memory[0x80] = static_cast<std::uint8_t>(c.first >> 8);
     memory[0x81] = static_cast<std::uint8_t>(c.first);
     memory[0x82] = static_cast<std::uint8_t>(c.second >> 8);
     memory[0x83] = static_cast<std::uint8_t>(c.second);
-    Cpu cpu;
-    cpu.pc = kAt;
     cpu.b = 0x5A;
     for (std::size_t i = 0; i < c.code->size() / 2; ++i) Step(cpu, memory);
     SCOPED_TRACE(std::to_string(c.first) + " and " + std::to_string(c.second));
