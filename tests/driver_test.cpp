@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -60,39 +61,54 @@ TEST(DriverTest, LastLineWithoutLineEndIsCompiled) {
   EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38", "\tint\t$38", "\trts"}) + Library());
 }
 
-TEST(DriverTest, MissingSourceKeepsAnExistingOutput) {
-  TempDir dir;
-  dir.Write("out.asm", "keep me");
-  dir.Write("prog.bas", "end\r\n");
-  // The name is used as spelt: no extension is tried.
-  auto result = RunProgram(VORNC_PATH, {"prog", "out.asm"}, dir.Path(), "out.asm");
-  EXPECT_EQ(result.console, Banner() + "Runtime error 002 at open prog.\r\n");
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.output, "keep me");
-}
+// A run that fails on its files: what the folder holds, the command line, and what must come
+// of it. An output file that exists holds "keep me", which the run must leave as it is.
+struct FileFailureCase {
+  const char* what;
+  bool with_source;  // prog.bas, holding "end"
+  bool with_output;  // out.asm
+  bool with_folder;  // an empty folder named folder
+  std::vector<std::string> args;
+  std::string console;  // behind the banner
+  int status;
+  bool output_absent;  // out.asm must not have been created
+};
 
-TEST(DriverTest, MissingSourceDirectoryIsCode3) {
-  TempDir dir;
-  auto result = RunProgram(VORNC_PATH, {"nodir/prog.bas", "out.asm"}, dir.Path(), "out.asm");
-  EXPECT_EQ(result.console, Banner() + "Runtime error 003 at open nodir/prog.bas.\r\n");
-  EXPECT_EQ(result.status, 3);
-  EXPECT_FALSE(result.output_exists);
-}
+const FileFailureCase kFileFailures[] = {
+    // The name is used as spelt: no extension is tried.
+    {"missing source keeps an existing output", false, true, false, {"prog", "out.asm"},
+     "Runtime error 002 at open prog.\r\n", 2, false},
+    {"missing source folder is code 3", false, false, false, {"nodir/prog.bas", "out.asm"},
+     "Runtime error 003 at open nodir/prog.bas.\r\n", 3, true},
+    {"output in a missing folder is code 3", true, false, false, {"prog.bas", "nodir/out.asm"},
+     "Runtime error 003 at create nodir/out.asm.\r\n", 3, false},
+    {"output under a regular file is code 3", true, false, false, {"prog.bas", "prog.bas/out.asm"},
+     "Runtime error 003 at create prog.bas/out.asm.\r\n", 3, false},
+    {"source that is a folder is code 5", false, true, true, {"folder", "out.asm"},
+     "Runtime error 005 at open folder.\r\n", 5, false},
+    {"output that is a folder is code 5", true, false, true, {"prog.bas", "folder"},
+     "Runtime error 005 at create folder.\r\n", 5, false},
+    {"full device is code 101", true, false, false, {"prog.bas", "/dev/full"},
+     "Line: 1\r" "Runtime error 101 at write /dev/full.\r\n", 101, false},
+};
 
-TEST(DriverTest, OutputInMissingDirectoryIsCode3) {
-  TempDir dir;
-  dir.Write("prog.bas", "end\r\n");
-  auto result = RunProgram(VORNC_PATH, {"prog.bas", "nodir/out.asm"}, dir.Path());
-  EXPECT_EQ(result.console, Banner() + "Runtime error 003 at create nodir/out.asm.\r\n");
-  EXPECT_EQ(result.status, 3);
-}
-
-TEST(DriverTest, OutputUnderARegularFileIsCode3) {
-  TempDir dir;
-  dir.Write("prog.bas", "end\r\n");
-  auto result = RunProgram(VORNC_PATH, {"prog.bas", "prog.bas/out.asm"}, dir.Path());
-  EXPECT_EQ(result.console, Banner() + "Runtime error 003 at create prog.bas/out.asm.\r\n");
-  EXPECT_EQ(result.status, 3);
+TEST(DriverTest, FileFailuresGiveTheirCodes) {
+  for (const FileFailureCase& c : kFileFailures) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.with_source) dir.Write("prog.bas", "end\r\n");
+    if (c.with_output) dir.Write("out.asm", "keep me");
+    if (c.with_folder) std::filesystem::create_directory(dir.Path() / "folder");
+    auto result = RunProgram(VORNC_PATH, c.args, dir.Path(), "out.asm");
+    EXPECT_EQ(result.console, Banner() + c.console);
+    EXPECT_EQ(result.status, c.status);
+    if (c.with_output) {
+      EXPECT_EQ(result.output, "keep me");
+    }
+    if (c.output_absent) {
+      EXPECT_FALSE(result.output_exists);
+    }
+  }
 }
 
 TEST(DriverTest, OutputThatIsTheSourceIsRefused) {
@@ -109,25 +125,6 @@ TEST(DriverTest, OutputThatIsTheSourceIsRefused) {
   }
 }
 
-TEST(DriverTest, SourceThatIsADirectoryIsCode5) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.Path() / "folder");
-  dir.Write("out.asm", "keep me");
-  auto result = RunProgram(VORNC_PATH, {"folder", "out.asm"}, dir.Path(), "out.asm");
-  EXPECT_EQ(result.console, Banner() + "Runtime error 005 at open folder.\r\n");
-  EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.output, "keep me");
-}
-
-TEST(DriverTest, OutputThatIsADirectoryIsCode5) {
-  TempDir dir;
-  dir.Write("prog.bas", "end\r\n");
-  std::filesystem::create_directory(dir.Path() / "folder");
-  auto result = RunProgram(VORNC_PATH, {"prog.bas", "folder"}, dir.Path());
-  EXPECT_EQ(result.console, Banner() + "Runtime error 005 at create folder.\r\n");
-  EXPECT_EQ(result.status, 5);
-}
-
 TEST(DriverTest, UnreadableSourceIsCode5) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
@@ -136,14 +133,6 @@ TEST(DriverTest, UnreadableSourceIsCode5) {
   auto result = RunProgram(VORNC_PATH, {"prog.bas", "out.asm"}, dir.Path());
   EXPECT_EQ(result.console, Banner() + "Runtime error 005 at open prog.bas.\r\n");
   EXPECT_EQ(result.status, 5);
-}
-
-TEST(DriverTest, FullDeviceIsCode101) {
-  TempDir dir;
-  dir.Write("prog.bas", "end\r\n");
-  auto result = RunProgram(VORNC_PATH, {"prog.bas", "/dev/full"}, dir.Path());
-  EXPECT_EQ(result.console, Banner() + "Line: 1\r" + "Runtime error 101 at write /dev/full.\r\n");
-  EXPECT_EQ(result.status, 101);
 }
 
 TEST(DriverTest, LongFileNamesAreUsedWhole) {
