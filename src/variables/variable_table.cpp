@@ -12,47 +12,37 @@
 
 namespace vornc {
 
-std::vector<VariableEntry> VariableTable;
-
 namespace {
-
-// The distinct names, found by hash in an open-addressed table of slots. A slot holds a name's
-// head (its first eight characters, zeros behind a shorter name), its length, and where its
-// characters are stored (nothing for a free slot). The table is a power of two in size and at
-// most four fifths full (its size, and so the memory a lookup touches, stays small), so a lookup
-// mostly reads one slot; a name of up to eight characters is told by its head and length alone,
-// a longer one by its stored rest as well.
-struct NameSlot {
-  std::uint64_t head;
-  std::size_t size;
-  const char* chars;
-};
 
 constexpr int kFirstSlotBits = 10;
 constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
-std::vector<NameSlot> NameSlots;
-// The table's first slot and its size less one, kept at hand for the lookups.
-NameSlot* FirstSlot = nullptr;
-std::size_t SlotMask = 0;
-// A name's first slot is the top bits of its hash: 64 - SlotShift of them, as many as the
-// table's size has.
-int SlotShift = 64 - kFirstSlotBits;
-std::size_t DistinctNameCount = 0;
 
 // The bytes of the distinct names, in blocks that never move once written. Each block has the
 // slack of a line piece behind it, so a stored name is read in whole groups like a piece.
 constexpr std::size_t kNameBlockSize = 64 * 1024;
-std::vector<std::unique_ptr<char[]>> NameBlocks;
-std::size_t NameBlockUsed = kNameBlockSize;
+
+NameTable RunNames;
+// The table of the thread: the run's own, or that of a stretch compiled ahead.
+thread_local constinit NameTable* Names = &RunNames;
+
+}  // namespace
+
+std::vector<VariableEntry>& VariableTable = RunNames.entries;
+
+namespace {
 
 LinePiece StoreName(LinePiece name) {
-  if (NameBlocks.empty() || kNameBlockSize - NameBlockUsed < name.size()) {
-    NameBlocks.push_back(std::make_unique<char[]>(kNameBlockSize + kPieceSlack));
-    NameBlockUsed = 0;
+  if (Names->blocks.empty() || kNameBlockSize - Names->block_used < name.size()) {
+    // The next block, one kept from before the table was reset when there is one.
+    if (Names->blocks.empty() || ++Names->block_index == Names->blocks.size()) {
+      Names->blocks.push_back(std::make_unique<char[]>(kNameBlockSize + kPieceSlack));
+      Names->block_index = Names->blocks.size() - 1;
+    }
+    Names->block_used = 0;
   }
-  char* place = NameBlocks.back().get() + NameBlockUsed;
+  char* place = Names->blocks[Names->block_index].get() + Names->block_used;
   std::memcpy(place, name.data(), name.size());
-  NameBlockUsed += name.size();
+  Names->block_used += name.size();
   return {place, name.size()};
 }
 
@@ -81,15 +71,15 @@ std::uint64_t HashHead(LinePiece name, std::uint64_t head) {
 // The slot that holds name, or the empty slot where it would go. A free slot has length 0 and
 // head 0, so it holds the empty name as far as the test goes; it is the empty name's place.
 template <bool kLongName>
-NameSlot& FindSlotOf(LinePiece name) {
+NameSlot& FindSlotOf(NameTable& names, LinePiece name) {
   const std::uint64_t head = HeadOf(name);
   std::uint64_t hash = HashHead(name, head);
   // The groups of characters behind the head, one multiply each.
   if (kLongName) {
     for (std::size_t i = kGroupSize; i < name.size(); i += kGroupSize) hash = (hash ^ NameGroup(name, i)) * kGolden;
   }
-  for (std::size_t i = hash >> SlotShift;; i = (i + 1) & SlotMask) {
-    NameSlot& slot = FirstSlot[i];
+  for (std::size_t i = hash >> names.slot_shift;; i = (i + 1) & names.slot_mask) {
+    NameSlot& slot = names.first_slot[i];
     if (slot.head == head && slot.size == name.size()) {
       if (!kLongName) return slot;
       const LinePiece stored(slot.chars, name.size());
@@ -102,26 +92,30 @@ NameSlot& FindSlotOf(LinePiece name) {
 }
 
 // A name longer than its head, kept out of line: most names are not.
-[[gnu::noinline]] NameSlot& FindLongNameSlot(LinePiece name) { return FindSlotOf<true>(name); }
-
-NameSlot& FindSlot(LinePiece name) {
-  return name.size() > kGroupSize ? FindLongNameSlot(name) : FindSlotOf<false>(name);
+[[gnu::noinline]] NameSlot& FindLongNameSlot(NameTable& names, LinePiece name) {
+  return FindSlotOf<true>(names, name);
 }
+
+NameSlot& FindSlotIn(NameTable& names, LinePiece name) {
+  return name.size() > kGroupSize ? FindLongNameSlot(names, name) : FindSlotOf<false>(names, name);
+}
+
+NameSlot& FindSlot(LinePiece name) { return FindSlotIn(*Names, name); }
 
 LinePiece SlotName(const NameSlot& slot) { return {slot.chars, slot.size}; }
 
 // Makes the table count free slots.
 void UseSlots(std::size_t count) {
-  NameSlots.assign(count, NameSlot{0, 0, nullptr});
-  FirstSlot = NameSlots.data();
-  SlotMask = count - 1;
+  Names->slots.assign(count, NameSlot{0, 0, nullptr});
+  Names->first_slot = Names->slots.data();
+  Names->slot_mask = count - 1;
 }
 
 // Doubles the table and places every distinct name again.
 void GrowSlots() {
-  std::vector<NameSlot> old = std::move(NameSlots);
+  std::vector<NameSlot> old = std::move(Names->slots);
   UseSlots(old.size() * 2);
-  --SlotShift;
+  --Names->slot_shift;
   for (const NameSlot& slot : old) {
     if (slot.chars != nullptr) FindSlot(SlotName(slot)) = slot;
   }
@@ -130,17 +124,20 @@ void GrowSlots() {
 // A copy of name with a piece's slack behind it.
 std::string PaddedCopy(std::string_view name) { return std::string(name) + std::string(kPieceSlack, '\0'); }
 
-}  // namespace
-
-void AddVariable(LinePiece name, char kind) {
-  if (5 * (DistinctNameCount + 1) > 4 * NameSlots.size()) GrowSlots();
+// The slot of name, which is given one if it has none.
+NameSlot& SlotFor(LinePiece name) {
+  if (5 * (Names->distinct_names + 1) > 4 * Names->slots.size()) GrowSlots();
   NameSlot& slot = FindSlot(name);
   if (slot.chars == nullptr) {
     slot = {HeadOf(name), name.size(), StoreName(name).data()};
-    ++DistinctNameCount;
+    ++Names->distinct_names;
   }
-  VariableTable.push_back({SlotName(slot), kind});
+  return slot;
 }
+
+}  // namespace
+
+void AddVariable(LinePiece name, char kind) { Names->entries.push_back({SlotName(SlotFor(name)), kind}); }
 
 void AddVariable(std::string_view name, char kind) {
   const std::string padded = PaddedCopy(name);
@@ -154,6 +151,28 @@ bool IsDeclared(std::string_view name) {
   return IsDeclared(LinePiece(padded.data(), name.size()));
 }
 
+void NotDeclared(LinePiece name) {
+  if (!Names->assumes) StopUndefined(name);
+  // A name the frozen copy holds is looked up there every time: most are used only a few times
+  // in a stretch, and a copy into the stretch's table would cost more.
+  NameTable* const before = Names->before.get();
+  if (before != nullptr && FindSlotIn(*before, name).chars != nullptr) return;
+  Names->assumed.push_back(SlotName(SlotFor(name)));  // it passes from now on
+}
+
+std::shared_ptr<NameTable> FreezeNames() {
+  auto frozen = std::make_shared<NameTable>();
+  frozen->slots = Names->slots;
+  frozen->first_slot = frozen->slots.data();
+  frozen->slot_mask = Names->slot_mask;
+  frozen->slot_shift = Names->slot_shift;
+  frozen->distinct_names = Names->distinct_names;
+  // The names stored from now on go to a new block, so that no byte another thread may read
+  // through the copy is written again.
+  Names->block_used = kNameBlockSize;
+  return frozen;
+}
+
 void StopUndefined(LinePiece name) {
   Console.Put("Variable ");
   Console.Put(name);
@@ -165,12 +184,20 @@ void StopUndefined(LinePiece name) {
 }
 
 void ResetVariables() {
-  VariableTable.clear();
+  Names->entries.clear();
+  Names->assumed.clear();
   UseSlots(kFirstSlotCount);
-  SlotShift = 64 - kFirstSlotBits;
-  DistinctNameCount = 0;
-  NameBlocks.clear();
-  NameBlockUsed = kNameBlockSize;
+  Names->slot_shift = 64 - kFirstSlotBits;
+  Names->distinct_names = 0;
+  // The blocks are kept and filled again from the first: a thread that compiles ahead resets
+  // its tables for every stretch.
+  Names->block_index = 0;
+  Names->block_used = 0;
+}
+
+void UseNames(NameTable& names) {
+  Names = &names;
+  names.assumes = &names != &RunNames;
 }
 
 }  // namespace vornc
