@@ -27,24 +27,51 @@ void SourceFile::Attach(int fd, std::string_view name) {
   pos_ = 0;
   end_ = 0;
   eof_ = false;
+  failed_ = false;
+  positioned_ = false;
+  next_offset_ = 0;
+  until_ = 0;
+}
+
+void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until) {
+  Attach(fd, name);
+  positioned_ = true;
+  next_offset_ = offset;
+  until_ = until;
 }
 
 void SourceFile::Detach() { Attach(-1, {}); }
 
+std::size_t SourceFile::PositionedReadSize() const {
+  // Enough to reach a little past until_, where the stretch's last line mostly ends.
+  constexpr std::uint64_t kPast = 512;
+  constexpr std::uint64_t kLeast = 4096;
+  if (next_offset_ >= until_) return kLeast;
+  const std::uint64_t wanted = std::max(kLeast, std::min<std::uint64_t>(until_ - next_offset_, kReadSize) + kPast);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadSize));
+}
+
 bool SourceFile::Refill() {
   if (eof_) return false;
+  const std::size_t size = positioned_ ? PositionedReadSize() : kReadSize;
   for (;;) {
-    ssize_t got = ::read(fd_, &chunk_[kFirst], kReadSize);
+    const ssize_t got = positioned_ ? ::pread(fd_, &chunk_[kFirst], size, static_cast<off_t>(next_offset_))
+                                    : ::read(fd_, &chunk_[kFirst], size);
     if (got > 0) {
       pos_ = kFirst;
       end_ = kFirst + static_cast<std::size_t>(got);
+      next_offset_ += static_cast<std::uint64_t>(got);
       return true;
     }
     if (got == 0) {
       eof_ = true;
       return false;
     }
-    if (errno != EINTR) RunTimeError(IoErrorCode(errno), "read", name_);
+    if (errno == EINTR) continue;
+    if (!keep_failures_) RunTimeError(IoErrorCode(errno), "read", name_);
+    failed_ = true;
+    eof_ = true;
+    return false;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/byte_blocks.h"
@@ -15,6 +16,14 @@ class SourceFile {
  public:
   // Starts reading fd, which may be a pipe; read failures are reported for name.
   void Attach(int fd, std::string_view name);
+  // Starts reading the file fd at offset, which is taken for the start of a line. The reads are
+  // sized to reach a little past until (and are of at least a few pages): a stretch of the
+  // source read this way mostly ends there.
+  void AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until);
+  // From now on a failed read is not reported but ends the data, and Failed tells of it: for a
+  // thread that compiles ahead of the run, which leaves the failure to the run.
+  void KeepFailures() { keep_failures_ = true; }
+  [[nodiscard]] bool Failed() const { return failed_; }
   // Forgets the file (without closing it) and whatever was read ahead of it.
   void Detach();
 
@@ -26,10 +35,17 @@ class SourceFile {
   void ReadLine();
 
   [[nodiscard]] int Fd() const { return fd_; }
+  // Where in the file the next line starts, for a file attached with AttachAt.
+  [[nodiscard]] std::uint64_t Offset() const { return next_offset_ - (end_ - pos_); }
+  // Passes over the rest of the line the reading stands in, up to and including its line end:
+  // to the start of the next line.
+  void PassLineEnd() { SkipRestOfLine(); }
 
  private:
   // AtEnd when the chunk read is used up: whether a refill brings no line.
   bool AtEndOfData();
+  // How much a positioned read asks for.
+  [[nodiscard]] std::size_t PositionedReadSize() const;
   // Reads the next chunk; false at the end of the data.
   bool Refill();
   // Reads the line when it is a short one ended by CR LF inside the chunk; false otherwise.
@@ -47,6 +63,12 @@ class SourceFile {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
+  bool failed_ = false;
+  bool keep_failures_ = false;
+  // Reads at a position: the file offset of the next read, and how much it asks for.
+  bool positioned_ = false;
+  std::uint64_t next_offset_ = 0;
+  std::uint64_t until_ = 0;
   // Where a read stores its bytes: behind one spare byte, so that the position before a line's
   // first character is inside the chunk too (the scans count a line's characters from 1).
   static constexpr std::size_t kFirst = 1;
