@@ -9,7 +9,7 @@ namespace vornc {
 namespace {
 
 // The relation as scanned, between the two dots.
-LinePiece Relation;
+thread_local constinit LinePiece Relation;
 
 // Reads "LEFT.REL.RIGHT ": SavedName, Relation, and the right operand in Token.
 void ScanCondition() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "codegen/label_digits.h"
 #include "common/line_piece.h"
@@ -13,6 +14,25 @@
 #include "scanner/scanner.h"
 
 namespace vornc {
+
+// A generated label number as written by a thread that compiles a stretch of the source ahead
+// of the run: where its digits begin, and the number, counted from 0 at the stretch's start.
+struct LabelUse {
+  const char* at;
+  std::int64_t number;
+  std::size_t size;  // of its digits
+};
+
+// Where such a thread notes the label numbers it writes, so that the run can write them anew
+// from its own count; null on the run's own thread.
+inline thread_local constinit std::vector<LabelUse>* LabelUses = nullptr;
+
+// Writes the digits of a generated label number.
+inline void PutLabelNumber(LineWriter& out, std::int64_t number) {
+  const LinePiece digits = GeneratedLabels.Of(number);
+  if (LabelUses != nullptr) [[unlikely]] LabelUses->push_back({out.Here(), number, digits.size()});
+  out << digits;
+}
 
 // Writes a code line without an operand: TAB, mnemonic.
 inline void EmitCode(LineWriter& out, ShortText mnemonic) {
@@ -34,7 +54,8 @@ inline void EmitCode(LineWriter& out, ShortText mnemonic, LinePiece operand) {
 
 // Writes a code line whose operand is prefix + a label number, as "\tbra\tS3" or "\tldx\t#S4".
 inline void EmitCode(LineWriter& out, ShortText mnemonic, ShortText prefix, std::int64_t number) {
-  out << '\t' << mnemonic << '\t' << prefix << GeneratedLabels.Of(number);
+  out << '\t' << mnemonic << '\t' << prefix;
+  PutLabelNumber(out, number);
   out.EndLine();
 }
 
@@ -49,7 +70,8 @@ inline void EmitLoad(LineWriter& out, ShortText mnemonic, LinePiece operand) {
 
 // Writes the label line of a generated label: "S" + number.
 inline void EmitGeneratedLabel(LineWriter& out, std::int64_t number) {
-  out << 'S' << GeneratedLabels.Of(number);
+  out << 'S';
+  PutLabelNumber(out, number);
   out.EndLine();
 }
 

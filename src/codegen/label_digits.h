@@ -79,6 +79,6 @@ class LabelDigits {
 };
 
 // The digits of the labels the statements write.
-inline LabelDigits GeneratedLabels;
+inline thread_local constinit LabelDigits GeneratedLabels;
 
 }  // namespace vornc

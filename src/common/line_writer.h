@@ -63,6 +63,9 @@ class LineWriter {
     next_ += 2;
   }
 
+  // Where the next byte goes.
+  [[nodiscard]] const char* Here() const { return next_; }
+
   // Hands the lines written so far to the file.
   void Commit() {
     file_.TakeLine(next_);

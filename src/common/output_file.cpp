@@ -2,6 +2,7 @@
 
 #include "common/line_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -38,12 +39,25 @@ void OutputFile::Detach() {
   failed_ = false;
 }
 
-void OutputFile::WriteBehindWith(std::span<char> spare) { spare_ = spare.first(buffer_.size()); }
+void OutputFile::WriteBehindWith(std::span<char> spare, IoThread& thread) {
+  spare_ = spare.first(buffer_.size());
+  behind_ = &thread;
+}
 
 char* LineWriter::SpillInto(OutputFile& file, char* next, std::string_view text) {
   file.TakeLine(next);
   file.Put(text);
   return file.NextFree();
+}
+
+void OutputFile::PutMany(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), capacity_ - used_);
+    std::memcpy(buffer_.data() + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+    if (used_ >= capacity_) HandOnFull();
+  }
 }
 
 void OutputFile::PutNumber(std::int64_t n) {
@@ -66,7 +80,7 @@ void OutputFile::PutSlow(std::string_view text) {
 int OutputFile::FinishWriteBehindQuietly() {
   if (!writing_behind_) return 0;
   writing_behind_ = false;
-  const auto code = static_cast<int>(behind_.Wait());
+  const auto code = static_cast<int>(behind_->Wait());
   if (code != 0) failed_ = true;
   return code;
 }
@@ -84,6 +98,12 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::WriteBuffer() {
+  // Without a file the lines stay in the buffer; more than it holds fails.
+  if (fd_ < 0) {
+    failed_ = true;
+    used_ = 0;
+    return;
+  }
   FinishWriteBehind();
   // A failed file takes nothing more; dropping the buffer keeps later puts inside it.
   if (failed_) used_ = 0;
@@ -100,7 +120,7 @@ void OutputFile::HandOnFull() {
   const std::size_t behind = used_ - capacity_;
   if (!spare_.empty() && !failed_) {
     FinishWriteBehind();
-    behind_.Begin({WriteTransfer, fd_, buffer_.data(), capacity_});
+    behind_->Begin({WriteTransfer, fd_, buffer_.data(), capacity_});
     writing_behind_ = true;
     std::swap(buffer_, spare_);
     std::memcpy(buffer_.data(), spare_.data() + capacity_, behind);

@@ -20,14 +20,15 @@ class OutputFile {
   static constexpr std::size_t kLineRoom = 4096;
 
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
-  // capacity; failures are reported with "write " + name.
+  // capacity; failures are reported with "write " + name. With fd -1 the lines are only kept
+  // in the buffer (Start, Used), and a buffer's capacity more marks the file failed instead.
   void Attach(int fd, std::span<char> buffer, std::string_view name);
   // Forgets the file and whatever is buffered for it, without writing anything more.
   void Detach();
   // From now on a full buffer is written on a thread of its own while spare, as large as the
   // buffer, takes the lines that follow; the two take turns. A failed write is reported when
   // the next buffer is full or the file is flushed.
-  void WriteBehindWith(std::span<char> spare);
+  void WriteBehindWith(std::span<char> spare, IoThread& thread);
   // Sets what is due before anything else is put or flushed: a procedure that puts its text
   // through NextFree and TakeLine (the console's progress lines not yet shown); none when null.
   void SetPrelude(void (*prelude)()) { prelude_ = prelude; }
@@ -55,6 +56,8 @@ class OutputFile {
     if (used_ == capacity_) WriteBuffer();
     buffer_[used_++] = c;
   }
+  // Puts a text of any length, handing the buffer on whenever its capacity is full.
+  void PutMany(std::string_view text);
   // Writes n in decimal: no leading zeros or blanks, a minus sign when negative.
   void PutNumber(std::int64_t n);
   // Ends a line with CR LF.
@@ -78,6 +81,11 @@ class OutputFile {
   void Close();
 
   [[nodiscard]] int Fd() const { return fd_; }
+  // The bytes the buffer holds.
+  [[nodiscard]] std::size_t Used() const { return used_; }
+  [[nodiscard]] const char* Start() const { return buffer_.data(); }
+  // Drops what was put after the first used bytes, for a file without descriptor.
+  void DropFrom(std::size_t used) { used_ = used; }
   [[nodiscard]] bool Failed() const { return failed_; }
   [[nodiscard]] std::string_view Name() const { return name_; }
 
@@ -102,7 +110,7 @@ class OutputFile {
   std::span<char> spare_;
   bool writing_behind_ = false;
   void (*prelude_)() = nullptr;
-  IoThread behind_;
+  IoThread* behind_ = nullptr;
 };
 
 }  // namespace vornc

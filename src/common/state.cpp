@@ -2,10 +2,10 @@
 
 namespace vornc {
 
-LinePiece SavedName;
+thread_local constinit LinePiece SavedName;
 std::int64_t LineNumber = 0;
-std::int64_t LabelCounter = 0;
-OutputFile AsmFile;
+thread_local constinit std::int64_t LabelCounter = 0;
+thread_local constinit OutputFile AsmFile;
 OutputFile Console;
 
 }  // namespace vornc

@@ -10,13 +10,13 @@ namespace vornc {
 
 // Holds a name while Token is reused: an assignment's target, a comparison's left operand. Like
 // Token it is a view of the line being compiled.
-extern LinePiece SavedName;
+extern thread_local constinit LinePiece SavedName;
 // One past the number of the line being compiled; 1 at the start. Never wraps.
 extern std::int64_t LineNumber;
 // The number of the next generated label S<n>; 0 at the start, only ever advanced.
-extern std::int64_t LabelCounter;
+extern thread_local constinit std::int64_t LabelCounter;
 // The assembly file the statements append their lines to.
-extern OutputFile AsmFile;
+extern thread_local constinit OutputFile AsmFile;
 // Standard output: banner, progress, report and messages.
 extern OutputFile Console;
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "common/failure.h"
 #include "common/io_error.h"
 #include "common/state.h"
+#include "driver/compile_ahead.h"
 #include "driver/frame.h"
 #include "driver/line_counter.h"
 #include "driver/report.h"
@@ -38,6 +40,7 @@ std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
 std::array<char, 256 * 1024 + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
+IoThread AsmWriter;
 LineCounter ProgressCounter;
 
 void PutConsoleLine(std::string_view text) {
@@ -69,7 +72,7 @@ void CreateOutput(const char* name, const struct stat& source) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "create", name);
   AsmFile.Attach(fd, AsmBuffer, name);
-  AsmFile.WriteBehindWith(AsmSpareBuffer);
+  AsmFile.WriteBehindWith(AsmSpareBuffer, AsmWriter);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
   if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
@@ -101,19 +104,70 @@ void PutDueProgress() {
   }
 }
 
-// Puts the due progress lines every kLinesPerClockLook lines, a few kilobytes at a time (the
-// console's buffer is then handed on full at the same places in its text as if each line were
-// put when it is read), and hands the console what it was given at most every
+// Puts the due progress lines, and hands the console what it was given at most every
 // kProgressInterval.
-void ShowProgress() {
+void ShowProgressNow() {
   static auto last_flush = std::chrono::steady_clock::now();
-  if (LineNumber % kLinesPerClockLook != 0) return;
   Console.RunPrelude();
   auto now = std::chrono::steady_clock::now();
   if (now - last_flush >= kProgressInterval) {
     Console.Flush();
     last_flush = now;
   }
+}
+
+// Shows the progress every kLinesPerClockLook lines, a few kilobytes at a time (the console's
+// buffer is then handed on full at the same places in its text as if each line were put when
+// it is read).
+void ShowProgress() {
+  if (LineNumber % kLinesPerClockLook == 0) ShowProgressNow();
+}
+
+// Compiles the lines that start from "from" up to "until" here, line by line, as the line loop
+// does; from is the start of a line, or else a place in one, whose next line comes first.
+// False when the source ends before until.
+bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start, std::uint64_t until) {
+  if (from_line_start || from == 0) {
+    Source.AttachAt(Source.Fd(), name, from, until);
+  } else {
+    Source.AttachAt(Source.Fd(), name, from - 1, until);
+    Source.PassLineEnd();
+  }
+  while (Source.Offset() < until) {
+    if (Source.AtEnd()) return false;
+    Source.ReadLine();
+    ++LineNumber;
+    ShowProgress();
+    CompileLine();
+  }
+  return true;
+}
+
+// The line loop for a large file: its stretches are compiled on threads ahead of the run, which
+// takes them in order, and compiles here what they left.
+void CompileLinesAhead(const char* name, std::uint64_t size) {
+  StartCompilingAhead(Source.Fd(), size);
+  for (std::uint64_t index = 0;; ++index) {
+    const std::size_t entries_before = VariableTable.size();
+    const Stretch& stretch = AwaitStretch(index);
+    const Stretch::End end = stretch.end;
+    const std::uint64_t start = stretch.start;
+    const std::uint64_t until = stretch.until;
+    const std::uint64_t stop = stretch.stop_offset;
+    const bool taken = !(end == Stretch::End::kCut && stretch.lines == 0) && TakeStretch(stretch);
+    ReleaseStretch(index);
+    bool source_left = true;
+    if (!taken) {
+      source_left = CompileLinesHere(name, start, false, until);
+    } else {
+      ShowProgressNow();
+      if (end == Stretch::End::kSource) source_left = false;
+      if (end == Stretch::End::kCut) source_left = CompileLinesHere(name, stop, true, until);
+    }
+    if (!source_left || until == std::numeric_limits<std::uint64_t>::max()) break;
+    ShareDeclaredNames(entries_before);
+  }
+  StopCompilingAhead();
 }
 
 // Closes the source. It counts as closed even when close fails, since the descriptor is gone.
@@ -137,6 +191,7 @@ void CloseLeftoverFiles() {
 }  // namespace
 
 void ResetState() {
+  StopCompilingAhead();
   ResetScanner();
   ResetVariables();
   ResetFailures();
@@ -165,11 +220,15 @@ int RunCompiler(int argc, char** argv) {
   CreateOutput(asm_name, source_info);
 
   EmitPrologue();
-  while (!Source.AtEnd()) {
-    Source.ReadLine();
-    ++LineNumber;
-    ShowProgress();
-    CompileLine();
+  if (S_ISREG(source_info.st_mode) && CompilesAhead(static_cast<std::uint64_t>(source_info.st_size))) {
+    CompileLinesAhead(source_name, static_cast<std::uint64_t>(source_info.st_size));
+  } else {
+    while (!Source.AtEnd()) {
+      Source.ReadLine();
+      ++LineNumber;
+      ShowProgress();
+      CompileLine();
+    }
   }
   EmitLibrary();
   CloseSource(source_name);

@@ -19,7 +19,11 @@ inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
 inline int SkipBlanksBehindLine(int p) {
   for (;; p += static_cast<int>(kBlockSize)) {
     const BlockMask others = ~ByteBlock::Load(&LineBuffer.at[p]).Equal(' ') & 0xffffu;
-    if (others != 0) return p + static_cast<int>(FirstInMask(others));
+    if (others != 0) {
+      const int found = p + static_cast<int>(FirstInMask(others));
+      NoteBehindLine(found);  // the blanks before it lie before it
+      return found;
+    }
   }
 }
 
@@ -55,6 +59,7 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
 inline LinePiece CharPieceAt(int p) {
+  NoteBehindLine(p);
   if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
   return {kOutsideLine, 1};
 }

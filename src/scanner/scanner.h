@@ -20,22 +20,28 @@ inline constexpr int kFirstOutsidePosition = 258;
 struct SourceLine {
   std::array<unsigned char, kFirstOutsidePosition + kPieceSlack> at{};
   int length = 0;
+  // Positions 1 to known hold what the lines before left there. On a thread that compiles a
+  // stretch of the source ahead of the run, only the stretch's own lines are known; a scan that
+  // reads a character behind the line and behind known sets guessed, and the line is left to
+  // the run.
+  int known = kLineCapacity;
+  bool guessed = false;
 };
 
 static_assert(kPieceSlack >= kBlockSize);
 
-extern SourceLine LineBuffer;
+extern thread_local constinit SourceLine LineBuffer;
 // The line's characters, positions 1 to LineBuffer.length, the same as the line buffer's. A
 // usual line is read where the source reader holds it: the line buffer was stored just before,
 // in blocks of other places than the scans load, and a load of bytes that are still on their
 // way into memory waits for them. Positions behind the line are always read from the buffer.
-extern const unsigned char* LineText;
+extern thread_local constinit const unsigned char* LineText;
 // The position at which the next scan of the line starts.
-extern int Cursor;
+extern thread_local constinit int Cursor;
 // The piece the last scan found: 1 to 255 characters. It is a view of the line's characters, of
 // the line buffer, or of a code 0 when the scan started beyond it, so it stays valid until the
 // next line is read.
-extern LinePiece Token;
+extern thread_local constinit LinePiece Token;
 
 // Empties the line buffer and sets its guard positions; clears Cursor and Token. The line's
 // characters are read from the line buffer.
@@ -44,9 +50,15 @@ void ResetScanner();
 // Reads the line's characters from the line buffer, as for a line stored there directly.
 inline void ReadLineFromBuffer() { LineText = LineBuffer.at.data(); }
 
+// Notes a read of a position behind the line that no line known has reached.
+inline void NoteBehindLine(int position) {
+  if (position > LineBuffer.known && position <= kLineCapacity) LineBuffer.guessed = true;
+}
+
 // The character at a position of the line, guards included; 0 beyond them.
 inline unsigned char CharAt(int position) {
   if (position >= 1 && position <= LineBuffer.length) return LineText[position];
+  NoteBehindLine(position);
   return static_cast<unsigned>(position) < kFirstOutsidePosition ? LineBuffer.at[position] : 0;
 }
 

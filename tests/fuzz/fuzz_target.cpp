@@ -3,14 +3,16 @@
 // undefined-variable stop, leave no descriptor open, and give an output and a console with
 // every property of properties.h. Each input is then compiled a second time, read from a
 // pipe in pieces of a few bytes: that run must give the same bytes, so neither what an
-// earlier run left behind nor where the reads of the source end may change anything.
-// Anything else aborts, which libFuzzer reports as a crash.
+// earlier run left behind nor where the reads of the source end may change anything. A third
+// run compiles it in stretches of a few bytes on threads ahead of the run, which must give the
+// same bytes again. Anything else aborts, which libFuzzer reports as a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "driver/compile_ahead.h"
 #include "in_process.h"
 #include "properties.h"
 
@@ -44,6 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.status != run.status || again.output != run.output || again.console != run.console ||
       again.label_counter != run.label_counter || again.descriptors_leaked) {
     Fail("the same source read from a pipe in pieces gave another result", again);
+  }
+
+  // The stretches' size and the window depend on the input, so that the fuzzer varies them.
+  vornc::AheadSettings& settings = vornc::AheadSettingsOfRuns();
+  const vornc::AheadSettings saved = settings;
+  settings.stretch_size = 1 + size % 23;
+  settings.window = size % 3 == 0 ? 0 : 40;
+  settings.threads = 2;
+  settings.least_file_size = 0;
+  const in_process::Run ahead = in_process::Compile({reinterpret_cast<const char*>(data), size});
+  settings = saved;
+  if (ahead.status != run.status || ahead.output != run.output || ahead.console != run.console ||
+      ahead.label_counter != run.label_counter || ahead.descriptors_leaked) {
+    Fail("the same source compiled in stretches ahead gave another result", ahead);
   }
   return 0;
 }

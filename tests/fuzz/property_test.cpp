@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/compile_ahead.h"
 #include "in_process.h"
 #include "properties.h"
 #include "support/run_program.h"
@@ -202,6 +203,92 @@ TEST(PropertyTest, InProcessRunsMatchTheBinary) {
     EXPECT_EQ(real.status, run.status);
     EXPECT_EQ(real.output, run.output);
     EXPECT_EQ(real.console, run.console);
+    if (HasFailure()) return;
+  }
+}
+
+std::vector<fs::path> FilesIn(const std::string& folder);
+
+// Makes the runs in its scope compile every source with threads ahead, in stretches of the
+// given size, and the later runs as before.
+class CompiledAhead {
+ public:
+  CompiledAhead(std::uint64_t stretch_size, std::uint64_t window, int threads)
+      : saved_(vornc::AheadSettingsOfRuns()) {
+    vornc::AheadSettings& settings = vornc::AheadSettingsOfRuns();
+    settings.stretch_size = stretch_size;
+    settings.window = window;
+    settings.threads = threads;
+    settings.least_file_size = 0;
+  }
+  CompiledAhead(const CompiledAhead&) = delete;
+  CompiledAhead& operator=(const CompiledAhead&) = delete;
+  ~CompiledAhead() { vornc::AheadSettingsOfRuns() = saved_; }
+
+ private:
+  vornc::AheadSettings saved_;
+};
+
+// Stretches that cut lines anywhere, inside CR LF pairs too; windows that know nothing of the
+// lines before (every read behind a short first line is then a guess) or all of them; one
+// thread or several.
+struct AheadCase {
+  std::uint64_t stretch_size;
+  std::uint64_t window;
+  int threads;
+};
+constexpr AheadCase kAheadCases[] = {
+    {1, 0, 1}, {2, 3, 2}, {5, 0, 3}, {7, 2048, 2}, {16, 12, 4}, {64, 0, 2}, {300, 64, 3}, {4096, 2048, 3},
+};
+
+// Compiles source as the line loop does and then compiled ahead in every way above: the status,
+// the output, the console and the label count must be the same bytes.
+void ExpectSameCompiledAhead(const std::string& source) {
+  const in_process::Run alone = in_process::Compile(source);
+  for (const AheadCase& ahead : kAheadCases) {
+    SCOPED_TRACE(testing::Message() << "stretches of " << ahead.stretch_size << ", window " << ahead.window
+                                    << ", " << ahead.threads << " threads");
+    CompiledAhead in_stretches(ahead.stretch_size, ahead.window, ahead.threads);
+    const in_process::Run run = in_process::Compile(source);
+    EXPECT_EQ(run.status, alone.status);
+    EXPECT_EQ(run.ended_early, alone.ended_early);
+    EXPECT_EQ(run.output, alone.output);
+    EXPECT_EQ(run.console, alone.console);
+    EXPECT_EQ(run.label_counter, alone.label_counter);
+    EXPECT_FALSE(run.descriptors_leaked);
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(PropertyTest, CompiledAheadGivesTheSameResult) {
+  SourceMaker maker(2718);
+  std::vector<std::string> sources = {
+      "",
+      "end",
+      "defint a;\r\nlet a=01;\r\n",
+      // Characters left behind short lines, across stretches: the empty line's first word, the
+      // name of a bare var, a stop character behind the line.
+      "print xyz;\r\n\r\nvar\r\ndefint counter;\r\nvar\r\nlet a=b\r\n:\r\n" + std::string(200, 'x') +
+          "\r\ngoto\r\nreturn\r\n",
+      // Undefined variables at the start, in the middle and at the end.
+      "let q=01;\r\n",
+      "defint a;\r\nlet a=01;\r\nprint a;\r\nprint b;\r\nprint a;\r\n",
+      "defchar c;\r\nprint.b c;\r\nlet.b c=d;",
+      // Ctrl-Z and line ends of every kind.
+      "end\r\r\nstop\n\rend\x1a\r\nstop",
+      "print \"A\";\x1a",
+      std::string(600, 'y') + "\r\nvar\r\n" + std::string(300, ' ') + "\rvar\n",
+  };
+  // Longer sources: several generated ones after one another.
+  for (int i = 0; i < 120; ++i) {
+    std::string source;
+    for (int j = 0; j < 1 + i % 5; ++j) source += maker.Source();
+    sources.push_back(source);
+  }
+  for (const fs::path& file : FilesIn("corpus")) sources.push_back(testing_support::ReadFile(file));
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(Printable(source));
+    ExpectSameCompiledAhead(source);
     if (HasFailure()) return;
   }
 }

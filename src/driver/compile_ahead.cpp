@@ -1,0 +1,320 @@
+#include "driver/compile_ahead.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "codegen/statements.h"
+#include "common/state.h"
+#include "driver/source_file.h"
+
+namespace vornc {
+
+namespace {
+
+constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
+
+// A stretch's text; it ends early when the text passes the soft limit, and what one line
+// writes always fits behind that.
+constexpr std::size_t kTextCapacity = 256 * 1024;
+constexpr std::size_t kTextSoftLimit = kTextCapacity - 64 * 1024;
+
+// A place for one stretch; stretch k goes to place k modulo the number of places.
+struct Place {
+  Stretch stretch;
+  std::uint64_t next = 0;  // the stretch that is to take it next: it goes in order
+  bool held = false;       // by a stretch the run has not released
+  bool ready = false;      // its stretch is compiled
+};
+
+// The threads that compile ahead and the places they fill, in one visible place.
+struct Crew {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::unique_ptr<Place>> places;
+  std::vector<std::thread> threads;
+  AheadSettings settings;
+  int fd = -1;
+  std::uint64_t stretch_count = 0;
+  std::uint64_t next = 0;  // the next stretch a thread takes
+  bool quit = false;
+  // A frozen copy of the run's names for the stretches to come, and how many entries the run
+  // had when it was made.
+  std::shared_ptr<NameTable> names_before;
+  std::size_t entries_shared = 0;
+
+  ~Crew() { StopCompilingAhead(); }
+};
+
+Crew TheCrew;
+
+AheadSettings DefaultSettings() {
+  AheadSettings settings;
+  const unsigned cores = std::thread::hardware_concurrency();
+  settings.threads = static_cast<int>(std::clamp(cores, 1u, 5u)) - 1;
+  return settings;
+}
+
+Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.places.size()]; }
+
+// Reads the lines of the window before the stretch into the line buffer, which then knows the
+// positions those lines reached; the source is left at the stretch's first line. False when
+// the source ends before it or a read fails.
+bool ReadWindow(const Stretch& stretch, SourceFile& source) {
+  const std::uint64_t from = stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
+  ResetScanner();
+  if (from == 0) {
+    // From the file's start on, every position is known: code 0 where no line reached.
+    source.AttachAt(TheCrew.fd, {}, 0, stretch.until);
+  } else {
+    source.AttachAt(TheCrew.fd, {}, from - 1, stretch.until);
+    source.PassLineEnd();
+    LineBuffer.known = 0;
+  }
+  int reached = 0;
+  while (source.Offset() < stretch.start) {
+    if (source.AtEnd()) return false;
+    source.ReadLine();
+    reached = std::max(reached, LineBuffer.length);
+  }
+  if (from != 0) LineBuffer.known = reached;
+  return !source.Failed();
+}
+
+// Reads the window and the stretch's compiled lines again, so that the line buffer is as the
+// last of them left it. False when a read fails.
+bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source) {
+  if (!ReadWindow(stretch, source)) return false;
+  for (std::uint64_t i = 0; i < stretch.lines; ++i) {
+    if (source.AtEnd()) return false;
+    source.ReadLine();
+    LineBuffer.known = std::max(LineBuffer.known, LineBuffer.length);
+  }
+  return !source.Failed();
+}
+
+// Compiles the stretch's lines on this thread, as far as it can by itself.
+void CompileStretch(Stretch& stretch, SourceFile& source) {
+  const std::uint64_t size = TheCrew.settings.stretch_size;
+  stretch.start = stretch.index * size;
+  stretch.until = stretch.index + 1 == TheCrew.stretch_count ? kNoEnd : stretch.start + size;
+  stretch.lines = 0;
+  stretch.end = Stretch::End::kCut;
+  UseNames(stretch.names);
+  ResetVariables();
+  stretch.label_uses.clear();
+  LabelUses = &stretch.label_uses;
+  if (!stretch.text) stretch.text.reset(new char[kTextCapacity + OutputFile::kLineRoom]);
+  AsmFile.Attach(-1, {stretch.text.get(), kTextCapacity + OutputFile::kLineRoom}, {});
+  LabelCounter = 0;
+
+  if (!ReadWindow(stretch, source)) {
+    if (!source.Failed()) stretch.end = Stretch::End::kSource;
+  } else {
+    for (;;) {
+      const std::uint64_t at = source.Offset();
+      if (at >= stretch.until) {
+        stretch.end = Stretch::End::kBoundary;
+        break;
+      }
+      if (source.AtEnd()) {
+        if (!source.Failed()) stretch.end = Stretch::End::kSource;
+        stretch.stop_offset = at;
+        break;
+      }
+      const std::size_t text_mark = AsmFile.Used();
+      const std::size_t uses_mark = stretch.label_uses.size();
+      const std::size_t entries_mark = stretch.names.entries.size();
+      const std::size_t assumed_mark = stretch.names.assumed.size();
+      const std::int64_t labels_mark = LabelCounter;
+      source.ReadLine();
+      if (!source.Failed()) {
+        LineBuffer.known = std::max(LineBuffer.known, LineBuffer.length);
+        CompileLine();
+      }
+      if (AsmFile.Failed()) {
+        stretch.lines = 0;  // the text is lost; the run compiles the whole stretch
+        break;
+      }
+      if (source.Failed() || LineBuffer.guessed) {
+        // The line is left to the run, with everything it wrote and noted.
+        AsmFile.DropFrom(text_mark);
+        stretch.label_uses.resize(uses_mark);
+        stretch.names.entries.resize(entries_mark);
+        stretch.names.assumed.resize(assumed_mark);
+        LabelCounter = labels_mark;
+        stretch.stop_offset = at;
+        if (!ReadCompiledLinesAgain(stretch, source)) stretch.lines = 0;
+        break;
+      }
+      ++stretch.lines;
+      if (AsmFile.Used() >= kTextSoftLimit) {
+        stretch.stop_offset = source.Offset();
+        break;
+      }
+    }
+  }
+  stretch.labels = LabelCounter;
+  stretch.text_size = AsmFile.Used();
+  stretch.line = LineBuffer;
+  LabelUses = nullptr;
+}
+
+// What each thread runs: it takes the next stretch, waits for its place, compiles it there.
+void CompileAheadOnThread() {
+  auto source = std::make_unique<SourceFile>();
+  source->KeepFailures();
+  std::unique_lock lock(TheCrew.mutex);
+  while (!TheCrew.quit && TheCrew.next < TheCrew.stretch_count) {
+    const std::uint64_t index = TheCrew.next++;
+    Place& place = PlaceOf(index);
+    TheCrew.changed.wait(lock, [&] { return TheCrew.quit || (!place.held && place.next == index); });
+    if (TheCrew.quit) break;
+    place.held = true;
+    place.ready = false;
+    place.stretch.index = index;
+    place.stretch.names.before = TheCrew.names_before;
+    lock.unlock();
+    CompileStretch(place.stretch, *source);
+    lock.lock();
+    place.ready = true;
+    TheCrew.changed.notify_all();
+  }
+}
+
+// Writes the stretch's text to AsmFile with the run's label numbers. The text between two
+// numbers is mostly a line or two: it and the number are stored straight into the room behind
+// the file's next free byte, and a longer text goes through PutMany.
+void PutStretchText(const Stretch& stretch) {
+  // Texts and digits are copied in whole groups: the stretch's text and the digits have a
+  // group's slack behind them, and the room below is kept that much short of the file's.
+  constexpr std::size_t kGroup = kPieceSlack;
+  constexpr std::size_t kShort = 1024;
+  constexpr std::size_t kRoom = OutputFile::kLineRoom - kShort - 64 - 2 * kGroup;
+  const std::int64_t base = LabelCounter;
+  const char* from = stretch.text.get();
+  char* to = AsmFile.NextFree();
+  char* room_end = to + kRoom;
+  for (const LabelUse& use : stretch.label_uses) {
+    if (to > room_end) {
+      // Hands the lines on when their bytes pass the buffer's capacity.
+      AsmFile.TakeLine(to);
+      to = AsmFile.NextFree();
+      room_end = to + kRoom;
+    }
+    const auto size = static_cast<std::size_t>(use.at - from);
+    if (size <= kShort) {
+      for (std::size_t i = 0; i < size; i += kGroup) std::memcpy(to + i, from + i, kGroup);
+      to += size;
+    } else {
+      AsmFile.TakeLine(to);
+      AsmFile.PutMany({from, size});
+      to = AsmFile.NextFree();
+      room_end = to + kRoom;
+    }
+    const LinePiece digits = GeneratedLabels.Of(base + use.number);
+    for (std::size_t i = 0; i < digits.size(); i += kGroup) std::memcpy(to + i, digits.data() + i, kGroup);
+    to += digits.size();
+    from = use.at + use.size;
+  }
+  AsmFile.TakeLine(to);
+  AsmFile.PutMany({from, static_cast<std::size_t>(stretch.text.get() + stretch.text_size - from)});
+}
+
+}  // namespace
+
+AheadSettings& AheadSettingsOfRuns() {
+  static AheadSettings settings = DefaultSettings();
+  return settings;
+}
+
+bool CompilesAhead(std::uint64_t file_size) {
+  const AheadSettings& settings = AheadSettingsOfRuns();
+  return settings.threads > 0 && settings.stretch_size > 0 && file_size >= settings.least_file_size;
+}
+
+void StartCompilingAhead(int fd, std::uint64_t file_size) {
+  StopCompilingAhead();
+  TheCrew.settings = AheadSettingsOfRuns();
+  TheCrew.fd = fd;
+  TheCrew.stretch_count = std::max<std::uint64_t>(1, (file_size + TheCrew.settings.stretch_size - 1) /
+                                                         TheCrew.settings.stretch_size);
+  TheCrew.next = 0;
+  TheCrew.quit = false;
+  TheCrew.names_before = nullptr;
+  TheCrew.entries_shared = 0;
+  const auto places =
+      static_cast<std::size_t>(std::max(2, TheCrew.settings.threads * TheCrew.settings.stretches_per_thread));
+  while (TheCrew.places.size() < places) TheCrew.places.push_back(std::make_unique<Place>());
+  TheCrew.places.resize(places);
+  for (std::size_t i = 0; i < places; ++i) {
+    TheCrew.places[i]->next = i;
+    TheCrew.places[i]->held = false;
+    TheCrew.places[i]->ready = false;
+  }
+  for (int i = 0; i < TheCrew.settings.threads; ++i) TheCrew.threads.emplace_back(CompileAheadOnThread);
+}
+
+const Stretch& AwaitStretch(std::uint64_t index) {
+  std::unique_lock lock(TheCrew.mutex);
+  Place& place = PlaceOf(index);
+  TheCrew.changed.wait(lock, [&] { return place.held && place.ready && place.stretch.index == index; });
+  return place.stretch;
+}
+
+void ReleaseStretch(std::uint64_t index) {
+  {
+    std::lock_guard lock(TheCrew.mutex);
+    Place& place = PlaceOf(index);
+    place.held = false;
+    place.next = index + TheCrew.places.size();
+  }
+  TheCrew.changed.notify_all();
+}
+
+void StopCompilingAhead() {
+  {
+    std::lock_guard lock(TheCrew.mutex);
+    TheCrew.quit = true;
+  }
+  TheCrew.changed.notify_all();
+  for (std::thread& thread : TheCrew.threads) thread.join();
+  TheCrew.threads.clear();
+  TheCrew.names_before = nullptr;
+  for (auto& place : TheCrew.places) place->stretch.names.before = nullptr;
+}
+
+void ShareDeclaredNames(std::size_t entries_before_stretch) {
+  // A copy costs as much as the table is large: a large one is shared once its declarations
+  // seem done, when a stretch declared nothing.
+  constexpr std::size_t kSmallTable = 1000;
+  const std::size_t entries = VariableTable.size();
+  if (entries == TheCrew.entries_shared) return;
+  if (entries != entries_before_stretch && entries > kSmallTable) return;
+  std::shared_ptr<NameTable> frozen = FreezeNames();
+  std::lock_guard lock(TheCrew.mutex);
+  TheCrew.names_before = std::move(frozen);
+  TheCrew.entries_shared = entries;
+}
+
+bool TakeStretch(const Stretch& stretch) {
+  for (const LinePiece& name : stretch.names.assumed) {
+    if (!IsDeclared(name)) return false;
+  }
+  if (stretch.lines == 0) return true;
+  PutStretchText(stretch);
+  LabelCounter += stretch.labels;
+  for (const VariableEntry& entry : stretch.names.entries)
+    AddVariable(LinePiece(entry.Name.data(), entry.Name.size()), entry.Kind);
+  const auto known = static_cast<std::size_t>(stretch.line.known);
+  std::memcpy(&LineBuffer.at[1], &stretch.line.at[1], known);
+  LineBuffer.length = stretch.line.length;
+  ReadLineFromBuffer();
+  LineNumber += static_cast<std::int64_t>(stretch.lines);
+  return true;
+}
+
+}  // namespace vornc
