@@ -60,10 +60,26 @@ AheadSettings DefaultSettings() {
 
 Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.places.size()]; }
 
+// Finds where the stretch's first line starts: first, or past the stretch when no line starts in
+// it. False when the source ends before that or a read fails. Only the stretch's own bytes are
+// searched, so a line that runs through many stretches is read through once, not once a stretch.
+bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& first) {
+  first = 0;
+  if (stretch.start == 0) return true;
+  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start);
+  if (!source.PassLineEndBefore(stretch.until)) {
+    first = stretch.until;
+    return true;
+  }
+  if (source.Failed()) return false;
+  first = source.Offset();
+  return first >= stretch.until || !source.AtEnd();
+}
+
 // Reads the lines of the window before the stretch into the line buffer, which then knows the
-// positions those lines reached; the source is left at the stretch's first line. False when
-// the source ends before it or a read fails.
-bool ReadWindow(const Stretch& stretch, SourceFile& source) {
+// positions those lines reached; the source is left at the stretch's first line, which starts
+// at first. False when the source ends before it or a read fails.
+bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
   const std::uint64_t from = stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
   ResetScanner();
   if (from == 0) {
@@ -75,7 +91,7 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source) {
     LineBuffer.known = 0;
   }
   int reached = 0;
-  while (source.Offset() < stretch.start) {
+  while (source.Offset() < first) {
     if (source.AtEnd()) return false;
     source.ReadLine();
     reached = std::max(reached, LineBuffer.length);
@@ -86,8 +102,8 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source) {
 
 // Reads the window and the stretch's compiled lines again, so that the line buffer is as the
 // last of them left it. False when a read fails.
-bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source) {
-  if (!ReadWindow(stretch, source)) return false;
+bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
+  if (!ReadWindow(stretch, source, first)) return false;
   for (std::uint64_t i = 0; i < stretch.lines; ++i) {
     if (source.AtEnd()) return false;
     source.ReadLine();
@@ -111,7 +127,12 @@ void CompileStretch(Stretch& stretch, SourceFile& source) {
   AsmFile.Attach(-1, {stretch.text.get(), kTextCapacity + OutputFile::kLineRoom}, {});
   LabelCounter = 0;
 
-  if (!ReadWindow(stretch, source)) {
+  std::uint64_t first = 0;
+  if (!FindFirstLine(stretch, source, first)) {
+    if (!source.Failed()) stretch.end = Stretch::End::kSource;
+  } else if (first >= stretch.until) {
+    stretch.end = Stretch::End::kBoundary;  // no line starts in it
+  } else if (!ReadWindow(stretch, source, first)) {
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else {
     for (;;) {
@@ -147,7 +168,7 @@ void CompileStretch(Stretch& stretch, SourceFile& source) {
         stretch.names.assumed.resize(assumed_mark);
         LabelCounter = labels_mark;
         stretch.stop_offset = at;
-        if (!ReadCompiledLinesAgain(stretch, source)) stretch.lines = 0;
+        if (!ReadCompiledLinesAgain(stretch, source, first)) stretch.lines = 0;
         break;
       }
       ++stretch.lines;
@@ -288,12 +309,17 @@ void StopCompilingAhead() {
 }
 
 void ShareDeclaredNames(std::size_t entries_before_stretch) {
-  // A copy costs as much as the table is large: a large one is shared once its declarations
-  // seem done, when a stretch declared nothing.
+  // A copy costs as much as the table is large: a large one is shared when its declarations
+  // seem done, a stretch having declared nothing, and when it has grown by an eighth since the
+  // last copy, so that all copies together cost no more than a few of the last. The names
+  // declared since then are checked by the run.
   constexpr std::size_t kSmallTable = 1000;
   const std::size_t entries = VariableTable.size();
   if (entries == TheCrew.entries_shared) return;
-  if (entries != entries_before_stretch && entries > kSmallTable) return;
+  if (entries > kSmallTable &&
+      (entries != entries_before_stretch || entries < TheCrew.entries_shared + TheCrew.entries_shared / 8)) {
+    return;
+  }
   std::shared_ptr<NameTable> frozen = FreezeNames();
   std::lock_guard lock(TheCrew.mutex);
   TheCrew.names_before = std::move(frozen);

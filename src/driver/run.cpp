@@ -131,7 +131,7 @@ bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start
     Source.AttachAt(Source.Fd(), name, from, until);
   } else {
     Source.AttachAt(Source.Fd(), name, from - 1, until);
-    Source.PassLineEnd();
+    if (!Source.PassLineEndBefore(until)) return true;  // no line starts before until
   }
   while (Source.Offset() < until) {
     if (Source.AtEnd()) return false;

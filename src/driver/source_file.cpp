@@ -46,7 +46,8 @@ std::size_t SourceFile::PositionedReadSize() const {
   // Enough to reach a little past until_, where the stretch's last line mostly ends.
   constexpr std::uint64_t kPast = 512;
   constexpr std::uint64_t kLeast = 4096;
-  if (next_offset_ >= until_) return kLeast;
+  // Past until_ the reading is in a line that goes on: on to its end in large reads.
+  if (next_offset_ >= until_) return kReadSize;
   const std::uint64_t wanted = std::max(kLeast, std::min<std::uint64_t>(until_ - next_offset_, kReadSize) + kPast);
   return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadSize));
 }
@@ -164,6 +165,22 @@ void SourceFile::ReadLine() {
     return;
   }
   SkipRestOfLine();
+}
+
+bool SourceFile::PassLineEndBefore(std::uint64_t limit) {
+  for (;;) {
+    if (pos_ == end_ && !Refill()) return true;
+    if (Offset() >= limit) return false;
+    const unsigned char c = chunk_[pos_];
+    if (c == kCtrlZ) return true;
+    ++pos_;
+    if (c == kLf) return true;
+    if (c == kCr) {
+      if (pos_ == end_ && !Refill()) return true;
+      if (chunk_[pos_] == kLf) ++pos_;
+      return true;
+    }
+  }
 }
 
 void SourceFile::SkipRestOfLine() {

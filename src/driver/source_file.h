@@ -40,6 +40,9 @@ class SourceFile {
   // Passes over the rest of the line the reading stands in, up to and including its line end:
   // to the start of the next line.
   void PassLineEnd() { SkipRestOfLine(); }
+  // Like PassLineEnd, but gives up where the line reaches limit, a file offset: false then.
+  // True at the start of the next line, and at the end of the source.
+  bool PassLineEndBefore(std::uint64_t limit);
 
  private:
   // AtEnd when the chunk read is used up: whether a refill brings no line.
