@@ -21,7 +21,7 @@ class OutputFile {
 
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
   // capacity; failures are reported with "write " + name. With fd -1 the lines are only kept
-  // in the buffer (Start, Used), and a buffer's capacity more marks the file failed instead.
+  // in the buffer (Used), and a buffer's capacity more marks the file failed instead.
   void Attach(int fd, std::span<char> buffer, std::string_view name);
   // Forgets the file and whatever is buffered for it, without writing anything more.
   void Detach();
@@ -83,7 +83,6 @@ class OutputFile {
   [[nodiscard]] int Fd() const { return fd_; }
   // The bytes the buffer holds.
   [[nodiscard]] std::size_t Used() const { return used_; }
-  [[nodiscard]] const char* Start() const { return buffer_.data(); }
   // Drops what was put after the first used bytes, for a file without descriptor.
   void DropFrom(std::size_t used) { used_ = used; }
   [[nodiscard]] bool Failed() const { return failed_; }

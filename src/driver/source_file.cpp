@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 #include "common/failure.h"
@@ -183,19 +184,6 @@ bool SourceFile::PassLineEndBefore(std::uint64_t limit) {
   }
 }
 
-void SourceFile::SkipRestOfLine() {
-  for (;;) {
-    if (pos_ == end_ && !Refill()) return;
-    unsigned char c = chunk_[pos_];
-    if (c == kCtrlZ) return;
-    ++pos_;
-    if (c == kLf) return;
-    if (c == kCr) {
-      if (pos_ == end_ && !Refill()) return;
-      if (chunk_[pos_] == kLf) ++pos_;
-      return;
-    }
-  }
-}
+void SourceFile::SkipRestOfLine() { PassLineEndBefore(std::numeric_limits<std::uint64_t>::max()); }
 
 }  // namespace vornc
