@@ -2,6 +2,32 @@
 set(VORNC_PACKAGE_MAINTAINER "The vornc developers <vornc@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
+# The Debian revision comes from the newest entry of packaging/changelog, which must be one of
+# this version: "vornc (1.0.0-1) unstable; urgency=medium" makes the package vornc 1.0.0-1.
+set(vornc_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vornc_changelog})
+file(STRINGS ${vornc_changelog} vornc_changelog_top LIMIT_COUNT 1)
+if(NOT vornc_changelog_top MATCHES "^vornc \\(([^ ]+)-([^- ]+)\\) ")
+  message(FATAL_ERROR "packaging/changelog does not begin with an entry 'vornc (VERSION-REVISION) ...'")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(WARNING "packaging/changelog's newest entry is of ${CMAKE_MATCH_1}, not ${PROJECT_VERSION}: "
+                  "the package needs an entry for this version")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
+
+# The package's changelog and its lintian overrides (each with its reason) are installed only
+# into the package, from the component "deb", which a plain install leaves out.
+set(vornc_changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+vornc_compress(${vornc_changelog} ${vornc_changelog_gz})
+add_custom_target(deb_changelog ALL DEPENDS ${vornc_changelog_gz})
+install(FILES ${vornc_changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides RENAME vornc
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT deb EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${PROJECT_BINARY_DIR} ${PROJECT_NAME} ALL /
+    ${PROJECT_BINARY_DIR} ${PROJECT_NAME} deb /)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vornc)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -24,5 +50,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dependencies (libc6, libstdc++6, libgcc-s1) with their versions come from dpkg-shlibdeps,
 # which the Debian package dpkg-dev provides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_permissions.cmake)
 
 include(CPack)
