@@ -61,9 +61,14 @@ fuzz-smoke:
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package, left in $(BUILD)-deb/.
+# The Debian package, left in $(BUILD)-deb/. Its programs are built with the flags Debian
+# builds its own packages with, every hardening feature on (dpkg-buildflags, from dpkg-dev);
+# the build type's -O3 comes after their -O2 and wins.
+DEB_BUILDFLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb:
-	$(CMAKE) -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF >/dev/null
+	$(CMAKE) -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" >/dev/null
 	$(CMAKE) --build $(BUILD)-deb -j $(JOBS)
 	rm -f $(BUILD)-deb/vornc_*.deb
 	cd $(BUILD)-deb && $(CPACK) -G DEB >/dev/null
