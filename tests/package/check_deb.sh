@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `make deb` left in BUILD_DIR: its control fields, that it
-# holds the programs, their manual pages, the guide and the examples, and that what it
+# holds every program the build installs with its manual page, the guide, the examples, the
+# copyright file and the changelog, that lintian finds neither an error nor a warning in it,
+# that a plain install of the build leaves the package's own files out, and that what it
 # installs works. The package is unpacked with dpkg -x into a temporary root; the vornc found
 # there compiles the installed example to the expected text and, when the build has vornsim,
 # the vornsim found there runs it with the expected output.
@@ -8,6 +10,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 build=$1
 
 fail() {
@@ -24,19 +27,22 @@ trap 'rm -rf "$root"' EXIT
 
 # Control fields.
 field() { dpkg-deb --field "$deb" "$1"; }
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+cpack_setting() { sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"; }
+version=$(cpack_setting CPACK_PACKAGE_VERSION)-$(cpack_setting CPACK_DEBIAN_PACKAGE_RELEASE)
 [ "$(field Package)" = vornc ] || fail "Package is '$(field Package)', not vornc"
-[ -n "$version" ] && [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not '$version'"
+[[ $version = ?*-?* ]] && [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not '$version'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 field Depends | grep -q 'libc6' || fail "Depends lacks libc6: '$(field Depends)'"
 
-# Contents.
+# Contents: every program the build installs (the list install.cmake writes) with its page.
 dpkg -x "$deb" "$root/pkg"
 usr=$root/pkg/usr
-programs=(vornc)
-if [ -x "$build/bin/vornsim" ]; then programs+=(vornsim); fi
-files=(share/doc/vornc/README.md share/doc/vornc/LANGUAGE.md share/doc/vornc/examples/hello.bas)
+doc=$usr/share/doc/vornc
+mapfile -t programs <"$build/installed-programs"
+[ ${#programs[@]} -gt 0 ] || fail "$build/installed-programs names no program"
+files=(share/doc/vornc/README.md share/doc/vornc/LANGUAGE.md share/doc/vornc/examples/hello.bas
+       share/doc/vornc/copyright share/doc/vornc/changelog.Debian.gz)
 for program in "${programs[@]}"; do
   files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
@@ -44,9 +50,50 @@ if [ -x "$build/bin/vornsim" ]; then files+=(share/doc/vornc/VORNSIM.md); fi
 for file in "${files[@]}"; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
-pages=()
-for program in "${programs[@]}"; do pages+=("$usr/share/man/man1/$program.1.gz"); done
-"$here/check_man.sh" "${pages[@]}" >/dev/null || fail "the installed manual pages do not format cleanly"
+for program in "$usr"/bin/*; do
+  [ -f "$usr/share/man/man1/${program##*/}.1.gz" ] || fail "/usr/bin/${program##*/} has no manual page"
+done
+"$here/check_man.sh" "$usr"/share/man/man1/* >/dev/null || fail "the installed manual pages do not format cleanly"
+
+# The changelog: the one in the tree, compressed without name and time (so the same text
+# always gives the same bytes), its newest entry the package's version.
+gzip -9nc "$source_dir/packaging/changelog" | cmp -s - "$doc/changelog.Debian.gz" \
+  || fail "changelog.Debian.gz is not packaging/changelog compressed with gzip -9n"
+entry=$(gzip -dc "$doc/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$entry" = "$(field Version)" ] || fail "the changelog's newest entry is of $entry, not of $(field Version)"
+
+# The copyright file carries LICENSE's text as its Expat licence.
+sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' \
+  | cmp -s - <(sed -n '/^Permission /,$p' "$source_dir/LICENSE") \
+  || fail "the copyright file's licence text is not the text of LICENSE"
+
+# lintian, with the overrides the package ships (each with its reason). It warns when run as
+# root, so root hands it a copy of the package as the user nobody.
+command -v lintian >/dev/null || fail "lintian is needed (Debian package lintian)"
+lint=(lintian --display-info --pedantic --fail-on error,warning)
+lint_deb=$deb
+if [ "$(id -u)" -eq 0 ]; then
+  lint_dir=$(mktemp -d)
+  trap 'rm -rf "$root" "$lint_dir"' EXIT
+  chmod 755 "$lint_dir"
+  install -m 644 "$deb" "$lint_dir/"
+  lint_deb=$lint_dir/${deb##*/}
+  lint=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$lint_dir" "${lint[@]}")
+fi
+"${lint[@]}" "$lint_deb" >"$root/lintian" 2>&1 || { cat "$root/lintian" >&2; fail "lintian finds errors or warnings"; }
+# What it reports below a warning (info "I:" and pedantic "P:"), for the reader.
+sed 's/^/check_deb: lintian: /' "$root/lintian"
+
+# A plain install of the same build holds the programs and the copyright file, but not what
+# only the package carries: the Debian changelog and the lintian overrides.
+DESTDIR=$root/plain cmake --install "$build" --prefix /usr/local >/dev/null
+plain=$root/plain/usr/local
+for file in "${files[@]}"; do
+  [ "$file" = share/doc/vornc/changelog.Debian.gz ] && continue
+  [ -f "$plain/$file" ] || fail "a plain install lacks /usr/local/$file"
+done
+[ ! -e "$plain/share/doc/vornc/changelog.Debian.gz" ] && [ ! -e "$plain/share/lintian" ] \
+  || fail "a plain install holds the package's changelog or its lintian overrides"
 
 # The installed programs on the installed example.
 work=$root/work
@@ -62,4 +109,4 @@ if [ -x "$usr/bin/vornsim" ]; then
   cmp -s "$work/run" "$here/hello.out" || fail "the installed vornsim printed another output than $here/hello.out"
 fi
 
-echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages and the docs; the installed programs work"
+echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages, the docs, the copyright file and the changelog; lintian passes it; the installed programs work"
