@@ -3,7 +3,7 @@
 # WORK_DIR/node_modules with `npm ci`, from npm's cache where it can. Nothing is done when the
 # packages of the same lock file are there already. When npm is missing or cannot reach the
 # packages (offline, empty cache) the tests that need them are skipped, not failed: exit
-# status 77.
+# status 77, after a few short retries.
 # Usage: npm_ci.sh NPM SOURCE_DIR WORK_DIR
 set -euo pipefail
 npm=$1 src=$2 work=$3
@@ -19,7 +19,8 @@ if [ -f "$stamp" ] && cmp -s "$stamp" "$here/package-lock.json"; then
   exit 0
 fi
 cp "$here/package.json" "$here/package-lock.json" "$work/"
-if ! (cd "$work" && "$npm" ci --prefer-offline --no-audit --no-fund --loglevel=error); then
+if ! (cd "$work" && "$npm" ci --prefer-offline --no-audit --no-fund --loglevel=error \
+    --fetch-retries=2 --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=10000); then
   echo "npm_ci: npm ci failed (offline, with nothing in npm's cache?); the TextMate tests are skipped"
   exit 77
 fi

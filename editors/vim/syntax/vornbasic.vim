@@ -19,7 +19,8 @@ let s:cpo_save = &cpo
 set cpo&vim
 
 syn case match
-syn sync fromstart
+" No item spans lines, so each line is highlighted on its own.
+syn sync maxlines=1
 
 " What vornc passes over. The first item takes a whole line whose first word is neither a
 " statement word nor a label; the second is the rest of a line that a statement leaves unread.
