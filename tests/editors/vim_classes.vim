@@ -10,8 +10,8 @@ function! s:Class(id) abort
     return 'none'
   endif
   while 1
-    let found = hlget(name)
-    let next = empty(found) ? '' : get(found[0], 'linksto', '')
+    " What :highlight says, as both Vim and Neovim have it (Neovim 0.7 lacks hlget()).
+    let next = matchstr(execute('highlight ' . name), 'links to \zs\S\+')
     if next !~# '^vornbasic'
       break
     endif

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Opens each file of detect/ in a headless Vim with the project's filetype detection and compares
-# the filetype with detect/expected.txt: *.vbas is VORN BASIC, a .bas file only when one of its
-# first 20 non-blank lines is a statement that no other BASIC writes.
+# Opens each file of detect/ in a headless Vim (or Neovim) with the project's filetype detection
+# and compares the filetype with detect/expected.txt: *.vbas is VORN BASIC, a .bas file only
+# when one of its first 20 non-blank lines is a statement that no other BASIC writes.
 # Usage: vim_ftdetect_test.sh VIM SOURCE_DIR WORK_DIR (exit status 77: no Vim, skipped)
 set -euo pipefail
 vim=$1 src=$2 work=$3
@@ -24,7 +24,7 @@ done <"$here/expected.txt"
   -c 'let g:found = []' \
   -c 'for f in argv() | execute "edit" fnameescape(f) | call add(g:found, fnamemodify(f, ":t") . "\t" . &filetype) | endfor' \
   -c "call writefile(g:found, '$out')" -c 'qa!' "${files[@]}" || {
-  echo "vim_ftdetect_test: vim failed"
+  echo "vim_ftdetect_test: $(basename "$vim") failed"
   exit 1
 }
 bad=0
@@ -37,5 +37,5 @@ while IFS=$'\t' read -r file want; do
   esac
 done <"$here/expected.txt"
 [ "$bad" -eq 0 ] || exit 1
-echo "vim_ftdetect_test: $(grep -vc '^#' "$here/expected.txt") files given their filetypes"
+echo "vim_ftdetect_test: $(basename "$vim"): $(grep -vc '^#' "$here/expected.txt") files given their filetypes"
 cat "$out"

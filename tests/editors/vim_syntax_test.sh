@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Highlights the sample with the Vim syntax file in a headless Vim and compares the syntax groups
+# Highlights the sample with the Vim syntax file in a headless Vim (or Neovim: VIM may name
+# either) and compares the syntax groups
 # at the places of expected_classes.txt. Opening the sample as a .vbas file also tests that the
 # filetype is detected. The classes of every character of the sample and of the project's
 # corpus are left in WORK_DIR for the comparison with the TextMate grammar.
@@ -11,6 +12,7 @@ if [ -z "$vim" ] || [ ! -x "$vim" ]; then
   echo "vim_syntax_test: no vim found; skipped"
   exit 77
 fi
+engine=$(basename "$vim")
 mkdir -p "$work"
 "$here/make_corpus.sh" "$src" "$work/corpus.vim.vbas"
 
@@ -24,10 +26,10 @@ classes() {
     -c "let g:classes_out = '$out'" -c "source $here/vim_classes.vim" \
     -c "if v:errmsg !=# '' | call writefile([v:errmsg], '$work/vim.err') | cquit | endif" \
     -c 'qa!' "$file" || {
-    echo "vim_syntax_test: vim failed on $file: $(cat "$work/vim.err" 2>/dev/null)"
+    echo "vim_syntax_test: $engine failed on $file: $(cat "$work/vim.err" 2>/dev/null)"
     exit 1
   }
 }
 classes "$here/sample.vbas" "$work/vim_classes.txt"
 classes "$work/corpus.vim.vbas" "$work/vim_corpus_classes.txt"
-"$here/check_classes.sh" vim "$work/vim_classes.txt" "$here/expected_classes.txt" "$here/sample.vbas"
+"$here/check_classes.sh" "$engine" "$work/vim_classes.txt" "$here/expected_classes.txt" "$here/sample.vbas"
