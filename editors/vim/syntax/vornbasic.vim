@@ -70,7 +70,9 @@ syn match vornbasicOperator /[+-] */ contained nextgroup=vornbasicUseName,vornba
 
 " let.b TARGET=VALUE; — one operand, which runs to ";" (a + or - in it is part of it).
 syn match vornbasicStatement /^ *\zslet\.b\%( \+\|$\)/ nextgroup=vornbasicByteTarget
-syn match vornbasicByteTarget /[^ ]\%([^=]*[^ =]\)\=/ contained nextgroup=vornbasicTrailingBlank,vornbasicByteAssign
+syn match vornbasicByteTarget /[^ ]\%([^=]*[^ =]\)\=/ contained nextgroup=vornbasicByteTargetBlank,vornbasicByteAssign
+syn match vornbasicByteTargetBlank / \+\ze=/ contained nextgroup=vornbasicByteAssign
+syn match vornbasicByteTargetBlank / \+$/ contained
 syn match vornbasicByteAssign /= */ contained nextgroup=vornbasicUseName,vornbasicValueNumber
 
 " print "TEXT"; and print NAME;. A text runs from its quote up to ";" (quotes protect nothing,
@@ -107,6 +109,7 @@ hi def link vornbasicValueNumber	vornbasicNumber
 hi def link vornbasicFirstNumber	vornbasicNumber
 hi def link vornbasicRightNumber	vornbasicNumber
 hi def link vornbasicByteAssign		vornbasicAssign
+hi def link vornbasicByteTargetBlank	vornbasicTrailingBlank
 hi def link vornbasicIfJump		vornbasicJump
 
 hi def link vornbasicPassedOver		Comment
