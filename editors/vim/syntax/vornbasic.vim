@@ -35,7 +35,8 @@ syn match vornbasicLabel /^ *\zs\%([^ ]\{,79}:\ze\%( \|$\)\|[^ ]\{79}:\)/ nextgr
 
 " A blank in front of the character that ends a piece belongs to the piece: `defint n ;`
 " declares "n ", and `goto loop ;` jumps to "loop ". Shown as an error; each item names the
-" character that follows it.
+" character that follows it. (The one before the "=" of let.b is vornbasicByteTargetBlank,
+" since the value of let.b is read otherwise than the operands of let.)
 syn match vornbasicTrailingBlank / \+\ze;/ contained nextgroup=vornbasicTerminator
 syn match vornbasicTrailingBlank / \+\ze=/ contained nextgroup=vornbasicAssign
 syn match vornbasicTrailingBlank / \+\ze\./ contained nextgroup=vornbasicRelationUnknown,vornbasicRelation
