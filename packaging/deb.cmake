@@ -38,7 +38,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "vornc translates programs written in VORN BASIC, a small line-oriented BASIC,\n"
   "into assembly source text for the Motorola MC6800; vornsim assembles that\n"
   "text and runs it on a simulated MC6800. The package holds both programs,\n"
-  "their manual pages, the language guide and example programs.")
+  "their manual pages, the language guide and example programs, and the\n"
+  "highlighting of VORN BASIC for Vim, Neovim and VS Code (a TextMate grammar).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -1,12 +1,14 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts where: the programs in bin/,
 # their manual pages in share/man/man1/, the README, the language guide, the simulator's guide,
-# the examples and the copyright file (the licence) in share/doc/vornc/.
+# the editors' guide, the examples and the copyright file (the licence) in share/doc/vornc/,
+# and the editor support (below).
 include(GNUInstallDirs)
 
 # Every program P comes with its manual page man/P.1; a new program needs only its name here.
 # vornsim, the simulator, is built only where its sources are present.
 set(vornc_programs vornc)
-set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUAGE.md)
+set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUAGE.md
+    ${PROJECT_SOURCE_DIR}/docs/EDITORS.md)
 if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)
   list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md)
@@ -66,3 +68,24 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR
 
 install(FILES ${vornc_docs} ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# Editor support. The Vim files go where Vim and Neovim look for system-wide additions without
+# being told: share/vim/vimfiles/, which Debian's vim has in its 'runtimepath' (as cmake-data's
+# syntax file does), and share/nvim/site/, Neovim's place in XDG_DATA_DIRS. Both get the same
+# three files. The TextMate grammar goes to share/vornc/, and the VS Code extension, ready to
+# be copied into an editor's extensions folder, to share/vornc/vscode/.
+set(vornc_editors ${PROJECT_SOURCE_DIR}/editors)
+foreach(vim_dir vim/vimfiles nvim/site)
+  foreach(kind syntax ftdetect ftplugin)
+    install(FILES ${vornc_editors}/vim/${kind}/vornbasic.vim
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/${vim_dir}/${kind})
+  endforeach()
+endforeach()
+install(FILES ${vornc_editors}/textmate/vornbasic.tmLanguage.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vornc)
+install(FILES ${vornc_editors}/vscode/package.json ${vornc_editors}/vscode/package-lock.json
+    ${vornc_editors}/vscode/extension.js ${vornc_editors}/vscode/language-configuration.json
+    ${vornc_editors}/vscode/README.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vornc/vscode)
+install(FILES ${vornc_editors}/vscode/syntaxes/vornbasic.tmLanguage.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vornc/vscode/syntaxes)

@@ -5,7 +5,8 @@
 # that a plain install of the build leaves the package's own files out, and that what it
 # installs works. The package is unpacked with dpkg -x into a temporary root; the vornc found
 # there compiles the installed example to the expected text and, when the build has vornsim,
-# the vornsim found there runs it with the expected output.
+# the vornsim found there runs it with the expected output; the installed Vim files, when vim is
+# there, highlight the installed example.
 # Usage: check_deb.sh BUILD_DIR
 set -euo pipefail
 
@@ -41,8 +42,13 @@ usr=$root/pkg/usr
 doc=$usr/share/doc/vornc
 mapfile -t programs <"$build/installed-programs"
 [ ${#programs[@]} -gt 0 ] || fail "$build/installed-programs names no program"
-files=(share/doc/vornc/README.md share/doc/vornc/LANGUAGE.md share/doc/vornc/examples/hello.bas
-       share/doc/vornc/copyright share/doc/vornc/changelog.Debian.gz)
+files=(share/doc/vornc/README.md share/doc/vornc/LANGUAGE.md share/doc/vornc/EDITORS.md
+       share/doc/vornc/examples/hello.bas share/doc/vornc/copyright share/doc/vornc/changelog.Debian.gz
+       share/vornc/vornbasic.tmLanguage.json share/vornc/vscode/package.json share/vornc/vscode/extension.js
+       share/vornc/vscode/syntaxes/vornbasic.tmLanguage.json)
+for vim_dir in vim/vimfiles nvim/site; do
+  for kind in syntax ftdetect ftplugin; do files+=("share/$vim_dir/$kind/vornbasic.vim"); done
+done
 for program in "${programs[@]}"; do
   files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
@@ -109,4 +115,15 @@ if [ -x "$usr/bin/vornsim" ]; then
   cmp -s "$work/run" "$here/hello.out" || fail "the installed vornsim printed another output than $here/hello.out"
 fi
 
-echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages, the docs, the copyright file and the changelog; lintian passes it; the installed programs work"
+# The installed Vim files, alone with Vim's own runtime: the installed example is detected as
+# VORN BASIC and its first word highlighted as a declaration.
+if command -v vim >/dev/null 2>&1; then
+  vim -Nu NONE -i NONE -es --cmd "set rtp=$usr/share/vim/vimfiles,\$VIMRUNTIME" \
+    --cmd 'filetype plugin on' --cmd 'syntax on' \
+    -c "call writefile([&filetype, synIDattr(synID(1, 1, 1), 'name'), v:errmsg], '$work/vim')" \
+    -c 'qa!' "$usr/share/doc/vornc/examples/hello.bas" || fail "vim failed on the installed Vim files"
+  [ "$(sed -n 1,2p "$work/vim" | tr '\n' ' ')" = "vornbasic vornbasicDeclare " ] \
+    || fail "the installed Vim files do not highlight hello.bas: $(tr '\n' ' ' <"$work/vim")"
+fi
+
+echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages, the docs, the editor files, the copyright file and the changelog; lintian passes it; the installed programs work"

@@ -1,0 +1,3 @@
+defint n;
+print "hi";
+end

@@ -1,0 +1,5 @@
+gosub show;
+end
+show:
+print.b key;
+return

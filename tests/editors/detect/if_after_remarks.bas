@@ -1,0 +1,4 @@
+rem counting down
+
+rem from five
+   if n.>.0 goto next;

@@ -1,0 +1,21 @@
+rem line 1
+rem line 2
+rem line 3
+rem line 4
+rem line 5
+rem line 6
+rem line 7
+rem line 8
+rem line 9
+rem line 10
+rem line 11
+rem line 12
+rem line 13
+rem line 14
+rem line 15
+rem line 16
+rem line 17
+rem line 18
+rem line 19
+rem line 20
+let n=01;
