@@ -36,7 +36,7 @@ struct Runner {
       return false;
     }
     if (!image.instruction_start[pc]) {
-      bool inside = pc >= image.start && pc < image.end;
+      bool inside = image.written[pc];
       std::string from = has_previous ? ", coming from the instruction at " + Hex(previous, 4) : "";
       Fault(pc, "execution reached " + Hex(pc, 4) + ", which holds no instruction" +
                     (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);

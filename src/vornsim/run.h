@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "vornsim/assembler.h"
+#include "asm/image.h"
 #include "vornsim/cpu.h"
 
 namespace vornsim {
+
+using mcasm::Image;
 
 struct RunOptions {
   bool trace = false;                   // one line per instruction to the trace stream

@@ -16,8 +16,8 @@
 #include "crasm_syntax.h"
 #include "run_vornsim.h"
 #include "support/run_program.h"
-#include "vornsim/assembler.h"
-#include "vornsim/source_lines.h"
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int CrasmErrors(const std::string& listing) {
 }
 
 // Compares the image with the bytes crasm wrote; reports the first difference.
-void ExpectSameBytes(const vornsim::Image& image, const std::map<std::uint32_t, std::uint8_t>& crasm) {
+void ExpectSameBytes(const mcasm::Image& image, const std::map<std::uint32_t, std::uint8_t>& crasm) {
   for (std::uint32_t address = image.start; address < image.end; ++address) {
     auto found = crasm.find(address);
     if (found == crasm.end() || found->second != image.memory[address]) {
@@ -99,10 +99,10 @@ void CompareWithCrasm(const fs::path& crasm, const fs::path& program) {
   SCOPED_TRACE(program.string());
   testing_support::RunResult compiled = testing_support::CompileSource(ReadFile(program));
   ASSERT_TRUE(compiled.output_exists);
-  std::vector<std::string_view> lines = vornsim::SplitLines(compiled.output);
-  auto image = std::make_unique<vornsim::Image>();
-  vornsim::AsmError error;
-  bool assembled = vornsim::Assemble(lines, *image, error);
+  std::vector<std::string_view> lines = mcasm::SplitLines(compiled.output);
+  auto image = std::make_unique<mcasm::Image>();
+  mcasm::AsmError error;
+  bool assembled = mcasm::Assemble(lines, *image, error);
   const Rejection* rejection = FindRejection(program);
   if (rejection != nullptr) {
     EXPECT_FALSE(assembled) << "expected to be refused: " << rejection->message;

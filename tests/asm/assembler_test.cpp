@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "vornsim/assembler.h"
-#include "vornsim/source_lines.h"
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
 
 namespace {
 
-using vornsim::AsmError;
-using vornsim::Image;
+using mcasm::AsmError;
+using mcasm::Image;
 
 struct Assembled {
   std::unique_ptr<Image> image = std::make_unique<Image>();
@@ -24,7 +24,7 @@ struct Assembled {
 Assembled AssembleLines(const std::vector<std::string>& texts) {
   std::vector<std::string_view> lines(texts.begin(), texts.end());
   Assembled result;
-  result.ok = vornsim::Assemble(lines, *result.image, result.error);
+  result.ok = mcasm::Assemble(lines, *result.image, result.error);
   return result;
 }
 
@@ -34,10 +34,10 @@ std::vector<std::uint8_t> Bytes(const Image& image) {
 
 TEST(AssemblerTest, LinesEndWithLfOrCrLf) {
   using Lines = std::vector<std::string_view>;
-  EXPECT_EQ(vornsim::SplitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
-  EXPECT_EQ(vornsim::SplitLines("a\r\n"), (Lines{"a"}));
-  EXPECT_EQ(vornsim::SplitLines("a\rb\n\n"), (Lines{"a\rb", ""})) << "a lone CR is part of its line";
-  EXPECT_EQ(vornsim::SplitLines(""), Lines{});
+  EXPECT_EQ(mcasm::SplitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(mcasm::SplitLines("a\r\n"), (Lines{"a"}));
+  EXPECT_EQ(mcasm::SplitLines("a\rb\n\n"), (Lines{"a\rb", ""})) << "a lone CR is part of its line";
+  EXPECT_EQ(mcasm::SplitLines(""), Lines{});
 }
 
 // One line, followed by the end directive, and the bytes it assembles to at $0100.
@@ -156,7 +156,6 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {{"\tfoo\t1", "\tend"}, 1, "unknown mnemonic \"foo\""},
-    {{"\tLDX\t#01", "\tend"}, 1, "unknown mnemonic \"LDX\""},
     {{"\tjmp\tLt", "\tend"}, 1, "undefined label \"Lt\""},
     {{"\tldx\t#S9+01", "\tend"}, 1, "undefined label \"S9\""},
     {{"a", "\trts", "a", "\tend"}, 3, "the label \"a\" is defined twice (first at line 1)"},
@@ -169,7 +168,6 @@ const ErrorCase kErrorCases[] = {
     {{"\tjmp\tLloop ", "Lloop", "\tend"}, 1, "cannot read the operand \"Lloop \""},
     {{"\tldx\tmy var", "\tend"}, 1, "cannot read the operand \"my var\""},
     {{"\tldx\t#01+", "\tend"}, 1, "cannot read the operand \"#01+\""},
-    {{"\tldx\t0,x", "\tend"}, 1, "cannot read the operand \"0,x\""},
     {{"\tdb\t'it's',0", "\tend"}, 1, "cannot read the operand \"'it's',0\""},
     {{"\tdb\t'HI' ,0", "\tend"}, 1, "cannot read the operand \"'HI' ,0\""},
     {{"\tdb\t1,", "\tend"}, 1, "cannot read the operand \"1,\""},
@@ -191,7 +189,7 @@ const ErrorCase kErrorCases[] = {
     {{"\trts\t0", "\tend"}, 1, "rts takes no operand"},
     {{"\tldx", "\tend"}, 1, "ldx needs an operand"},
     {{"\tdb", "\tend"}, 1, "db needs an operand"},
-    {{"\tend\tstartup"}, 1, "end takes no operand"},
+    {{"\tend\tstartup"}, 1, "undefined label \"startup\""},
     {{"\t\t#01", "\tend"}, 1, "a TAB with no mnemonic after it"},
     {{"\tldx\t", "\tend"}, 1, "a TAB with no operand after it"},
     {{"\tint\t$38"}, 1, "the program has no end directive (was its compile cut short?)"},

@@ -1,6 +1,6 @@
-#include "vornsim/source_lines.h"
+#include "asm/source_lines.h"
 
-namespace vornsim {
+namespace mcasm {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -16,4 +16,4 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-}  // namespace vornsim
+}  // namespace mcasm

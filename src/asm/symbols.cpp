@@ -1,8 +1,8 @@
-#include "vornsim/symbols.h"
+#include "asm/symbols.h"
 
 #include <algorithm>
 
-namespace vornsim {
+namespace mcasm {
 
 namespace {
 
@@ -29,4 +29,4 @@ Symbol* SymbolTable::Find(std::string_view name) { return FindIn(symbols_, name)
 
 const Symbol* SymbolTable::Find(std::string_view name) const { return FindIn(symbols_, name); }
 
-}  // namespace vornsim
+}  // namespace mcasm
