@@ -1,21 +1,18 @@
 // The MC6800's instructions as the assembler sees them: each mnemonic with the opcode, length
-// and cycle count of every addressing mode it has.
+// and cycle count of every addressing mode it has, taken from the processor's table.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "mc6800/isa.h"
+
 namespace mcasm {
 
-enum class Mode : std::uint8_t {
-  kInherent,   // no operand (the accumulator forms such as clra are inherent)
-  kImmediate,  // one byte of data, two for cpx, ldx and lds
-  kDirect,     // a one-byte address in the direct page
-  kIndexed,    // an unsigned one-byte offset added to X
-  kExtended,   // a two-byte address
-  kRelative,   // a signed one-byte offset from the next instruction
-};
-constexpr int kModeCount = 6;
+// Inherent (the accumulator forms such as clra are inherent), immediate (one byte of data,
+// two for cpx, ldx and lds), direct, indexed, extended and relative.
+using Mode = mc6800::Mode;
+constexpr int kModeCount = static_cast<int>(mc6800::kModeCount);
 
 // One opcode of an instruction: the byte, the instruction's length and its cycles.
 struct Encoding {

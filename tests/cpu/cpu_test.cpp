@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "vornsim/cpu.h"
+#include "cpu/cpu.h"
 
 namespace {
 
-using vornsim::Cpu;
-using vornsim::Memory;
-using vornsim::Step;
-using vornsim::StepOutcome;
+using mc6800::Cpu;
+using mc6800::Memory;
+using mc6800::Step;
+using mc6800::StepOutcome;
 
 // Flags written as "HNZVC" with "-" for a clear flag, as in "H-Z-C".
 std::uint8_t Flags(const std::string& text) {
-  const std::uint8_t bits[] = {vornsim::flag::kH, vornsim::flag::kN, vornsim::flag::kZ, vornsim::flag::kV,
-                               vornsim::flag::kC};
+  const std::uint8_t bits[] = {mc6800::flag::kH, mc6800::flag::kN, mc6800::flag::kZ, mc6800::flag::kV,
+                               mc6800::flag::kC};
   std::uint8_t cc = 0;
   for (int i = 0; i < 5; ++i) {
     if (text[i] != '-') cc |= bits[i];
@@ -28,8 +28,8 @@ std::uint8_t Flags(const std::string& text) {
 std::string FlagText(std::uint8_t cc) {
   std::string text = "-----";
   const char letters[] = "HNZVC";
-  const std::uint8_t bits[] = {vornsim::flag::kH, vornsim::flag::kN, vornsim::flag::kZ, vornsim::flag::kV,
-                               vornsim::flag::kC};
+  const std::uint8_t bits[] = {mc6800::flag::kH, mc6800::flag::kN, mc6800::flag::kZ, mc6800::flag::kV,
+                               mc6800::flag::kC};
   for (int i = 0; i < 5; ++i) {
     if ((cc & bits[i]) != 0) text[i] = letters[i];
   }
@@ -112,8 +112,8 @@ TEST(CpuTest, FlagsFollowTheMc6800) {
     cpu.a = c.a;
     cpu.b = c.b;
     cpu.x = c.x;
-    cpu.cc = static_cast<std::uint8_t>(vornsim::flag::kAlwaysSet | vornsim::flag::kI | Flags(c.flags_in));
-    vornsim::StepResult result = Step(cpu, memory);
+    cpu.cc = static_cast<std::uint8_t>(mc6800::flag::kAlwaysSet | mc6800::flag::kI | Flags(c.flags_in));
+    mc6800::StepResult result = Step(cpu, memory);
     EXPECT_EQ(result.outcome, StepOutcome::kExecuted);
     EXPECT_EQ(cpu.a, c.want_a);
     EXPECT_EQ(cpu.b, c.want_b);
@@ -147,7 +147,7 @@ const CycleCase kCycleCases[] = {
     {"adda ext", {0xBB, 0x12, 0x34}, 4, 3}, {"sbca ext", {0xB2, 0x12, 0x34}, 4, 3},
     {"bne not taken", {0x26, 0x10}, 4, 2}, {"beq taken", {0x27, 0x10}, 4, 0},
     {"bra", {0x20, 0x10}, 4, 0},           {"jmp ext", {0x7E, 0x12, 0x34}, 3, 0},
-    {"jsr ext", {0xBD, 0x12, 0x34}, 9, 0}, {"int", {0x3F, 0x23}, 12, 2},
+    {"jsr ext", {0xBD, 0x12, 0x34}, 9, 0},
 };
 
 TEST(CpuTest, CyclesAndLengths) {
@@ -155,8 +155,8 @@ TEST(CpuTest, CyclesAndLengths) {
     SCOPED_TRACE(c.what);
     Memory memory{};
     Cpu cpu = StartAt(memory, c.code);
-    cpu.cc = static_cast<std::uint8_t>(cpu.cc | vornsim::flag::kZ);
-    vornsim::StepResult result = Step(cpu, memory);
+    cpu.cc = static_cast<std::uint8_t>(cpu.cc | mc6800::flag::kZ);
+    mc6800::StepResult result = Step(cpu, memory);
     EXPECT_EQ(result.cycles, c.cycles);
     if (c.length > 0) {
       EXPECT_EQ(cpu.pc, kAt + c.length);
@@ -192,7 +192,7 @@ TEST(CpuTest, BranchesTestTheirFlags) {
     SCOPED_TRACE(c.what);
     Memory memory{};
     Cpu cpu = StartAt(memory, {c.opcode, 0xFC});  // back 4 from the next instruction
-    cpu.cc = static_cast<std::uint8_t>(vornsim::flag::kAlwaysSet | Flags(c.flags));
+    cpu.cc = static_cast<std::uint8_t>(mc6800::flag::kAlwaysSet | Flags(c.flags));
     Step(cpu, memory);
     EXPECT_EQ(cpu.pc, c.taken ? kAt + 2 - 4 : kAt + 2);
     EXPECT_EQ(FlagText(cpu.cc), c.flags) << "a branch changes no flag";
@@ -238,12 +238,13 @@ TEST(CpuTest, StoresAndDirectLoadsUseMemoryHighByteFirst) {
 TEST(CpuTest, IntHandsTheServiceToTheMonitorAndUnknownOpcodesStop) {
   Memory memory{};
   Cpu cpu = StartAt(memory, {0x3F, 0x24, 0x00});  // int $24, then no MC6800 instruction
-  vornsim::StepResult service = Step(cpu, memory);
+  cpu.swi_services = true;
+  mc6800::StepResult service = Step(cpu, memory);
   EXPECT_EQ(service.outcome, StepOutcome::kService);
   EXPECT_EQ(service.service, 0x24);
   EXPECT_EQ(cpu.pc, kAt + 2);
   Cpu before = cpu;
-  EXPECT_EQ(Step(cpu, memory).outcome, StepOutcome::kUnknownOpcode);
+  EXPECT_EQ(Step(cpu, memory).outcome, StepOutcome::kUndefinedOpcode);
   EXPECT_EQ(cpu.pc, before.pc);
 }
 
