@@ -52,8 +52,14 @@ class Names {
     std::map<std::string, int> taken;  // folded name -> how many original names fold to it
     for (const mcasm::Symbol& symbol : symbols.All()) ++taken[Folded(symbol.name)];
     std::map<std::string, bool> kept;  // folded names already given to a kept label
+    // In the order the program defines them, so the first of two names that differ only in
+    // case keeps its name and the new names count down the program.
+    std::vector<mcasm::Symbol> in_order = symbols.All();
+    std::sort(in_order.begin(), in_order.end(), [](const mcasm::Symbol& a, const mcasm::Symbol& b) {
+      return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
     int number = 0;
-    for (const mcasm::Symbol& symbol : symbols.All()) {
+    for (const mcasm::Symbol& symbol : in_order) {
       std::string folded = Folded(symbol.name);
       bool clash = taken[folded] > 1 && kept[folded];
       if (!clash && symbol.name.size() <= kCrasmLongestLabel && symbol.name.front() != '.' &&
@@ -66,7 +72,7 @@ class Names {
         fresh = "r" + std::to_string(++number);
       } while (taken.contains(fresh));
       taken[fresh] = 1;
-      renamed_.emplace(symbol.name, fresh);
+      renamed_.emplace(std::string(symbol.name), fresh);
     }
   }
 
@@ -79,7 +85,7 @@ class Names {
   [[nodiscard]] bool Renamed(std::string_view name) const { return renamed_.contains(name); }
 
  private:
-  std::map<std::string_view, std::string, std::less<>> renamed_;
+  std::map<std::string, std::string, std::less<>> renamed_;
 };
 
 // One line of the output: label, mnemonic, operand, comment.

@@ -64,6 +64,7 @@ void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info,
   for (std::uint32_t done = first_row; done < (shows_bytes ? info.size : 0); done += kBytesPerRow) {
     Append(out, "%04X  ", (info.address + done) & 0xFFFF);
     PutBytes(out, image, info.address + done, std::min(info.size - done, kBytesPerRow));
+    while (out.back() == ' ') out.pop_back();
     out.push_back('\n');
   }
 }
