@@ -13,6 +13,11 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
+constexpr std::uint8_t kRts = 0x39;
+
+// Whether the opcode pushes a return address: bsr, jsr indexed, jsr extended.
+constexpr bool IsCall(std::uint8_t opcode) { return opcode == 0xBD || opcode == 0xAD || opcode == 0x8D; }
+
 // The run of one program: the machine, the counters and where it went wrong.
 struct Runner {
   Image& image;
@@ -36,19 +41,20 @@ struct Runner {
       return false;
     }
     if (!image.instruction_start[pc]) {
-      bool inside = pc >= image.start && pc < image.end;
+      bool inside = image.written[pc];
       std::string from = has_previous ? ", coming from the instruction at " + Hex(previous, 4) : "";
       Fault(pc, "execution reached " + Hex(pc, 4) + ", which holds no instruction" +
                     (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);
       return false;
     }
-    Operation operation = DecodeOpcode(image.memory[pc]).operation;
-    const Cpu& cpu = outcome.cpu;
-    if (operation == Operation::kRts && cpu.sp == kStackTop) {
+    if (!options.builtin_services) return true;
+    std::uint8_t opcode = image.memory[pc];
+    const mc6800::Cpu& cpu = outcome.cpu;
+    if (opcode == kRts && cpu.sp == kStackTop) {
       Fault(pc, "rts with nothing to return to");
       return false;
     }
-    if (operation == Operation::kJsr && cpu.sp < image.end + 1) {
+    if (IsCall(opcode) && cpu.sp < image.end + 1) {
       Fault(pc, "stack overflow: the stack has grown down to the program");
       return false;
     }
@@ -77,29 +83,60 @@ struct Runner {
     return false;
   }
 
+  // The processor sits in wai with nothing to wake it; false, as the run is over either way.
+  bool Waited(std::uint16_t pc) {
+    if (mc6800::StoppedInWai(outcome.cpu)) {
+      outcome.ended = true;
+      outcome.stopped_in_wai = true;
+    } else {
+      Fault(pc, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+    }
+    return false;
+  }
+
   void Trace(std::uint16_t pc, const char* instruction) {
     char line[96];
     FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
     std::fprintf(trace, "%s\n", line);
   }
 
-  // Runs one instruction; false when the run is over.
+  // In wai: takes the interrupt that ends the wait, or ends the run; false when it is over.
+  bool Wake() {
+    std::uint16_t pc = outcome.cpu.pc;
+    mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited(pc);
+    outcome.cycles += step.cycles;
+    if (options.trace) Trace(pc, "interrupt");
+    return true;
+  }
+
+  // Runs one instruction, or takes an interrupt; false when the run is over.
   bool Next() {
+    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] return Wake();
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
     char instruction[32] = "";
-    if (options.trace) Disassemble(image.memory, pc, instruction, sizeof instruction);
-    StepResult step = Step(outcome.cpu, image.memory);
-    if (step.outcome == StepOutcome::kUnknownOpcode) {
-      Fault(pc, "unknown opcode " + Hex(image.memory[pc], 2));
-      return false;
+    if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    outcome.cycles += step.cycles;
+    switch (step.outcome) {
+      case mc6800::StepOutcome::kExecuted:
+      case mc6800::StepOutcome::kService:
+        break;
+      case mc6800::StepOutcome::kInterrupt:
+        if (options.trace) Trace(pc, "interrupt");
+        return true;
+      case mc6800::StepOutcome::kWaiting:
+        return Waited(pc);
+      case mc6800::StepOutcome::kUndefinedOpcode:
+        Fault(pc, "undefined opcode " + Hex(image.memory[pc], 2));
+        return false;
     }
     ++outcome.instructions;
     has_previous = true;
     previous = pc;
-    outcome.cycles += step.cycles;
     if (options.trace) Trace(pc, instruction);
-    if (step.outcome == StepOutcome::kService) return Service(pc, step.service);
+    if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
   }
 };
@@ -108,7 +145,10 @@ struct Runner {
 
 RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
   Runner runner{image, options, out, trace, {}};
-  runner.outcome.cpu.pc = image.start;
+  mc6800::Cpu& cpu = runner.outcome.cpu;
+  cpu.pc = image.start;
+  cpu.swi_services = options.builtin_services;
+  cpu.window = options.device;
   while (runner.Next()) {
   }
   return runner.outcome;
