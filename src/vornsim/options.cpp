@@ -51,6 +51,21 @@ bool OptionValue(int argc, const char* const* argv, int& i, std::string_view nam
   return true;
 }
 
+// Reads the machine that --machine names: "acia" or "acia=ADDR"; an empty text or what is wrong.
+std::string ReadMachine(std::string_view machine, Options& options) {
+  std::string_view name = machine.substr(0, machine.find('='));
+  if (name != "acia") return "--machine knows only acia, not \"" + std::string(machine) + "\"";
+  options.machine_acia = true;
+  options.run.builtin_services = false;
+  if (name.size() == machine.size()) return "";
+  std::string_view address = machine.substr(name.size() + 1);
+  // The ACIA's two registers must both lie below $10000.
+  if (!ReadAddress(address, options.acia_base) || options.acia_base == 0xFFFF) {
+    return "--machine acia=ADDR needs an address from $0000 to $FFFE, not \"" + std::string(address) + "\"";
+  }
+  return "";
+}
+
 }  // namespace
 
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
@@ -68,11 +83,18 @@ const char* UsageText() {
          "  --stats        the number of instructions and cycles on standard error at the end\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
          "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
+         "  --machine acia[=ADDR]\n"
+         "                 the bare processor: no built-in services, swi through its vector,\n"
+         "                 and an MC6850 ACIA at ADDR (default $8004) whose transmitted bytes\n"
+         "                 go to standard output; for a program assembled with the monitor\n"
+         "  --warm-start ADDR\n"
+         "                 the run ends, with status 0, when execution reaches ADDR\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
-         "Exit status: 0 when the program ends through int $38; 1 for an assembly error;\n"
-         "2 for a run-time fault; 3 for a bad command line or an unreadable file.\n";
+         "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
+         "masked or reaches the warm start; 1 for an assembly error; 2 for a run-time fault;\n"
+         "3 for a bad command line or an unreadable file.\n";
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
@@ -91,6 +113,16 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         if (!OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
         if (!ReadAddress(address, options.org)) return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.has_org = true;
+      } else if (arg == "--machine" || arg.starts_with("--machine=")) {
+        std::string_view machine;
+        if (!OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: acia or acia=ADDR";
+        if (std::string wrong = ReadMachine(machine, options); !wrong.empty()) return wrong;
+      } else if (arg == "--warm-start" || arg.starts_with("--warm-start=")) {
+        std::string_view address;
+        std::uint16_t warm_start = 0;
+        if (!OptionValue(argc, argv, i, "--warm-start", address)) return "--warm-start needs an address";
+        if (!ReadAddress(address, warm_start)) return "--warm-start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
+        options.run.warm_start = warm_start;
       } else if (arg == "--trace") {
         options.run.trace = true;
       } else if (arg == "--stats") {

@@ -8,6 +8,9 @@
 
 namespace vornsim {
 
+// Where --machine acia puts the ACIA when no address is given.
+constexpr std::uint16_t kAciaBase = 0x8004;
+
 struct Options {
   RunOptions run;
   bool stats = false;  // instructions and cycles to standard error at the end
@@ -15,6 +18,9 @@ struct Options {
   bool version = false;
   bool has_org = false;        // --org was given: where a binary image goes and starts
   std::uint16_t org = 0;
+  // --machine acia[=ADDR]: the bare processor with an MC6850 ACIA at acia_base, no services.
+  bool machine_acia = false;
+  std::uint16_t acia_base = kAciaBase;
   std::string program;  // the assembly file or the image
 };
 

@@ -47,8 +47,13 @@ struct Runner {
     outcome.fault = std::move(message);
   }
 
-  // Tests what the monitor guards before an instruction runs; false after a fault.
+  // Tests what the monitor guards before an instruction runs; false after a fault or at the warm start.
   bool MayRun(std::uint16_t pc) {
+    if (pc == options.warm_start) [[unlikely]] {
+      outcome.ended = true;
+      outcome.reached_warm_start = true;
+      return false;
+    }
     if (outcome.instructions == options.max_steps) {
       Fault(pc, "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
       return false;

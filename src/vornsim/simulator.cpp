@@ -11,6 +11,7 @@
 
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
+#include "cpu/acia.h"
 #include "image_formats/image_formats.h"
 #include "vornsim/options.h"
 #include "vornsim/run.h"
@@ -94,12 +95,22 @@ int RunSimulator(int argc, const char* const* argv) {
       return kStatusAssemblyError;
     }
   }
+  // --machine acia: the ACIA passes the program's bytes to standard output, which the trace
+  // interleaves with unbuffered.
+  mc6800::Acia6850 acia(stdout);
+  if (options.machine_acia) {
+    options.run.device = acia.WindowAt(options.acia_base);
+    if (options.run.trace) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
-  std::fflush(stdout);
+  bool written = std::fflush(stdout) == 0 && !acia.WriteFailed();
   if (!outcome.ended) {
     char where[32];
     std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);
     Report(options.program, lines, outcome.fault_line, where + outcome.fault);
+  } else if (!written) {
+    std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());
+    outcome.ended = false;
   }
   if (options.stats) {
     std::fprintf(stderr, "instructions: %" PRIu64 "\ncycles: %" PRIu64 "\n", outcome.instructions, outcome.cycles);
