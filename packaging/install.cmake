@@ -1,6 +1,6 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts where: the programs in bin/,
-# their manual pages in share/man/man1/, the README, the language guide, the simulator's guide
-# and the examples in share/doc/vornc/.
+# their manual pages in share/man/man1/, the README, the language guide, the simulator's guide,
+# the target guide and the examples in share/doc/vornc/, the target monitor in share/vornc/.
 include(GNUInstallDirs)
 
 # vornsim, the simulator, is built only where its sources are present.
@@ -14,6 +14,12 @@ if(TARGET vornsim)
 endif()
 
 install(TARGETS ${vornc_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The target monitor, which `vornasm --monitor` finds in share/vornc/ beside bin/, and its guide.
+if(TARGET vornasm)
+  install(FILES ${PROJECT_SOURCE_DIR}/target/monitor.asm DESTINATION ${CMAKE_INSTALL_DATADIR}/vornc)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/TARGET.md)
+endif()
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the name and the
 # time out of the file, so the same page always gives the same bytes.

@@ -122,6 +122,8 @@ const char* UsageText() {
          "                       (default: the first byte assembled)\n"
          "  -l, --listing FILE   a listing: address, bytes, cycles, line and source, symbols\n"
          "  -m, --map FILE       the symbols sorted by name and by address\n"
+         "      --monitor        assemble the target monitor installed with vornc behind the\n"
+         "                       sources: the image runs on an MC6800 machine with an ACIA\n"
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
          "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
          "                       (both to -o FILE, or to standard output)\n"
@@ -158,6 +160,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.exported = Export::kMotorola;
     } else if (arg == "--crasm") {
       options.exported = Export::kCrasm;
+    } else if (arg == "--monitor") {
+      options.monitor = true;
     } else {
       return "unknown option " + std::string(arg);
     }

@@ -27,6 +27,7 @@ struct Options {
   std::string listing;
   std::string map;
   Export exported = Export::kNone;
+  bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources
   int max_errors = 20;
   bool help = false;
   bool version = false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ std::string WithExtension(const std::string& path, const char* extension) {
   std::size_t dot = path.rfind('.');
   bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return (has ? path.substr(0, dot) : path) + extension;
+}
+
+// The target monitor installed with vornasm: PREFIX/share/vornc/monitor.asm for
+// PREFIX/bin/vornasm. The build tree has the same layout.
+std::string InstalledMonitor() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "share/vornc/monitor.asm";
+  return (program.parent_path().parent_path() / "share" / "vornc" / "monitor.asm").string();
 }
 
 // Writes each error as "FILE:LINE: error: TEXT" with the line below it.
@@ -108,6 +118,7 @@ int RunAssembler(int argc, const char* const* argv) {
     std::fputs(VersionText(), stdout);
     return kStatusWritten;
   }
+  if (options.monitor) options.sources.push_back(InstalledMonitor());
   std::vector<std::string> texts(options.sources.size());
   std::vector<mcasm::SourceFile> files;
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
