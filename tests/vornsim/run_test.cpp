@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cpu/acia.h"
-#include "vornsim/assembler.h"
 #include "vornsim/run.h"
 
 namespace {
