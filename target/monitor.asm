@@ -14,7 +14,7 @@
 * (rti gives them all back).
 *
 * The monitor has no variables of its own: its work is done in registers and
-* on the stack, so it runs from ROM as well as from RAM. It needs 20 bytes of
+* on the stack, so it runs from ROM as well as from RAM. It needs 17 bytes of
 * stack beyond the program's, and leaves the direct page alone (the program's
 * word operations use $80 to $83).
 *
