@@ -319,6 +319,75 @@ TEST(TargetTest, TheMonitorIsUnder512BytesAndLeavesTheDirectPageAlone) {
   for (std::uint32_t address = 0; address < 0x100; ++address) EXPECT_FALSE(image->written[address]) << address;
 }
 
+// The fenced blocks of a part of docs/TARGET.md, from the heading that begins with `from` to
+// the next heading of the same level or above, each block with its section's heading.
+struct GuideBlock {
+  std::string heading;
+  std::string text;
+};
+
+std::vector<GuideBlock> GuideBlocks(const std::string& from) {
+  std::vector<GuideBlock> blocks;
+  std::string guide = ReadFile(fs::path(PROJECT_SOURCE_DIR) / "docs" / "TARGET.md");
+  std::size_t level = from.find(' ');
+  bool inside = false;
+  bool in_block = false;
+  std::string heading;
+  std::size_t pos = 0;
+  while (pos < guide.size()) {
+    std::size_t end = guide.find('\n', pos);
+    if (end == std::string::npos) end = guide.size();
+    std::string line = guide.substr(pos, end - pos);
+    pos = end + 1;
+    if (in_block) {
+      if (line == "```") {
+        in_block = false;
+      } else {
+        blocks.back().text += line + "\n";
+      }
+    } else if (line.starts_with("#")) {
+      std::size_t this_level = line.find(' ');
+      if (line.starts_with(from)) {
+        inside = true;
+      } else if (inside && this_level <= level) {
+        inside = false;
+      }
+      heading = line;
+    } else if (inside && line.starts_with("```")) {
+      in_block = true;
+      blocks.push_back({heading, ""});
+    }
+  }
+  return blocks;
+}
+
+// The putchar routines of the guide: the bundled one is the monitor's, line for line, and each
+// one for other hardware, with its settings and its set-up, assembles in its place.
+TEST(TargetTest, ThePutcharRoutinesOfTheGuideAssembleInTheMonitor) {
+  std::vector<GuideBlock> blocks = GuideBlocks("## Other hardware");
+  ASSERT_GE(blocks.size(), 4u);
+  std::string monitor = ReadFile(kMonitor);
+  std::size_t first = monitor.find("putchar\tpshb\n");
+  std::size_t last = monitor.find("\tpulb\n\trts\n", first);
+  ASSERT_NE(last, std::string::npos);
+  last += std::string("\tpulb\n\trts\n").size();
+  // The bundled routine, without the comments the guide leaves out.
+  EXPECT_EQ(blocks.front().heading, "## Other hardware: writing `putchar`");
+  EXPECT_EQ(blocks.front().text, monitor.substr(first, last - first));
+  std::vector<GuideBlock> others(blocks.begin() + 1, blocks.end());
+  for (std::size_t i = 0; i < others.size();) {
+    std::string heading = others[i].heading;
+    std::string replacement;
+    for (; i < others.size() && others[i].heading == heading; ++i) replacement += others[i].text;
+    SCOPED_TRACE(heading);
+    TempDir dir;
+    dir.Write("empty.asm", "\tend\n");
+    dir.Write("monitor.asm", monitor.substr(0, first) + replacement + monitor.substr(last));
+    vornasm_testing::ToolRun run = vornasm_testing::RunVornasm({"empty.asm", "monitor.asm", "-o", "m.s19"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+}
+
 // crasm, Debian's MC6800 assembler, assembles the monitor as vornasm exports it to the same
 // bytes at the same addresses.
 TEST(TargetTest, CrasmAssemblesTheMonitorToTheSameBytes) {
