@@ -1,5 +1,7 @@
 #include "vornsim/run.h"
 
+#include <array>
+
 #include "vornsim/services.h"
 #include "vornsim/trace.h"
 
@@ -13,10 +15,21 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-constexpr std::uint8_t kRts = 0x39;
+// What the guards of vornc's machine look at in an opcode, looked up in one load.
+enum class Guard : std::uint8_t {
+  kNone,
+  kReturn,  // rts
+  kCall,    // bsr, jsr indexed, jsr extended: they push a return address
+};
 
-// Whether the opcode pushes a return address: bsr, jsr indexed, jsr extended.
-constexpr bool IsCall(std::uint8_t opcode) { return opcode == 0xBD || opcode == 0xAD || opcode == 0x8D; }
+constexpr std::array<Guard, 256> BuildGuards() {
+  std::array<Guard, 256> guards{};
+  guards[0x39] = Guard::kReturn;
+  guards[0x8D] = guards[0xAD] = guards[0xBD] = Guard::kCall;
+  return guards;
+}
+
+constexpr std::array<Guard, 256> kGuards = BuildGuards();
 
 // The run of one program: the machine, the counters and where it went wrong.
 struct Runner {
@@ -47,14 +60,14 @@ struct Runner {
                     (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);
       return false;
     }
-    if (!options.builtin_services) return true;
-    std::uint8_t opcode = image.memory[pc];
+    Guard guard = kGuards[image.memory[pc]];
+    if (guard == Guard::kNone || !options.builtin_services) return true;
     const mc6800::Cpu& cpu = outcome.cpu;
-    if (opcode == kRts && cpu.sp == kStackTop) {
+    if (guard == Guard::kReturn && cpu.sp == kStackTop) {
       Fault(pc, "rts with nothing to return to");
       return false;
     }
-    if (IsCall(opcode) && cpu.sp < image.end + 1) {
+    if (guard == Guard::kCall && cpu.sp < image.end + 1) {
       Fault(pc, "stack overflow: the stack has grown down to the program");
       return false;
     }
@@ -83,13 +96,14 @@ struct Runner {
     return false;
   }
 
-  // The processor sits in wai with nothing to wake it; false, as the run is over either way.
-  bool Waited(std::uint16_t pc) {
+  // The processor sits in the wai that ran last, with nothing to wake it; false, as the run is
+  // over either way.
+  bool Waited() {
     if (mc6800::StoppedInWai(outcome.cpu)) {
       outcome.ended = true;
       outcome.stopped_in_wai = true;
     } else {
-      Fault(pc, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+      Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
     }
     return false;
   }
@@ -104,7 +118,7 @@ struct Runner {
   bool Wake() {
     std::uint16_t pc = outcome.cpu.pc;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
-    if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited(pc);
+    if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited();
     outcome.cycles += step.cycles;
     if (options.trace) Trace(pc, "interrupt");
     return true;
@@ -127,7 +141,7 @@ struct Runner {
         if (options.trace) Trace(pc, "interrupt");
         return true;
       case mc6800::StepOutcome::kWaiting:
-        return Waited(pc);
+        return Waited();
       case mc6800::StepOutcome::kUndefinedOpcode:
         Fault(pc, "undefined opcode " + Hex(image.memory[pc], 2));
         return false;
