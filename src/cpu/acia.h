@@ -29,7 +29,7 @@ class Acia6850 final : public Device {
   [[nodiscard]] bool WriteFailed() const { return write_failed_; }
 
   // The window that maps this ACIA at base.
-  DeviceWindow WindowAt(std::uint16_t base) { return {base, kWindowSize, this}; }
+  DeviceWindow WindowAt(std::uint16_t base) { return {base, kWindowSize, *this}; }
 
  private:
   std::FILE* out_;

@@ -64,16 +64,16 @@ struct Bus {
 
   // A data read: from the device when the address is in its window, else from memory.
   std::uint8_t Read(std::uint16_t address) const {
-    auto offset = static_cast<std::uint16_t>(address - cpu.window.base);
-    if (offset < cpu.window.size) [[unlikely]] return cpu.window.device->Read(offset);
+    auto offset = static_cast<std::uint16_t>(address - cpu.window.Base());
+    if (offset < cpu.window.Size()) [[unlikely]] return cpu.window.Owner().Read(offset);
     return memory[address];
   }
 
   // A data write, to the device or to memory.
   void Write(std::uint16_t address, std::uint8_t value) const {
-    auto offset = static_cast<std::uint16_t>(address - cpu.window.base);
-    if (offset < cpu.window.size) [[unlikely]] {
-      cpu.window.device->Write(offset, value);
+    auto offset = static_cast<std::uint16_t>(address - cpu.window.Base());
+    if (offset < cpu.window.Size()) [[unlikely]] {
+      cpu.window.Owner().Write(offset, value);
       return;
     }
     memory[address] = value;

@@ -41,11 +41,23 @@ class Device {
 
 // The addresses base to base+size-1 belong to the device: every data read and write there
 // (immediate operands, the stack and the vectors included) goes to it instead of memory.
-// Opcodes and address bytes are always fetched from memory. Size 0: no device.
-struct DeviceWindow {
-  std::uint16_t base = 0;
-  std::uint16_t size = 0;
-  Device* device = nullptr;
+// Opcodes and address bytes are always fetched from memory.
+class DeviceWindow {
+ public:
+  // No device: every address is memory.
+  constexpr DeviceWindow() = default;
+  constexpr DeviceWindow(std::uint16_t base, std::uint16_t size, Device& device)
+      : base_(base), size_(size), device_(&device) {}
+
+  [[nodiscard]] constexpr std::uint16_t Base() const { return base_; }
+  [[nodiscard]] constexpr std::uint16_t Size() const { return size_; }
+  // The device; only called for an address inside a window of size above 0.
+  [[nodiscard]] Device& Owner() const { return *device_; }
+
+ private:
+  std::uint16_t base_ = 0;
+  std::uint16_t size_ = 0;
+  Device* device_ = nullptr;
 };
 
 // What the processor is waiting for or has been asked; set through the functions below.

@@ -105,6 +105,7 @@ struct Writer {
   std::string out;
   int file = 0;
   int line = 0;
+  std::string start;  // the start address as the end directive named it, if it did
 
   [[nodiscard]] bool Crasm() const { return flavour == Export::kCrasm; }
   [[nodiscard]] const char* Bytes() const { return Crasm() ? "db" : "fcb"; }
@@ -342,11 +343,9 @@ struct Writer {
                                 : OutLine{"", "org", Expression(operand, info), ""});
         break;
       case LineKind::kEnd:
-        if (Crasm()) {
-          Comment(" end" + (info.has_value ? " " + std::string(operand) : std::string()));
-        } else {
-          lines.push_back({"", "end", fields.has_operand ? Expression(operand, info) : "", ""});
-        }
+        // One end closes the export, after the last file; it names the start address.
+        if (info.has_value) start = Expression(operand, info);
+        if (file + 1 < static_cast<int>(files.size())) Comment(" end of " + files[static_cast<std::size_t>(file)].name);
         break;
       default:
         break;
@@ -378,7 +377,7 @@ struct Writer {
 
 std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                         const mcasm::Image& image, Export flavour) {
-  Writer writer{files, assembly, image, flavour, Names(assembly.symbols, flavour), {}};
+  Writer writer{files, assembly, image, flavour, Names(assembly.symbols, flavour), {}, 0, 0, {}};
   if (flavour == Export::kCrasm) {
     writer.out += "\tcpu\t6800\n\t* =\t$0100\n";
   } else {
@@ -386,6 +385,11 @@ std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm
   }
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
     writer.File(files[static_cast<std::size_t>(writer.file)]);
+  }
+  if (flavour == Export::kCrasm) {
+    writer.Comment(writer.start.empty() ? " end" : " end " + writer.start);
+  } else {
+    writer.Put({"", "end", writer.start, ""});
   }
   return writer.out;
 }

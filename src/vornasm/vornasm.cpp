@@ -1,5 +1,6 @@
 #include "vornasm/vornasm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,8 +63,12 @@ std::string InstalledMonitor() {
   return (program.parent_path().parent_path() / "share" / "vornc" / "monitor.asm").string();
 }
 
-// Writes each error as "FILE:LINE: error: TEXT" with the line below it.
-void ReportErrors(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly, int limit) {
+// Writes each error as "FILE:LINE: error: TEXT" with the line below it, in the order of the
+// files and their lines (an error that the second pass finds may stand above one of the first).
+void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& assembly, int limit) {
+  std::stable_sort(assembly.errors.begin(), assembly.errors.end(), [](const mcasm::AsmError& a, const mcasm::AsmError& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
   for (const mcasm::AsmError& error : assembly.errors) {
     const mcasm::SourceFile& file = files[static_cast<std::size_t>(error.file)];
     if (error.line > 0) {

@@ -218,7 +218,7 @@ TEST(DeviceWindow, DataAccessesInTheWindowGoToTheDevice) {
     SCOPED_TRACE(c.what);
     Machine machine(c.code);
     Recorder recorder;
-    machine.cpu.window = {0x8004, 4, &recorder};
+    machine.cpu.window = {0x8004, 4, recorder};
     machine.cpu.a = 0x11;
     machine.cpu.x = 0x8000;
     (*machine.memory)[0x8003] = 0x55;
@@ -232,12 +232,12 @@ TEST(DeviceWindow, DataAccessesInTheWindowGoToTheDevice) {
 TEST(DeviceWindow, TheStackAndTheVectorsGoThroughTheWindowToo) {
   Machine machine({0x36});  // psha, with SP in the window
   Recorder recorder;
-  machine.cpu.window = {0x01FE, 2, &recorder};
+  machine.cpu.window = {0x01FE, 2, recorder};
   machine.Next();
   EXPECT_EQ(recorder.log, "w1=17 ");
   Machine vectored({0x3F});
   Recorder vectors;
-  vectored.cpu.window = {mc6800::vector::kSwi, 2, &vectors};
+  vectored.cpu.window = {mc6800::vector::kSwi, 2, vectors};
   vectored.Next();
   EXPECT_EQ(vectors.log, "r0 r1 ");
   EXPECT_EQ(vectored.cpu.pc, 0xA0A1);

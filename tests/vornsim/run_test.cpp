@@ -1,5 +1,6 @@
 // The run on the bare processor, as a target monitor's program has it: no built-in services,
-// swi through its vector, output through an ACIA, the end in a wai with interrupts masked.
+// swi through its vector, output through an ACIA, the end in a wai with interrupts masked;
+// the fault of an undefined opcode, and the trace's view of each addressing mode.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "cpu/acia.h"
 #include "vornsim/run.h"
+#include "vornsim/trace.h"
 
 namespace {
 
@@ -113,6 +115,31 @@ TEST(BuiltInRun, AnUndefinedOpcodeIsAFaultNamingIt) {
   EXPECT_EQ(outcome.fault_address, 0x0105);
   EXPECT_EQ(outcome.fault, "undefined opcode $3D");
   EXPECT_EQ(outcome.instructions, 2u);
+}
+
+struct DisassemblyCase {
+  std::vector<std::uint8_t> bytes;  // at $0200
+  bool services;
+  const char* text;
+};
+
+const DisassemblyCase kDisassemblyCases[] = {
+    {{0xA6, 0x05}, false, "ldaa $05,X"},      {{0x6F, 0x00}, false, "clr  $00,X"},
+    {{0x4F}, false, "clra"},                  {{0x8E, 0x01, 0xFF}, false, "lds  #$01FF"},
+    {{0x8C, 0x00, 0x00}, false, "cpx  #$0000"}, {{0x86, 0x0A}, false, "ldaa #$0A"},
+    {{0x8D, 0xFE}, false, "bsr  $0200"},      {{0x7F, 0x80, 0x04}, false, "clr  $8004"},
+    {{0x3F, 0x23}, false, "swi"},             {{0x3F, 0x23}, true, "int  $23"},
+    {{0x02}, false, "??? $02"},
+};
+
+TEST(Trace, ShowsEveryModeAndIntOnlyWithTheServices) {
+  for (const DisassemblyCase& c : kDisassemblyCases) {
+    auto memory = std::make_unique<vornsim::Memory>();
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) (*memory)[0x0200 + i] = c.bytes[i];
+    char text[32];
+    vornsim::Disassemble(*memory, 0x0200, c.services, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+  }
 }
 
 }  // namespace
