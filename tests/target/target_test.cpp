@@ -388,6 +388,22 @@ TEST(TargetTest, ThePutcharRoutinesOfTheGuideAssembleInTheMonitor) {
   }
 }
 
+// The monitor in plain Motorola syntax, as --motorola writes it, assembles to the same image.
+TEST(TargetTest, TheMotorolaExportOfTheMonitorAssemblesToTheSameImage) {
+  TempDir dir;
+  ASSERT_EQ(vornasm_testing::RunVornasm({kMonitor.string(), "-o", "monitor.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(vornasm_testing::RunVornasm({"--motorola", kMonitor.string(), "-o", "plain.asm"}, dir.Path()).status, 0);
+  vornasm_testing::ToolRun again = vornasm_testing::RunVornasm({"plain.asm", "-o", "plain.s19"}, dir.Path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  auto original = std::make_unique<mcasm::Image>();
+  auto exported = std::make_unique<mcasm::Image>();
+  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "monitor.s19"), image_formats::Format::kSRecords, 0, *original), "");
+  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "plain.s19"), image_formats::Format::kSRecords, 0, *exported), "");
+  EXPECT_EQ(original->written, exported->written);
+  EXPECT_EQ(original->memory, exported->memory);
+  EXPECT_EQ(original->start, exported->start);
+}
+
 // crasm, Debian's MC6800 assembler, assembles the monitor as vornasm exports it to the same
 // bytes at the same addresses.
 TEST(TargetTest, CrasmAssemblesTheMonitorToTheSameBytes) {
