@@ -62,4 +62,13 @@ if [ -x "$usr/bin/vornsim" ]; then
   cmp -s "$work/run" "$here/hello.out" || fail "the installed vornsim printed another output than $here/hello.out"
 fi
 
+# The installed target monitor, found by the installed vornasm beside itself, runs the example
+# on the bare machine with its lines ended by CR LF.
+if [ -x "$usr/bin/vornasm" ] && [ -x "$usr/bin/vornsim" ]; then
+  [ -f "$usr/share/vornc/monitor.asm" ] || fail "the package lacks /usr/share/vornc/monitor.asm"
+  (cd "$work" && "$usr/bin/vornasm" --monitor hello.asm -o hello.s19) || fail "the installed vornasm --monitor failed"
+  (cd "$work" && "$usr/bin/vornsim" --machine acia hello.s19 >acia) || fail "the installed vornsim --machine acia failed"
+  cmp -s "$work/acia" <(sed 's/$/\r/' "$here/hello.out") || fail "the installed monitor printed another output than $here/hello.out with CR LF"
+fi
+
 echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages and the docs; the installed programs work"
