@@ -9,9 +9,9 @@
 * This file supplies those services. Assemble it behind the program:
 *   vornasm prog.asm monitor.asm -o prog.s19
 * and start the image at its start address, the label monitor below. The
-* program is entered at $0100 with the stack set; the services keep every
-* register of the program but the condition codes' flags as swi found them
-* (rti gives them all back).
+* program is entered at $0100 with the stack set. The services give every
+* register back as the program had it, the condition codes included: rti
+* pulls what swi pushed.
 *
 * The monitor has no variables of its own: its work is done in registers and
 * on the stack, so it runs from ROM as well as from RAM. It needs 17 bytes of

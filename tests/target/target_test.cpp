@@ -253,6 +253,23 @@ TEST(TargetTest, TheAciaAddressIsASetting) {
   ExpectSameOutput(RunBoth(Compiled("print \"moved\";\nend\n"), moved_monitor, {"--machine", "acia=$F000"}));
 }
 
+// The monitor at an org of its own, as in a ROM, and with its SWI vector in RAM: a stand-in for
+// a ROM monitor holds the processor's vector and jumps through the RAM cell.
+TEST(TargetTest, TheMonitorRunsAtItsOwnOrgAndThroughARamVector) {
+  std::string asm_text = Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "arith.bas"));
+  ExpectSameOutput(RunBoth(asm_text, MonitorWith("*\torg\t$E000", "\torg\t$E000")));
+  TempDir dir;
+  dir.Write("prog.asm", asm_text);
+  dir.Write("monitor.asm", MonitorWith("SWIVEC\tequ\t$FFFA", "SWIVEC\tequ\t$A012"));
+  dir.Write("rom.asm", "\torg\t$F000\nromswi\tldx\t$A012\n\tjmp\t0,x\n\torg\t$FFFA\n\tfdb\tromswi\n\tend\n");
+  vornasm_testing::ToolRun assembled =
+      vornasm_testing::RunVornasm({"prog.asm", "monitor.asm", "rom.asm", "-o", "prog.s19"}, dir.Path());
+  ASSERT_EQ(assembled.status, 0) << assembled.err;
+  SimResult machine = RunVornsim({"--machine", "acia", "prog.s19"}, dir.Path());
+  EXPECT_EQ(machine.status, 0) << machine.err;
+  EXPECT_EQ(machine.out, WithCrLf(RunVornsim({"prog.asm"}, dir.Path()).out));
+}
+
 // The figures of docs/TARGET.md: the cycles of a service are those of a run with it less
 // those of the same run without it. The documented figures hold 7 cycles for a service byte
 // at the end of a page, which these are not.
