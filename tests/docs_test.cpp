@@ -330,7 +330,8 @@ std::vector<AssemblerExample> AssemblerExamples() {
   std::vector<Block> files;
   for (const auto& [heading, block] : FencedBlocks(kAssemblerGuide)) {
     if (block.kind == "asm" && !block.info.empty()) {
-      std::erase_if(files, [&](const Block& file) { return file.info == block.info; });
+      const std::string& info = block.info;  // clang before 16 lets no lambda capture a structured binding
+      std::erase_if(files, [&](const Block& file) { return file.info == info; });
       files.push_back(block);
     }
     if (block.kind == "console") examples.push_back({block.line, heading, files, block});
