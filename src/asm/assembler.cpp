@@ -1,5 +1,6 @@
 #include "asm/assembler.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "asm/expression.h"
@@ -43,7 +44,7 @@ std::string Hex4(std::uint32_t value) {
 }
 
 // The directives, besides the instructions and int.
-enum class Directive : std::uint8_t { kNone, kEnd, kDb, kDw, kFcc, kRmb, kOrg, kEqu };
+enum class Directive : std::uint8_t { kNone, kEnd, kDb, kDw, kFcc, kRmb, kOrg, kEqu, kInt };
 
 Directive DirectiveOf(std::string_view word) {
   if (SameWord(word, "end")) return Directive::kEnd;
@@ -53,7 +54,49 @@ Directive DirectiveOf(std::string_view word) {
   if (SameWord(word, "rmb")) return Directive::kRmb;
   if (SameWord(word, "org")) return Directive::kOrg;
   if (SameWord(word, "equ")) return Directive::kEqu;
+  if (SameWord(word, "int")) return Directive::kInt;
   return Directive::kNone;
+}
+
+// A line as read once before the passes: its fields as offsets into the line, what its
+// mnemonic names, and what the first pass found out about it.
+struct ParsedLine {
+  const char* problem = nullptr;  // what is wrong with the layout, if anything
+  const mcasm::Instruction* instruction = nullptr;
+  std::uint32_t label_size = 0;  // the label is the line's first label_size characters
+  std::uint32_t mnemonic_at = 0;
+  std::uint32_t operand_at = 0;
+  std::uint32_t operand_size = 0;
+  std::uint16_t mnemonic_size = 0;
+  Directive directive = Directive::kNone;
+  Mode mode = Mode::kExtended;  // the addressing mode the first pass chose
+  bool has_operand = false;
+  bool failed = false;  // the first pass found an error on the line
+};
+
+ParsedLine Parse(std::string_view text) {
+  LineFields fields;
+  ParsedLine parsed;
+  parsed.problem = ReadLineFields(text, fields);
+  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data()); };
+  parsed.label_size = static_cast<std::uint32_t>(fields.label.size());
+  parsed.mnemonic_at = offset(fields.mnemonic);
+  parsed.mnemonic_size = static_cast<std::uint16_t>(std::min<std::size_t>(fields.mnemonic.size(), 0xFFFF));
+  parsed.operand_at = offset(fields.operand);
+  parsed.operand_size = static_cast<std::uint32_t>(fields.operand.size());
+  parsed.has_operand = fields.has_operand;
+  parsed.directive = DirectiveOf(fields.mnemonic);
+  if (parsed.directive == Directive::kNone) parsed.instruction = FindInstruction(fields.mnemonic);
+  return parsed;
+}
+
+LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
+  LineFields fields;
+  fields.label = text.substr(0, parsed.label_size);
+  fields.mnemonic = text.substr(parsed.mnemonic_at, parsed.mnemonic_size);
+  fields.operand = text.substr(parsed.operand_at, parsed.operand_size);
+  fields.has_operand = parsed.has_operand;
+  return fields;
 }
 
 // The state of one assembly: both passes walk the files' lines with it.
@@ -62,8 +105,7 @@ struct Assembler {
   const AssemblyOptions& options;
   Image& image;
   Assembly& assembly;
-  std::vector<std::vector<Mode>> modes;    // the addressing mode the first pass chose for each line
-  std::vector<std::vector<bool>> failed;   // the lines that had an error in the first pass
+  std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
   bool second_pass = false;
   bool line_failed = false;
   bool first_byte_seen = false;
@@ -76,6 +118,12 @@ struct Assembler {
   int line = 0;  // the line being assembled, counted from 1
   LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
 
+  // The line being assembled, nullptr when the error concerns no line of its own.
+  ParsedLine* Current() {
+    std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
+    return line > 0 && static_cast<std::size_t>(line) <= lines.size() ? &lines[static_cast<std::size_t>(line - 1)] : nullptr;
+  }
+
   [[nodiscard]] bool Stopped() const { return static_cast<int>(assembly.errors.size()) >= options.max_errors; }
 
   // Records an error on the line being assembled, once per line, and only in the first pass
@@ -83,8 +131,9 @@ struct Assembler {
   bool Fail(std::string message) {
     if (line_failed || Stopped()) return false;
     line_failed = true;
-    if (second_pass && line > 0 && failed[file][line - 1]) return false;
-    if (!second_pass && line > 0) failed[file][line - 1] = true;
+    ParsedLine* at = Current();
+    if (second_pass && at != nullptr && at->failed) return false;
+    if (!second_pass && at != nullptr) at->failed = true;
     assembly.errors.push_back({file, line, std::move(message)});
     if (info != nullptr) info->kind = LineKind::kFailed;
     return false;
@@ -263,13 +312,14 @@ struct Assembler {
     if (force == '<' && !has_direct) return Fail(std::string(mnemonic) + " has no direct mode");
     ExpressionValue value;
     if (!Operand(text, operand, force == '<' ? kDirectRange : kAddressRange, value)) return false;
+    ParsedLine& parsed_line = *Current();
     Mode mode = Mode::kExtended;
     if (second_pass) {
-      mode = modes[file][line - 1];
+      mode = parsed_line.mode;
     } else if (force == '<' || (force == '\0' && has_direct && value.known && value.value <= 0xFF)) {
       mode = Mode::kDirect;
     }
-    modes[file][line - 1] = mode;
+    parsed_line.mode = mode;
     const Encoding& encoding = instruction.in(mode);
     if (!encoding.exists()) return Fail(std::string(mnemonic) + " needs no operand");
     if (!Opcode(encoding, mode)) return false;
@@ -406,17 +456,17 @@ struct Assembler {
   }
 
   // Assembles one line; sets ended at the end directive.
-  void Line(std::string_view text, bool& ended) {
+  void Line(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
     line_failed = false;
     line_address = address;
     if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
-    LineFields fields;
-    if (const char* problem = ReadLineFields(text, fields)) {
-      Fail(problem);
+    if (parsed_line.problem != nullptr) {
+      Fail(parsed_line.problem);
       return;
     }
+    LineFields fields = FieldsOf(text, parsed_line);
     std::string_view mnemonic = fields.mnemonic;
-    Directive directive = DirectiveOf(mnemonic);
+    Directive directive = parsed_line.directive;
     if (directive == Directive::kEqu) {
       Equ(fields);
       return;
@@ -430,14 +480,11 @@ struct Assembler {
         ended = true;
       } else if (directive == Directive::kOrg) {
         Org(fields);
+      } else if (parsed_line.instruction == nullptr && directive != Directive::kInt) {
+        Fail("unknown mnemonic " + Quoted(mnemonic));
       } else {
-        const mcasm::Instruction* instruction = FindInstruction(mnemonic);
-        if (instruction == nullptr && !SameWord(mnemonic, "int")) {
-          Fail("unknown mnemonic " + Quoted(mnemonic));
-        } else {
-          if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
-          Instruction(instruction, fields);
-        }
+        if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
+        Instruction(parsed_line.instruction, fields);
       }
     }
     if (info != nullptr) info->size = address - line_address;
@@ -446,15 +493,17 @@ struct Assembler {
   // Runs one pass over a file's lines up to its end directive.
   void PassOver(const SourceFile& source) {
     bool ended = false;
-    auto count = static_cast<int>(source.lines.size());
+    const std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
+    auto count = static_cast<int>(lines.size());
     std::vector<LineInfo>* kept = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
     for (line = 1; line <= count && !ended && !Stopped(); ++line) {
-      info = kept != nullptr ? &(*kept)[static_cast<std::size_t>(line - 1)] : nullptr;
-      Line(source.lines[static_cast<std::size_t>(line - 1)], ended);
+      auto index = static_cast<std::size_t>(line - 1);
+      info = kept != nullptr ? &(*kept)[index] : nullptr;
+      Line(source.lines[index], lines[index], ended);
     }
     info = nullptr;
     if (ended || second_pass) return;
-    line = count;
+    line = static_cast<int>(source.lines.size());
     line_failed = false;
     Fail("the program has no end directive (was its compile cut short?)");
   }
@@ -466,15 +515,17 @@ struct Assembler {
     for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) PassOver(files[file]);
   }
 
-  // Enters every name that a line up to its file's end directive defines, so that the first
-  // pass can tell a forward reference from an undefined label.
-  void DeclareLabels() {
+  // Reads every line up to its file's end directive once, and enters every name that such a
+  // line defines, so that the first pass can tell a forward reference from an undefined label.
+  void ReadLines() {
     for (const SourceFile& source : files) {
+      std::vector<ParsedLine>& lines = parsed.emplace_back();
+      lines.reserve(source.lines.size());
       for (std::string_view text : source.lines) {
-        LineFields fields;
-        if (ReadLineFields(text, fields) != nullptr) continue;
-        if (IsLabelName(fields.label)) assembly.symbols.Declare(fields.label);
-        if (DirectiveOf(fields.mnemonic) == Directive::kEnd) break;
+        const ParsedLine& line_read = lines.emplace_back(Parse(text));
+        std::string_view label = text.substr(0, line_read.label_size);
+        if (line_read.problem == nullptr && IsLabelName(label)) assembly.symbols.Declare(label);
+        if (line_read.problem == nullptr && line_read.directive == Directive::kEnd) break;
       }
     }
     assembly.symbols.Seal();
@@ -485,13 +536,11 @@ struct Assembler {
 
 bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& options, Image& image,
               Assembly& assembly) {
-  Assembler assembler{files, options, image, assembly, {}, {}};
+  Assembler assembler{files, options, image, assembly, {}};
   for (const SourceFile& source : files) {
-    assembler.modes.emplace_back(source.lines.size(), Mode::kExtended);
-    assembler.failed.emplace_back(source.lines.size(), false);
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }
-  assembler.DeclareLabels();
+  assembler.ReadLines();
   assembler.Pass();
   if (assembler.Stopped()) return false;
   assembler.second_pass = true;
