@@ -270,6 +270,39 @@ TEST(TargetTest, TheMonitorRunsAtItsOwnOrgAndThroughARamVector) {
   EXPECT_EQ(machine.out, WithCrLf(RunVornsim({"prog.asm"}, dir.Path()).out));
 }
 
+// vornsim's options for the bare machine refuse what they cannot take, as a bad command line.
+TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows only acia, not \"pia\"\n"},
+      {{"--machine=acia=$FFFF", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\"\n"},
+      {{"--machine", "acia=", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"\"\n"},
+      {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: acia or acia=ADDR\n"},
+      {{"--warm-start=$10000", "prog.s19"}, "vornsim: --warm-start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
+  };
+  TempDir dir;
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    SimResult run = RunVornsim(refusal.args, dir.Path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, std::string(refusal.message) + "Try 'vornsim --help'.\n");
+  }
+}
+
+// Standard output that refuses the ACIA's bytes is a failure of the run, not its end.
+TEST(TargetTest, AnOutputThatRefusesTheBytesIsStatus2) {
+  TempDir dir;
+  dir.Write("prog.asm", Compiled("print \"lost\";\nend\n"));
+  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "prog.s19"}, dir.Path()).status, 0);
+  vornasm_testing::ToolRun run = vornasm_testing::RunTool(
+      "/bin/sh", {"-c", std::string("'") + VORNSIM_PATH + "' --machine acia prog.s19 >/dev/full"}, dir.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "vornsim: prog.s19: cannot write to standard output\n");
+}
+
 // The figures of docs/TARGET.md: the cycles of a service are those of a run with it less
 // those of the same run without it. The documented figures hold 7 cycles for a service byte
 // at the end of a page, which these are not.
@@ -421,8 +454,8 @@ TEST(TargetTest, TheMotorolaExportOfTheMonitorAssemblesToTheSameImage) {
   EXPECT_EQ(original->start, exported->start);
 }
 
-// crasm, Debian's MC6800 assembler, assembles the monitor as vornasm exports it to the same
-// bytes at the same addresses.
+// crasm, Debian's MC6800 assembler, assembles the monitor as vornasm exports it, alone and
+// behind a compiled program, to the same bytes at the same addresses.
 TEST(TargetTest, CrasmAssemblesTheMonitorToTheSameBytes) {
   fs::path crasm = vornasm_testing::FindOnPath("crasm");
   if (crasm.empty()) {
@@ -430,19 +463,29 @@ TEST(TargetTest, CrasmAssemblesTheMonitorToTheSameBytes) {
     GTEST_SKIP() << "crasm is not installed (apt-get install crasm; .ci/run installs it)";
   }
   TempDir dir;
-  ASSERT_EQ(vornasm_testing::RunVornasm({kMonitor.string(), "-o", "vornasm.s19"}, dir.Path()).status, 0);
-  vornasm_testing::ToolRun exported = vornasm_testing::RunVornasm({"--crasm", kMonitor.string(), "-o", "crasm.asm"}, dir.Path());
-  ASSERT_EQ(exported.status, 0) << exported.err;
-  vornasm_testing::ToolRun assembled = vornasm_testing::RunTool(crasm.string(), {"-o", "crasm.s19", "crasm.asm"}, dir.Path());
-  ASSERT_EQ(assembled.status, 0) << assembled.out;
-  auto ours = std::make_unique<mcasm::Image>();
-  auto theirs = std::make_unique<mcasm::Image>();
-  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "vornasm.s19"), image_formats::Format::kSRecords, 0, *ours), "");
-  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "crasm.s19"), image_formats::Format::kSRecords, 0, *theirs), "");
-  EXPECT_EQ(ours->written, theirs->written);
-  for (std::uint32_t address = 0; address < 0x10000; ++address) {
-    if (ours->written[address]) {
-      EXPECT_EQ(ours->memory[address], theirs->memory[address]) << address;
+  dir.Write("hello.asm", Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "hello.bas")));
+  const std::vector<std::vector<std::string>> sources = {{kMonitor.string()}, {"hello.asm", kMonitor.string()}};
+  for (const std::vector<std::string>& files : sources) {
+    SCOPED_TRACE(files.front());
+    std::vector<std::string> image_args = files;
+    image_args.insert(image_args.end(), {"-o", "vornasm.s19"});
+    ASSERT_EQ(vornasm_testing::RunVornasm(image_args, dir.Path()).status, 0);
+    std::vector<std::string> export_args = {"--crasm"};
+    export_args.insert(export_args.end(), files.begin(), files.end());
+    export_args.insert(export_args.end(), {"-o", "crasm.asm"});
+    vornasm_testing::ToolRun exported = vornasm_testing::RunVornasm(export_args, dir.Path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    vornasm_testing::ToolRun assembled = vornasm_testing::RunTool(crasm.string(), {"-o", "crasm.s19", "crasm.asm"}, dir.Path());
+    ASSERT_EQ(assembled.status, 0) << assembled.out;
+    auto ours = std::make_unique<mcasm::Image>();
+    auto theirs = std::make_unique<mcasm::Image>();
+    ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "vornasm.s19"), image_formats::Format::kSRecords, 0, *ours), "");
+    ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "crasm.s19"), image_formats::Format::kSRecords, 0, *theirs), "");
+    EXPECT_EQ(ours->written, theirs->written);
+    for (std::uint32_t address = 0; address < 0x10000; ++address) {
+      if (ours->written[address]) {
+        EXPECT_EQ(ours->memory[address], theirs->memory[address]) << address;
+      }
     }
   }
 }
