@@ -62,16 +62,21 @@ Directive DirectiveOf(std::string_view word) {
 // mnemonic names, and what the first pass found out about it.
 struct ParsedLine {
   const char* problem = nullptr;  // what is wrong with the layout, if anything
-  const mcasm::Instruction* instruction = nullptr;
-  std::uint32_t label_size = 0;  // the label is the line's first label_size characters
+  std::uint32_t label_size = 0;   // the label is the line's first label_size characters
   std::uint32_t mnemonic_at = 0;
   std::uint32_t operand_at = 0;
   std::uint32_t operand_size = 0;
   std::uint16_t mnemonic_size = 0;
+  std::uint8_t instruction = 0;  // 1 + the index of the mnemonic's instruction, or 0
   Directive directive = Directive::kNone;
   Mode mode = Mode::kExtended;  // the addressing mode the first pass chose
   bool has_operand = false;
   bool failed = false;  // the first pass found an error on the line
+  // The first pass knew every value of the instruction or data line: its bytes, kept from
+  // there, are what the second pass would assemble.
+  bool settled = false;
+  std::uint32_t kept_at = 0;  // where its bytes begin among the kept ones
+  std::uint32_t kept_size = 0;
 };
 
 ParsedLine Parse(std::string_view text) {
@@ -86,7 +91,7 @@ ParsedLine Parse(std::string_view text) {
   parsed.operand_size = static_cast<std::uint32_t>(fields.operand.size());
   parsed.has_operand = fields.has_operand;
   parsed.directive = DirectiveOf(fields.mnemonic);
-  if (parsed.directive == Directive::kNone) parsed.instruction = FindInstruction(fields.mnemonic);
+  if (parsed.directive == Directive::kNone) parsed.instruction = InstructionNumber(FindInstruction(fields.mnemonic));
   return parsed;
 }
 
@@ -106,6 +111,8 @@ struct Assembler {
   Image& image;
   Assembly& assembly;
   std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
+  std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
+  bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
   bool first_byte_seen = false;
@@ -166,6 +173,7 @@ struct Assembler {
   // shown, the whole operand field that text is part of.
   bool Operand(std::string_view text, std::string_view shown, const Range& range, ExpressionValue& value) {
     value = Evaluate(text, assembly.symbols, line_address);
+    if (!value.known) line_known = false;
     return Check(value, shown) && Fits(value, range);
   }
 
@@ -198,6 +206,8 @@ struct Assembler {
       image.line_of_address[address] = line;
       image.file_of_address[address] = static_cast<std::uint16_t>(file);
       if (address + 1 > image.end || !first_byte_seen) image.end = address + 1;
+    } else {
+      kept.push_back(static_cast<std::uint8_t>(byte & 0xFF));
     }
     if (!first_byte_seen) {
       first_byte_seen = true;
@@ -455,10 +465,37 @@ struct Assembler {
     }
   }
 
+  // A settled instruction or data line in the second pass: its kept bytes go in again.
+  void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
+    if (parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt) {
+      image.instruction_start[address] = true;
+    }
+    for (std::uint32_t i = 0; i < size; ++i) Put(kept[parsed_line.kept_at + i]);
+  }
+
   // Assembles one line; sets ended at the end directive.
-  void Line(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
+  void Line(std::string_view text, ParsedLine& parsed_line, bool& ended) {
     line_failed = false;
     line_address = address;
+    if (second_pass && parsed_line.settled) {
+      Settled(parsed_line, parsed_line.kept_size);
+      return;
+    }
+    line_known = true;
+    parsed_line.kept_at = static_cast<std::uint32_t>(kept.size());
+    LineOf(text, parsed_line, ended);
+    // Only the first pass settles a line, and only when nothing else needs the second pass:
+    // the listing and the export want each line's details from it.
+    bool bytes = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt ||
+                 parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
+                 parsed_line.directive == Directive::kFcc;
+    if (second_pass) return;
+    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && address > line_address;
+    parsed_line.kept_size = parsed_line.settled ? address - line_address : 0;
+    if (!parsed_line.settled) kept.resize(parsed_line.kept_at);
+  }
+
+  void LineOf(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
     if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
     if (parsed_line.problem != nullptr) {
       Fail(parsed_line.problem);
@@ -480,11 +517,11 @@ struct Assembler {
         ended = true;
       } else if (directive == Directive::kOrg) {
         Org(fields);
-      } else if (parsed_line.instruction == nullptr && directive != Directive::kInt) {
+      } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
         Fail("unknown mnemonic " + Quoted(mnemonic));
       } else {
         if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
-        Instruction(parsed_line.instruction, fields);
+        Instruction(InstructionOfNumber(parsed_line.instruction), fields);
       }
     }
     if (info != nullptr) info->size = address - line_address;
@@ -493,12 +530,12 @@ struct Assembler {
   // Runs one pass over a file's lines up to its end directive.
   void PassOver(const SourceFile& source) {
     bool ended = false;
-    const std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
+    std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
     auto count = static_cast<int>(lines.size());
-    std::vector<LineInfo>* kept = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
+    std::vector<LineInfo>* listed = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
     for (line = 1; line <= count && !ended && !Stopped(); ++line) {
       auto index = static_cast<std::size_t>(line - 1);
-      info = kept != nullptr ? &(*kept)[index] : nullptr;
+      info = listed != nullptr ? &(*listed)[index] : nullptr;
       Line(source.lines[index], lines[index], ended);
     }
     info = nullptr;
@@ -536,7 +573,7 @@ struct Assembler {
 
 bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& options, Image& image,
               Assembly& assembly) {
-  Assembler assembler{files, options, image, assembly, {}};
+  Assembler assembler{files, options, image, assembly, {}, {}};
   for (const SourceFile& source : files) {
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }

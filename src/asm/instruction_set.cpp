@@ -74,6 +74,14 @@ const Instruction* FindInstruction(std::string_view mnemonic) {
   return nullptr;
 }
 
+std::uint8_t InstructionNumber(const Instruction* instruction) {
+  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - TheTables().instructions.data() + 1);
+}
+
+const Instruction* InstructionOfNumber(std::uint8_t number) {
+  return number == 0 ? nullptr : &TheTables().instructions[number - 1u];
+}
+
 Decoded DecodeOpcode(std::uint8_t opcode) { return TheTables().decoded[opcode]; }
 
 int OpcodeCount() { return TheTables().opcodes; }

@@ -20,17 +20,26 @@ std::uint32_t Hash(std::string_view name) {
 void SymbolTable::Declare(std::string_view name) { symbols_.push_back(Symbol{name}); }
 
 void SymbolTable::Seal() {
-  std::sort(symbols_.begin(), symbols_.end(), ByName);
-  auto same = [](const Symbol& a, const Symbol& b) { return a.name == b.name; };
-  symbols_.erase(std::unique(symbols_.begin(), symbols_.end(), same), symbols_.end());
   std::size_t size = 16;
   while (size < symbols_.size() * 2) size *= 2;
   slots_.assign(size, -1);
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < symbols_.size(); ++i) {
     std::size_t slot = Hash(symbols_[i].name) & (size - 1);
-    while (slots_[slot] >= 0) slot = (slot + 1) & (size - 1);
-    slots_[slot] = static_cast<std::int32_t>(i);
+    while (slots_[slot] >= 0 && symbols_[static_cast<std::size_t>(slots_[slot])].name != symbols_[i].name) {
+      slot = (slot + 1) & (size - 1);
+    }
+    if (slots_[slot] >= 0) continue;  // entered before
+    symbols_[kept] = symbols_[i];
+    slots_[slot] = static_cast<std::int32_t>(kept++);
   }
+  symbols_.resize(kept);
+}
+
+std::vector<Symbol> SymbolTable::All() const {
+  std::vector<Symbol> sorted = symbols_;
+  std::sort(sorted.begin(), sorted.end(), ByName);
+  return sorted;
 }
 
 std::int32_t SymbolTable::IndexOf(std::string_view name) const {

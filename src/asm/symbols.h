@@ -29,14 +29,14 @@ class SymbolTable {
  public:
   // Enters a name that some line defines; entering it again is harmless.
   void Declare(std::string_view name);
-  // Makes the table ready for lookups once every name is declared: sorts the names, drops
-  // the repeated ones and builds the hash index.
+  // Makes the table ready for lookups once every name is declared: drops the repeated names
+  // and builds the hash index.
   void Seal();
   // The symbol of that name, nullptr when no line defines it.
   [[nodiscard]] Symbol* Find(std::string_view name);
   [[nodiscard]] const Symbol* Find(std::string_view name) const;
   // Every symbol, sorted by name.
-  [[nodiscard]] const std::vector<Symbol>& All() const { return symbols_; }
+  [[nodiscard]] std::vector<Symbol> All() const;
 
  private:
   [[nodiscard]] std::int32_t IndexOf(std::string_view name) const;

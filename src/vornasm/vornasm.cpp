@@ -1,5 +1,9 @@
 #include "vornasm/vornasm.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -28,13 +32,23 @@ int BadUse(const std::string& message) {
 
 // Reads a whole file into text; returns 0, or the errno of the failure.
 int ReadWholeFile(const std::string& name, std::string& text) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return errno;
-  char block[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-  int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  std::size_t size = ::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+  text.resize(size + 65536);  // room for a file that grows while it is read, or reports no size
+  std::size_t done = 0;
+  int failure = 0;
+  while (true) {
+    if (done == text.size()) text.resize(text.size() * 2);
+    ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  text.resize(done);
   return failure;
 }
 
