@@ -1,7 +1,7 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts where: the programs in bin/,
-# their manual pages in share/man/man1/, the README, the language guide, the simulator's guide,
-# the editors' guide, the examples and the copyright file (the licence) in share/doc/vornc/,
-# and the editor support (below).
+# their manual pages in share/man/man1/, the README, the language guide, the simulator's, the
+# assembler's, the target and the editors' guides, the examples and the copyright file (the
+# licence) in share/doc/vornc/, the target monitor and the editor support in share/vornc/.
 include(GNUInstallDirs)
 
 # Every program P comes with its manual page man/P.1; a new program needs only its name here.
@@ -12,6 +12,11 @@ set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUA
 if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)
   list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md)
+endif()
+# vornasm, the assembler, likewise.
+if(TARGET vornasm)
+  list(APPEND vornc_programs vornasm)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/ASSEMBLER.md)
 endif()
 
 install(TARGETS ${vornc_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -28,6 +33,12 @@ install(CODE "
 # The package check reads which programs the package must hold.
 list(JOIN vornc_programs "\n" vornc_program_lines)
 file(WRITE ${PROJECT_BINARY_DIR}/installed-programs "${vornc_program_lines}\n")
+
+# The target monitor, which `vornasm --monitor` finds in share/vornc/ beside bin/, and its guide.
+if(TARGET vornasm)
+  install(FILES ${PROJECT_SOURCE_DIR}/target/monitor.asm DESTINATION ${CMAKE_INSTALL_DATADIR}/vornc)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/TARGET.md)
+endif()
 
 # Manual pages (and the package's changelog) are installed compressed, as Debian keeps them;
 # -n leaves the name and the time out of the file, so the same text always gives the same bytes.

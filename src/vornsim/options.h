@@ -8,11 +8,20 @@
 
 namespace vornsim {
 
+// Where --machine acia puts the ACIA when no address is given.
+constexpr std::uint16_t kAciaBase = 0x8004;
+
 struct Options {
   RunOptions run;
   bool stats = false;  // instructions and cycles to standard error at the end
   bool help = false;
-  std::string program;  // the assembly file
+  bool version = false;
+  bool has_org = false;        // --org was given: where a binary image goes and starts
+  std::uint16_t org = 0;
+  // --machine acia[=ADDR]: the bare processor with an MC6850 ACIA at acia_base, no services.
+  bool machine_acia = false;
+  std::uint16_t acia_base = kAciaBase;
+  std::string program;  // the assembly file or the image
 };
 
 // Reads argv into options. Returns an empty text, or a message saying what is wrong.
@@ -20,5 +29,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options);
 
 // The help text, which --help writes to standard output.
 const char* UsageText();
+
+// The version text, which --version writes to standard output.
+const char* VersionText();
 
 }  // namespace vornsim

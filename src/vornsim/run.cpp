@@ -47,14 +47,19 @@ struct Runner {
     outcome.fault = std::move(message);
   }
 
-  // Tests what the monitor guards before an instruction runs; false after a fault.
+  // Tests what the monitor guards before an instruction runs; false after a fault or at the warm start.
   bool MayRun(std::uint16_t pc) {
+    if (pc == options.warm_start) [[unlikely]] {
+      outcome.ended = true;
+      outcome.reached_warm_start = true;
+      return false;
+    }
     if (outcome.instructions == options.max_steps) {
       Fault(pc, "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
       return false;
     }
     if (!image.instruction_start[pc]) {
-      bool inside = pc >= image.start && pc < image.end;
+      bool inside = image.written[pc];
       std::string from = has_previous ? ", coming from the instruction at " + Hex(previous, 4) : "";
       Fault(pc, "execution reached " + Hex(pc, 4) + ", which holds no instruction" +
                     (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);

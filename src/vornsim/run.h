@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <string>
 
-#include "vornsim/assembler.h"
+#include "asm/image.h"
 #include "cpu/cpu.h"
 
 namespace vornsim {
+
+using mcasm::Image;
+
+// No address: the value of RunOptions::warm_start when no warm start is set.
+constexpr std::uint32_t kNoWarmStart = 0x10000;
 
 struct RunOptions {
   bool trace = false;                   // one line per instruction to the trace stream
@@ -20,13 +25,17 @@ struct RunOptions {
   bool builtin_services = true;
   // A memory-mapped device, such as an ACIA; size 0 for none.
   mc6800::DeviceWindow device;
+  // The run ends, as a program's end, when execution reaches this address (a ROM monitor's
+  // warm start, where the target monitor returns); kNoWarmStart for none.
+  std::uint32_t warm_start = kNoWarmStart;
 };
 
 struct RunOutcome {
-  // The program ended: through service $38, or by stopping in wai with interrupts masked
-  // (stopped_in_wai). Otherwise it faulted.
+  // The program ended: through service $38, by stopping in wai with interrupts masked
+  // (stopped_in_wai), or by reaching the warm start (reached_warm_start). Otherwise it faulted.
   bool ended = false;
   bool stopped_in_wai = false;
+  bool reached_warm_start = false;
   std::uint64_t instructions = 0;
   std::uint64_t cycles = 0;
   mc6800::Cpu cpu;

@@ -126,4 +126,13 @@ if command -v vim >/dev/null 2>&1; then
     || fail "the installed Vim files do not highlight hello.bas: $(tr '\n' ' ' <"$work/vim")"
 fi
 
+# The installed target monitor, found by the installed vornasm beside itself, runs the example
+# on the bare machine with its lines ended by CR LF.
+if [ -x "$usr/bin/vornasm" ] && [ -x "$usr/bin/vornsim" ]; then
+  [ -f "$usr/share/vornc/monitor.asm" ] || fail "the package lacks /usr/share/vornc/monitor.asm"
+  (cd "$work" && "$usr/bin/vornasm" --monitor hello.asm -o hello.s19) || fail "the installed vornasm --monitor failed"
+  (cd "$work" && "$usr/bin/vornsim" --machine acia hello.s19 >acia) || fail "the installed vornsim --machine acia failed"
+  cmp -s "$work/acia" <(sed 's/$/\r/' "$here/hello.out") || fail "the installed monitor printed another output than $here/hello.out with CR LF"
+fi
+
 echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages, the docs, the editor files, the copyright file and the changelog; lintian passes it; the installed programs work"

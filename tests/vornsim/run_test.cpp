@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cpu/acia.h"
-#include "vornsim/assembler.h"
 #include "vornsim/run.h"
 #include "vornsim/trace.h"
 

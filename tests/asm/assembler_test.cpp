@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "vornsim/assembler.h"
-#include "vornsim/source_lines.h"
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
 
 namespace {
 
-using vornsim::AsmError;
-using vornsim::Image;
+using mcasm::AsmError;
+using mcasm::Image;
 
 struct Assembled {
   std::unique_ptr<Image> image = std::make_unique<Image>();
@@ -24,7 +24,7 @@ struct Assembled {
 Assembled AssembleLines(const std::vector<std::string>& texts) {
   std::vector<std::string_view> lines(texts.begin(), texts.end());
   Assembled result;
-  result.ok = vornsim::Assemble(lines, *result.image, result.error);
+  result.ok = mcasm::Assemble(lines, *result.image, result.error);
   return result;
 }
 
@@ -34,10 +34,10 @@ std::vector<std::uint8_t> Bytes(const Image& image) {
 
 TEST(AssemblerTest, LinesEndWithLfOrCrLf) {
   using Lines = std::vector<std::string_view>;
-  EXPECT_EQ(vornsim::SplitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
-  EXPECT_EQ(vornsim::SplitLines("a\r\n"), (Lines{"a"}));
-  EXPECT_EQ(vornsim::SplitLines("a\rb\n\n"), (Lines{"a\rb", ""})) << "a lone CR is part of its line";
-  EXPECT_EQ(vornsim::SplitLines(""), Lines{});
+  EXPECT_EQ(mcasm::SplitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(mcasm::SplitLines("a\r\n"), (Lines{"a"}));
+  EXPECT_EQ(mcasm::SplitLines("a\rb\n\n"), (Lines{"a\rb", ""})) << "a lone CR is part of its line";
+  EXPECT_EQ(mcasm::SplitLines(""), Lines{});
 }
 
 // One line, followed by the end directive, and the bytes it assembles to at $0100.
@@ -81,6 +81,58 @@ const EncodingCase kEncodingCases[] = {
     {"\tdw\t0,$1234,0-2", {0x00, 0x00, 0x12, 0x34, 0xFF, 0xFE}},
     {"count\tdw\t0", {0x00, 0x00}},
     {"", {}},
+    // Hand-written code: every mode, worked from the programming reference.
+    {"\tLDX\t#01", {0xCE, 0x00, 0x01}},
+    {"\tclra", {0x4F}},
+    {"\tNegB", {0x50}},
+    {"\tdaa", {0x19}},
+    {"\tswi", {0x3F}},
+    {"\tldaa\t5,x", {0xA6, 0x05}},
+    {"\tldaa\t,X", {0xA6, 0x00}},
+    {"\tstab\t$10,x", {0xE7, 0x10}},
+    {"\tsts\t255,x", {0xAF, 0xFF}},
+    {"\tclr\t$80", {0x7F, 0x00, 0x80}},
+    {"\tjmp\t,x", {0x6E, 0x00}},
+    {"\tjsr\t2,x", {0xAD, 0x02}},
+    {"\tldaa\t>$80", {0xB6, 0x00, 0x80}},
+    {"\tldaa\t<$0080", {0x96, 0x80}},
+    {"\tlds\t#$1234", {0x8E, 0x12, 0x34}},
+    {"\tbitb\t#$0F", {0xC5, 0x0F}},
+    {"\tbsr\t*", {0x8D, 0xFE}},
+    {"\tbra\t*+2", {0x20, 0x00}},
+    // Constants and operators.
+    {"\tldaa\t#%1010", {0x86, 0x0A}},
+    {"\tldaa\t#'A", {0x86, 0x41}},
+    {"\tldaa\t#'A'", {0x86, 0x41}},
+    {"\tldx\t#hi($1234)", {0xCE, 0x00, 0x12}},
+    {"\tldx\t#lo($1234)+1", {0xCE, 0x00, 0x35}},
+    {"\tldx\t#(2+3)*4", {0xCE, 0x00, 0x14}},
+    {"\tldx\t#2*3+4", {0xCE, 0x00, 0x0A}},
+    {"\tldx\t#-5", {0xCE, 0xFF, 0xFB}},
+    {"\tldx\t#--5", {0xCE, 0x00, 0x05}},
+    {"\tldx\t#7/2", {0xCE, 0x00, 0x03}},
+    {"\tldx\t#-7/2", {0xCE, 0xFF, 0xFD}},
+    {"\tldx\t#12/2/3", {0xCE, 0x00, 0x02}},
+    {"\tldx\t#*", {0xCE, 0x01, 0x00}},
+    {"\tfcb\t1,'ab',-1", {0x01, 'a', 'b', 0xFF}},
+    {"\tfdb\t$1234,*", {0x12, 0x34, 0x01, 0x00}},
+    {"\tfcc\t/a,b/", {'a', ',', 'b'}},
+    {"\tfcc\t\"it's\"", {'i', 't', '\'', 's'}},
+    // Layouts: blanks or TABs between the fields, a label on an instruction, comments.
+    {"loop decb", {0x5A}},
+    {"loop\tdecb", {0x5A}},
+    {"lab   ldaa  #1   ; the comment", {0x86, 0x01}},
+    {"  nop", {0x01}},
+    {"\tnop\t; a comment", {0x01}},
+    {"\tnop ;a comment", {0x01}},
+    {"\tldaa #2", {0x86, 0x02}},
+    {"\t\tnop", {0x01}},
+    {"\tldaa\t#';' ; the ; in apostrophes is a character", {0x86, ';'}},
+    {"\tfcb\t'a ;b' ; and in a text", {'a', ' ', ';', 'b'}},
+    {"* a comment line", {}},
+    {"; a comment line", {}},
+    {"*\tnop\tis a comment too", {}},
+    {" \t ", {}},
 };
 
 TEST(AssemblerTest, EncodesEachLineForm) {
@@ -156,7 +208,6 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {{"\tfoo\t1", "\tend"}, 1, "unknown mnemonic \"foo\""},
-    {{"\tLDX\t#01", "\tend"}, 1, "unknown mnemonic \"LDX\""},
     {{"\tjmp\tLt", "\tend"}, 1, "undefined label \"Lt\""},
     {{"\tldx\t#S9+01", "\tend"}, 1, "undefined label \"S9\""},
     {{"a", "\trts", "a", "\tend"}, 3, "the label \"a\" is defined twice (first at line 1)"},
@@ -169,7 +220,6 @@ const ErrorCase kErrorCases[] = {
     {{"\tjmp\tLloop ", "Lloop", "\tend"}, 1, "cannot read the operand \"Lloop \""},
     {{"\tldx\tmy var", "\tend"}, 1, "cannot read the operand \"my var\""},
     {{"\tldx\t#01+", "\tend"}, 1, "cannot read the operand \"#01+\""},
-    {{"\tldx\t0,x", "\tend"}, 1, "cannot read the operand \"0,x\""},
     {{"\tdb\t'it's',0", "\tend"}, 1, "cannot read the operand \"'it's',0\""},
     {{"\tdb\t'HI' ,0", "\tend"}, 1, "cannot read the operand \"'HI' ,0\""},
     {{"\tdb\t1,", "\tend"}, 1, "cannot read the operand \"1,\""},
@@ -191,9 +241,26 @@ const ErrorCase kErrorCases[] = {
     {{"\trts\t0", "\tend"}, 1, "rts takes no operand"},
     {{"\tldx", "\tend"}, 1, "ldx needs an operand"},
     {{"\tdb", "\tend"}, 1, "db needs an operand"},
-    {{"\tend\tstartup"}, 1, "end takes no operand"},
+    {{"\tend\tstartup"}, 1, "undefined label \"startup\""},
     {{"\t\t#01", "\tend"}, 1, "a TAB with no mnemonic after it"},
     {{"\tldx\t", "\tend"}, 1, "a TAB with no operand after it"},
+    {{"\tldaa\t<$100", "\tend"}, 1, "the value 256 does not fit in a direct address ($00 to $FF)"},
+    {{"\tclr\t<$80", "\tend"}, 1, "clr has no direct mode"},
+    {{"\tbra\t0,x", "\tend"}, 1, "bra has no indexed mode"},
+    {{"\tldaa\t256,x", "\tend"}, 1, "the value 256 does not fit in an index offset (0 to 255)"},
+    {{"\tnop\t1", "\tend"}, 1, "nop takes no operand"},
+    {{"\tequ\t5", "\tend"}, 1, "equ needs a label to define"},
+    {{"x\tequ", "\tend"}, 1, "equ needs an operand"},
+    {{"x\tequ\t1", "x\tequ\t2", "\tend"}, 2, "the label \"x\" is defined twice (first at line 1)"},
+    {{"\torg\tlater", "later", "\tend"}, 1, "the operand of org uses a label that is defined only further down"},
+    {{"\trmb\t$10001", "\tend"}, 1, "the value 65537 does not fit in a count of bytes (0 to 65536)"},
+    {{"\tldx\t#1/0", "\tend"}, 1, "division by zero in \"#1/0\""},
+    {{"\tldx\t#(1", "\tend"}, 1, "cannot read the operand \"#(1\""},
+    {{"\tldx\t# 1", "\tend"}, 1, "cannot read the operand \"# 1\""},
+    {{"\tfcc\t/abc", "\tend"}, 1, "the text is not closed"},
+    // vornc's data line keeps its name, whatever it begins with: this is no comment.
+    {{"*\tdb\t0", "\tend"}, 1, "\"*\" is not a valid label name"},
+    {{"\tfcc\t/ab/c", "\tend"}, 1, "cannot read the operand \"/ab/c\""},
     {{"\tint\t$38"}, 1, "the program has no end directive (was its compile cut short?)"},
     {{}, 0, "the program has no end directive (was its compile cut short?)"},
 };
@@ -206,6 +273,82 @@ TEST(AssemblerTest, ReportsTheFirstErrorWithItsLine) {
     EXPECT_EQ(result.error.line, c.line);
     EXPECT_EQ(result.error.message, c.message);
   }
+}
+
+// A program and the bytes it puts at an address.
+struct ProgramCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::uint16_t address;
+  std::vector<std::uint8_t> bytes;
+};
+
+const ProgramCase kProgramCases[] = {
+    {"equ names a value; a direct address known before its use",
+     {"port\tequ\t$40", "\tldaa\tport", "\tldaa\tport+$100", "\tend"}, 0x0100, {0x96, 0x40, 0xB6, 0x01, 0x40}},
+    {"a forward reference is extended, even below $100",
+     {"\tldaa\tport", "port\tequ\t$40", "\tend"}, 0x0100, {0xB6, 0x00, 0x40}},
+    {"org moves the location counter, rmb reserves without writing",
+     {"\torg\t$2000", "buf\trmb\t3", "\tldx\t#buf", "\tend"}, 0x2000, {0, 0, 0, 0xCE, 0x20, 0x00}},
+    {"* is the address of the line's first byte", {"\torg\t$0300", "\tfdb\t*,*", "\tbra\t*", "\tend"}, 0x0300,
+     {0x03, 0x00, 0x03, 0x00, 0x20, 0xFE}},
+    {"labels are case-sensitive, mnemonics are not",
+     {"Start\tNOP", "start\tnop", "\tJMP\tstart", "\tEnd"}, 0x0100, {0x01, 0x01, 0x7E, 0x01, 0x01}},
+};
+
+TEST(AssemblerTest, DirectivesAndTheLocationCounter) {
+  for (const ProgramCase& c : kProgramCases) {
+    SCOPED_TRACE(c.what);
+    Assembled result = AssembleLines(c.lines);
+    ASSERT_TRUE(result.ok) << result.error.line << ": " << result.error.message;
+    std::vector<std::uint8_t> bytes(result.image->memory.begin() + c.address,
+                                    result.image->memory.begin() + c.address + static_cast<long>(c.bytes.size()));
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+TEST(AssemblerTest, TheStartAddress) {
+  Assembled named = AssembleLines({"\torg\t$4000", "\tnop", "go\tnop", "\tend\tgo"});
+  ASSERT_TRUE(named.ok);
+  EXPECT_EQ(named.image->start, 0x4001);
+  Assembled first = AssembleLines({"\torg\t$4000", "\tnop", "\tend"});
+  EXPECT_EQ(first.image->start, 0x4000) << "the first byte assembled";
+  EXPECT_EQ(first.image->end, 0x4001u);
+}
+
+// Several files in one assembly, every error of them, and where each error is. A line with an
+// error puts no bytes, so the branch below the failed label line is one byte short of 200.
+TEST(AssemblerTest, SeveralFilesAndEveryError) {
+  std::vector<mcasm::SourceFile> files = {
+      {"a.asm", {"\tjsr\tsub", "\tfoo", "twice\tnop", "\tend\tsub", "\tnot read"}},
+      {"b.asm", {"sub\trts", "twice\tnop", "\tbra\tfar", "\trmb\t200", "far\tnop", "\tend\tsub"}},
+  };
+  auto image = std::make_unique<Image>();
+  mcasm::Assembly assembly;
+  mcasm::AssemblyOptions options;
+  options.max_errors = 10;
+  EXPECT_FALSE(mcasm::Assemble(files, options, *image, assembly));
+  std::vector<std::string> found;
+  for (const AsmError& error : assembly.errors) {
+    found.push_back(files[error.file].name + ":" + std::to_string(error.line) + ": " + error.message);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "a.asm:2: unknown mnemonic \"foo\"",
+                       "b.asm:2: the label \"twice\" is defined twice (first at a.asm:3)",
+                       "b.asm:3: the target is 199 bytes away, beyond a branch offset (-128 to 127 bytes)",
+                       "b.asm:6: the start address is named twice (first at a.asm:4)",
+                   }));
+
+  files[0].lines[1] = "\tnop";
+  files[1].lines = {"sub\trts", "\tend"};
+  auto good = std::make_unique<Image>();
+  mcasm::Assembly together;
+  ASSERT_TRUE(mcasm::Assemble(files, options, *good, together));
+  EXPECT_EQ(std::vector<std::uint8_t>(good->memory.begin() + 0x100, good->memory.begin() + 0x106),
+            (std::vector<std::uint8_t>{0xBD, 0x01, 0x05, 0x01, 0x01, 0x39}));
+  EXPECT_EQ(good->start, 0x0105);
+  EXPECT_EQ(good->file_of_address[0x0105], 1);
+  EXPECT_EQ(good->line_of_address[0x0105], 1);
 }
 
 TEST(AssemblerTest, AProgramMustFitBelowTheTopOfMemory) {

@@ -1,0 +1,91 @@
+#include "asm/instruction_set.h"
+
+#include <array>
+
+namespace mcasm {
+
+namespace {
+
+constexpr std::size_t kMaxMnemonics = 128;
+constexpr std::size_t kSlots = 512;  // a power of two, well above twice the mnemonics
+
+// A mnemonic of up to four letters as one number, its letters in lower case; 0 for a word
+// that no mnemonic can be.
+std::uint32_t KeyOf(std::string_view word) {
+  if (word.size() < 3 || word.size() > 4) return 0;
+  std::uint32_t key = 0;
+  for (char c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c < 'a' || c > 'z') return 0;
+    key = key << 8 | static_cast<unsigned char>(c);
+  }
+  return key;
+}
+
+std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u >> 20) & (kSlots - 1); }
+
+struct Tables {
+  std::array<Instruction, kMaxMnemonics> instructions{};
+  std::size_t count = 0;
+  std::array<Decoded, 256> decoded{};
+  int opcodes = 0;
+  // Each mnemonic's key and instruction, open-addressed by SlotOf.
+  std::array<std::uint32_t, kSlots> keys{};
+  std::array<const Instruction*, kSlots> by_key{};
+};
+
+// The encodings of every mnemonic, gathered from the processor's opcode table.
+Tables BuildTables() {
+  Tables tables;
+  for (const mc6800::MnemonicInfo* info = mc6800::MnemonicsBegin(); info != mc6800::MnemonicsEnd(); ++info) {
+    Instruction& instruction = tables.instructions[tables.count++];
+    instruction.mnemonic = info->name;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+      std::optional<std::uint8_t> opcode = info->Opcode(static_cast<Mode>(mode));
+      if (!opcode) continue;
+      const mc6800::OpcodeInfo* decoded = mc6800::Decode(*opcode);
+      instruction.modes[mode] = {*opcode, decoded->bytes, decoded->cycles};
+      tables.decoded[*opcode] = {&instruction, static_cast<Mode>(mode)};
+      ++tables.opcodes;
+    }
+    std::uint32_t key = KeyOf(instruction.mnemonic);
+    std::size_t slot = SlotOf(key);
+    while (tables.keys[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+    tables.keys[slot] = key;
+    tables.by_key[slot] = &instruction;
+  }
+  return tables;
+}
+
+const Tables& TheTables() {
+  static const Tables tables = BuildTables();
+  return tables;
+}
+
+}  // namespace
+
+const Instruction* FindInstruction(std::string_view mnemonic) {
+  std::uint32_t key = KeyOf(mnemonic);
+  if (key == 0) return nullptr;
+  const Tables& tables = TheTables();
+  for (std::size_t slot = SlotOf(key); tables.keys[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+    if (tables.keys[slot] == key) return tables.by_key[slot];
+  }
+  return nullptr;
+}
+
+std::uint8_t InstructionNumber(const Instruction* instruction) {
+  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - TheTables().instructions.data() + 1);
+}
+
+const Instruction* InstructionOfNumber(std::uint8_t number) {
+  return number == 0 ? nullptr : &TheTables().instructions[number - 1u];
+}
+
+Decoded DecodeOpcode(std::uint8_t opcode) { return TheTables().decoded[opcode]; }
+
+int OpcodeCount() { return TheTables().opcodes; }
+
+int MnemonicCount() { return static_cast<int>(TheTables().count); }
+
+}  // namespace mcasm
