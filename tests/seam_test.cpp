@@ -86,7 +86,7 @@ class Recorder final : public vornc::CompileListener {
   }
   void LinesEnd(std::uint64_t output_offset) override { events.push_back("end " + std::to_string(output_offset)); }
   bool NameNotFound(vornc::LinePiece name) override {
-    events.push_back("undefined '" + std::string(name) + "'");
+    events.push_back("undefined '" + std::string(name) + "' at " + std::to_string(vornc::PositionOf(name)));
     return go_on_;
   }
 
@@ -132,11 +132,11 @@ TEST(SeamTest, AListenerHearsEveryEventInOrderAndGoesOnPastUndefinedNames) {
       "line 2",
       "read 5-5 'n' left by 1",
       "line 3",
-      "undefined 'x '",
-      "undefined 'y'",
+      "undefined 'x ' at 5",
+      "undefined 'y' at 8",
       "line 4",
-      "undefined 'a'",
-      "undefined 'bc'",
+      "undefined 'a' at 5",
+      "undefined 'bc' at 7",
       "read 9-9 ';' left by 3",
       "line 5",
       "label 1 at " + std::to_string(recorder.line_output[4].first + 6),
@@ -164,7 +164,7 @@ TEST(SeamTest, AListenerThatSaysStopEndsTheRunAsVorncDoes) {
   const MemoryRun run = CompileText("defint a;\r\nlet a=01;\r\nlet b=a;\r\nlet c=a;\r\n", &recorder);
   EXPECT_TRUE(run.end.ended_early);
   EXPECT_EQ(run.end.status, 1);
-  EXPECT_EQ(recorder.events.back(), "undefined 'b'");
+  EXPECT_EQ(recorder.events.back(), "undefined 'b' at 5");
   EXPECT_NE(run.console.find("Line: 3\rVariable b at line 3 not defined!\r\n"), std::string::npos);
   // The output ends with the lines before the stop, as vornc's file does.
   const std::string last_lines = "\tldx\t#01\r\n\tstx\ta\r\n";

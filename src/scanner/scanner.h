@@ -58,6 +58,18 @@ inline unsigned char CharAt(int position) {
   return static_cast<unsigned>(position) < kFirstOutsidePosition ? LineBuffer.at[position] : 0;
 }
 
+// The position at which a piece of the current line begins (1 for the line's first character),
+// counting from the line buffer behind the line; 0 for the code 0 beyond the buffer and for a
+// piece of anything else. For a listener that says where in the line a name stood.
+inline int PositionOf(LinePiece piece) {
+  const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+  const auto text = reinterpret_cast<std::uintptr_t>(LineText);
+  const auto buffer = reinterpret_cast<std::uintptr_t>(LineBuffer.at.data());
+  if (at > text && at <= text + static_cast<std::uintptr_t>(LineBuffer.length)) return static_cast<int>(at - text);
+  if (at > buffer && at < buffer + kFirstOutsidePosition) return static_cast<int>(at - buffer);
+  return 0;
+}
+
 // The character that ended the last scan, just before Cursor.
 inline unsigned char StopChar() { return CharAt(Cursor - 1); }
 
