@@ -33,6 +33,7 @@ void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   memory_ = nullptr;
   name_ = name;
   failed_ = false;
+  waited_code_ = 0;
 }
 
 void OutputFile::AttachMemory(std::span<char> buffer, std::string* text) {
@@ -43,6 +44,7 @@ void OutputFile::AttachMemory(std::span<char> buffer, std::string* text) {
 
 void OutputFile::Detach() {
   FinishWriteBehindQuietly();
+  waited_code_ = 0;
   fd_ = -1;
   used_ = 0;
   handed_ = 0;
@@ -89,10 +91,18 @@ void OutputFile::PutSlow(std::string_view text) {
   }
 }
 
+bool OutputFile::WaitForWriteBehind() {
+  if (writing_behind_) {
+    writing_behind_ = false;
+    waited_code_ = static_cast<int>(behind_->Wait());
+  }
+  return waited_code_ != 0;
+}
+
 int OutputFile::FinishWriteBehindQuietly() {
-  if (!writing_behind_) return 0;
-  writing_behind_ = false;
-  const auto code = static_cast<int>(behind_->Wait());
+  WaitForWriteBehind();
+  const int code = waited_code_;
+  waited_code_ = 0;
   if (code != 0) failed_ = true;
   return code;
 }

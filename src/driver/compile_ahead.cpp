@@ -113,7 +113,7 @@ class AheadNotes final : public CompileListener {
 bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& first) {
   first = 0;
   if (stretch.start == 0) return true;
-  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start);
+  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start, SourceFile::Reads::kGlance);
   if (!source.PassLineEndBefore(stretch.until)) {
     first = stretch.until;
     return true;
@@ -132,9 +132,9 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
   // From the file's start on, every position is known: code 0 where no line reached.
   notes.known = kLineCapacity;
   if (from == 0) {
-    source.AttachAt(TheCrew.fd, {}, 0, stretch.until);
+    source.AttachAt(TheCrew.fd, {}, 0, first, SourceFile::Reads::kGlance);
   } else {
-    source.AttachAt(TheCrew.fd, {}, from - 1, stretch.until);
+    source.AttachAt(TheCrew.fd, {}, from - 1, first, SourceFile::Reads::kGlance);
     source.PassLineEnd();
   }
   int reached = 0;
@@ -144,7 +144,10 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
     reached = std::max(reached, LineBuffer.length);
   }
   if (from != 0) notes.known = reached;
-  return !source.Failed();
+  if (source.Failed()) return false;
+  // The stretch's own lines are read as the line loop reads them.
+  source.AttachAt(TheCrew.fd, {}, first, stretch.until);
+  return true;
 }
 
 // Reads the window and the stretch's compiled lines again, so that the line buffer is as the
@@ -385,6 +388,12 @@ bool TakeStretch(const Stretch& stretch) {
     if (!IsDeclared(name)) return false;
   }
   if (stretch.lines == 0) return true;
+  // When the text hands the output's buffer on, a failure of the write before is reported there,
+  // at a line of the stretch: the line loop must meet it, as it would without the threads. The
+  // run's label numbers have at most this many digits more than the stretch's.
+  constexpr std::size_t kMostDigitsMore = 18;
+  const std::size_t most = stretch.text_size + kMostDigitsMore * stretch.label_uses.size();
+  if (most >= AsmFile.RoomBeforeHandOn() && AsmFile.WaitForWriteBehind()) return false;
   PutStretchText(stretch);
   LabelCounter += stretch.labels;
   for (const VariableEntry& entry : stretch.names.entries)

@@ -37,7 +37,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 constexpr std::int64_t kLinesPerClockLook = 256;
 
 std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
-std::array<char, 256 * 1024 + OutputFile::kLineRoom> AsmBuffer;
+std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
 // Whether Source reads a descriptor of CompileInMemory's caller, which the caller closes.
