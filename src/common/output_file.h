@@ -17,7 +17,8 @@ namespace vornc {
 class OutputFile {
  public:
   // The room behind the capacity: more than all the lines one statement writes (its pieces come
-  // from one line of at most 255 characters, and it writes at most eight lines).
+  // from one line of at most 255 characters, and it writes at most nine lines, as an if does;
+  // a debug build checks each statement's lines against it).
   static constexpr std::size_t kLineRoom = 4096;
 
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its

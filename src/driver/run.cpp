@@ -77,6 +77,7 @@ void CreateOutput(const char* name, const struct stat& source) {
   AsmFile.WriteBehindWith(AsmSpareBuffer, AsmWriter);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  // Refused, with status 1, rather than emptied: that would destroy the source before it is read.
   if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
     Console.Put("Output file ");
     Console.Put(name);

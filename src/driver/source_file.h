@@ -1,5 +1,6 @@
 // Reads the source by the reading rules: lines end with CR LF, a lone CR or a lone LF;
-// a Ctrl-Z ends the source; a line keeps its first 255 characters.
+// a Ctrl-Z ends the source; a line keeps its first 255 characters. A lone LF ends a line because
+// sources written on Unix end every line so: read as text, each would run into the next.
 #pragma once
 
 #include <array>

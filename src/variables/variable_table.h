@@ -52,7 +52,8 @@ struct NameTable {
 };
 
 // The run's entries in declaration order, repeats included. Entry number i is
-// VariableTable[i - 1].
+// VariableTable[i - 1]. There is no cap on their number: a table of fixed room would have to
+// drop or overwrite a declaration, and a later look-up would then be wrong.
 extern std::vector<VariableEntry>& VariableTable;
 
 // The number of the next free entry: 1 when no variable is declared.
