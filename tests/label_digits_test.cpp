@@ -1,5 +1,5 @@
 // Label digits must be the number written out, whatever order the numbers are asked for in.
-#include "codegen/label_digits.h"
+#include "common/label_digits.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ namespace {
 // piece's slack. The text is taken a group at a time; the turn is one exclusive or per group,
 // with the code that turns one into the other in every byte that holds a double quote.
 LinePiece QuotesTurned(LinePiece text) {
-  static thread_local constinit std::array<unsigned char, 256 + kPieceSlack> turned{};
+  std::array<unsigned char, 256 + kPieceSlack>& turned = QuoteBuffer;
   constexpr unsigned char kTurn = '"' ^ '\'';
   for (std::size_t i = 0; i < text.size(); i += kGroupSize) {
     const std::uint64_t group = LoadGroup(reinterpret_cast<const unsigned char*>(text.data() + i));

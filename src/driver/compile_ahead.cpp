@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "codegen/label_digits.h"
+#include "common/label_digits.h"
 #include "codegen/statements.h"
 #include "common/state.h"
 #include "driver/processors.h"
@@ -397,7 +397,7 @@ bool TakeStretch(const Stretch& stretch) {
   PutStretchText(stretch);
   LabelCounter += stretch.labels;
   for (const VariableEntry& entry : stretch.names.entries)
-    AddVariable(LinePiece(entry.Name.data(), entry.Name.size()), entry.Kind);
+    AddVariable(entry.Name, entry.Kind);
   const auto known = static_cast<std::size_t>(stretch.known);
   std::memcpy(&LineBuffer.at[1], &stretch.line.at[1], known);
   LineBuffer.length = stretch.line.length;

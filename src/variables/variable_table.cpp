@@ -21,10 +21,6 @@ constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
 // slack of a line piece behind it, so a stored name is read in whole groups like a piece.
 constexpr std::size_t kNameBlockSize = 64 * 1024;
 
-NameTable RunNames;
-// The table of the thread: the run's own, or that of a stretch compiled ahead.
-thread_local constinit NameTable* Names = &RunNames;
-
 }  // namespace
 
 std::vector<VariableEntry>& VariableTable = RunNames.entries;

@@ -78,7 +78,5 @@ class LabelDigits {
   std::array<Kept, 2> kept_{};
 };
 
-// The digits of the labels the statements write.
-inline thread_local constinit LabelDigits GeneratedLabels;
 
 }  // namespace vornc
