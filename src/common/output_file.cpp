@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
 
+#include "common/decimal.h"
 #include "common/failure.h"
 #include "common/io_error.h"
 
@@ -75,9 +75,8 @@ void OutputFile::PutMany(std::string_view text) {
 }
 
 void OutputFile::PutNumber(std::int64_t n) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, n);
-  Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  char digits[kMostDecimalChars];
+  Put(std::string_view(digits, static_cast<std::size_t>(WriteDecimal(digits, n) - digits)));
 }
 
 void OutputFile::PutSlow(std::string_view text) {
