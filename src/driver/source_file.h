@@ -1,6 +1,8 @@
 // Reads the source by the reading rules: lines end with CR LF, a lone CR or a lone LF;
 // a Ctrl-Z ends the source; a line keeps its first 255 characters. A lone LF ends a line because
-// sources written on Unix end every line so: read as text, each would run into the next.
+// sources written on Unix end every line so: read as text, each would run into the next. The
+// reader searches sixteen bytes at a time; its plain meaning, one character at a time, is
+// reference::ReadLines (reference/plain_rules.h), and the tests hold it to it.
 #pragma once
 
 #include <array>

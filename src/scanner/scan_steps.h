@@ -1,6 +1,7 @@
 // The steps of the two scans, kept in a header so that every scan is inlined where it is
 // called: a scan costs a few dozen instructions, and a call and an unknown delimiter would
-// add a good part to that.
+// add a good part to that. They search sixteen positions at a time; their plain meaning, one
+// position at a time, is reference::Scan (reference/plain_rules.h), and the tests hold them to it.
 #pragma once
 
 #include <algorithm>

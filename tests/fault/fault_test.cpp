@@ -110,12 +110,7 @@ class FaultTest : public testing::Test {
   TempDir dir_;
 };
 
-// The progress lines of lines 1 to lines.
-std::string Counters(int lines) {
-  std::string text;
-  for (int i = 1; i <= lines; ++i) text += "Line: " + std::to_string(i) + "\r";
-  return text;
-}
+using testing_support::Progress;
 
 std::string ErrorLine(const std::string& code, const std::string& operation, const std::string& file) {
   return "Runtime error " + code + " at " + operation + " " + file + ".\r\n";
@@ -162,7 +157,7 @@ TEST_F(FaultTest, ReadingTheSource) {
     RunResult result = Inject({"read", "prog.bas", nth, EIO});
     EXPECT_EQ(result.status, 162);
     const int compiled = std::min(kPrintLines, (nth - 1) * kLinesPerBlock);
-    EXPECT_EQ(result.console, Banner() + Counters(compiled) + ErrorLine("162", "read", "prog.bas"));
+    EXPECT_EQ(result.console, Banner() + Progress(compiled) + ErrorLine("162", "read", "prog.bas"));
     EXPECT_EQ(result.output, FirstLines(complete.output, 3 + 6 * static_cast<std::size_t>(compiled)));
   }
 }
@@ -294,7 +289,7 @@ TEST_F(FaultTest, ALargeFileEndsWhereTheLineLoopEnds) {
   // into it is the last read.
   const RunResult read = Inject(Fault{"read", "prog.bas", 1, EIO, "error", "", 100000});
   const int lines_before = 1 + static_cast<int>((kSourceBlock - 11) / 13);
-  EXPECT_EQ(read.console, Banner() + Counters(lines_before) + ErrorLine("162", "read", "prog.bas"));
+  EXPECT_EQ(read.console, Banner() + Progress(lines_before) + ErrorLine("162", "read", "prog.bas"));
 }
 
 // Compiled to a full device, the file and the same file through a pipe end at the same line.
