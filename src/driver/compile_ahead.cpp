@@ -94,10 +94,7 @@ class AheadNotes final : public CompileListener {
       const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
       if (read.from <= kLineCapacity && read.to > known) guessed = true;
     }
-    for (int i = 0; i < notes.label_count; ++i) {
-      const LabelNote& label = notes.labels[static_cast<std::size_t>(i)];
-      stretch_.label_uses.push_back(label);
-    }
+    stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(), notes.labels.begin() + notes.label_count);
     notes.Clear();
     return !guessed;
   }
