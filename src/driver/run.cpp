@@ -36,7 +36,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
+std::array<char, 256 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
 std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
