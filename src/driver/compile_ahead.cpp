@@ -172,6 +172,10 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   stretch.end = Stretch::End::kCut;
   UseNames(stretch.names);
   ResetVariables();
+  // A small frozen copy of the run's names is taken into the stretch's table, so that its names
+  // pass at the first look-up; a large one costs more to copy than the look-ups it saves.
+  constexpr std::size_t kMostSlotsTaken = 4096;
+  if (before != nullptr && before->slots.size() <= kMostSlotsTaken) TakeNamesOf(stretch.names, *before);
   stretch.assumed.clear();
   stretch.label_uses.clear();
   AheadNotes notes(stretch, before);
