@@ -1,0 +1,880 @@
+#include "check/checker.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "check/line_facts.h"
+#include "codegen/statements.h"
+#include "common/output_file.h"
+#include "common/state.h"
+#include "driver/frame.h"
+#include "driver/run.h"
+#include "driver/source_file.h"
+#include "scanner/scanner.h"
+#include "variables/variable_table.h"
+
+namespace vorncheck {
+
+namespace {
+
+using vornc::LineBuffer;
+
+// A place in the file: a line (with the offset where it starts, to show it again later) and
+// columns of it.
+struct Place {
+  std::int64_t line = 0;
+  std::uint64_t offset = 0;
+  int column = 1;
+  int end_column = 1;
+};
+
+// Finds std::string keys by string_view, without making a string per look-up.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+struct Declaration {
+  Place declared;  // the first defint or defchar; line 0 for none
+  Place reserved;  // the first var; line 0 for none
+  bool used = false;
+};
+
+struct Label {
+  Place defined;  // line 0 while no line defines it
+  std::vector<Place> pending;  // jumps to it before any line defined it
+};
+
+// The lines the report shows, by number: where each starts, and its text once read again.
+struct ShownLine {
+  std::uint64_t offset = 0;
+  bool read = false;
+  std::string text;
+};
+using ShownLines = std::unordered_map<std::int64_t, ShownLine>;
+
+// Keeps the place's line for the report.
+void KeepLine(const Place& place, ShownLines& lines) { lines.try_emplace(place.line, ShownLine{place.offset, false, {}}); }
+
+struct UndefinedUse {
+  Place place;
+  std::string name;
+};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr unsigned char kCtrlZ = 26;
+
+// Whether the assembler can take name as a label: a letter, "_" or "." and then letters,
+// digits, "_" and "." (the rule of vornsim's assembler).
+bool IsLabelStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
+bool IsLabelChar(unsigned char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
+bool IsLabelName(std::string_view name) {
+  if (name.empty() || !IsLabelStart(static_cast<unsigned char>(name.front()))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return IsLabelChar(static_cast<unsigned char>(c)); });
+}
+
+std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A name as a writer may have meant it: in lower case, without trailing blanks.
+std::string Loosened(std::string_view text) { return Lowered(WithoutTrailingBlanks(text)); }
+
+// How two names that loosen to the same differ.
+std::string_view HowTheyDiffer(std::string_view a, std::string_view b) {
+  const bool blanks = WithoutTrailingBlanks(a).size() != a.size() || WithoutTrailingBlanks(b).size() != b.size();
+  const bool letters = WithoutTrailingBlanks(a) != WithoutTrailingBlanks(b);
+  if (blanks && letters) return "in case and in trailing blanks";
+  return blanks ? "in trailing blanks" : "in case";
+}
+
+// Whether a and b differ by one edit: one character changed, added or dropped, or two
+// neighbours swapped.
+bool OneEditApart(std::string_view a, std::string_view b) {
+  if (a == b) return false;
+  if (a.size() == b.size()) {
+    std::size_t first = 0;
+    while (a[first] == b[first]) ++first;
+    if (a.substr(first + 1) == b.substr(first + 1)) return true;
+    return first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
+           a.substr(first + 2) == b.substr(first + 2);
+  }
+  if (a.size() + 1 == b.size()) std::swap(a, b);
+  if (b.size() + 1 != a.size()) return false;
+  std::size_t first = 0;
+  while (first < b.size() && a[first] == b[first]) ++first;
+  return a.substr(first + 1) == b.substr(first);
+}
+
+constexpr std::array<std::string_view, 14> kStatementWords{"var",   "defchar", "defint", "let",    "let.b",
+                                                           "print", "print.b", "if.b",   "if",     "goto",
+                                                           "gosub", "return",  "end",    "stop"};
+
+// The statement word a misspelt word is one edit away from; empty for none. Only words of
+// letters and dots of at least three characters are taken for misspellings.
+std::string_view NearStatementWord(std::string_view word) {
+  if (word.size() < 3) return {};
+  for (const char c : word) {
+    if (!((c >= 'a' && c <= 'z') || c == '.')) return {};
+  }
+  for (const std::string_view candidate : kStatementWords) {
+    if (candidate.size() >= 3 && OneEditApart(word, candidate)) return candidate;
+  }
+  return {};
+}
+
+// The longest statement word that begins word and is followed by a character that cannot
+// continue a word (so "end;" and "print\"HI\";", not "ending"); empty for none.
+std::string_view GluedStatementWord(std::string_view word) {
+  std::string_view best;
+  for (const std::string_view candidate : kStatementWords) {
+    if (word.size() <= candidate.size() || !word.starts_with(candidate)) continue;
+    const auto next = static_cast<unsigned char>(word[candidate.size()]);
+    if (IsLabelChar(next) || next == ':' || next >= 128) continue;
+    if (candidate.size() > best.size()) best = candidate;
+  }
+  return best;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the assembler can read a db text: an apostrophe, characters with every apostrophe
+// doubled, and a closing apostrophe at its very end.
+bool IsClosedText(std::string_view text) {
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return false;
+  std::size_t i = 1;
+  while (i < text.size() - 1) {
+    if (text[i] != '\'') {
+      ++i;
+    } else if (i + 1 < text.size() - 1 && text[i + 1] == '\'') {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return i == text.size() - 1;
+}
+
+// A source that is no regular file (a pipe, a terminal) is copied into a memory file first, so
+// that its lines can be read again for the report.
+int RegularCopyOf(int fd) {
+  const int copy = ::memfd_create("vorncheck-source", MFD_CLOEXEC);
+  if (copy < 0) return -1;
+  std::array<char, 64 * 1024> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(copy);
+      errno = saved;
+      return -1;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(copy, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put <= 0) {
+        ::close(copy);
+        return -1;
+      }
+      done += put;
+    }
+  }
+  return copy;
+}
+
+// The output of the compile: kept in memory, and emptied whenever it has grown large.
+std::array<char, 256 * 1024 + vornc::OutputFile::kLineRoom> AsmBuffer;
+constexpr std::size_t kAsmKept = 128 * 1024;
+
+}  // namespace
+
+class FileCheck::State {
+ public:
+  State(std::string_view name, const Options& options, CheckResult& result)
+      : name_(name), options_(options), result_(result) {}
+  ~State() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Open();
+  void Check(AnnotatedOutput* annotated);
+  std::string_view LineText(std::int64_t line);
+
+ private:
+  void CheckLine();
+  void Add(Finding finding, const Place& place, std::string text);
+  Diagnostic& AddDiagnostic(Finding finding, const Place& place, std::string text);
+  Place PlaceOf(int column, int end_column) const { return {line_, line_offset_, column, end_column}; }
+  Place PlaceOf(const Piece& piece) const { return PlaceOf(piece.column, std::max(piece.column, piece.EndColumn())); }
+
+  void CheckPassedOver();
+  void CheckDeclaration();
+  void CheckLabelLine();
+  void CheckJump();
+  void CheckText();
+  void CheckCondition();
+  void CheckLiteral();
+  void CheckLeftovers();
+  bool LookUpNames();
+  void CheckWrittenLines(std::size_t from, std::size_t to);
+  void CheckLongLine(std::uint64_t next_offset);
+  void CheckAfterEnd(std::uint64_t end_offset);
+  void ReportUndefinedUses();
+  void ReportUndefinedLabels();
+  void ReportUnused();
+  void ReportFallOffEnd();
+
+  std::string_view name_;
+  const Options& options_;
+  CheckResult& result_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  vornc::SourceFile source_;
+  LineFacts facts_;
+  std::int64_t line_ = 0;
+  std::uint64_t line_offset_ = 0;
+  // Which line last reached each position of the line buffer; 0 where none did.
+  std::array<std::int64_t, vornc::kFirstOutsidePosition> owner_{};
+  TextMap<Declaration> declarations_;
+  TextMap<Label> labels_;
+  std::vector<UndefinedUse> undefined_;
+  // The last line that wrote assembly, and whether its statement keeps control from running on.
+  Place last_writer_;
+  bool last_writer_stops_ = true;
+  ShownLines shown_lines_;
+};
+
+bool FileCheck::State::Open() {
+  fd_ = ::open(std::string(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat info {};
+  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR, ::close(fd_), fd_ = -1;
+  if (fd_ >= 0 && !S_ISREG(info.st_mode)) {
+    const int copy = RegularCopyOf(fd_);
+    const int saved = errno;
+    ::close(fd_);
+    fd_ = copy;
+    errno = saved;
+    if (fd_ >= 0 && ::fstat(fd_, &info) != 0) ::close(fd_), fd_ = -1;
+  }
+  if (fd_ < 0) {
+    result_.readable = false;
+    result_.problem = std::strerror(errno);
+    return false;
+  }
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+Diagnostic& FileCheck::State::AddDiagnostic(Finding finding, const Place& place, std::string text) {
+  Diagnostic& diagnostic = result_.diagnostics.emplace_back();
+  diagnostic.finding = finding;
+  diagnostic.line = place.line;
+  diagnostic.column = place.column;
+  diagnostic.end_column = place.end_column;
+  diagnostic.text = std::move(text);
+  KeepLine(place, shown_lines_);
+  return diagnostic;
+}
+
+void FileCheck::State::Add(Finding finding, const Place& place, std::string text) {
+  if (options_.Enabled(finding)) AddDiagnostic(finding, place, std::move(text));
+}
+
+// A note that names another place; its line is kept for the report like a finding's.
+Note NoteAt(const Place& place, std::string text, ShownLines& shown_lines) {
+  KeepLine(place, shown_lines);
+  return {place.line, place.column, place.end_column, std::move(text)};
+}
+
+void FileCheck::State::Check(AnnotatedOutput* annotated) {
+  vornc::ResetState();
+  vornc::AsmFile.Attach(-1, AsmBuffer, "memory");
+  if (annotated != nullptr) {
+    vornc::EmitPrologue();
+    annotated->Put({AsmBuffer.data(), vornc::AsmFile.Used()});
+    vornc::AsmFile.DropFrom(0);
+  }
+  source_.Attach(fd_, name_);
+  source_.KeepFailures();
+  while (!source_.AtEnd()) {
+    line_offset_ = source_.Offset();
+    source_.ReadLine();
+    // The pieces are read from the line buffer, so that their columns are their places in it.
+    vornc::ReadLineFromBuffer();
+    ++vornc::LineNumber;
+    ++line_;
+    const std::size_t before = vornc::AsmFile.Used();
+    CheckLongLine(source_.Offset());
+    CheckLine();
+    const std::size_t after = vornc::AsmFile.Used();
+    if (after != before) {
+      CheckWrittenLines(before, after);
+      last_writer_ = PlaceOf(facts_.first_word);
+      const Statement statement = facts_.statement;
+      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
+                           statement == Statement::kEnd || statement == Statement::kStop;
+    }
+    if (annotated != nullptr) {
+      std::string comment = "* " + std::to_string(line_) + ": ";
+      comment += Shown({reinterpret_cast<const char*>(&LineBuffer.at[1]), static_cast<std::size_t>(LineBuffer.length)});
+      comment += "\r\n";
+      annotated->Put(comment);
+      annotated->Put({AsmBuffer.data() + before, after - before});
+      vornc::AsmFile.DropFrom(0);
+    } else if (after > kAsmKept) {
+      vornc::AsmFile.DropFrom(0);
+    }
+    std::fill_n(owner_.begin() + 1, LineBuffer.length, line_);
+  }
+  if (source_.Failed()) {
+    result_.readable = false;
+    result_.problem = "read failed";
+  }
+  CheckAfterEnd(source_.Offset());
+  source_.Detach();
+  if (annotated != nullptr) {
+    vornc::EmitLibrary();
+    annotated->Put({AsmBuffer.data(), vornc::AsmFile.Used()});
+  }
+  vornc::AsmFile.Detach();
+  ReportUndefinedUses();
+  ReportUndefinedLabels();
+  ReportUnused();
+  ReportFallOffEnd();
+  result_.lines = line_;
+  std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+}
+
+void FileCheck::State::CheckLine() {
+  ReadLineFacts(facts_);
+  switch (facts_.statement) {
+    case Statement::kNone:
+      CheckPassedOver();
+      break;
+    case Statement::kVar:
+    case Statement::kDefchar:
+    case Statement::kDefint:
+      CheckDeclaration();
+      break;
+    case Statement::kLabel:
+      CheckLabelLine();
+      break;
+    case Statement::kIf:
+    case Statement::kIfByte:
+      CheckCondition();
+      break;
+    case Statement::kPrint:
+      if (facts_.text.present) CheckText();
+      break;
+    default:
+      break;
+  }
+  if (facts_.jumps) CheckJump();
+  if (facts_.literal.present) CheckLiteral();
+  if (facts_.behind_count != 0) CheckLeftovers();
+  // A line with an undefined name is where vornc stops; the check goes on without compiling
+  // it, as none of those statements declares a name or takes a label number.
+  if (LookUpNames()) vornc::CompileLine();
+  if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
+      facts_.statement == Statement::kDefint) {
+    auto [entry, added] = declarations_.try_emplace(std::string(facts_.name.text));
+    Place& first = facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
+    if (first.line == 0) first = PlaceOf(facts_.name);
+  }
+}
+
+// Looks up the names vornc looks up, in its order; false when one is not declared.
+bool FileCheck::State::LookUpNames() {
+  bool all_declared = true;
+  for (int i = 0; i < facts_.lookup_count; ++i) {
+    const Piece& name = facts_.lookups[static_cast<std::size_t>(i)];
+    if (vornc::IsDeclared(name.text)) {
+      if (options_.Enabled(Finding::kUnused)) {
+        auto found = declarations_.find(std::string_view(name.text));
+        if (found != declarations_.end()) found->second.used = true;
+      }
+      continue;
+    }
+    all_declared = false;
+    if (result_.stop_line == 0) result_.stop_line = line_;
+    undefined_.push_back({PlaceOf(name), std::string(name.text)});
+  }
+  return all_declared;
+}
+
+void FileCheck::State::CheckPassedOver() {
+  const Piece& word = facts_.first_word;
+  if (word.column > facts_.length) return;  // an empty line or one of blanks
+  const std::string_view text = word.text;
+  const Place place = PlaceOf(word);
+  const std::string passed = ": the line is passed over";
+  if (line_ == 1 && text.starts_with(kByteOrderMark)) {
+    const std::string_view rest = text.substr(kByteOrderMark.size());
+    if (IsStatementWord(rest) || rest.ends_with(':')) {
+      if (!options_.Enabled(Finding::kBom)) return;
+      Diagnostic& d = AddDiagnostic(Finding::kBom, PlaceOf(1, 3),
+                                    "the file begins with a UTF-8 byte-order mark, which vornc takes into the first word " +
+                                        Quoted(text) + passed);
+      d.fixit = FixIt{1, 3, ""};
+    }
+    return;
+  }
+  if (text.front() == '\t') {
+    const std::size_t tabs = text.find_first_not_of('\t');
+    const std::string_view rest = tabs == std::string_view::npos ? std::string_view{} : text.substr(tabs);
+    if (IsStatementWord(rest) || IsStatementWord(Lowered(rest)) || !GluedStatementWord(rest).empty()) {
+      if (!options_.Enabled(Finding::kTab)) return;
+      Diagnostic& d = AddDiagnostic(Finding::kTab, PlaceOf(word.column, word.column + static_cast<int>(tabs) - 1),
+                                    "a TAB is no blank: the first word is " + Quoted(text) + passed);
+      d.fixit = FixIt{word.column, word.column + static_cast<int>(tabs) - 1, std::string(tabs, ' ')};
+    }
+    return;
+  }
+  if (AllDigits(text)) {
+    const int saved = vornc::Cursor;
+    vornc::ScanWord(saved, ' ');
+    const std::string_view next = vornc::Token;
+    if (vornc::Cursor - 1 > facts_.length + 1 || !(IsStatementWord(next) || IsStatementWord(Lowered(next)))) return;
+    const int next_column = static_cast<int>(reinterpret_cast<const unsigned char*>(next.data()) - LineBuffer.at.data());
+    if (!options_.Enabled(Finding::kLineNumber)) return;
+    Diagnostic& d = AddDiagnostic(Finding::kLineNumber, place,
+                                  "VORN BASIC has no line numbers: the first word is " + Quoted(text) + passed);
+    d.fixit = FixIt{word.column, next_column - 1, ""};
+    return;
+  }
+  const std::string lowered = Lowered(text);
+  if (lowered != text && IsStatementWord(lowered)) {
+    if (!options_.Enabled(Finding::kCase)) return;
+    Diagnostic& d = AddDiagnostic(Finding::kCase, place,
+                                  Quoted(text) + " is no statement word, since statement words are in lower case" + passed);
+    d.fixit = FixIt{word.column, word.EndColumn(), lowered};
+    return;
+  }
+  const std::string_view glued = GluedStatementWord(text);
+  if (!glued.empty()) {
+    const int after = word.column + static_cast<int>(glued.size());
+    const std::string_view rest = text.substr(glued.size());
+    if (rest.front() == '\t') {
+      if (!options_.Enabled(Finding::kTab)) return;
+      Diagnostic& d = AddDiagnostic(Finding::kTab, PlaceOf(after, after),
+                                    "a TAB is no blank: the first word is " + Quoted(text) + passed);
+      d.fixit = FixIt{after, after, " "};
+      return;
+    }
+    if (!options_.Enabled(Finding::kNearMiss)) return;
+    Diagnostic& d = AddDiagnostic(Finding::kNearMiss, place,
+                                  Quoted(text) + " is no statement word: " + Quoted(glued) +
+                                      " must be followed by a blank or end the line" + passed);
+    // A lone ';' behind a statement that reads nothing more is dropped; otherwise a blank goes in.
+    const bool reads_nothing = glued == "end" || glued == "stop" || glued == "return";
+    if (rest == ";" && reads_nothing) {
+      d.fixit = FixIt{after, after, ""};
+    } else {
+      d.fixit = FixIt{after, after - 1, " "};
+    }
+    return;
+  }
+  const std::string_view near = NearStatementWord(text);
+  if (!near.empty()) {
+    if (!options_.Enabled(Finding::kNearMiss)) return;
+    Diagnostic& d = AddDiagnostic(Finding::kNearMiss, place,
+                                  Quoted(text) + " is no statement word" + passed + " (did you mean " + Quoted(near) + "?)");
+    d.fixit = FixIt{word.column, word.EndColumn(), std::string(near)};
+  }
+}
+
+void FileCheck::State::CheckDeclaration() {
+  const Piece& name = facts_.name;
+  if (IsLabelName(name.text)) return;
+  const std::string_view trimmed = WithoutTrailingBlanks(name.text);
+  std::string text = "the declared name " + Quoted(name.text) + " cannot be an assembler label";
+  Diagnostic* d = nullptr;
+  if (trimmed.size() != name.text.size() && IsLabelName(trimmed)) {
+    d = &AddDiagnostic(Finding::kBadName, PlaceOf(name),
+                       text + ": it takes in the blank before ';', which is part of the name");
+    const int first_blank = name.column + static_cast<int>(trimmed.size());
+    d->fixit = FixIt{first_blank, name.EndColumn(), ""};
+  } else if (name.text.find(' ') != std::string_view::npos) {
+    d = &AddDiagnostic(Finding::kBadName, PlaceOf(name), text + ": it holds a blank");
+  } else if (name.text.find(';') != std::string_view::npos) {
+    d = &AddDiagnostic(Finding::kBadName, PlaceOf(name), text + ": it holds a ';'");
+  } else if (name.text.front() >= '0' && name.text.front() <= '9') {
+    d = &AddDiagnostic(Finding::kBadName, PlaceOf(name), text + ": it begins with a digit");
+  } else {
+    d = &AddDiagnostic(Finding::kBadName, PlaceOf(name),
+                       text + ": a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'");
+  }
+}
+
+void FileCheck::State::CheckLabelLine() {
+  const Piece& label = facts_.label;
+  const std::string_view text = label.text;
+  const Place place = PlaceOf(facts_.first_word);
+  if (!IsLabelName("L" + std::string(text))) {
+    AddDiagnostic(Finding::kBadName, place,
+                  "the label " + Quoted(text) + " becomes " + Quoted("L" + std::string(text)) +
+                      ", which the assembler cannot take as a label");
+  }
+  auto [entry, added] = labels_.try_emplace(std::string(text));
+  Label& found = entry->second;
+  if (found.defined.line != 0) {
+    Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, place, "the label " + Quoted(text) + " is defined twice");
+    d.notes.push_back(NoteAt(found.defined, "first defined here", shown_lines_));
+    return;
+  }
+  found.defined = place;
+  found.pending.clear();
+  found.pending.shrink_to_fit();
+}
+
+void FileCheck::State::CheckJump() {
+  const Piece& label = facts_.label;
+  auto [entry, added] = labels_.try_emplace(std::string(label.text));
+  if (entry->second.defined.line == 0) entry->second.pending.push_back(PlaceOf(label));
+}
+
+void FileCheck::State::CheckText() {
+  std::string turned(facts_.text.text);
+  std::replace(turned.begin(), turned.end(), '"', '\'');
+  if (IsClosedText(turned)) return;
+  const Piece& text = facts_.text;
+  std::string why;
+  const std::size_t closing = turned.find('\'', 1);
+  if (closing == std::string::npos) {
+    why = "it has no closing quote before the ';' or the end of the line";
+  } else if (closing + 1 < turned.size() && turned[closing + 1] != '\'' &&
+             WithoutTrailingBlanks(turned).size() == closing + 1) {
+    why = "the blank between the text and ';' is part of it";
+  } else {
+    why = "an apostrophe inside it ends it early (write '' for one)";
+  }
+  AddDiagnostic(Finding::kUnclosedText, PlaceOf(text),
+                "vornc writes the text as " + Quoted(turned) + ", which the assembler cannot close: " + why);
+}
+
+void FileCheck::State::CheckCondition() {
+  if (options_.Enabled(Finding::kBlankInName) && facts_.left.column <= facts_.length &&
+      facts_.left.text.back() == ' ') {
+    Add(Finding::kBlankInName, PlaceOf(facts_.left),
+        "the left operand " + Quoted(facts_.left.text) + " takes in the blank before '.'");
+  }
+  const Piece& relation = facts_.relation;
+  if (relation.column <= facts_.length && !IsRelation(relation.text)) {
+    const std::string_view trimmed = WithoutTrailingBlanks(relation.text);
+    if (trimmed.size() != relation.text.size() && IsRelation(trimmed)) {
+      Add(Finding::kBlankInName, PlaceOf(relation),
+          "the relation " + Quoted(relation.text) +
+              " takes in the blank before '.', so it is none of the six and the jump is always made");
+    } else {
+      Add(Finding::kRelation, PlaceOf(relation),
+          Quoted(relation.text) + " is none of the relations = < > <= >= <>: no skip branch is written, and the jump "
+                                  "is always made");
+    }
+  }
+  const Piece& word = facts_.jump_word;
+  if (word.column <= facts_.length && word.text != "goto" && word.text != "gosub") {
+    Add(Finding::kJumpWord, PlaceOf(word),
+        Quoted(word.text) + " is neither 'goto' nor 'gosub': the comparison is written, and no jump");
+  }
+}
+
+void FileCheck::State::CheckLiteral() {
+  const Piece& literal = facts_.literal;
+  if (literal.column > facts_.length || literal.text.back() != ' ') return;
+  Add(Finding::kBlankInName, PlaceOf(literal),
+      "the literal " + Quoted(literal.text) + " takes in the blank before ';' and is written so");
+}
+
+// The columns as ranges: "9-10, 12".
+std::string ColumnList(const std::vector<int>& columns) {
+  std::string list;
+  for (std::size_t i = 0; i < columns.size();) {
+    std::size_t j = i;
+    while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
+    if (!list.empty()) list += ", ";
+    list += std::to_string(columns[i]);
+    if (j != i) list += "-" + std::to_string(columns[j]);
+    i = j + 1;
+  }
+  return (columns.size() == 1 ? "column " : "columns ") + list;
+}
+
+void FileCheck::State::CheckLeftovers() {
+  // What was read behind the line, by the line that left it there (0 for none, -1 for the
+  // guard code 1 at 256, -2 beyond the line buffer), in the order first read.
+  std::vector<std::pair<std::int64_t, std::vector<int>>> by_owner;
+  for (int i = 0; i < facts_.behind_count; ++i) {
+    const int column = facts_.behind[static_cast<std::size_t>(i)].column;
+    const std::int64_t owner = column <= vornc::kLineCapacity       ? owner_[static_cast<std::size_t>(column)]
+                               : column == vornc::kLineCapacity + 1 ? -1
+                                                                    : -2;
+    auto found = std::find_if(by_owner.begin(), by_owner.end(), [&](const auto& entry) { return entry.first == owner; });
+    if (found == by_owner.end()) found = by_owner.insert(by_owner.end(), {owner, {}});
+    found->second.push_back(column);
+  }
+  std::string reads;
+  for (const auto& [owner, columns] : by_owner) {
+    if (!reads.empty()) reads += ", ";
+    if (owner > 0) {
+      std::string chars;
+      for (const int column : columns) chars += static_cast<char>(LineBuffer.at[static_cast<std::size_t>(column)]);
+      reads += Quoted(chars) + " left at " + ColumnList(columns) + " by line " + std::to_string(owner);
+    } else if (owner == 0) {
+      reads += "code 0 at " + ColumnList(columns) + ", where no line reached";
+    } else if (owner == -1) {
+      reads += "code 1 at column 256, behind the line buffer";
+    } else {
+      reads += "code 0 at " + ColumnList(columns) + ", behind the line buffer";
+    }
+  }
+
+  const int first = facts_.behind.front().column;
+  const int last = facts_.behind[static_cast<std::size_t>(facts_.behind_count - 1)].column;
+  std::string why;
+  std::optional<FixIt> fixit;
+  const std::string word = Quoted(StatementWordOf(facts_.statement));
+  switch (facts_.statement) {
+    case Statement::kLabel:
+      why = "the line has no first word of its own, so the scan for it runs past the line's end";
+      break;
+    case Statement::kLet:
+      if (facts_.operator_char != 0 && first > facts_.length && facts_.lookups[0].column <= facts_.length &&
+          facts_.lookup_count >= 1) {
+        why = "no ';' ends the first operand, so the operator is read behind the line's end";
+        fixit = FixIt{facts_.length + 1, facts_.length, ";"};
+      } else {
+        why = word + " lacks a piece, so a scan runs past the line's end";
+      }
+      break;
+    case Statement::kIf:
+    case Statement::kIfByte:
+      why = "the condition lacks a '.' or a blank, so the scans run past the line's end";
+      break;
+    case Statement::kGoto:
+    case Statement::kGosub:
+      why = word + " has no label, so the scan for it runs past the line's end";
+      break;
+    case Statement::kVar:
+    case Statement::kDefchar:
+    case Statement::kDefint:
+      why = word + " has no name, so the scan for it runs past the line's end";
+      break;
+    default:
+      why = word + " lacks a piece, so a scan runs past the line's end";
+      break;
+  }
+  std::string text = why + ": it reads " + reads;
+  if (facts_.statement == Statement::kLabel) text += ", and vornc writes the label line " + Quoted("L" + std::string(facts_.label.text) + " ");
+  if (!options_.Enabled(Finding::kLeftover)) return;
+  Diagnostic& d = AddDiagnostic(Finding::kLeftover, PlaceOf(first, last), std::move(text));
+  d.fixit = fixit;
+}
+
+void FileCheck::State::CheckWrittenLines(std::size_t from, std::size_t to) {
+  if (!options_.Enabled(Finding::kControlChar)) return;
+  for (std::size_t i = from; i < to; ++i) {
+    const auto c = static_cast<unsigned char>(AsmBuffer[i]);
+    if (c >= 32 || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == 127) continue;
+    // Where the character came from: the line itself, or else behind it.
+    int column = 0;
+    for (int p = 1; p <= facts_.length; ++p) {
+      if (LineBuffer.at[static_cast<std::size_t>(p)] == c) {
+        column = p;
+        break;
+      }
+    }
+    if (column == 0) column = facts_.behind_count != 0 ? facts_.behind.front().column : facts_.length + 1;
+    std::size_t line_start = i;
+    while (line_start > from && AsmBuffer[line_start - 1] != '\n') --line_start;
+    std::size_t line_end = i;
+    while (line_end < to && AsmBuffer[line_end] != '\r') ++line_end;
+    const std::string written(AsmBuffer.data() + line_start, line_end - line_start);
+    AddDiagnostic(Finding::kControlChar, PlaceOf(column, column),
+                  "the control character " + Shown(std::string(1, static_cast<char>(c))) +
+                      " goes into the assembly line " + Quoted(written));
+    return;
+  }
+}
+
+void FileCheck::State::CheckLongLine(std::uint64_t next_offset) {
+  if (LineBuffer.length < vornc::kLineCapacity || next_offset - line_offset_ <= vornc::kLineCapacity + 2) return;
+  if (!options_.Enabled(Finding::kLongLine)) return;
+  // What was cut: up to the line's end, read again from the file.
+  std::string rest(static_cast<std::size_t>(next_offset - line_offset_ - vornc::kLineCapacity), '\0');
+  const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(line_offset_ + vornc::kLineCapacity));
+  rest.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::size_t end = rest.find_first_of("\r\n\x1a");
+  if (end != std::string::npos) rest.resize(end);
+  std::string shown = rest.size() > 24 ? rest.substr(0, 24) + "..." : rest;
+  std::string text = "the line has " + std::to_string(vornc::kLineCapacity + rest.size()) +
+                     " characters; vornc keeps the first 255 and drops " + Quoted(shown);
+  if (rest.find(';') != std::string::npos) text += ", a ';' among them";
+  AddDiagnostic(Finding::kLongLine, PlaceOf(vornc::kLineCapacity + 1, vornc::kLineCapacity + 1), std::move(text));
+}
+
+void FileCheck::State::CheckAfterEnd(std::uint64_t end_offset) {
+  if (end_offset >= size_ || !options_.Enabled(Finding::kAfterCtrlZ)) return;
+  std::string rest(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - end_offset, 1 << 20)), '\0');
+  const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(end_offset));
+  rest.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (rest.empty() || static_cast<unsigned char>(rest.front()) != kCtrlZ) return;
+  if (rest.find_first_not_of("\x1a\r\n") == std::string::npos) return;  // the end mark of DOS files
+  // The Ctrl-Z stands right behind the last line's text, or at the start of a line of its own.
+  const bool in_last_line = line_ != 0 && end_offset == line_offset_ + static_cast<std::uint64_t>(LineBuffer.length);
+  const Place place = in_last_line ? PlaceOf(LineBuffer.length + 1, LineBuffer.length + 1)
+                                   : Place{line_ + 1, end_offset, 1, 1};
+  const std::size_t ignored = size_ - end_offset - 1;
+  AddDiagnostic(Finding::kAfterCtrlZ, place,
+                "a Ctrl-Z ends the source: the " + std::to_string(ignored) + " byte" + (ignored == 1 ? "" : "s") +
+                    " after it are ignored");
+}
+
+void FileCheck::State::ReportUndefinedUses() {
+  if (undefined_.empty()) return;
+  TextMap<const std::pair<const std::string, Declaration>*> loosened;
+  for (const auto& entry : declarations_) {
+    if (entry.second.declared.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
+  }
+  bool first = true;
+  for (const UndefinedUse& use : undefined_) {
+    std::string text = "use of undeclared variable " + Quoted(use.name);
+    if (first) text += "; vornc stops at this line";
+    first = false;
+    if (!options_.Enabled(Finding::kUndefined)) continue;
+    Diagnostic& d = AddDiagnostic(Finding::kUndefined, use.place, std::move(text));
+    const auto exact = declarations_.find(use.name);
+    if (exact != declarations_.end() && exact->second.declared.line > use.place.line) {
+      d.notes.push_back(NoteAt(exact->second.declared,
+                               Quoted(use.name) + " is declared here, below its use; vornc reads the program once, "
+                                                  "from the top",
+                               shown_lines_));
+      continue;
+    }
+    if (exact != declarations_.end() && exact->second.reserved.line != 0 && exact->second.declared.line == 0) {
+      d.notes.push_back(NoteAt(exact->second.reserved,
+                               Quoted(use.name) + " is reserved here with 'var', which declares nothing; 'defint' "
+                                                  "declares a word",
+                               shown_lines_));
+      continue;
+    }
+    const auto similar = loosened.find(Loosened(use.name));
+    if (similar != loosened.end()) {
+      const std::string& declared = similar->second->first;
+      d.notes.push_back(NoteAt(similar->second->second.declared,
+                               "the variable " + Quoted(declared) + " declared here differs " +
+                                   std::string(HowTheyDiffer(declared, use.name)),
+                               shown_lines_));
+    }
+  }
+}
+
+void FileCheck::State::ReportUndefinedLabels() {
+  TextMap<const std::pair<const std::string, Label>*> loosened;
+  for (const auto& entry : labels_) {
+    if (entry.second.defined.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
+  }
+  for (const auto& [name, label] : labels_) {
+    if (label.defined.line != 0) continue;
+    for (const Place& use : label.pending) {
+      Diagnostic& d = AddDiagnostic(Finding::kUndefinedLabel, use, "jump to the label " + Quoted(name) + ", which no line defines");
+      const auto similar = loosened.find(Loosened(name));
+      if (similar != loosened.end()) {
+        d.notes.push_back(NoteAt(similar->second->second.defined,
+                                 "the label " + Quoted(similar->second->first) + " defined here differs " +
+                                     std::string(HowTheyDiffer(similar->second->first, name)),
+                                 shown_lines_));
+      }
+    }
+  }
+}
+
+void FileCheck::State::ReportUnused() {
+  if (!options_.Enabled(Finding::kUnused)) return;
+  for (const auto& [name, declaration] : declarations_) {
+    if (declaration.used || declaration.declared.line == 0) continue;
+    AddDiagnostic(Finding::kUnused, declaration.declared, "the variable " + Quoted(name) + " is declared but never used");
+  }
+}
+
+void FileCheck::State::ReportFallOffEnd() {
+  if (last_writer_.line == 0 || last_writer_stops_) return;
+  Add(Finding::kFallOffEnd, last_writer_,
+      "control can run off the end of the program into the library block: the last statement is not 'end', "
+      "'stop', 'goto' or 'return'");
+}
+
+std::string_view FileCheck::State::LineText(std::int64_t line) {
+  auto found = shown_lines_.find(line);
+  if (found == shown_lines_.end()) return {};
+  ShownLine& shown = found->second;
+  if (!shown.read) {
+    shown.read = true;
+    vornc::SourceFile reader;
+    reader.AttachAt(fd_, name_, shown.offset, shown.offset + vornc::kLineCapacity + 2);
+    reader.KeepFailures();
+    if (!reader.AtEnd()) {
+      reader.ReadLine();
+      shown.text.assign(reinterpret_cast<const char*>(&LineBuffer.at[1]), static_cast<std::size_t>(LineBuffer.length));
+    }
+  }
+  return shown.text;
+}
+
+FileCheck::FileCheck(std::string name, const Options& options) : name_(std::move(name)), options_(options) {}
+
+FileCheck::~FileCheck() = default;
+
+const CheckResult& FileCheck::Run(AnnotatedOutput* annotated) {
+  state_ = std::make_unique<State>(name_, options_, result_);
+  if (state_->Open()) state_->Check(annotated);
+  return result_;
+}
+
+void FileCheck::AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings, bool& first_json) {
+  const auto lookup = [](void* context, std::int64_t line) { return static_cast<State*>(context)->LineText(line); };
+  for (const Diagnostic& diagnostic : result_.diagnostics) {
+    if (ReportedSeverity(diagnostic.finding, options_.warnings_are_errors) == Severity::kError) {
+      ++errors;
+    } else {
+      ++warnings;
+    }
+    if (options_.json) {
+      if (!first_json) out += ",\n";
+      first_json = false;
+      AppendJson(out, name_, diagnostic, options_.warnings_are_errors);
+    } else {
+      AppendText(out, name_, diagnostic, options_.warnings_are_errors, lookup, state_.get());
+    }
+  }
+}
+
+}  // namespace vorncheck
