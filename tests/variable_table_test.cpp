@@ -9,9 +9,20 @@
 
 namespace {
 
-using vornc::AddVariable;
-using vornc::IsDeclared;
 using vornc::VariableTable;
+
+// The table takes pieces, which have slack behind them; these give a test's text that slack.
+std::string Padded(std::string_view name) { return std::string(name) + std::string(vornc::kPieceSlack, '\0'); }
+
+void AddVariable(std::string_view name, char kind) {
+  const std::string padded = Padded(name);
+  vornc::AddVariable(vornc::LinePiece(padded.data(), name.size()), kind);
+}
+
+bool IsDeclared(std::string_view name) {
+  const std::string padded = Padded(name);
+  return vornc::IsDeclared(vornc::LinePiece(padded.data(), name.size()));
+}
 
 class VariableTableTest : public testing::Test {
  protected:

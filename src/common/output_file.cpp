@@ -28,14 +28,26 @@ void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   buffer_ = buffer;
   capacity_ = buffer.size() - kLineRoom;
   used_ = 0;
+  handed_ = 0;
+  in_memory_ = false;
+  memory_ = nullptr;
   name_ = name;
   failed_ = false;
+}
+
+void OutputFile::AttachMemory(std::span<char> buffer, std::string* text) {
+  Attach(-1, buffer, {});
+  in_memory_ = true;
+  memory_ = text;
 }
 
 void OutputFile::Detach() {
   FinishWriteBehindQuietly();
   fd_ = -1;
   used_ = 0;
+  handed_ = 0;
+  in_memory_ = false;
+  memory_ = nullptr;
   failed_ = false;
 }
 
@@ -98,9 +110,9 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::WriteBuffer() {
-  // Without a file the lines stay in the buffer; more than it holds fails.
-  if (fd_ < 0) {
-    failed_ = true;
+  if (in_memory_) {
+    if (memory_ != nullptr) memory_->append(buffer_.data(), used_);
+    handed_ += used_;
     used_ = 0;
     return;
   }
@@ -109,6 +121,7 @@ void OutputFile::WriteBuffer() {
   if (failed_) used_ = 0;
   if (failed_ || used_ == 0) return;
   int code = WriteAll(fd_, buffer_.data(), used_);
+  handed_ += used_;
   used_ = 0;
   if (code != 0) {
     failed_ = true;
@@ -122,6 +135,7 @@ void OutputFile::HandOnFull() {
     FinishWriteBehind();
     behind_->Begin({WriteTransfer, fd_, buffer_.data(), capacity_});
     writing_behind_ = true;
+    handed_ += capacity_;
     std::swap(buffer_, spare_);
     std::memcpy(buffer_.data(), spare_.data() + capacity_, behind);
     used_ = behind;
@@ -137,14 +151,20 @@ void OutputFile::HandOnFull() {
 
 void OutputFile::FlushQuietly() {
   RunPrelude();
+  if (in_memory_) {
+    WriteBuffer();
+    return;
+  }
   FinishWriteBehindQuietly();
   if (failed_ || used_ == 0 || fd_ < 0) return;
   if (WriteAll(fd_, buffer_.data(), used_) != 0) failed_ = true;
+  handed_ += used_;
   used_ = 0;
 }
 
 void OutputFile::Close() {
   Flush();
+  if (in_memory_) return;
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codegen/emit.h"
+#include "common/compile_listener.h"
 #include "scanner/scanner.h"
 #include "variables/variable_table.h"
 
@@ -53,10 +53,16 @@ struct Stretch {
   // The assembly text, with label numbers counted from 0 at the places noted.
   std::unique_ptr<char[]> text;
   std::size_t text_size = 0;
-  std::vector<LabelUse> label_uses;
+  // The label numbers written, counted from 0 at the stretch's start, at offsets in its text.
+  std::vector<LabelNote> label_uses;
   NameTable names;
-  // The line buffer after the last compiled line; positions up to its known are the source's.
+  // The names the lines took for declared before the stretch, in the order first looked up
+  // (stored in assumed_names).
+  std::vector<LinePiece> assumed;
+  NameTable assumed_names;
+  // The line buffer after the last compiled line; positions 1 to known are the source's.
   SourceLine line;
+  int known = 0;
 };
 
 // Whether a source file of this size is compiled with threads ahead of the run.

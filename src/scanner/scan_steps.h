@@ -19,11 +19,7 @@ inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
 inline int SkipBlanksBehindLine(int p) {
   for (;; p += static_cast<int>(kBlockSize)) {
     const BlockMask others = ~ByteBlock::Load(&LineBuffer.at[p]).Equal(' ') & 0xffffu;
-    if (others != 0) {
-      const int found = p + static_cast<int>(FirstInMask(others));
-      NoteBehindLine(found);  // the blanks before it lie before it
-      return found;
-    }
+    if (others != 0) return p + static_cast<int>(FirstInMask(others));
   }
 }
 
@@ -59,7 +55,6 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
 inline LinePiece CharPieceAt(int p) {
-  NoteBehindLine(p);
   if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
   return {kOutsideLine, 1};
 }
@@ -71,6 +66,8 @@ inline void Scan(int start, char delimiter) {
   // Beyond the line buffer there are no blanks to skip; every such position lies behind the end.
   const int p = static_cast<unsigned>(start) < kFirstOutsidePosition ? SkipBlanks(start) : start;
   if (p > LineBuffer.length) {
+    // Every position the scan read from the line's end or its start on lies behind the line.
+    ReportBehindLine(std::max(start, LineBuffer.length + 1), p);
     Token = CharPieceAt(p);
     Cursor = p + 2;
     return;

@@ -12,8 +12,6 @@ void ResetScanner() {
   LineBuffer.at[256] = 1;
   LineBuffer.at[257] = 0;
   LineBuffer.length = 0;
-  LineBuffer.known = kLineCapacity;
-  LineBuffer.guessed = false;
   ReadLineFromBuffer();
   Cursor = 0;
   Token = {};

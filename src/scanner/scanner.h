@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/byte_blocks.h"
+#include "common/compile_listener.h"
 #include "common/line_piece.h"
 
 namespace vornc {
@@ -20,12 +21,6 @@ inline constexpr int kFirstOutsidePosition = 258;
 struct SourceLine {
   std::array<unsigned char, kFirstOutsidePosition + kPieceSlack> at{};
   int length = 0;
-  // Positions 1 to known hold what the lines before left there. On a thread that compiles a
-  // stretch of the source ahead of the run, only the stretch's own lines are known; a scan that
-  // reads a character behind the line and behind known sets guessed, and the line is left to
-  // the run.
-  int known = kLineCapacity;
-  bool guessed = false;
 };
 
 static_assert(kPieceSlack >= kBlockSize);
@@ -50,16 +45,29 @@ void ResetScanner();
 // Reads the line's characters from the line buffer, as for a line stored there directly.
 inline void ReadLineFromBuffer() { LineText = LineBuffer.at.data(); }
 
-// Notes a read of a position behind the line that no line known has reached.
-inline void NoteBehindLine(int position) {
-  if (position > LineBuffer.known && position <= kLineCapacity) LineBuffer.guessed = true;
+// The scanner's one report to the listener: a scan read the positions from to to, all behind
+// the line's end.
+inline void ReportBehindLine(int from, int to) {
+  if (Listener != nullptr) [[unlikely]] Listener->notes.NoteRead(from, to);
 }
 
 // The character at a position of the line, guards included; 0 beyond them.
 inline unsigned char CharAt(int position) {
   if (position >= 1 && position <= LineBuffer.length) return LineText[position];
-  NoteBehindLine(position);
+  if (position > LineBuffer.length) ReportBehindLine(position, position);
   return static_cast<unsigned>(position) < kFirstOutsidePosition ? LineBuffer.at[position] : 0;
+}
+
+// The position at which a piece of the current line begins (1 for the line's first character),
+// counting from the line buffer behind the line; 0 for the code 0 beyond the buffer and for a
+// piece of anything else. For a listener that says where in the line a name stood.
+inline int PositionOf(LinePiece piece) {
+  const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+  const auto text = reinterpret_cast<std::uintptr_t>(LineText);
+  const auto buffer = reinterpret_cast<std::uintptr_t>(LineBuffer.at.data());
+  if (at > text && at <= text + static_cast<std::uintptr_t>(LineBuffer.length)) return static_cast<int>(at - text);
+  if (at > buffer && at < buffer + kFirstOutsidePosition) return static_cast<int>(at - buffer);
+  return 0;
 }
 
 // The character that ended the last scan, just before Cursor.
