@@ -14,14 +14,11 @@
 #include <vector>
 
 #include "check/line_facts.h"
-#include "codegen/statements.h"
-#include "common/output_file.h"
-#include "common/state.h"
-#include "driver/frame.h"
+#include "common/compile_listener.h"
+#include "driver/end_in_process.h"
 #include "driver/run.h"
 #include "driver/source_file.h"
 #include "scanner/scanner.h"
-#include "variables/variable_table.h"
 
 namespace vorncheck {
 
@@ -29,11 +26,9 @@ namespace {
 
 using vornc::LineBuffer;
 
-// A place in the file: a line (with the offset where it starts, to show it again later) and
-// columns of it.
+// A place in the file: a line and columns of it.
 struct Place {
   std::int64_t line = 0;
-  std::uint64_t offset = 0;
   int column = 1;
   int end_column = 1;
 };
@@ -57,16 +52,16 @@ struct Label {
   std::vector<Place> pending;  // jumps to it before any line defined it
 };
 
-// The lines the report shows, by number: where each starts, and its text once read again.
+// The lines the report shows, by number, and their texts once known: a line with a finding
+// found while it is compiled is kept at once, the others are read again after the compile.
 struct ShownLine {
-  std::uint64_t offset = 0;
-  bool read = false;
+  bool known = false;
   std::string text;
 };
 using ShownLines = std::unordered_map<std::int64_t, ShownLine>;
 
 // Keeps the place's line for the report.
-void KeepLine(const Place& place, ShownLines& lines) { lines.try_emplace(place.line, ShownLine{place.offset, false, {}}); }
+void KeepLine(const Place& place, ShownLines& lines) { lines.try_emplace(place.line); }
 
 struct UndefinedUse {
   Place place;
@@ -208,29 +203,50 @@ int RegularCopyOf(int fd) {
   return copy;
 }
 
-// The output of the compile: kept in memory, and emptied whenever it has grown large.
-std::array<char, 256 * 1024 + vornc::OutputFile::kLineRoom> AsmBuffer;
-constexpr std::size_t kAsmKept = 128 * 1024;
+// Whether the file holds a Ctrl-Z anywhere.
+bool HoldsCtrlZ(int fd, std::uint64_t size) {
+  std::array<char, 64 * 1024> buffer{};
+  for (std::uint64_t at = 0; at < size;) {
+    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (got <= 0) return false;
+    if (std::memchr(buffer.data(), kCtrlZ, static_cast<std::size_t>(got)) != nullptr) return true;
+    at += static_cast<std::uint64_t>(got);
+  }
+  return false;
+}
+
+// The characters of the line in the line buffer.
+std::string_view StoredLine() {
+  return {reinterpret_cast<const char*>(&vornc::LineBuffer.at[1]), static_cast<std::size_t>(vornc::LineBuffer.length)};
+}
 
 }  // namespace
 
-class FileCheck::State {
+// Hears vornc compile the file in memory, line by line, and checks each line as it ends.
+class FileCheck::State final : public vornc::CompileListener {
  public:
   State(std::string_view name, const Options& options, CheckResult& result)
       : name_(name), options_(options), result_(result) {}
   ~State() {
     if (fd_ >= 0) ::close(fd_);
   }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
   bool Open();
   void Check(AnnotatedOutput* annotated);
   std::string_view LineText(std::int64_t line);
 
+  void LineBegins(std::int64_t number, std::uint64_t output_offset) override;
+  void LineEnds(std::uint64_t output_offset) override;
+  void LinesEnd(std::uint64_t output_offset) override { library_offset_ = output_offset; }
+  bool NameNotFound(vornc::LinePiece name) override;
+
  private:
   void CheckLine();
   void Add(Finding finding, const Place& place, std::string text);
   Diagnostic& AddDiagnostic(Finding finding, const Place& place, std::string text);
-  Place PlaceOf(int column, int end_column) const { return {line_, line_offset_, column, end_column}; }
+  Place PlaceOf(int column, int end_column) const { return {line_, column, end_column}; }
   Place PlaceOf(const Piece& piece) const { return PlaceOf(piece.column, std::max(piece.column, piece.EndColumn())); }
 
   void CheckPassedOver();
@@ -241,26 +257,30 @@ class FileCheck::State {
   void CheckCondition();
   void CheckLiteral();
   void CheckLeftovers();
-  bool LookUpNames();
-  void CheckWrittenLines(std::size_t from, std::size_t to);
-  void CheckLongLine(std::uint64_t next_offset);
-  void CheckAfterEnd(std::uint64_t end_offset);
+  void CheckControlChars();
+  void NoteUses();
+  void ReadAgain();
+  void CheckLongLine(std::uint64_t line_offset, std::uint64_t next_offset);
+  void CheckAfterEnd(std::uint64_t end_offset, std::uint64_t last_line_offset, int last_length);
   void ReportUndefinedUses();
   void ReportUndefinedLabels();
   void ReportUnused();
   void ReportFallOffEnd();
+  void WriteAnnotated(AnnotatedOutput& annotated) const;
 
   std::string_view name_;
   const Options& options_;
   CheckResult& result_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  vornc::SourceFile source_;
   LineFacts facts_;
   std::int64_t line_ = 0;
-  std::uint64_t line_offset_ = 0;
-  // Which line last reached each position of the line buffer; 0 where none did.
-  std::array<std::int64_t, vornc::kFirstOutsidePosition> owner_{};
+  std::uint64_t line_output_ = 0;  // where the line's assembly begins
+  vornc::LineOrigins origins_;
+  // What the compile's scans read behind the line's end, taken from the notes as the line ends.
+  std::array<vornc::BehindLineRead, vornc::LineNotes::kMostReads> reads_{};
+  int read_count_ = 0;
+  bool full_line_seen_ = false;  // a line of 255 characters, which may have been cut
   TextMap<Declaration> declarations_;
   TextMap<Label> labels_;
   std::vector<UndefinedUse> undefined_;
@@ -268,6 +288,11 @@ class FileCheck::State {
   Place last_writer_;
   bool last_writer_stops_ = true;
   ShownLines shown_lines_;
+  // For the annotated output: vornc's text, where each line's assembly begins, and its text.
+  std::string assembly_;
+  std::vector<std::pair<std::uint64_t, std::string>> annotated_lines_;
+  std::uint64_t library_offset_ = 0;
+  bool annotating_ = false;
 };
 
 bool FileCheck::State::Open() {
@@ -298,7 +323,12 @@ Diagnostic& FileCheck::State::AddDiagnostic(Finding finding, const Place& place,
   diagnostic.column = place.column;
   diagnostic.end_column = place.end_column;
   diagnostic.text = std::move(text);
-  KeepLine(place, shown_lines_);
+  ShownLine& shown = shown_lines_[place.line];
+  // A finding on the line being compiled keeps its text now, while the line buffer holds it.
+  if (!shown.known && place.line == line_ && facts_.length == vornc::LineBuffer.length) {
+    shown.known = true;
+    shown.text = StoredLine();
+  }
   return diagnostic;
 }
 
@@ -313,66 +343,67 @@ Note NoteAt(const Place& place, std::string text, ShownLines& shown_lines) {
 }
 
 void FileCheck::State::Check(AnnotatedOutput* annotated) {
-  vornc::ResetState();
-  vornc::AsmFile.Attach(-1, AsmBuffer, "memory");
-  if (annotated != nullptr) {
-    vornc::EmitPrologue();
-    annotated->Put({AsmBuffer.data(), vornc::AsmFile.Used()});
-    vornc::AsmFile.DropFrom(0);
-  }
-  source_.Attach(fd_, name_);
-  source_.KeepFailures();
-  while (!source_.AtEnd()) {
-    line_offset_ = source_.Offset();
-    source_.ReadLine();
-    // The pieces are read from the line buffer, so that their columns are their places in it.
-    vornc::ReadLineFromBuffer();
-    ++vornc::LineNumber;
-    ++line_;
-    const std::size_t before = vornc::AsmFile.Used();
-    CheckLongLine(source_.Offset());
-    CheckLine();
-    const std::size_t after = vornc::AsmFile.Used();
-    if (after != before) {
-      CheckWrittenLines(before, after);
-      last_writer_ = PlaceOf(facts_.first_word);
-      const Statement statement = facts_.statement;
-      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
-                           statement == Statement::kEnd || statement == Statement::kStop;
-    }
-    if (annotated != nullptr) {
-      std::string comment = "* " + std::to_string(line_) + ": ";
-      comment += Shown({reinterpret_cast<const char*>(&LineBuffer.at[1]), static_cast<std::size_t>(LineBuffer.length)});
-      comment += "\r\n";
-      annotated->Put(comment);
-      annotated->Put({AsmBuffer.data() + before, after - before});
-      vornc::AsmFile.DropFrom(0);
-    } else if (after > kAsmKept) {
-      vornc::AsmFile.DropFrom(0);
-    }
-    std::fill_n(owner_.begin() + 1, LineBuffer.length, line_);
-  }
-  if (source_.Failed()) {
+  annotating_ = annotated != nullptr;
+  vornc::MemoryCompile compile;
+  compile.source_fd = fd_;
+  compile.source_name = name_;
+  compile.assembly = annotating_ ? &assembly_ : nullptr;
+  compile.listener = this;
+  const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+  // The listener goes on past every undefined name, so only a failed read ends the run early.
+  if (end.ended_early) {
     result_.readable = false;
     result_.problem = "read failed";
+    return;
   }
-  CheckAfterEnd(source_.Offset());
-  source_.Detach();
-  if (annotated != nullptr) {
-    vornc::EmitLibrary();
-    annotated->Put({AsmBuffer.data(), vornc::AsmFile.Used()});
-  }
-  vornc::AsmFile.Detach();
+  result_.lines = line_;
   ReportUndefinedUses();
   ReportUndefinedLabels();
   ReportUnused();
   ReportFallOffEnd();
-  result_.lines = line_;
+  ReadAgain();
   std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  if (annotating_ && result_.stop_line == 0) WriteAnnotated(*annotated);
 }
 
+void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offset) {
+  line_ = number;
+  line_output_ = output_offset;
+  origins_.Store(number, vornc::LineBuffer.length);
+  if (vornc::LineBuffer.length == vornc::kLineCapacity) full_line_seen_ = true;
+  if (annotating_) annotated_lines_.emplace_back(output_offset, StoredLine());
+}
+
+bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
+  if (result_.stop_line == 0) result_.stop_line = line_;
+  const int at = vornc::PositionOf(name);
+  const int column = at != 0 ? at : vornc::kFirstOutsidePosition;
+  undefined_.push_back({{line_, column, column + static_cast<int>(name.size()) - 1}, std::string(name)});
+  ShownLine& shown = shown_lines_[line_];
+  if (!shown.known) {
+    shown.known = true;
+    shown.text = StoredLine();
+  }
+  return true;  // the check goes on where vornc stops
+}
+
+void FileCheck::State::LineEnds(std::uint64_t output_offset) {
+  // The notes first: the checker's own scans below report their reads too.
+  read_count_ = std::min(notes.read_count, static_cast<int>(reads_.size()));
+  std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
+  CheckLine();
+  if (output_offset != line_output_) {
+    last_writer_ = PlaceOf(facts_.first_word);
+    const Statement statement = facts_.statement;
+    last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
+                         statement == Statement::kEnd || statement == Statement::kStop;
+  }
+}
+
+// Checks the line as it ends, with vornc's own scanners. The compiler is done with the line:
+// its scans change only Token and Cursor, which the next line's first scan sets anew.
 void FileCheck::State::CheckLine() {
   ReadLineFacts(facts_);
   switch (facts_.statement) {
@@ -400,9 +431,8 @@ void FileCheck::State::CheckLine() {
   if (facts_.jumps) CheckJump();
   if (facts_.literal.present) CheckLiteral();
   if (facts_.behind_count != 0) CheckLeftovers();
-  // A line with an undefined name is where vornc stops; the check goes on without compiling
-  // it, as none of those statements declares a name or takes a label number.
-  if (LookUpNames()) vornc::CompileLine();
+  if (options_.Enabled(Finding::kControlChar)) CheckControlChars();
+  if (options_.Enabled(Finding::kUnused)) NoteUses();
   if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
       facts_.statement == Statement::kDefint) {
     auto [entry, added] = declarations_.try_emplace(std::string(facts_.name.text));
@@ -411,23 +441,16 @@ void FileCheck::State::CheckLine() {
   }
 }
 
-// Looks up the names vornc looks up, in its order; false when one is not declared.
-bool FileCheck::State::LookUpNames() {
-  bool all_declared = true;
-  for (int i = 0; i < facts_.lookup_count; ++i) {
-    const Piece& name = facts_.lookups[static_cast<std::size_t>(i)];
-    if (vornc::IsDeclared(name.text)) {
-      if (options_.Enabled(Finding::kUnused)) {
-        auto found = declarations_.find(std::string_view(name.text));
-        if (found != declarations_.end()) found->second.used = true;
-      }
-      continue;
-    }
-    all_declared = false;
-    if (result_.stop_line == 0) result_.stop_line = line_;
-    undefined_.push_back({PlaceOf(name), std::string(name.text)});
-  }
-  return all_declared;
+// Marks the declared names the line uses: those it looks up, and the operands of if.
+void FileCheck::State::NoteUses() {
+  const auto use = [&](const Piece& piece) {
+    if (!piece.present) return;
+    auto found = declarations_.find(std::string_view(piece.text));
+    if (found != declarations_.end()) found->second.used = true;
+  };
+  for (int i = 0; i < facts_.lookup_count; ++i) use(facts_.lookups[static_cast<std::size_t>(i)]);
+  use(facts_.left);
+  use(facts_.right);
 }
 
 void FileCheck::State::CheckPassedOver() {
@@ -628,12 +651,22 @@ std::string ColumnList(const std::vector<int>& columns) {
 }
 
 void FileCheck::State::CheckLeftovers() {
-  // What was read behind the line, by the line that left it there (0 for none, -1 for the
-  // guard code 1 at 256, -2 beyond the line buffer), in the order first read.
+  // What the compile's scans read behind the line (the checker's own reading of the pieces
+  // says that the line uses some of it), by the line that left it there (0 for none, -1 for
+  // the guard code 1 at 256, -2 beyond the line buffer), in the order first read.
+  std::vector<int> read;
+  for (int i = 0; i < read_count_; ++i) {
+    for (int p = reads_[static_cast<std::size_t>(i)].from; p <= reads_[static_cast<std::size_t>(i)].to; ++p) {
+      if (std::find(read.begin(), read.end(), p) == read.end()) read.push_back(p);
+    }
+  }
+  if (read.empty()) {
+    for (int i = 0; i < facts_.behind_count; ++i) read.push_back(facts_.behind[static_cast<std::size_t>(i)].column);
+  }
+  std::sort(read.begin(), read.end());
   std::vector<std::pair<std::int64_t, std::vector<int>>> by_owner;
-  for (int i = 0; i < facts_.behind_count; ++i) {
-    const int column = facts_.behind[static_cast<std::size_t>(i)].column;
-    const std::int64_t owner = column <= vornc::kLineCapacity       ? owner_[static_cast<std::size_t>(column)]
+  for (const int column : read) {
+    const std::int64_t owner = column <= vornc::kLineCapacity       ? origins_.LeftBy(column)
                                : column == vornc::kLineCapacity + 1 ? -1
                                                                     : -2;
     auto found = std::find_if(by_owner.begin(), by_owner.end(), [&](const auto& entry) { return entry.first == owner; });
@@ -656,8 +689,8 @@ void FileCheck::State::CheckLeftovers() {
     }
   }
 
-  const int first = facts_.behind.front().column;
-  const int last = facts_.behind[static_cast<std::size_t>(facts_.behind_count - 1)].column;
+  const int first = read.front();
+  const int last = read.back();
   std::string why;
   std::optional<FixIt> fixit;
   const std::string word = Quoted(StatementWordOf(facts_.statement));
@@ -698,64 +731,90 @@ void FileCheck::State::CheckLeftovers() {
   d.fixit = fixit;
 }
 
-void FileCheck::State::CheckWrittenLines(std::size_t from, std::size_t to) {
-  if (!options_.Enabled(Finding::kControlChar)) return;
-  for (std::size_t i = from; i < to; ++i) {
-    const auto c = static_cast<unsigned char>(AsmBuffer[i]);
-    if (c >= 32 || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == 127) continue;
-    // Where the character came from: the line itself, or else behind it.
-    int column = 0;
-    for (int p = 1; p <= facts_.length; ++p) {
-      if (LineBuffer.at[static_cast<std::size_t>(p)] == c) {
-        column = p;
-        break;
-      }
+// The pieces vornc writes into the assembly as they stand: a NUL or other control character in
+// one goes into the assembly text.
+void FileCheck::State::CheckControlChars() {
+  const std::array<const Piece*, 9> written{&facts_.name,  &facts_.label, &facts_.text,       &facts_.literal,
+                                            &facts_.left,  &facts_.right, &facts_.lookups[0], &facts_.lookups[1],
+                                            &facts_.lookups[2]};
+  for (const Piece* piece : written) {
+    if (!piece->present) continue;
+    for (std::size_t i = 0; i < piece->text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(piece->text[i]);
+      if (c == '\t' || (c >= 32 && c != 127)) continue;
+      const int column = piece->column + static_cast<int>(i);
+      AddDiagnostic(Finding::kControlChar, PlaceOf(column, column),
+                    "the control character " + Shown(std::string(1, static_cast<char>(c))) + " in " +
+                        Quoted(piece->text) + " goes into the assembly text");
+      return;
     }
-    if (column == 0) column = facts_.behind_count != 0 ? facts_.behind.front().column : facts_.length + 1;
-    std::size_t line_start = i;
-    while (line_start > from && AsmBuffer[line_start - 1] != '\n') --line_start;
-    std::size_t line_end = i;
-    while (line_end < to && AsmBuffer[line_end] != '\r') ++line_end;
-    const std::string written(AsmBuffer.data() + line_start, line_end - line_start);
-    AddDiagnostic(Finding::kControlChar, PlaceOf(column, column),
-                  "the control character " + Shown(std::string(1, static_cast<char>(c))) +
-                      " goes into the assembly line " + Quoted(written));
-    return;
   }
 }
 
-void FileCheck::State::CheckLongLine(std::uint64_t next_offset) {
-  if (LineBuffer.length < vornc::kLineCapacity || next_offset - line_offset_ <= vornc::kLineCapacity + 2) return;
-  if (!options_.Enabled(Finding::kLongLine)) return;
+// Reads the file again with vornc's reader, when the report needs it: for the text of lines
+// that findings after the compile point at, for the part of a line that a cut dropped, and for
+// the place of a Ctrl-Z.
+void FileCheck::State::ReadAgain() {
+  const bool texts_wanted = std::any_of(shown_lines_.begin(), shown_lines_.end(), [](const auto& e) { return !e.second.known; });
+  const bool ctrl_z = options_.Enabled(Finding::kAfterCtrlZ) && HoldsCtrlZ(fd_, size_);
+  const bool long_lines = full_line_seen_ && options_.Enabled(Finding::kLongLine);
+  if (!texts_wanted && !ctrl_z && !long_lines) return;
+  vornc::SourceFile reader;
+  reader.AttachAt(fd_, name_, 0, size_);
+  reader.KeepFailures();
+  std::int64_t line = 0;
+  std::uint64_t line_offset = 0;
+  while (!reader.AtEnd()) {
+    line_offset = reader.Offset();
+    reader.ReadLine();
+    ++line;
+    line_ = line;
+    if (long_lines) CheckLongLine(line_offset, reader.Offset());
+    auto shown = shown_lines_.find(line);
+    if (shown != shown_lines_.end() && !shown->second.known) {
+      shown->second.known = true;
+      shown->second.text = StoredLine();
+    }
+  }
+  if (ctrl_z) CheckAfterEnd(reader.Offset(), line_offset, line == 0 ? 0 : vornc::LineBuffer.length);
+}
+
+void FileCheck::State::CheckLongLine(std::uint64_t line_offset, std::uint64_t next_offset) {
+  if (vornc::LineBuffer.length < vornc::kLineCapacity || next_offset - line_offset <= vornc::kLineCapacity + 2) return;
   // What was cut: up to the line's end, read again from the file.
-  std::string rest(static_cast<std::size_t>(next_offset - line_offset_ - vornc::kLineCapacity), '\0');
-  const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(line_offset_ + vornc::kLineCapacity));
+  std::string rest(static_cast<std::size_t>(next_offset - line_offset - vornc::kLineCapacity), '\0');
+  const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(line_offset + vornc::kLineCapacity));
   rest.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   const std::size_t end = rest.find_first_of("\r\n\x1a");
   if (end != std::string::npos) rest.resize(end);
-  std::string shown = rest.size() > 24 ? rest.substr(0, 24) + "..." : rest;
+  const std::string shown = rest.size() > 24 ? rest.substr(0, 24) + "..." : rest;
   std::string text = "the line has " + std::to_string(vornc::kLineCapacity + rest.size()) +
                      " characters; vornc keeps the first 255 and drops " + Quoted(shown);
   if (rest.find(';') != std::string::npos) text += ", a ';' among them";
-  AddDiagnostic(Finding::kLongLine, PlaceOf(vornc::kLineCapacity + 1, vornc::kLineCapacity + 1), std::move(text));
+  Diagnostic& d = AddDiagnostic(Finding::kLongLine, PlaceOf(vornc::kLineCapacity + 1, vornc::kLineCapacity + 1),
+                                std::move(text));
+  static_cast<void>(d);
+  ShownLine& shown_line = shown_lines_[line_];
+  shown_line.known = true;
+  shown_line.text = StoredLine();
 }
 
-void FileCheck::State::CheckAfterEnd(std::uint64_t end_offset) {
-  if (end_offset >= size_ || !options_.Enabled(Finding::kAfterCtrlZ)) return;
+void FileCheck::State::CheckAfterEnd(std::uint64_t end_offset, std::uint64_t last_line_offset, int last_length) {
+  if (end_offset >= size_) return;
   std::string rest(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - end_offset, 1 << 20)), '\0');
   const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(end_offset));
   rest.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   if (rest.empty() || static_cast<unsigned char>(rest.front()) != kCtrlZ) return;
   if (rest.find_first_not_of("\x1a\r\n") == std::string::npos) return;  // the end mark of DOS files
   // The Ctrl-Z stands right behind the last line's text, or at the start of a line of its own.
-  const bool in_last_line = line_ != 0 && end_offset == line_offset_ + static_cast<std::uint64_t>(LineBuffer.length);
-  const Place place = in_last_line ? PlaceOf(LineBuffer.length + 1, LineBuffer.length + 1)
-                                   : Place{line_ + 1, end_offset, 1, 1};
-  const std::size_t ignored = size_ - end_offset - 1;
+  const bool in_last_line = line_ != 0 && end_offset == last_line_offset + static_cast<std::uint64_t>(last_length);
+  const Place place = in_last_line ? Place{line_, last_length + 1, last_length + 1} : Place{line_ + 1, 1, 1};
+  const std::uint64_t ignored = size_ - end_offset - 1;
   AddDiagnostic(Finding::kAfterCtrlZ, place,
                 "a Ctrl-Z ends the source: the " + std::to_string(ignored) + " byte" + (ignored == 1 ? "" : "s") +
                     " after it are ignored");
+  shown_lines_[place.line].known = true;
+  if (in_last_line) shown_lines_[place.line].text = StoredLine();
 }
 
 void FileCheck::State::ReportUndefinedUses() {
@@ -833,20 +892,21 @@ void FileCheck::State::ReportFallOffEnd() {
 }
 
 std::string_view FileCheck::State::LineText(std::int64_t line) {
-  auto found = shown_lines_.find(line);
-  if (found == shown_lines_.end()) return {};
-  ShownLine& shown = found->second;
-  if (!shown.read) {
-    shown.read = true;
-    vornc::SourceFile reader;
-    reader.AttachAt(fd_, name_, shown.offset, shown.offset + vornc::kLineCapacity + 2);
-    reader.KeepFailures();
-    if (!reader.AtEnd()) {
-      reader.ReadLine();
-      shown.text.assign(reinterpret_cast<const char*>(&LineBuffer.at[1]), static_cast<std::size_t>(LineBuffer.length));
-    }
+  const auto found = shown_lines_.find(line);
+  return found == shown_lines_.end() ? std::string_view{} : std::string_view(found->second.text);
+}
+
+void FileCheck::State::WriteAnnotated(AnnotatedOutput& annotated) const {
+  const std::string_view text = assembly_;
+  std::uint64_t done = annotated_lines_.empty() ? library_offset_ : annotated_lines_.front().first;
+  annotated.Put(text.substr(0, done));  // the prologue
+  for (std::size_t i = 0; i < annotated_lines_.size(); ++i) {
+    const std::uint64_t end = i + 1 < annotated_lines_.size() ? annotated_lines_[i + 1].first : library_offset_;
+    annotated.Put("* " + std::to_string(i + 1) + ": " + Shown(annotated_lines_[i].second) + "\r\n");
+    annotated.Put(text.substr(done, end - done));
+    done = end;
   }
-  return shown.text;
+  annotated.Put(text.substr(done));
 }
 
 FileCheck::FileCheck(std::string name, const Options& options) : name_(std::move(name)), options_(options) {}

@@ -134,8 +134,8 @@ const Row kRows[] = {
     {"code 0 written into the assembly", "defint x;\r\nif x=05 goto done;\r\ndone:\r\nend\r\n",
      "prog.bas:2:20: warning: the condition lacks a '.' or a blank, so the scans run past the line's end: it reads "
      "code 0 at columns 20, 22, 24, where no line reached [-Wleftover]\nif x=05 goto done;\n                   ^~~~~\n"
-     "prog.bas:2:20: warning: the control character \\x00 goes into the assembly line '\\x09ldx\\x09\\x00' "
-     "[-Wcontrol-char]\nif x=05 goto done;\n                   ^\n2 warnings generated.\n",
+     "prog.bas:2:22: warning: the control character \\x00 in '\\x00' goes into the assembly text "
+     "[-Wcontrol-char]\nif x=05 goto done;\n                     ^\n2 warnings generated.\n",
      0},
     {"blanks in a condition", "if a . = . b goto x;\r\nx:\r\nend\r\n",
      "prog.bas:1:4: warning: the left operand 'a ' takes in the blank before '.' [-Wblank-in-name]\n"
