@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check/line_facts.h"
+#include "common/byte_blocks.h"
 #include "common/compile_listener.h"
 #include "driver/end_in_process.h"
 #include "driver/run.h"
@@ -49,7 +50,12 @@ struct Declaration {
 
 struct Label {
   Place defined;  // line 0 while no line defines it
-  std::vector<Place> pending;  // jumps to it before any line defined it
+};
+
+// A jump to a label that no line had defined when the jump was read.
+struct ForwardJump {
+  const std::string* label;  // the key of its entry, which stays where it is
+  Place place;
 };
 
 // The lines the report shows, by number, and their texts once known: a line with a finding
@@ -283,6 +289,7 @@ class FileCheck::State final : public vornc::CompileListener {
   bool full_line_seen_ = false;  // a line of 255 characters, which may have been cut
   TextMap<Declaration> declarations_;
   TextMap<Label> labels_;
+  std::vector<ForwardJump> forward_jumps_;
   std::vector<UndefinedUse> undefined_;
   // The last line that wrote assembly, and whether its statement keeps control from running on.
   Place last_writer_;
@@ -566,7 +573,8 @@ void FileCheck::State::CheckLabelLine() {
                   "the label " + Quoted(text) + " becomes " + Quoted("L" + std::string(text)) +
                       ", which the assembler cannot take as a label");
   }
-  auto [entry, added] = labels_.try_emplace(std::string(text));
+  auto entry = labels_.find(text);
+  if (entry == labels_.end()) entry = labels_.try_emplace(std::string(text)).first;
   Label& found = entry->second;
   if (found.defined.line != 0) {
     Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, place, "the label " + Quoted(text) + " is defined twice");
@@ -574,18 +582,23 @@ void FileCheck::State::CheckLabelLine() {
     return;
   }
   found.defined = place;
-  found.pending.clear();
-  found.pending.shrink_to_fit();
 }
 
 void FileCheck::State::CheckJump() {
   const Piece& label = facts_.label;
-  auto [entry, added] = labels_.try_emplace(std::string(label.text));
-  if (entry->second.defined.line == 0) entry->second.pending.push_back(PlaceOf(label));
+  auto entry = labels_.find(std::string_view(label.text));
+  if (entry == labels_.end()) entry = labels_.try_emplace(std::string(label.text)).first;
+  if (entry->second.defined.line == 0) forward_jumps_.push_back({&entry->first, PlaceOf(label)});
 }
 
 void FileCheck::State::CheckText() {
-  std::string turned(facts_.text.text);
+  // The usual text: quotes at both ends and none, nor an apostrophe, between them.
+  const std::string_view source = facts_.text.text;
+  if (source.size() >= 2 && source.back() == '"' &&
+      source.substr(1, source.size() - 2).find_first_of("\"'") == std::string_view::npos) {
+    return;
+  }
+  std::string turned(source);
   std::replace(turned.begin(), turned.end(), '"', '\'');
   if (IsClosedText(turned)) return;
   const Piece& text = facts_.text;
@@ -734,6 +747,21 @@ void FileCheck::State::CheckLeftovers() {
 // The pieces vornc writes into the assembly as they stand: a NUL or other control character in
 // one goes into the assembly text.
 void FileCheck::State::CheckControlChars() {
+  // The usual line holds no control character but TABs and reads nothing behind its end.
+  if (facts_.behind_count == 0) {
+    bool any = false;
+    for (int p = 1; p <= facts_.length; p += static_cast<int>(vornc::kBlockSize)) {
+      const vornc::ByteBlock block = vornc::ByteBlock::Load(&vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
+      vornc::BlockMask found = (block.Below(32) & ~block.Equal('\t')) | block.Equal(127);
+      const int left = facts_.length - p + 1;
+      if (left < static_cast<int>(vornc::kBlockSize)) found &= (vornc::BlockMask{1} << left) - 1;
+      if (found != 0) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) return;
+  }
   const std::array<const Piece*, 9> written{&facts_.name,  &facts_.label, &facts_.text,       &facts_.literal,
                                             &facts_.left,  &facts_.right, &facts_.lookups[0], &facts_.lookups[1],
                                             &facts_.lookups[2]};
@@ -858,20 +886,23 @@ void FileCheck::State::ReportUndefinedUses() {
 
 void FileCheck::State::ReportUndefinedLabels() {
   TextMap<const std::pair<const std::string, Label>*> loosened;
-  for (const auto& entry : labels_) {
-    if (entry.second.defined.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
-  }
-  for (const auto& [name, label] : labels_) {
-    if (label.defined.line != 0) continue;
-    for (const Place& use : label.pending) {
-      Diagnostic& d = AddDiagnostic(Finding::kUndefinedLabel, use, "jump to the label " + Quoted(name) + ", which no line defines");
-      const auto similar = loosened.find(Loosened(name));
-      if (similar != loosened.end()) {
-        d.notes.push_back(NoteAt(similar->second->second.defined,
-                                 "the label " + Quoted(similar->second->first) + " defined here differs " +
-                                     std::string(HowTheyDiffer(similar->second->first, name)),
-                                 shown_lines_));
+  bool loosened_made = false;
+  for (const ForwardJump& jump : forward_jumps_) {
+    const std::string& name = *jump.label;
+    if (labels_.find(name)->second.defined.line != 0) continue;
+    if (!loosened_made) {
+      for (const auto& entry : labels_) {
+        if (entry.second.defined.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
       }
+      loosened_made = true;
+    }
+    Diagnostic& d = AddDiagnostic(Finding::kUndefinedLabel, jump.place, "jump to the label " + Quoted(name) + ", which no line defines");
+    const auto similar = loosened.find(Loosened(name));
+    if (similar != loosened.end()) {
+      d.notes.push_back(NoteAt(similar->second->second.defined,
+                               "the label " + Quoted(similar->second->first) + " defined here differs " +
+                                   std::string(HowTheyDiffer(similar->second->first, name)),
+                               shown_lines_));
     }
   }
 }

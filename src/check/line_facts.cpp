@@ -182,8 +182,17 @@ std::string_view StatementWordOf(Statement statement) {
 }
 
 void ReadLineFacts(LineFacts& facts) {
-  facts = LineFacts{};
+  // Only what tells a piece or a count from none is reset: the line costs no more than its scans.
+  facts.statement = Statement::kNone;
   facts.length = LineBuffer.length;
+  for (Piece* piece : {&facts.name, &facts.label, &facts.text, &facts.literal, &facts.left, &facts.relation,
+                       &facts.right, &facts.jump_word}) {
+    piece->present = false;
+  }
+  facts.jumps = false;
+  facts.lookup_count = 0;
+  facts.operator_char = 0;
+  facts.behind_count = 0;
   vornc::ScanWord(1, ' ');
   facts.first_word = TokenPiece(1);
   facts.statement = kStatements.Find(KeyOf(Token));
