@@ -262,6 +262,7 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckText();
   void CheckCondition();
   void CheckLiteral();
+  void CheckOperator();
   void CheckLeftovers();
   void CheckControlChars();
   void NoteUses();
@@ -431,6 +432,9 @@ void FileCheck::State::CheckLine() {
       break;
     case Statement::kPrint:
       if (facts_.text.present) CheckText();
+      break;
+    case Statement::kLet:
+      CheckOperator();
       break;
     default:
       break;
@@ -640,6 +644,16 @@ void FileCheck::State::CheckCondition() {
     Add(Finding::kJumpWord, PlaceOf(word),
         Quoted(word.text) + " is neither 'goto' nor 'gosub': the comparison is written, and no jump");
   }
+}
+
+// Another character than '+' or '-' between the operands of let calls no routine. A blank
+// there makes the rest a name, which the look-up reports; one behind the line is a leftover.
+void FileCheck::State::CheckOperator() {
+  const unsigned char c = facts_.operator_char;
+  if (c == ';' || c == '+' || c == '-' || c == ' ' || facts_.operator_column > facts_.length) return;
+  Add(Finding::kOperator, PlaceOf(facts_.operator_column, facts_.operator_column),
+      Quoted(std::string(1, static_cast<char>(c))) +
+          " is neither '+' nor '-': no routine is called, and the target gets the second operand");
 }
 
 void FileCheck::State::CheckLiteral() {

@@ -26,6 +26,7 @@ enum class Finding {
   kBom,            // a byte-order mark in front of the first line
   kLeftover,       // a scan that reads behind the end of its line
   kBlankInName,    // a piece that takes in a blank before its delimiter
+  kOperator,       // a let operator that is neither + nor -
   kRelation,       // a relation that is none of the six
   kJumpWord,       // an if whose jump word is not goto or gosub
   kControlChar,    // a NUL or other control character written into the assembly
@@ -43,7 +44,7 @@ struct FindingInfo {
   std::string_view summary;  // for --help
 };
 
-inline constexpr std::array<FindingInfo, 19> kFindings{{
+inline constexpr std::array<FindingInfo, 20> kFindings{{
     {Finding::kUndefined, "undefined", Severity::kError, true, "a variable used but not declared above"},
     {Finding::kUndefinedLabel, "undefined-label", Severity::kError, true, "a jump to a label no line defines"},
     {Finding::kDuplicateLabel, "duplicate-label", Severity::kError, true, "a label defined twice"},
@@ -56,6 +57,7 @@ inline constexpr std::array<FindingInfo, 19> kFindings{{
     {Finding::kBom, "bom", Severity::kWarning, true, "a byte-order mark in front of the first line"},
     {Finding::kLeftover, "leftover", Severity::kWarning, true, "a scan that reads behind the end of its line"},
     {Finding::kBlankInName, "blank-in-name", Severity::kWarning, true, "a blank taken into a name or label"},
+    {Finding::kOperator, "operator", Severity::kWarning, true, "a let operator that is neither + nor -"},
     {Finding::kRelation, "relation", Severity::kWarning, true, "a relation that is none of the six"},
     {Finding::kJumpWord, "jump-word", Severity::kWarning, true, "an if without goto or gosub"},
     {Finding::kControlChar, "control-char", Severity::kWarning, true, "a control character written into the assembly"},

@@ -106,6 +106,7 @@ void ReadLet(LineFacts& facts) {
   const Piece first = ScanOperandPiece(';');
   NoteBehind(facts, first);
   facts.operator_char = vornc::StopChar();
+  facts.operator_column = Cursor - 1;
   NoteBehind(facts, Cursor - 1, facts.operator_char);
   if (facts.operator_char == ';') {
     LookUpOrKeepLiteral(facts, first);
@@ -192,6 +193,7 @@ void ReadLineFacts(LineFacts& facts) {
   facts.jumps = false;
   facts.lookup_count = 0;
   facts.operator_char = 0;
+  facts.operator_column = 0;
   facts.behind_count = 0;
   vornc::ScanWord(1, ' ');
   facts.first_word = TokenPiece(1);

@@ -59,6 +59,7 @@ struct LineFacts {
   Piece literal;          // a literal value of let.b or a literal second operand of let
   Piece left, relation, right, jump_word;  // of if and if.b
   unsigned char operator_char = 0;         // of let, the stop character of its first operand
+  int operator_column = 0;                 // and where it stands
   std::array<BehindRead, 8> behind{};
   int behind_count = 0;
 };

@@ -143,6 +143,10 @@ const Row kRows[] = {
      "is none of the six and the jump is always made [-Wblank-in-name]\nif a . = . b goto x;\n       ^~\n"
      "2 warnings generated.\n",
      0},
+    {"an operator that is neither + nor -", "defint t;\r\nlet t=t*02;\r\nend\r\n",
+     "prog.bas:2:8: warning: '*' is neither '+' nor '-': no routine is called, and the target gets the second "
+     "operand [-Woperator]\nlet t=t*02;\n       ^\n1 warning generated.\n",
+     0},
     {"a relation that is none of the six", "if a.=<.b goto x;\r\nx:\r\nend\r\n",
      "prog.bas:1:6: warning: '=<' is none of the relations = < > <= >= <>: no skip branch is written, and the jump "
      "is always made [-Wrelation]\nif a.=<.b goto x;\n     ^~\n1 warning generated.\n",
