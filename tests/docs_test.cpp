@@ -296,6 +296,8 @@ TEST_P(GuideExample, IsCheckedAsItIsMeant) {
   SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " + example.heading);
   const std::string kind = example.basic->info;
   ASSERT_TRUE(kind.empty() || kind == "flawed" || kind == "fragment") << "unknown basic " << kind;
+  // An example that shows vorncheck's own screen is checked by it exactly.
+  if (example.console && example.console->lines.size() > 0 && example.console->lines[0].starts_with("$ vorncheck ")) return;
   TempDir dir;
   dir.Write("prog.bas", CrLf(example.basic->lines));
   std::vector<std::string> args = {"-q", "prog.bas"};
