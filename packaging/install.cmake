@@ -4,8 +4,8 @@
 include(GNUInstallDirs)
 
 # vornsim, the simulator, is built only where its sources are present.
-set(vornc_programs vornc)
-set(vornc_man_pages vornc.1)
+set(vornc_programs vornc vorncheck)
+set(vornc_man_pages vornc.1 vorncheck.1)
 set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUAGE.md)
 if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)

@@ -34,7 +34,7 @@ field Depends | grep -q 'libc6' || fail "Depends lacks libc6: '$(field Depends)'
 # Contents.
 dpkg -x "$deb" "$root/pkg"
 usr=$root/pkg/usr
-programs=(vornc)
+programs=(vornc vorncheck)
 if [ -x "$build/bin/vornsim" ]; then programs+=(vornsim); fi
 files=(share/doc/vornc/README.md share/doc/vornc/LANGUAGE.md share/doc/vornc/examples/hello.bas)
 for program in "${programs[@]}"; do
