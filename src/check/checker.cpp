@@ -206,6 +206,11 @@ int RegularCopyOf(int fd) {
       done += put;
     }
   }
+  // vornc reads the source from where it stands.
+  if (::lseek(copy, 0, SEEK_SET) != 0) {
+    ::close(copy);
+    return -1;
+  }
   return copy;
 }
 
@@ -304,7 +309,9 @@ class FileCheck::State final : public vornc::CompileListener {
 };
 
 bool FileCheck::State::Open() {
-  fd_ = ::open(std::string(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // "-" is standard input, which is read into memory like any other source that is no file.
+  fd_ = name_ == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                     : ::open(std::string(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   struct stat info {};
   if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR, ::close(fd_), fd_ = -1;
   if (fd_ >= 0 && !S_ISREG(info.st_mode)) {

@@ -295,4 +295,68 @@ TEST(CheckFiles, ManyErrorsInOneFileAreAllReportedInLineOrder) {
   EXPECT_NE(checked.out.find("'nowhere49'"), std::string::npos);
 }
 
+// A source that is no file, here a pipe on standard input named "-", is checked the same way.
+TEST(CheckFiles, StandardInputIsCheckedAsAFile) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string source = "defint a;\r\nlet a=b;\r\nend\r\n";
+  ASSERT_EQ(::write(ends[1], source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  ::close(ends[1]);
+  const int saved = ::dup(STDIN_FILENO);
+  ::dup2(ends[0], STDIN_FILENO);
+  ::close(ends[0]);
+  std::string out;
+  std::string err;
+  const int status = vorncheck::RunVorncheck({"-q", "-"}, out, err);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  EXPECT_EQ(status, vorncheck::kErrors);
+  EXPECT_EQ(err, "-:2:7: error: use of undeclared variable 'b'; vornc stops at this line [-Wundefined]\nlet a=b;\n      ^\n");
+}
+
+// The annotated file is vornc's output with each source line, numbered, as a comment line in
+// front of the lines it wrote; lines that write nothing are there too.
+TEST(CheckAnnotate, EachSourceLineStandsInFrontOfItsAssemblyLines) {
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", "defint a;\r\nrem\tnothing\r\nlet a=01;\r\nend\r\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  std::string out;
+  std::string err;
+  const int status = vorncheck::RunVorncheck({"--annotate", "prog.asm", "prog.bas"}, out, err);
+  fs::current_path(before);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.asm"),
+            testing_support::Prologue() +
+                "* 1: defint a;\r\n\tbra\tS0\r\na\tdw\t0\r\nS0\r\n"
+                "* 2: rem\\x09nothing\r\n"  // a control character, TAB too, is shown as \\xNN
+                "* 3: let a=01;\r\n\tldx\t#01\r\n\tstx\ta\r\n"
+                "* 4: end\r\n\tint\t$38\r\n" +
+                testing_support::Library());
+  // Nothing but the file itself is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 2);
+}
+
+// For a program vornc stops on there is no complete output to annotate; an existing file of the
+// name keeps its bytes.
+TEST(CheckAnnotate, NothingIsWrittenForAProgramVorncStopsOn) {
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", "let a=01;\r\nend\r\n");
+  dir.Write("prog.asm", "old");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  std::string out;
+  std::string err;
+  const int status = vorncheck::RunVorncheck({"-q", "--annotate", "prog.asm", "prog.bas"}, out, err);
+  fs::current_path(before);
+  EXPECT_EQ(status, vorncheck::kErrors);
+  EXPECT_TRUE(err.ends_with("vorncheck: vornc stops at line 1 of 'prog.bas' for an undefined variable, so "
+                            "'prog.asm' is not written\n"))
+      << err;
+  EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.asm"), "old");
+}
+
 }  // namespace
