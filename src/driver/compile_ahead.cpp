@@ -10,6 +10,7 @@
 #include "codegen/label_digits.h"
 #include "codegen/statements.h"
 #include "common/state.h"
+#include "driver/processors.h"
 #include "driver/source_file.h"
 
 namespace vornc {
@@ -54,12 +55,11 @@ struct Crew {
 
 Crew TheCrew;
 
-AheadSettings DefaultSettings() {
-  AheadSettings settings;
-  const unsigned cores = std::thread::hardware_concurrency();
-  settings.threads = static_cast<int>(std::clamp(cores, 1u, 5u)) - 1;
-  return settings;
-}
+}  // namespace
+
+int ThreadsAheadFor(int processors) { return processors >= 3 ? std::min(processors - 1, 4) : 0; }
+
+namespace {
 
 Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.places.size()]; }
 
@@ -77,12 +77,12 @@ class AheadNotes final : public CompileListener {
   void LineEnds(std::uint64_t) override {}
   void LinesEnd(std::uint64_t) override {}
 
-  // A name not found is taken for one declared before the stretch, noted once. A name the
-  // frozen copy holds is looked up there every time: most are used only a few times in a
-  // stretch, and a copy into the stretch's table would cost more.
+  // A name not found is one declared before the stretch: in the frozen copy of the run's names,
+  // or else taken for declared since and noted, for the run to check. Either way it goes into
+  // the stretch's table (as a name, not an entry), so that it passes from now on.
   bool NameNotFound(LinePiece name) override {
-    if (before_ != nullptr && HoldsName(*before_, name)) return true;
-    if (!HoldsName(stretch_.assumed_names, name)) stretch_.assumed.push_back(AddName(stretch_.assumed_names, name));
+    const LinePiece stored = AddName(stretch_.names, name);
+    if (before_ == nullptr || !HoldsName(*before_, name)) stretch_.assumed.push_back(stored);
     return true;
   }
 
@@ -169,7 +169,6 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   stretch.end = Stretch::End::kCut;
   UseNames(stretch.names);
   ResetVariables();
-  ResetNames(stretch.assumed_names);
   stretch.assumed.clear();
   stretch.label_uses.clear();
   AheadNotes notes(stretch, before);
@@ -300,13 +299,16 @@ void PutStretchText(const Stretch& stretch) {
 }  // namespace
 
 AheadSettings& AheadSettingsOfRuns() {
-  static AheadSettings settings = DefaultSettings();
+  static AheadSettings settings;
   return settings;
 }
 
 bool CompilesAhead(std::uint64_t file_size) {
-  const AheadSettings& settings = AheadSettingsOfRuns();
-  return settings.threads > 0 && settings.stretch_size > 0 && file_size >= settings.least_file_size;
+  AheadSettings& settings = AheadSettingsOfRuns();
+  if (settings.stretch_size == 0 || file_size < settings.least_file_size) return false;
+  // Counted only for a file that may be compiled ahead: the count reads a few files of /proc.
+  if (settings.threads == AheadSettings::kFromProcessors) settings.threads = ThreadsAheadFor(UsableProcessors());
+  return settings.threads > 0;
 }
 
 void StartCompilingAhead(int fd, std::uint64_t file_size) {
