@@ -292,7 +292,7 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
 // one finding about one that shows a pitfall.
 TEST_P(GuideExample, IsCheckedAsItIsMeant) {
   const Example& example = GetParam();
-  if (!example.basic) GTEST_SKIP() << "no program";
+  if (!example.basic) return;  // a console block alone
   SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " + example.heading);
   const std::string kind = example.basic->info;
   ASSERT_TRUE(kind.empty() || kind == "flawed" || kind == "fragment") << "unknown basic " << kind;

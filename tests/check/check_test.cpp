@@ -295,6 +295,31 @@ TEST(CheckFiles, ManyErrorsInOneFileAreAllReportedInLineOrder) {
   EXPECT_NE(checked.out.find("'nowhere49'"), std::string::npos);
 }
 
+// The bundled examples are right: vorncheck has nothing to say about them. The golden programs
+// show what vornc passes over and stops on, and each has findings.
+TEST(CheckFiles, NoFindingOnTheExamplesAndFindingsOnEveryGoldenProgram) {
+  const fs::path root = PROJECT_SOURCE_DIR;
+  int examples = 0;
+  for (const auto& entry : fs::directory_iterator(root / "examples")) {
+    if (entry.path().extension() != ".bas") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::string out;
+    std::string err;
+    EXPECT_EQ(vorncheck::RunVorncheck({entry.path().string()}, out, err), 0);
+    EXPECT_EQ(err, "");
+    ++examples;
+  }
+  EXPECT_GE(examples, 4);
+  for (const auto& entry : fs::directory_iterator(root / "tests" / "golden")) {
+    if (entry.path().extension() != ".bas") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::string out;
+    std::string err;
+    vorncheck::RunVorncheck({"-q", entry.path().string()}, out, err);
+    EXPECT_NE(err.find(": warning: "), std::string::npos) << err;
+  }
+}
+
 // A source that is no file, here a pipe on standard input named "-", is checked the same way.
 TEST(CheckFiles, StandardInputIsCheckedAsAFile) {
   int ends[2];
