@@ -1,6 +1,6 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts where: the programs in bin/,
-# their manual pages in share/man/man1/, the README, the language guide, the simulator's guide
-# and the examples in share/doc/vornc/.
+# their manual pages in share/man/man1/, the README, the language guide, the simulator's and
+# the assembler's guides and the examples in share/doc/vornc/.
 include(GNUInstallDirs)
 
 # vornsim, the simulator, is built only where its sources are present.
@@ -11,6 +11,12 @@ if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)
   list(APPEND vornc_man_pages vornsim.1)
   list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md)
+endif()
+# vornasm, the assembler, likewise.
+if(TARGET vornasm)
+  list(APPEND vornc_programs vornasm)
+  list(APPEND vornc_man_pages vornasm.1)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/ASSEMBLER.md)
 endif()
 
 install(TARGETS ${vornc_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

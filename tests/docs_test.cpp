@@ -19,6 +19,12 @@
 // - A console command "$ vorncheck ARGS" checks the program, written to its last argument.
 //
 // Blocks of other kinds (```text, plain ```) are not run.
+//
+// docs/ASSEMBLER.md has a convention of its own: an ```asm block whose info names a file
+// (```asm count.asm) writes that file, and a ```console block runs its commands in a folder
+// holding every file that the blocks above it wrote (a later block of a name replaces an
+// earlier one). Its commands are vornasm,
+// vornsim and "cat FILE", which shows a file that the commands before it wrote.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,9 +96,9 @@ std::size_t FenceIndent(const std::string& line) {
 
 // Every fenced block of the guide, with the heading it stands under. A block inside a list
 // item is indented with its fence; that indentation is not part of its lines.
-std::vector<std::pair<std::string, Block>> FencedBlocks() {
+std::vector<std::pair<std::string, Block>> FencedBlocks(const fs::path& guide = kGuide) {
   std::vector<std::pair<std::string, Block>> blocks;
-  const std::vector<std::string> lines = SplitLines(ReadFile(kGuide));
+  const std::vector<std::string> lines = SplitLines(ReadFile(guide));
   std::string heading;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].starts_with("#")) heading = lines[i];
@@ -205,6 +211,9 @@ std::string ProgramPath(const std::string& name) {
   if (name == "vorncheck") return VORNCHECK_PATH;
 #ifdef VORNSIM_PATH
   if (name == "vornsim") return VORNSIM_PATH;
+#endif
+#ifdef VORNASM_PATH
+  if (name == "vornasm") return VORNASM_PATH;
 #endif
   return "";
 }
@@ -340,5 +349,66 @@ TEST(GuideConvention, EveryProgramHasItsOutputShown) {
     EXPECT_TRUE(block.info.empty() || block.info == "file") << "line " << block.line << ": unknown asm " << block.info;
   }
 }
+
+const fs::path kAssemblerGuide = fs::path(PROJECT_SOURCE_DIR) / "docs" / "ASSEMBLER.md";
+
+// An example of the assembler's guide: the files written above it, and the session that uses them.
+struct AssemblerExample {
+  int line = 0;
+  std::string heading;
+  std::vector<Block> files;
+  Block console;
+};
+
+void PrintTo(const AssemblerExample& example, std::ostream* os) { *os << "docs/ASSEMBLER.md line " << example.line; }
+
+std::vector<AssemblerExample> AssemblerExamples() {
+  std::vector<AssemblerExample> examples;
+  std::vector<Block> files;
+  for (const auto& [heading, block] : FencedBlocks(kAssemblerGuide)) {
+    if (block.kind == "asm" && !block.info.empty()) {
+      std::erase_if(files, [&](const Block& file) { return file.info == block.info; });
+      files.push_back(block);
+    }
+    if (block.kind == "console") examples.push_back({block.line, heading, files, block});
+  }
+  return examples;
+}
+
+class AssemblerGuideExample : public testing::TestWithParam<AssemblerExample> {};
+
+TEST_P(AssemblerGuideExample, ShowsWhatTheProgramsDo) {
+  const AssemblerExample& example = GetParam();
+  SCOPED_TRACE("docs/ASSEMBLER.md line " + std::to_string(example.line) + ", under " + example.heading);
+  TempDir dir;
+  for (const Block& file : example.files) dir.Write(file.info, Joined(file.lines));
+  std::vector<Command> commands = Commands(example.console);
+  ASSERT_FALSE(commands.empty());
+  for (const Command& command : commands) {
+    ASSERT_FALSE(command.argv.empty());
+    std::vector<std::string> screen;
+    int status = 0;
+    if (command.argv[0] == "cat" && command.argv.size() == 2) {
+      screen = Screen(ReadFile(dir.Path() / command.argv[1]));
+    } else {
+      if (ProgramPath(command.argv[0]).empty()) GTEST_SKIP() << command.argv[0] << " is not built";
+      const std::vector<std::string> args(command.argv.begin() + 1, command.argv.end());
+      const TerminalRun run = RunInTerminal(ProgramPath(command.argv[0]), args, dir.Path());
+      screen = Screen(run.terminal);
+      status = run.status;
+    }
+    EXPECT_EQ(Joined(screen), Joined(command.screen)) << "the screen of " << CommandLine(command);
+    EXPECT_EQ(status, command.status) << "the exit status of " << CommandLine(command);
+  }
+}
+
+std::string AssemblerExampleName(const testing::TestParamInfo<AssemblerExample>& info) {
+  return "line_" + std::to_string(info.param.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(AssemblerGuide, AssemblerGuideExample, testing::ValuesIn(AssemblerExamples()),
+                         AssemblerExampleName);
+
+TEST(AssemblerGuideConvention, TheGuideHasExamples) { EXPECT_GE(AssemblerExamples().size(), 3U) << kAssemblerGuide; }
 
 }  // namespace

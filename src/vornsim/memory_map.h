@@ -1,12 +1,13 @@
 // Where a program lives in the simulated machine's 64 KiB of memory.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "cpu/cpu.h"
 
 namespace vornsim {
 
-using Memory = std::array<std::uint8_t, 0x10000>;
+using Memory = mc6800::Memory;
 
 // The program is assembled from here upward; the direct page below it stays free.
 constexpr std::uint16_t kProgramStart = 0x0100;

@@ -17,18 +17,59 @@ bool ReadCount(std::string_view text, std::uint64_t& count) {
   return true;
 }
 
+// Reads an address: "$" and hexadecimal digits, "0x" and hexadecimal digits, or decimal.
+bool ReadAddress(std::string_view text, std::uint16_t& address) {
+  int base = 10;
+  if (text.starts_with("$")) {
+    text.remove_prefix(1);
+    base = 16;
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+    if (digit >= base) return false;
+    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+  }
+  if (value > 0xFFFF) return false;
+  address = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false when it is missing.
+bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value) {
+  std::string_view arg = argv[i];
+  if (arg.size() > name.size() && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == argc) return false;
+  value = argv[++i];
+  return true;
+}
+
 }  // namespace
+
+const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
   return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm\n"
-         "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, and runs it on a\n"
-         "simulated MC6800 with 64 KiB of memory. The program's output goes to standard output.\n"
+         "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
+         "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
+         "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
+         "output goes to standard output. An image runs from the start address it holds; a raw\n"
+         "binary is loaded at ADDR and runs from there.\n"
          "\n"
          "  --trace        one line per instruction on standard error: address, instruction,\n"
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
+         "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
          "  --help         this text\n"
+         "  --version      the version\n"
          "\n"
          "Exit status: 0 when the program ends through int $38; 1 for an assembly error;\n"
          "2 for a run-time fault; 3 for a bad command line or an unreadable file.\n";
@@ -43,6 +84,13 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         only_files = true;
       } else if (arg == "--help" || arg == "-h") {
         options.help = true;
+      } else if (arg == "--version") {
+        options.version = true;
+      } else if (arg == "--org" || arg.starts_with("--org=")) {
+        std::string_view address;
+        if (!OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
+        if (!ReadAddress(address, options.org)) return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
+        options.has_org = true;
       } else if (arg == "--trace") {
         options.run.trace = true;
       } else if (arg == "--stats") {
@@ -64,7 +112,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     if (!options.program.empty()) return "only one program can be run at a time";
     options.program = arg;
   }
-  if (options.program.empty() && !options.help) return "no program named";
+  if (options.program.empty() && !options.help && !options.version) return "no program named";
   return "";
 }
 

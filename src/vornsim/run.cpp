@@ -1,5 +1,7 @@
 #include "vornsim/run.h"
 
+#include <array>
+
 #include "vornsim/services.h"
 #include "vornsim/trace.h"
 
@@ -12,6 +14,22 @@ std::string Hex(unsigned value, int digits) {
   std::snprintf(text, sizeof text, "$%0*X", digits, value);
   return text;
 }
+
+// What the guards of vornc's machine look at in an opcode, looked up in one load.
+enum class Guard : std::uint8_t {
+  kNone,
+  kReturn,  // rts
+  kCall,    // bsr, jsr indexed, jsr extended: they push a return address
+};
+
+constexpr std::array<Guard, 256> BuildGuards() {
+  std::array<Guard, 256> guards{};
+  guards[0x39] = Guard::kReturn;
+  guards[0x8D] = guards[0xAD] = guards[0xBD] = Guard::kCall;
+  return guards;
+}
+
+constexpr std::array<Guard, 256> kGuards = BuildGuards();
 
 // The run of one program: the machine, the counters and where it went wrong.
 struct Runner {
@@ -36,19 +54,20 @@ struct Runner {
       return false;
     }
     if (!image.instruction_start[pc]) {
-      bool inside = pc >= image.start && pc < image.end;
+      bool inside = image.written[pc];
       std::string from = has_previous ? ", coming from the instruction at " + Hex(previous, 4) : "";
       Fault(pc, "execution reached " + Hex(pc, 4) + ", which holds no instruction" +
                     (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);
       return false;
     }
-    Operation operation = DecodeOpcode(image.memory[pc]).operation;
-    const Cpu& cpu = outcome.cpu;
-    if (operation == Operation::kRts && cpu.sp == kStackTop) {
+    Guard guard = kGuards[image.memory[pc]];
+    if (guard == Guard::kNone || !options.builtin_services) return true;
+    const mc6800::Cpu& cpu = outcome.cpu;
+    if (guard == Guard::kReturn && cpu.sp == kStackTop) {
       Fault(pc, "rts with nothing to return to");
       return false;
     }
-    if (operation == Operation::kJsr && cpu.sp < image.end + 1) {
+    if (guard == Guard::kCall && cpu.sp < image.end + 1) {
       Fault(pc, "stack overflow: the stack has grown down to the program");
       return false;
     }
@@ -77,29 +96,61 @@ struct Runner {
     return false;
   }
 
+  // The processor sits in the wai that ran last, with nothing to wake it; false, as the run is
+  // over either way.
+  bool Waited() {
+    if (mc6800::StoppedInWai(outcome.cpu)) {
+      outcome.ended = true;
+      outcome.stopped_in_wai = true;
+    } else {
+      Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+    }
+    return false;
+  }
+
   void Trace(std::uint16_t pc, const char* instruction) {
     char line[96];
     FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
     std::fprintf(trace, "%s\n", line);
   }
 
-  // Runs one instruction; false when the run is over.
+  // In wai: takes the interrupt that ends the wait, or ends the run; false when it is over.
+  bool Wake() {
+    std::uint16_t pc = outcome.cpu.pc;
+    mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited();
+    outcome.cycles += step.cycles;
+    if (options.trace) Trace(pc, "interrupt");
+    return true;
+  }
+
+  // Runs one instruction, or takes an interrupt; false when the run is over.
   bool Next() {
+    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] return Wake();
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
     char instruction[32] = "";
-    if (options.trace) Disassemble(image.memory, pc, instruction, sizeof instruction);
-    StepResult step = Step(outcome.cpu, image.memory);
-    if (step.outcome == StepOutcome::kUnknownOpcode) {
-      Fault(pc, "unknown opcode " + Hex(image.memory[pc], 2));
-      return false;
+    if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    outcome.cycles += step.cycles;
+    switch (step.outcome) {
+      case mc6800::StepOutcome::kExecuted:
+      case mc6800::StepOutcome::kService:
+        break;
+      case mc6800::StepOutcome::kInterrupt:
+        if (options.trace) Trace(pc, "interrupt");
+        return true;
+      case mc6800::StepOutcome::kWaiting:
+        return Waited();
+      case mc6800::StepOutcome::kUndefinedOpcode:
+        Fault(pc, "undefined opcode " + Hex(image.memory[pc], 2));
+        return false;
     }
     ++outcome.instructions;
     has_previous = true;
     previous = pc;
-    outcome.cycles += step.cycles;
     if (options.trace) Trace(pc, instruction);
-    if (step.outcome == StepOutcome::kService) return Service(pc, step.service);
+    if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
   }
 };
@@ -108,7 +159,10 @@ struct Runner {
 
 RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
   Runner runner{image, options, out, trace, {}};
-  runner.outcome.cpu.pc = image.start;
+  mc6800::Cpu& cpu = runner.outcome.cpu;
+  cpu.pc = image.start;
+  cpu.swi_services = options.builtin_services;
+  cpu.window = options.device;
   while (runner.Next()) {
   }
   return runner.outcome;

@@ -5,21 +5,33 @@
 #include <cstdio>
 #include <string>
 
-#include "vornsim/assembler.h"
-#include "vornsim/cpu.h"
+#include "asm/image.h"
+#include "cpu/cpu.h"
 
 namespace vornsim {
+
+using mcasm::Image;
 
 struct RunOptions {
   bool trace = false;                   // one line per instruction to the trace stream
   std::uint64_t max_steps = 100000000;  // more instructions than this are a fault
+  // vornc's machine: swi and the byte after it call a built-in service, and the stack, which
+  // runs down from $FFFF, is guarded (an rts with nothing to return to, a call that would push
+  // into the program). Off, the bare processor: swi goes through the vector at $FFFA and the
+  // program keeps its stack where it likes.
+  bool builtin_services = true;
+  // A memory-mapped device, such as an ACIA; size 0 for none.
+  mc6800::DeviceWindow device;
 };
 
 struct RunOutcome {
-  bool ended = false;  // the program ended through service $38; otherwise it faulted
+  // The program ended: through service $38, or by stopping in wai with interrupts masked
+  // (stopped_in_wai). Otherwise it faulted.
+  bool ended = false;
+  bool stopped_in_wai = false;
   std::uint64_t instructions = 0;
   std::uint64_t cycles = 0;
-  Cpu cpu;
+  mc6800::Cpu cpu;
   // For a fault: what happened, at which address, and the line of the program it concerns
   // (0 when no line of the program is there).
   std::string fault;

@@ -29,7 +29,7 @@ ServiceOutcome WriteNumber(int number, std::FILE* out) { return Written(std::fpr
 
 }  // namespace
 
-ServiceOutcome PerformService(std::uint8_t number, const Cpu& cpu, const Memory& memory, std::FILE* out) {
+ServiceOutcome PerformService(std::uint8_t number, const mc6800::Cpu& cpu, const Memory& memory, std::FILE* out) {
   switch (number) {
     case service::kWriteText:
       return WriteText(cpu.x, memory, out);

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "vornsim/assembler.h"
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
+#include "image_formats/image_formats.h"
 #include "vornsim/options.h"
 #include "vornsim/run.h"
-#include "vornsim/source_lines.h"
 
 namespace vornsim {
 
@@ -32,7 +33,7 @@ int ReadWholeFile(const std::string& name, std::string& text) {
 
 // Writes "FILE:LINE: " (or "FILE: " without a line), the message, and the line itself below it.
 void Report(const std::string& file, const std::vector<std::string_view>& lines, int line, const std::string& message) {
-  if (line > 0) {
+  if (line > 0 && static_cast<std::size_t>(line) <= lines.size()) {
     std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, message.c_str());
     std::string_view text = lines[static_cast<std::size_t>(line - 1)];
     std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
@@ -46,6 +47,19 @@ int BadUse(const std::string& message) {
   return kStatusBadUse;
 }
 
+// Reads the image file into image; false after reporting what is wrong with it.
+bool LoadImage(const Options& options, const std::string& text, image_formats::Format format, Image& image) {
+  if (format == image_formats::Format::kBinary && !options.has_org) {
+    std::fprintf(stderr, "vornsim: %s: a binary image needs --org ADDR, the address it goes to\n",
+                 options.program.c_str());
+    return false;
+  }
+  std::string problem = image_formats::ReadImage(text, format, options.org, image);
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "vornsim: %s: %s\n", options.program.c_str(), problem.c_str());
+  return false;
+}
+
 }  // namespace
 
 int RunSimulator(int argc, const char* const* argv) {
@@ -56,17 +70,29 @@ int RunSimulator(int argc, const char* const* argv) {
     std::fputs(UsageText(), stdout);
     return kStatusEnded;
   }
+  if (options.version) {
+    std::fputs(VersionText(), stdout);
+    return kStatusEnded;
+  }
   std::string text;
   if (int failure = ReadWholeFile(options.program, text); failure != 0) {
     std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
     return kStatusBadUse;
   }
-  std::vector<std::string_view> lines = SplitLines(text);
   auto image = std::make_unique<Image>();
-  AsmError error;
-  if (!Assemble(lines, *image, error)) {
-    Report(options.program, lines, error.line, "assembly error: " + error.message);
-    return kStatusAssemblyError;
+  image_formats::Format format = image_formats::Format::kSRecords;
+  std::vector<std::string_view> lines;
+  if (image_formats::FormatOfName(options.program, format)) {
+    if (!LoadImage(options, text, format, *image)) return kStatusAssemblyError;
+  } else if (options.has_org) {
+    return BadUse("--org is for a binary image (.bin), not " + options.program);
+  } else {
+    lines = mcasm::SplitLines(text);
+    mcasm::AsmError error;
+    if (!mcasm::Assemble(lines, *image, error)) {
+      Report(options.program, lines, error.line, "assembly error: " + error.message);
+      return kStatusAssemblyError;
+    }
   }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
   std::fflush(stdout);

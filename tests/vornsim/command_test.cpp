@@ -2,9 +2,13 @@
 // assembly errors as the user sees them, the options and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
+#include "image_formats/image_formats.h"
 #include "run_vornsim.h"
 #include "support/run_program.h"
 
@@ -144,12 +148,81 @@ TEST(CommandTest, BadCommandLinesExitWithStatus3) {
   }
 }
 
+// A program at $2000 that prints and ends, assembled in process and written in each format.
+std::string ImageOf(image_formats::Format format) {
+  std::string text = LfLines({"\torg\t$2000", "go\tldaa\t#42", "\tint\t$25", "\tint\t$38", "\tend\tgo"});
+  std::vector<std::string_view> lines = mcasm::SplitLines(text);
+  auto image = std::make_unique<mcasm::Image>();
+  mcasm::AsmError error;
+  EXPECT_TRUE(mcasm::Assemble(lines, *image, error)) << error.message;
+  switch (format) {
+    case image_formats::Format::kSRecords:
+      return image_formats::WriteSRecords(*image, "prog", 32);
+    case image_formats::Format::kIntelHex:
+      return image_formats::WriteIntelHex(*image, 32);
+    case image_formats::Format::kBinary:
+      return image_formats::WriteBinary(*image, 0xFF);
+  }
+  return "";
+}
+
+// An image file, the options and what vornsim does with it.
+struct ImageRunCase {
+  const char* file;
+  image_formats::Format format;
+  std::vector<std::string> options;
+  std::string out;
+  std::string err;
+  int status;
+  std::string bytes = "";  // the file's bytes, when not the program of ImageOf
+};
+
+const ImageRunCase kImageRuns[] = {
+    {"prog.s19", image_formats::Format::kSRecords, {}, "42\n", "", 0},
+    {"prog.hex", image_formats::Format::kIntelHex, {"--stats"}, "42\n", "instructions: 3\ncycles: 26\n", 0},
+    {"prog.bin", image_formats::Format::kBinary, {"--org", "$2000"}, "42\n", "", 0},
+    {"prog.bin", image_formats::Format::kBinary, {"--org=0x2002"}, "42\n", "", 0},
+    {"prog.bin", image_formats::Format::kBinary, {"--org", "$3000"}, "",
+     "prog.bin: run-time fault at $3000: unknown service $41\n", 2, std::string("\x3F\x41", 2)},
+    {"prog.bin", image_formats::Format::kBinary, {}, "",
+     "vornsim: prog.bin: a binary image needs --org ADDR, the address it goes to\n", 1},
+};
+
+TEST(CommandTest, RunsImagesFromTheirStartAddress) {
+  for (const ImageRunCase& c : kImageRuns) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.options.empty() ? "" : c.options.front()));
+    testing_support::TempDir dir;
+    dir.Write(c.file, c.bytes.empty() ? ImageOf(c.format) : c.bytes);
+    std::vector<std::string> args = c.options;
+    args.emplace_back(c.file);
+    SimResult result = vornsim_testing::RunVornsim(args, dir.Path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(CommandTest, RefusesABrokenImage) {
+  testing_support::TempDir dir;
+  dir.Write("bad.s19", "S1051000864124\n");
+  SimResult result = vornsim_testing::RunVornsim({"bad.s19"}, dir.Path());
+  EXPECT_EQ(result.err, "vornsim: bad.s19: line 1: wrong checksum\n");
+  EXPECT_EQ(result.status, 1);
+  dir.Write("prog.asm", CrLfLines({"\tint\t$38", "\tend"}));
+  SimResult org = vornsim_testing::RunVornsim({"--org", "$100", "prog.asm"}, dir.Path());
+  EXPECT_EQ(org.err, "vornsim: --org is for a binary image (.bin), not prog.asm\nTry 'vornsim --help'.\n");
+  EXPECT_EQ(org.status, 3);
+}
+
 TEST(CommandTest, HelpDescribesTheOptions) {
   testing_support::TempDir dir;
   SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
   EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm\n", 0), 0u);
   EXPECT_NE(result.out.find("--max-steps N"), std::string::npos);
   EXPECT_EQ(result.status, 0);
+  SimResult version = vornsim_testing::RunVornsim({"--version"}, dir.Path());
+  EXPECT_TRUE(version.out.starts_with("vornsim (vornc) "));
+  EXPECT_EQ(version.status, 0);
 }
 
 }  // namespace

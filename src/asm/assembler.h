@@ -1,0 +1,79 @@
+// The two-pass assembler: MC6800 assembly text, in one or more files, into one memory image.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asm/image.h"
+#include "asm/instruction_set.h"
+#include "asm/symbols.h"
+
+namespace mcasm {
+
+// One file of a program: its name, for messages, and its lines.
+struct SourceFile {
+  std::string name;
+  std::vector<std::string_view> lines;
+};
+
+// What went wrong in an assembly, in which file (counted from 0) and on which line (from 1;
+// 0 when the error concerns no line).
+struct AsmError {
+  int file = 0;
+  int line = 0;
+  std::string message;
+};
+
+// What a line turned into, for the listing, the symbol map and the export.
+enum class LineKind : std::uint8_t {
+  kNothing,      // empty, a comment, or a label alone
+  kInstruction,  // bytes at address, with cycles and the mode chosen
+  kData,         // bytes at address from db, dw, fcb, fdb or fcc
+  kReserve,      // rmb: size bytes skipped at address
+  kEqu,          // value is what equ gave the label
+  kOrg,          // value is the new location counter
+  kEnd,          // the file's end; value is the start address when it names one
+  kUnread,       // after the file's end, or not assembled because of an earlier error
+  kFailed,       // the line has an error
+};
+
+struct LineInfo {
+  LineKind kind = LineKind::kUnread;
+  Mode mode = Mode::kInherent;  // for an instruction
+  bool service = false;         // for an instruction: int, swi and its service byte
+  bool has_value = false;       // for kEnd: a start address was given
+  std::uint8_t cycles = 0;
+  std::uint32_t address = 0;  // the location counter when the line began
+  std::uint32_t size = 0;     // the bytes it put or reserved
+  std::uint32_t value = 0;
+};
+
+struct AssemblyOptions {
+  int max_errors = 1;                  // the assembly stops at this many errors
+  bool keep_lines = false;             // fill Assembly::lines
+  std::optional<std::uint16_t> start;  // the start address when no end directive names one
+};
+
+struct Assembly {
+  SymbolTable symbols;
+  std::vector<AsmError> errors;
+  std::vector<std::vector<LineInfo>> lines;  // per file and line, when kept
+  bool start_given = false;                  // an end directive named the start address
+  int start_file = 0;                        // and where it did
+  int start_line = 0;
+};
+
+// Assembles the files in turn into image, which must be fresh, in two passes; the location
+// counter starts at kDefaultOrigin and carries from one file to the next. Returns true when
+// there is no error; otherwise assembly.errors holds them, in the order found.
+bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& options, Image& image,
+              Assembly& assembly);
+
+// Assembles the lines of one program into image and stops at the first error, which it
+// returns in error (file 0).
+bool Assemble(const std::vector<std::string_view>& lines, Image& image, AsmError& error);
+
+}  // namespace mcasm

@@ -1,0 +1,172 @@
+#include "asm/expression.h"
+
+#include "asm/line_fields.h"
+
+namespace mcasm {
+
+namespace {
+
+// Far beyond anything 16 bits can hold, and far from overflowing the arithmetic.
+constexpr std::int64_t kLargest = 0xFFFFFFFF;
+
+int DigitValue(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value < base ? value : -1;
+}
+
+// One reading of an expression. Without symbols (the check of its form) every label is 0.
+struct Reader {
+  std::string_view text;
+  const SymbolTable* symbols;
+  std::uint32_t here;
+  ExpressionValue result;
+  std::size_t pos = 0;
+
+  bool Fail(ExpressionError error, std::string_view culprit = {}) {
+    if (result.error == ExpressionError::kNone) {
+      result.error = error;
+      result.culprit = culprit;
+    }
+    return false;
+  }
+
+  [[nodiscard]] bool At(char c) const { return pos < text.size() && text[pos] == c; }
+
+  // Arithmetic that reports a result beyond 64 bits as too large.
+  bool Checked(bool overflowed) { return !overflowed || Fail(ExpressionError::kTooLarge, text); }
+
+  // The digits of a number in base at pos; pos is left behind the last digit.
+  bool Digits(int base, std::int64_t& value) {
+    std::size_t start = pos;
+    value = 0;
+    while (pos < text.size() && DigitValue(text[pos], base) >= 0) {
+      value = value * base + DigitValue(text[pos], base);
+      if (value > kLargest) {
+        while (pos < text.size() && DigitValue(text[pos], base) >= 0) ++pos;
+        return Fail(ExpressionError::kTooLarge, text.substr(start, pos - start));
+      }
+      ++pos;
+    }
+    return pos != start || Fail(ExpressionError::kUnreadable);
+  }
+
+  // A character constant: an apostrophe, the character, and optionally a closing apostrophe.
+  bool Character(std::int64_t& value) {
+    if (pos + 1 >= text.size()) return Fail(ExpressionError::kUnreadable);
+    value = static_cast<unsigned char>(text[pos + 1]);
+    pos += 2;
+    if (At('\'')) ++pos;
+    return true;
+  }
+
+  bool Label(std::int64_t& value) {
+    std::size_t start = pos;
+    while (pos < text.size() && IsLabelChar(text[pos])) ++pos;
+    std::string_view name = text.substr(start, pos - start);
+    if (!IsLabelName(name)) return Fail(ExpressionError::kUnreadable);
+    if ((name == "hi" || name == "lo") && At('(')) return ByteOf(name == "hi", value);
+    value = 0;
+    if (symbols == nullptr) return true;
+    const Symbol* symbol = symbols->Find(name);
+    if (symbol == nullptr) return Fail(ExpressionError::kUndefinedLabel, name);
+    if (!symbol->defined) result.known = false;
+    value = symbol->value;
+    return true;
+  }
+
+  // hi(expression) or lo(expression); pos stands on the opening parenthesis.
+  bool ByteOf(bool high, std::int64_t& value) {
+    if (!Parenthesised(value)) return false;
+    auto word = static_cast<std::uint64_t>(value);
+    value = static_cast<std::int64_t>(high ? (word >> 8) & 0xFF : word & 0xFF);
+    return true;
+  }
+
+  bool Parenthesised(std::int64_t& value) {
+    ++pos;
+    if (!Sum(value)) return false;
+    if (!At(')')) return Fail(ExpressionError::kUnreadable);
+    ++pos;
+    return true;
+  }
+
+  bool Primary(std::int64_t& value) {
+    if (pos >= text.size()) return Fail(ExpressionError::kUnreadable);
+    char first = text[pos];
+    if (first == '$' || first == '%') {
+      std::size_t sign = pos++;
+      if (!Digits(first == '$' ? 16 : 2, value)) {
+        if (result.culprit.empty()) result.culprit = text.substr(sign, pos - sign);
+        return false;
+      }
+      return true;
+    }
+    if (first >= '0' && first <= '9') return Digits(10, value);
+    if (first == '*') {
+      ++pos;
+      value = here;
+      return true;
+    }
+    if (first == '\'') return Character(value);
+    if (first == '(') return Parenthesised(value);
+    return Label(value);
+  }
+
+  bool Unary(std::int64_t& value) {
+    if (!At('-')) return Primary(value);
+    ++pos;
+    return Unary(value) && Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value));
+  }
+
+  bool Term(std::int64_t& value) {
+    if (!Unary(value)) return false;
+    while (At('*') || At('/')) {
+      bool multiply = text[pos++] == '*';
+      std::int64_t right = 0;
+      if (!Unary(right)) return false;
+      if (multiply) {
+        if (!Checked(__builtin_mul_overflow(value, right, &value))) return false;
+      } else if (right == 0) {
+        if (symbols != nullptr && result.known) return Fail(ExpressionError::kDivisionByZero);
+        value = 0;
+      } else {
+        if (right == -1 && !Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value))) return false;
+        if (right != -1) value /= right;
+      }
+    }
+    return true;
+  }
+
+  bool Sum(std::int64_t& value) {
+    if (!Term(value)) return false;
+    while (At('+') || At('-')) {
+      bool add = text[pos++] == '+';
+      std::int64_t right = 0;
+      if (!Term(right)) return false;
+      bool overflowed = add ? __builtin_add_overflow(value, right, &value) : __builtin_sub_overflow(value, right, &value);
+      if (!Checked(overflowed)) return false;
+    }
+    return true;
+  }
+
+  ExpressionValue Read() {
+    std::int64_t value = 0;
+    if (Sum(value) && pos != text.size()) Fail(ExpressionError::kUnreadable);
+    result.value = value;
+    return result;
+  }
+};
+
+}  // namespace
+
+// An operand that cannot be read is reported as such before any label in it is looked up.
+ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here) {
+  ExpressionValue form = Reader{text, nullptr, here, {}}.Read();
+  if (form.error != ExpressionError::kNone) return form;
+  return Reader{text, &symbols, here, {}}.Read();
+}
+
+}  // namespace mcasm

@@ -1,0 +1,39 @@
+// Operand expressions: numbers, characters, labels and the current address, with + - * /, a
+// leading minus, parentheses and the high and low byte of a word.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "asm/symbols.h"
+
+namespace mcasm {
+
+enum class ExpressionError : std::uint8_t {
+  kNone,
+  kUnreadable,      // not an expression
+  kUndefinedLabel,  // a label that no line defines
+  kTooLarge,        // a number, or a value on the way, far beyond 16 bits
+  kDivisionByZero,  // a known divisor of zero
+};
+
+struct ExpressionValue {
+  ExpressionError error = ExpressionError::kNone;
+  std::int64_t value = 0;
+  // False when a label in it is not defined yet, as for a forward reference in the first pass;
+  // value then holds no meaning.
+  bool known = true;
+  std::string_view culprit;  // the label or number that the error is about
+};
+
+// Evaluates text, where here is the address that "*" stands for:
+//   expression = term { ("+" | "-") term }     term = unary { ("*" | "/") unary }
+//   unary = "-" unary | primary
+//   primary = number | "*" | label | "'" char ["'"] | "(" expression ")"
+//           | "hi(" expression ")" | "lo(" expression ")"
+// A number is decimal (leading zeros allowed and meaningless: 010 is ten), "$" and hexadecimal
+// digits, or "%" and binary digits. "/" divides towards zero. hi and lo give bits 15-8 and
+// 7-0 of their value. No blank may stand inside an expression.
+ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here);
+
+}  // namespace mcasm

@@ -1,0 +1,11 @@
+#include "asm/image.h"
+
+namespace mcasm {
+
+std::uint32_t LowestWritten(const Image& image) {
+  std::uint32_t address = 0;
+  while (address < 0x10000 && !image.written[address]) ++address;
+  return address;
+}
+
+}  // namespace mcasm

@@ -1,0 +1,32 @@
+// A 64 KiB MC6800 memory image and what is known about each of its bytes.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace mcasm {
+
+using Memory = std::array<std::uint8_t, 0x10000>;
+
+// Where the location counter starts until an org moves it: the direct page below stays free.
+constexpr std::uint16_t kDefaultOrigin = 0x0100;
+
+struct Image {
+  Memory memory{};
+  // Set on every byte that a line (or a loaded file) put there.
+  std::bitset<0x10000> written;
+  // Set at the first byte of each instruction: execution may only go there.
+  std::bitset<0x10000> instruction_start;
+  // The line (counted from 1) and the file (counted from 0) that put the byte at each address
+  // there; line 0 where no line did.
+  std::array<std::int32_t, 0x10000> line_of_address{};
+  std::array<std::uint16_t, 0x10000> file_of_address{};
+  std::uint16_t start = kDefaultOrigin;  // where a run starts
+  std::uint32_t end = kDefaultOrigin;    // one past the highest byte written (the origin when none is)
+};
+
+// The lowest written address of image, or 0x10000 when nothing is written.
+std::uint32_t LowestWritten(const Image& image);
+
+}  // namespace mcasm

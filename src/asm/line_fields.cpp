@@ -1,0 +1,164 @@
+#include "asm/line_fields.h"
+
+#include "asm/instruction_set.h"
+
+namespace mcasm {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsLabelStart(char c) { return IsLetter(c) || c == '_' || c == '.'; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+std::size_t SkipWord(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// The directives whose operand holds texts between apostrophes.
+bool TakesTexts(std::string_view mnemonic) { return SameWord(mnemonic, "db") || SameWord(mnemonic, "fcb"); }
+
+bool IsDirectiveOrMnemonic(std::string_view word) {
+  for (std::string_view directive : {"db", "dw", "fcb", "fdb", "fcc", "rmb", "org", "equ", "end", "int"}) {
+    if (SameWord(word, directive)) return true;
+  }
+  return FindInstruction(word) != nullptr;
+}
+
+// Where the comment in an operand begins: a ";" after a blank or TAB (or at its start) that
+// stands outside a text or a character constant; the operand's size when there is none.
+std::size_t CommentStart(std::string_view operand, std::string_view mnemonic) {
+  bool texts = TakesTexts(mnemonic);
+  bool fcc = SameWord(mnemonic, "fcc");
+  std::size_t pos = 0;
+  if (fcc && !operand.empty()) {
+    std::size_t close = operand.find(operand[0], 1);
+    pos = close == std::string_view::npos ? operand.size() : close + 1;
+  }
+  while (pos < operand.size()) {
+    char c = operand[pos];
+    if (c == ';' && (pos == 0 || IsBlank(operand[pos - 1]))) return pos;
+    if (c == '\'' && texts) {
+      ++pos;
+      while (pos < operand.size() && !(operand[pos] == '\'' && (pos + 1 == operand.size() || operand[pos + 1] != '\''))) {
+        pos += operand[pos] == '\'' ? 2 : 1;
+      }
+    } else if (c == '\'') {
+      pos += 1;  // the character itself, whatever it is
+    }
+    ++pos;
+  }
+  return operand.size();
+}
+
+// The operand and comment behind a mnemonic, in the free layout: blanks at both ends are no
+// part of the operand.
+void FreeOperand(std::string_view rest, LineFields& fields) {
+  rest = rest.substr(SkipBlanks(rest, 0));
+  rest = rest.substr(0, CommentStart(rest, fields.mnemonic));
+  while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+  fields.operand = rest;
+  fields.has_operand = !rest.empty();
+}
+
+// Mnemonic and operand from pos on, in the free layout.
+void FreeFields(std::string_view line, std::size_t pos, LineFields& fields) {
+  pos = SkipBlanks(line, pos);
+  if (pos < line.size() && line[pos] == ';') return;
+  std::size_t end = SkipWord(line, pos);
+  fields.mnemonic = line.substr(pos, end - pos);
+  FreeOperand(line.substr(end), fields);
+}
+
+// vornc's data line: a name without TAB, TAB, db or dw, then TAB or the end of the line.
+bool IsDataLine(std::string_view line, std::size_t tab) {
+  if (tab == 0 || tab == std::string_view::npos) return false;
+  std::string_view word = line.substr(tab + 1, 2);
+  bool data = SameWord(word, "db") || SameWord(word, "dw");
+  return data && (line.size() == tab + 3 || line[tab + 3] == '\t');
+}
+
+// vornc's code line from the mnemonic at column 2 on: the operand is everything behind the
+// TAB that follows the mnemonic, less a comment.
+const char* CodeLine(std::string_view line, std::size_t mnemonic_at, LineFields& fields) {
+  std::size_t end = SkipWord(line, mnemonic_at);
+  fields.mnemonic = line.substr(mnemonic_at, end - mnemonic_at);
+  if (end == line.size()) return nullptr;
+  if (line[end] == ' ') {
+    FreeOperand(line.substr(end), fields);
+    return nullptr;
+  }
+  std::string_view operand = line.substr(end + 1);
+  if (operand.empty()) return "a TAB with no operand after it";
+  std::size_t comment = CommentStart(operand, fields.mnemonic);
+  if (comment < operand.size()) {
+    operand = operand.substr(0, comment);
+    while (!operand.empty() && IsBlank(operand.back())) operand.remove_suffix(1);
+  }
+  fields.operand = operand;
+  fields.has_operand = !operand.empty();
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsLabelChar(char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
+
+bool IsLabelName(std::string_view name) {
+  if (name.empty() || !IsLabelStart(name.front())) return false;
+  for (char c : name) {
+    if (!IsLabelChar(c)) return false;
+  }
+  return true;
+}
+
+bool SameWord(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+const char* ReadLineFields(std::string_view line, LineFields& fields) {
+  fields = LineFields{};
+  if (SkipBlanks(line, 0) == line.size()) return nullptr;
+  std::size_t tab = line.find('\t');
+  if (IsDataLine(line, tab)) {
+    fields.label = line.substr(0, tab);
+    return CodeLine(line, tab + 1, fields);
+  }
+  char first = line.front();
+  if (first == '*' || first == ';') return nullptr;
+  if (first == '\t') {
+    if (line[1] != '\t') return CodeLine(line, 1, fields);
+    std::size_t word = SkipBlanks(line, 1);
+    if (!IsDirectiveOrMnemonic(line.substr(word, SkipWord(line, word) - word))) return "a TAB with no mnemonic after it";
+    FreeFields(line, word, fields);
+    return nullptr;
+  }
+  if (first == ' ') {
+    FreeFields(line, 0, fields);
+    return nullptr;
+  }
+  if (tab == std::string_view::npos && line.back() == ' ') {
+    // A label line: the blank that stood for the source's colon is no part of the label.
+    fields.label = line.substr(0, line.size() - 1);
+    return nullptr;
+  }
+  std::size_t end = SkipWord(line, 0);
+  fields.label = line.substr(0, end);
+  FreeFields(line, end, fields);
+  return nullptr;
+}
+
+}  // namespace mcasm

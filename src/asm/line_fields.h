@@ -1,0 +1,39 @@
+// The fields of one assembly line: label, mnemonic (or directive) and operand.
+#pragma once
+
+#include <string_view>
+
+namespace mcasm {
+
+// A line holds, in this order and each optional, a label from column 1, a mnemonic or
+// directive, an operand and a comment. vornc's layouts are read exactly as vornc means them:
+// - a code line: TAB, the mnemonic, and TAB and the operand, which runs to the end of the
+//   line (blanks at its end belong to it);
+// - a data line: the name, TAB, db or dw, TAB and the values; the name is everything before
+//   the TAB, blanks included, whatever its first character;
+// - a label line: the label alone, and a line without a TAB that ends with a blank is such a
+//   line, the label being all of it but that one blank.
+// Any other line is read in the free layout: blanks and TABs separate the fields, a label
+// stands in column 1, the operand ends at the comment or the end of the line (blanks at its
+// end do not belong to it). A comment is a line whose column 1 holds "*" or ";", or ";" after
+// a blank or TAB outside a text; a line of blanks and TABs alone is empty.
+struct LineFields {
+  std::string_view label;
+  std::string_view mnemonic;
+  std::string_view operand;
+  bool has_operand = false;
+};
+
+// Cuts line into its fields. Returns nullptr, or a message saying what is wrong with the layout.
+const char* ReadLineFields(std::string_view line, LineFields& fields);
+
+// Whether name can be a label: a letter, "_" or "." followed by letters, digits, "_" and ".".
+bool IsLabelName(std::string_view name);
+
+// Whether c may stand inside a label name.
+bool IsLabelChar(char c);
+
+// Whether word equals lower, a word in lower case, in any mix of cases.
+bool SameWord(std::string_view word, std::string_view lower);
+
+}  // namespace mcasm

@@ -1,0 +1,43 @@
+// The labels and equ names of a program and the values they stand for.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace mcasm {
+
+// What defined a symbol, for the symbol map.
+enum class SymbolKind : std::uint8_t {
+  kCode,     // a label on an instruction or alone on its line
+  kStorage,  // a label on a line that reserves or writes data (db, dw, fcb, fdb, fcc, rmb)
+  kEqu,      // a name that equ gives a value
+};
+
+struct Symbol {
+  std::string_view name;
+  std::uint16_t value = 0;
+  bool defined = false;  // set when the first pass reaches the defining line
+  SymbolKind kind = SymbolKind::kCode;
+  int file = 0;  // the file (counted from 0) and line (from 1) that define it, once defined
+  int line = 0;
+};
+
+// Every name that the program defines, looked up by exact name (case counts).
+class SymbolTable {
+ public:
+  // Enters a name that some line defines; entering it again is harmless.
+  void Declare(std::string_view name);
+  // Makes the table ready for lookups once every name is declared.
+  void Seal();
+  // The symbol of that name, nullptr when no line defines it.
+  [[nodiscard]] Symbol* Find(std::string_view name);
+  [[nodiscard]] const Symbol* Find(std::string_view name) const;
+  // Every symbol, sorted by name.
+  [[nodiscard]] const std::vector<Symbol>& All() const { return symbols_; }
+
+ private:
+  std::vector<Symbol> symbols_;
+};
+
+}  // namespace mcasm

@@ -1,0 +1,279 @@
+#include "image_formats/image_formats.h"
+
+#include <cstdio>
+
+namespace image_formats {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+void PutHex(std::string& out, unsigned byte) {
+  out.push_back(kDigits[(byte >> 4) & 0xF]);
+  out.push_back(kDigits[byte & 0xF]);
+}
+
+bool EndsWith(std::string_view name, std::string_view extension) {
+  if (name.size() <= extension.size()) return false;
+  std::string_view tail = name.substr(name.size() - extension.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+
+// Calls record(address, count) for each stretch of written bytes, cut into pieces of at most
+// size bytes.
+template <typename Record>
+void ForEachStretch(const mcasm::Image& image, int size, Record record) {
+  std::uint32_t address = 0;
+  while (address < 0x10000) {
+    if (!image.written[address]) {
+      ++address;
+      continue;
+    }
+    std::uint32_t count = 0;
+    while (address + count < 0x10000 && image.written[address + count] && count < static_cast<std::uint32_t>(size)) {
+      ++count;
+    }
+    record(address, count);
+    address += count;
+  }
+}
+
+// One S-record: type, the address in address_bytes bytes, the data, the checksum.
+void SRecord(std::string& out, char type, std::uint32_t address, int address_bytes, const std::uint8_t* data,
+             std::size_t count) {
+  unsigned sum = static_cast<unsigned>(count) + static_cast<unsigned>(address_bytes) + 1;
+  out.push_back('S');
+  out.push_back(type);
+  PutHex(out, sum);
+  for (int i = address_bytes - 1; i >= 0; --i) {
+    unsigned byte = (address >> (8 * i)) & 0xFF;
+    sum += byte;
+    PutHex(out, byte);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += data[i];
+    PutHex(out, data[i]);
+  }
+  PutHex(out, ~sum & 0xFF);
+  out.push_back('\n');
+}
+
+void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const std::uint8_t* data, std::size_t count) {
+  unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
+  out.push_back(':');
+  PutHex(out, static_cast<unsigned>(count));
+  PutHex(out, (address >> 8) & 0xFF);
+  PutHex(out, address & 0xFF);
+  PutHex(out, type);
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += data[i];
+    PutHex(out, data[i]);
+  }
+  PutHex(out, (0x100 - (sum & 0xFF)) & 0xFF);
+  out.push_back('\n');
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes written in hexadecimal from pos on, into bytes; false when a digit is missing.
+bool HexBytes(std::string_view text, std::size_t pos, std::string& bytes) {
+  bytes.clear();
+  if ((text.size() - pos) % 2 != 0) return false;
+  for (; pos < text.size(); pos += 2) {
+    int high = HexValue(text[pos]);
+    int low = HexValue(text[pos + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  return true;
+}
+
+std::string AtLine(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
+
+// Puts a loaded byte into the image.
+void Load(mcasm::Image& image, std::uint32_t address, std::uint8_t byte) {
+  image.memory[address] = byte;
+  image.written[address] = true;
+  image.instruction_start[address] = true;
+  if (address + 1 > image.end) image.end = address + 1;
+}
+
+// Reads one S-record; sets start for S9.
+std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start) {
+  if (record.size() < 4 || record[0] != 'S' || !HexBytes(record, 2, bytes) || bytes.empty()) return "not an S-record";
+  auto count = static_cast<unsigned char>(bytes[0]);
+  if (count + 1u != bytes.size()) return "the record's length is not its count";
+  unsigned sum = 0;
+  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
+  if ((sum & 0xFF) != 0xFF) return "wrong checksum";
+  auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  char type = record[1];
+  if (type == '0' || type == '5' || type == '6') return "";
+  if (type == '1' || type == '9') {
+    if (count < 3) return "the record is too short";
+    std::uint32_t address = at(1) << 8 | at(2);
+    if (type == '9') {
+      image.start = static_cast<std::uint16_t>(address);
+      has_start = true;
+      return "";
+    }
+    for (std::size_t i = 3; i < bytes.size() - 1; ++i) {
+      if (address > 0xFFFF) return "the data run past $FFFF";
+      Load(image, address++, static_cast<std::uint8_t>(at(i)));
+    }
+    return "";
+  }
+  if (type == '2' || type == '3' || type == '7' || type == '8') return "addresses beyond 16 bits do not fit the MC6800";
+  return "unknown record type S" + std::string(1, type);
+}
+
+std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start, bool& ended) {
+  if (record.size() < 11 || record[0] != ':' || !HexBytes(record, 1, bytes)) return "not an Intel HEX record";
+  auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  if (at(0) + 5 != bytes.size()) return "the record's length is not its count";
+  unsigned sum = 0;
+  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
+  if ((sum & 0xFF) != 0) return "wrong checksum";
+  std::uint32_t address = at(1) << 8 | at(2);
+  switch (at(3)) {
+    case 0:
+      for (std::size_t i = 4; i < bytes.size() - 1; ++i) {
+        if (address > 0xFFFF) return "the data run past $FFFF";
+        Load(image, address++, static_cast<std::uint8_t>(at(i)));
+      }
+      return "";
+    case 1:
+      ended = true;
+      if (!has_start) image.start = static_cast<std::uint16_t>(address);
+      has_start = true;
+      return "";
+    case 2:
+    case 4:
+      return at(4) == 0 && at(5) == 0 ? "" : "addresses beyond 16 bits do not fit the MC6800";
+    case 3:
+    case 5:
+      if (at(0) != 4) return "a start address record holds 4 bytes";
+      image.start = static_cast<std::uint16_t>(at(6) << 8 | at(7));
+      has_start = true;
+      return "";
+    default:
+      return "unknown record type " + std::to_string(at(3));
+  }
+}
+
+// Reads the records of text line by line.
+std::string ReadRecords(std::string_view text, bool srecords, mcasm::Image& image) {
+  std::string bytes;
+  bool has_start = false;
+  bool ended = false;
+  bool any = false;
+  int line = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view record = text.substr(start, end - start);
+    start = end + 1;
+    ++line;
+    if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+    if (record.empty()) continue;
+    if (ended) return AtLine(line, "a record after the end-of-file record");
+    std::string problem = srecords ? SRecordLine(record, bytes, image, has_start)
+                                   : IntelLine(record, bytes, image, has_start, ended);
+    if (!problem.empty()) return AtLine(line, problem);
+    any = true;
+  }
+  if (!any) return "the file holds no records";
+  if (!srecords && !ended) return "the file has no end-of-file record";
+  if (!has_start) image.start = static_cast<std::uint16_t>(mcasm::LowestWritten(image) & 0xFFFF);
+  return "";
+}
+
+}  // namespace
+
+bool FormatOfName(std::string_view name, Format& format) {
+  for (std::string_view extension : {".s19", ".srec", ".s28", ".mot"}) {
+    if (EndsWith(name, extension)) {
+      format = Format::kSRecords;
+      return true;
+    }
+  }
+  for (std::string_view extension : {".hex", ".ihx"}) {
+    if (EndsWith(name, extension)) {
+      format = Format::kIntelHex;
+      return true;
+    }
+  }
+  if (EndsWith(name, ".bin")) {
+    format = Format::kBinary;
+    return true;
+  }
+  return false;
+}
+
+std::string WriteSRecords(const mcasm::Image& image, std::string_view module, int record_bytes) {
+  std::string out;
+  out.reserve(0x10000 * 2 + 0x10000 / 4);
+  SRecord(out, '0', 0, 2, reinterpret_cast<const std::uint8_t*>(module.data()), module.size());
+  std::uint32_t records = 0;
+  ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {
+    SRecord(out, '1', address, 2, image.memory.data() + address, count);
+    ++records;
+  });
+  if (records <= 0xFFFF) {
+    SRecord(out, '5', records, 2, nullptr, 0);
+  } else {
+    SRecord(out, '6', records, 3, nullptr, 0);
+  }
+  SRecord(out, '9', image.start, 2, nullptr, 0);
+  return out;
+}
+
+std::string WriteIntelHex(const mcasm::Image& image, int record_bytes) {
+  std::string out;
+  out.reserve(0x10000 * 2 + 0x10000 / 4);
+  ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {
+    IntelRecord(out, 0, address, image.memory.data() + address, count);
+  });
+  IntelRecord(out, 1, image.start, nullptr, 0);
+  return out;
+}
+
+std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill) {
+  std::uint32_t low = mcasm::LowestWritten(image);
+  std::string out;
+  if (low >= 0x10000) return out;
+  std::uint32_t high = 0xFFFF;
+  while (!image.written[high]) --high;
+  out.reserve(high - low + 1);
+  for (std::uint32_t address = low; address <= high; ++address) {
+    out.push_back(static_cast<char>(image.written[address] ? image.memory[address] : fill));
+  }
+  return out;
+}
+
+std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image) {
+  image.end = 0;
+  if (format != Format::kBinary) {
+    std::string problem = ReadRecords(text, format == Format::kSRecords, image);
+    if (image.end == 0) image.end = mcasm::kDefaultOrigin;
+    return problem;
+  }
+  if (text.empty()) return "the file is empty";
+  if (origin + text.size() > 0x10000) return "the file does not fit in memory from its origin: it runs past $FFFF";
+  for (std::size_t i = 0; i < text.size(); ++i) Load(image, origin + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
+  image.start = origin;
+  return "";
+}
+
+}  // namespace image_formats

@@ -1,0 +1,179 @@
+#include "vornasm/options.h"
+
+#include <string_view>
+
+namespace vornasm {
+
+namespace {
+
+int DigitOf(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// Reads a number up to limit: "$" or "0x" and hexadecimal digits, or decimal digits.
+bool ReadNumber(std::string_view text, unsigned limit, unsigned& value) {
+  unsigned base = 10;
+  if (text.starts_with("$")) {
+    text.remove_prefix(1);
+    base = 16;
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty() || text.size() > 8) return false;
+  value = 0;
+  for (char c : text) {
+    auto digit = static_cast<unsigned>(DigitOf(c));
+    if (digit >= base) return false;
+    value = value * base + digit;
+  }
+  return value <= limit;
+}
+
+// Reads the value of the option at argv[i], given as "NAME VALUE" or, for a long name,
+// "NAME=VALUE"; false when there is none.
+bool ValueOf(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value) {
+  std::string_view arg = argv[i];
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == argc) return false;
+  value = argv[++i];
+  return true;
+}
+
+// Whether arg is the option short or long, alone or as "long=VALUE".
+bool Is(std::string_view arg, std::string_view short_name, std::string_view long_name) {
+  if (!short_name.empty() && arg == short_name) return true;
+  return arg == long_name || (arg.starts_with(long_name) && arg.size() > long_name.size() && arg[long_name.size()] == '=');
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Reads one option with a value; returns a message when it is wrong.
+std::string ValuedOption(int argc, const char* const* argv, int& i, Options& options, bool& known) {
+  std::string_view arg = argv[i];
+  known = true;
+  std::string_view value;
+  auto need = [&](std::string_view name, const char* what) -> std::string {
+    if (!ValueOf(argc, argv, i, name, value)) return std::string(name) + " needs " + what;
+    return "";
+  };
+  std::string problem;
+  unsigned number = 0;
+  if (Is(arg, "-o", "--output")) {
+    if (problem = need(arg.starts_with("--") ? "--output" : "-o", "a file name"); problem.empty()) options.output = value;
+  } else if (Is(arg, "-l", "--listing")) {
+    if (problem = need(arg.starts_with("--") ? "--listing" : "-l", "a file name"); problem.empty()) options.listing = value;
+  } else if (Is(arg, "-m", "--map")) {
+    if (problem = need(arg.starts_with("--") ? "--map" : "-m", "a file name"); problem.empty()) options.map = value;
+  } else if (Is(arg, "-f", "--format")) {
+    if (problem = need(arg.starts_with("--") ? "--format" : "-f", "srec, ihex or bin"); !problem.empty()) return problem;
+    if (value == "srec") {
+      options.format = image_formats::Format::kSRecords;
+    } else if (value == "ihex") {
+      options.format = image_formats::Format::kIntelHex;
+    } else if (value == "bin") {
+      options.format = image_formats::Format::kBinary;
+    } else {
+      problem = "unknown format " + Quoted(value) + " (srec, ihex or bin)";
+    }
+  } else if (Is(arg, "", "--record-bytes")) {
+    if (problem = need("--record-bytes", "a number"); !problem.empty()) return problem;
+    if (!ReadNumber(value, image_formats::kMaxIntelHexBytes, number) || number == 0) {
+      return "--record-bytes needs a number from 1 to 255, not " + Quoted(value);
+    }
+    options.record_bytes = static_cast<int>(number);
+  } else if (Is(arg, "", "--fill")) {
+    if (problem = need("--fill", "a byte"); !problem.empty()) return problem;
+    if (!ReadNumber(value, 0xFF, number)) return "--fill needs a byte from 0 to 255 ($FF), not " + Quoted(value);
+    options.fill = static_cast<std::uint8_t>(number);
+  } else if (Is(arg, "", "--start")) {
+    if (problem = need("--start", "an address"); !problem.empty()) return problem;
+    if (!ReadNumber(value, 0xFFFF, number)) return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
+    options.start = static_cast<std::uint16_t>(number);
+  } else if (Is(arg, "", "--max-errors")) {
+    if (problem = need("--max-errors", "a number"); !problem.empty()) return problem;
+    if (!ReadNumber(value, 100000, number) || number == 0) return "--max-errors needs a positive number, not " + Quoted(value);
+    options.max_errors = static_cast<int>(number);
+  } else {
+    known = false;
+  }
+  return problem;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "Usage: vornasm [options] SOURCE.asm...\n"
+         "Assembles MC6800 assembly text (vornc's output or hand-written code, in one or more\n"
+         "files, each ended by its end directive) into one 64 KiB image and writes it.\n"
+         "\n"
+         "  -o, --output FILE    the image (default: the first SOURCE with .s19)\n"
+         "  -f, --format FMT     srec (S-records), ihex (Intel HEX) or bin (raw binary);\n"
+         "                       by default from the extension: .s19 .srec .s28 .mot, .hex .ihx, .bin\n"
+         "      --record-bytes N at most N data bytes in each record (default 32)\n"
+         "      --fill BYTE      what fills the gaps of a raw binary (default $FF)\n"
+         "      --start ADDR     the start address when no end directive names one\n"
+         "                       (default: the first byte assembled)\n"
+         "  -l, --listing FILE   a listing: address, bytes, cycles, line and source, symbols\n"
+         "  -m, --map FILE       the symbols sorted by name and by address\n"
+         "      --motorola       write the program in plain Motorola syntax instead of an image\n"
+         "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
+         "                       (both to -o FILE, or to standard output)\n"
+         "      --max-errors N   stop after N errors (default 20)\n"
+         "      --help           this text\n"
+         "      --version        the version\n"
+         "Numbers are decimal, $hex or 0xhex. Nothing is written when there is an error.\n"
+         "\n"
+         "Exit status: 0 when everything is written; 1 for errors in the input or a file that\n"
+         "cannot be read or written; 2 for a bad command line.\n";
+}
+
+const char* VersionText() { return "vornasm (vornc) " VORNC_VERSION "\n"; }
+
+std::string ReadOptions(int argc, const char* const* argv, Options& options) {
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (only_files || arg.size() < 2 || arg.front() != '-') {
+      options.sources.emplace_back(arg);
+      continue;
+    }
+    bool known = false;
+    std::string problem = ValuedOption(argc, argv, i, options, known);
+    if (!problem.empty()) return problem;
+    if (known) continue;
+    if (arg == "--") {
+      only_files = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--motorola") {
+      options.exported = Export::kMotorola;
+    } else if (arg == "--crasm") {
+      options.exported = Export::kCrasm;
+    } else {
+      return "unknown option " + std::string(arg);
+    }
+  }
+  if (options.help || options.version) return "";
+  if (options.sources.empty()) return "no source file named";
+  if (options.record_bytes > image_formats::kMaxSRecordBytes &&
+      options.format.value_or(image_formats::Format::kSRecords) == image_formats::Format::kSRecords &&
+      options.exported == Export::kNone) {
+    image_formats::Format format = image_formats::Format::kSRecords;
+    bool named = image_formats::FormatOfName(options.output, format);
+    if (options.format || !named || format == image_formats::Format::kSRecords) {
+      return "--record-bytes for S-records needs a number from 1 to 252";
+    }
+  }
+  return "";
+}
+
+}  // namespace vornasm

@@ -1,0 +1,42 @@
+// vornasm's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image_formats/image_formats.h"
+
+namespace vornasm {
+
+// The syntax that the export writes the program in.
+enum class Export : std::uint8_t {
+  kNone,
+  kMotorola,  // plain Motorola syntax: org, fcb, fdb, fcc, rmb, equ, end
+  kCrasm,     // the spelling crasm, Debian's MC6800 assembler, reads
+};
+
+struct Options {
+  std::vector<std::string> sources;
+  std::string output;  // empty: the first source with .s19 (or, for an export, standard output)
+  std::optional<image_formats::Format> format;  // empty: from the output's extension
+  int record_bytes = image_formats::kDefaultRecordBytes;
+  std::uint8_t fill = 0xFF;
+  std::optional<std::uint16_t> start;
+  std::string listing;
+  std::string map;
+  Export exported = Export::kNone;
+  int max_errors = 20;
+  bool help = false;
+  bool version = false;
+};
+
+// Reads argv into options. Returns an empty text, or a message saying what is wrong.
+std::string ReadOptions(int argc, const char* const* argv, Options& options);
+
+// The help and version texts, which --help and --version write to standard output.
+const char* UsageText();
+const char* VersionText();
+
+}  // namespace vornasm

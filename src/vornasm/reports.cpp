@@ -1,0 +1,152 @@
+#include "vornasm/reports.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vornasm {
+
+namespace {
+
+using mcasm::LineInfo;
+using mcasm::LineKind;
+using mcasm::Symbol;
+using mcasm::SymbolKind;
+
+constexpr std::uint32_t kBytesPerRow = 4;
+
+void Append(std::string& out, const char* format, auto... values) {
+  char text[128];
+  int length = std::snprintf(text, sizeof text, format, values...);
+  out.append(text, static_cast<std::size_t>(std::min<int>(length, sizeof text - 1)));
+}
+
+// The bytes column: up to four bytes from address.
+void PutBytes(std::string& out, const mcasm::Image& image, std::uint32_t address, std::uint32_t count) {
+  std::string bytes;
+  for (std::uint32_t i = 0; i < count; ++i) Append(bytes, i == 0 ? "%02X" : " %02X", image.memory[address + i]);
+  Append(out, "%-11s", bytes.c_str());
+}
+
+// The address column of a line: where it stands, or the value it defines.
+bool HasAddress(const LineInfo& info, bool has_label) {
+  switch (info.kind) {
+    case LineKind::kInstruction:
+    case LineKind::kData:
+    case LineKind::kReserve:
+      return true;
+    case LineKind::kNothing:
+      return has_label;
+    default:
+      return false;
+  }
+}
+
+void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info, int number, std::string_view text,
+              bool has_label) {
+  bool shows_bytes = info.kind == LineKind::kInstruction || info.kind == LineKind::kData;
+  std::uint32_t first_row = shows_bytes ? std::min(info.size, kBytesPerRow) : 0;
+  if (HasAddress(info, has_label)) {
+    Append(out, "%04X  ", info.address & 0xFFFF);
+  } else if (info.kind == LineKind::kEqu || info.kind == LineKind::kOrg || (info.kind == LineKind::kEnd && info.has_value)) {
+    Append(out, "%04X %c", info.value, info.kind == LineKind::kEqu ? '=' : ' ');
+  } else {
+    out.append(6, ' ');
+  }
+  PutBytes(out, image, info.address, first_row);
+  if (info.kind == LineKind::kInstruction) {
+    Append(out, "  %3u", static_cast<unsigned>(info.cycles));
+  } else {
+    out.append(5, ' ');
+  }
+  Append(out, "  %5d  ", number);
+  out.append(text);
+  out.push_back('\n');
+  for (std::uint32_t done = first_row; done < (shows_bytes ? info.size : 0); done += kBytesPerRow) {
+    Append(out, "%04X  ", (info.address + done) & 0xFFFF);
+    PutBytes(out, image, info.address + done, std::min(info.size - done, kBytesPerRow));
+    while (out.back() == ' ') out.pop_back();
+    out.push_back('\n');
+  }
+}
+
+bool IsLibrary(const Symbol& symbol) { return symbol.kind == SymbolKind::kCode && symbol.name.starts_with("lib_"); }
+
+const char* KindName(const Symbol& symbol) {
+  if (IsLibrary(symbol)) return "library";
+  switch (symbol.kind) {
+    case SymbolKind::kStorage:
+      return "data";
+    case SymbolKind::kEqu:
+      return "equ";
+    default:
+      return "code";
+  }
+}
+
+std::size_t LongestName(const std::vector<Symbol>& symbols) {
+  std::size_t longest = 4;
+  for (const Symbol& symbol : symbols) longest = std::max(longest, symbol.name.size());
+  return longest;
+}
+
+void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, const Symbol& symbol, std::size_t width,
+                bool value_first) {
+  std::string name(symbol.name);
+  name.resize(width, ' ');
+  if (value_first) {
+    Append(out, "$%04X  ", symbol.value);
+    out += name;
+  } else {
+    out += name;
+    Append(out, "  $%04X", symbol.value);
+  }
+  Append(out, "  %-7s  ", KindName(symbol));
+  out += files[static_cast<std::size_t>(symbol.file)].name;
+  Append(out, ":%d\n", symbol.line);
+}
+
+std::vector<Symbol> Defined(const mcasm::Assembly& assembly) {
+  std::vector<Symbol> symbols;
+  for (const Symbol& symbol : assembly.symbols.All()) {
+    if (symbol.defined) symbols.push_back(symbol);
+  }
+  return symbols;
+}
+
+}  // namespace
+
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
+                         const mcasm::Image& image) {
+  std::string out;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    out += files[f].name;
+    out += "\n\nADDR  BYTES          CYC   LINE  SOURCE\n";
+    const std::vector<LineInfo>& infos = assembly.lines[f];
+    for (std::size_t i = 0; i < files[f].lines.size(); ++i) {
+      std::string_view text = files[f].lines[i];
+      bool has_label = !text.empty() && text.front() != ' ' && text.front() != '\t' && text.front() != '*' &&
+                       text.front() != ';';
+      ListLine(out, image, infos[i], static_cast<int>(i + 1), text, has_label);
+    }
+    out += "\n";
+  }
+  std::vector<Symbol> symbols = Defined(assembly);
+  Append(out, "Symbols: %zu\n\n", symbols.size());
+  std::size_t width = LongestName(symbols);
+  for (const Symbol& symbol : symbols) SymbolLine(out, files, symbol, width, false);
+  return out;
+}
+
+std::string WriteSymbolMap(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly) {
+  std::vector<Symbol> symbols = Defined(assembly);
+  std::size_t width = LongestName(symbols);
+  std::string out = "By name\n\n";
+  for (const Symbol& symbol : symbols) SymbolLine(out, files, symbol, width, false);
+  std::stable_sort(symbols.begin(), symbols.end(),
+                   [](const Symbol& a, const Symbol& b) { return a.value < b.value; });
+  out += "\nBy address\n\n";
+  for (const Symbol& symbol : symbols) SymbolLine(out, files, symbol, width, true);
+  return out;
+}
+
+}  // namespace vornasm

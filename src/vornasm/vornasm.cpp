@@ -1,0 +1,155 @@
+#include "vornasm/vornasm.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
+#include "image_formats/image_formats.h"
+#include "vornasm/export.h"
+#include "vornasm/options.h"
+#include "vornasm/output.h"
+#include "vornasm/reports.h"
+
+namespace vornasm {
+
+namespace {
+
+int BadUse(const std::string& message) {
+  std::fprintf(stderr, "vornasm: %s\nTry 'vornasm --help'.\n", message.c_str());
+  return kStatusBadUse;
+}
+
+// Reads a whole file into text; returns 0, or the errno of the failure.
+int ReadWholeFile(const std::string& name, std::string& text) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return errno;
+  char block[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+  int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  return failure;
+}
+
+// The file name without its folder and its extension.
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The path with its extension replaced by extension.
+std::string WithExtension(const std::string& path, const char* extension) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (has ? path.substr(0, dot) : path) + extension;
+}
+
+// Writes each error as "FILE:LINE: error: TEXT" with the line below it, in the order of the
+// files and their lines (an error that the second pass finds may stand above one of the first).
+void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& assembly, int limit) {
+  std::stable_sort(assembly.errors.begin(), assembly.errors.end(), [](const mcasm::AsmError& a, const mcasm::AsmError& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+  for (const mcasm::AsmError& error : assembly.errors) {
+    const mcasm::SourceFile& file = files[static_cast<std::size_t>(error.file)];
+    if (error.line > 0) {
+      std::fprintf(stderr, "%s:%d: error: %s\n", file.name.c_str(), error.line, error.message.c_str());
+      std::string_view text = file.lines[static_cast<std::size_t>(error.line - 1)];
+      std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
+    } else {
+      std::fprintf(stderr, "%s: error: %s\n", file.name.c_str(), error.message.c_str());
+    }
+  }
+  if (static_cast<int>(assembly.errors.size()) >= limit) {
+    std::fprintf(stderr, "vornasm: stopped after %d errors (see --max-errors)\n", limit);
+  }
+}
+
+// The image in the format the options or the output's name ask for.
+std::string ImageBytes(const Options& options, const std::string& output, const mcasm::Image& image,
+                       const std::string& module, std::string& problem) {
+  image_formats::Format format = image_formats::Format::kSRecords;
+  if (options.format) {
+    format = *options.format;
+  } else if (!image_formats::FormatOfName(output, format)) {
+    problem = "cannot tell the format of " + output + " from its extension (use -f srec, ihex or bin)";
+    return "";
+  }
+  switch (format) {
+    case image_formats::Format::kSRecords:
+      if (options.record_bytes > image_formats::kMaxSRecordBytes) {
+        problem = "--record-bytes for S-records needs a number from 1 to 252";
+        return "";
+      }
+      return image_formats::WriteSRecords(image, module, options.record_bytes);
+    case image_formats::Format::kIntelHex:
+      return image_formats::WriteIntelHex(image, options.record_bytes);
+    case image_formats::Format::kBinary:
+      return image_formats::WriteBinary(image, options.fill);
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunAssembler(int argc, const char* const* argv) {
+  Options options;
+  std::string problem = ReadOptions(argc, argv, options);
+  if (!problem.empty()) return BadUse(problem);
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return kStatusWritten;
+  }
+  if (options.version) {
+    std::fputs(VersionText(), stdout);
+    return kStatusWritten;
+  }
+  std::vector<std::string> texts(options.sources.size());
+  std::vector<mcasm::SourceFile> files;
+  for (std::size_t i = 0; i < options.sources.size(); ++i) {
+    if (int failure = ReadWholeFile(options.sources[i], texts[i]); failure != 0) {
+      std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(), std::strerror(failure));
+      return kStatusFailed;
+    }
+    files.push_back({options.sources[i], mcasm::SplitLines(texts[i])});
+  }
+  mcasm::AssemblyOptions assembly_options;
+  assembly_options.max_errors = options.max_errors;
+  assembly_options.keep_lines = !options.listing.empty() || options.exported != Export::kNone;
+  assembly_options.start = options.start;
+  auto image = std::make_unique<mcasm::Image>();
+  auto assembly = std::make_unique<mcasm::Assembly>();
+  if (!mcasm::Assemble(files, assembly_options, *image, *assembly)) {
+    ReportErrors(files, *assembly, options.max_errors);
+    return kStatusFailed;
+  }
+
+  std::vector<PendingFile> outputs;
+  if (options.exported != Export::kNone) {
+    outputs.push_back({options.output.empty() ? "-" : options.output, WriteExport(files, *assembly, *image, options.exported), ""});
+  } else {
+    std::string output = options.output.empty() ? WithExtension(options.sources.front(), ".s19") : options.output;
+    std::string bytes = ImageBytes(options, output, *image, BaseName(options.sources.front()), problem);
+    if (!problem.empty()) return BadUse(problem);
+    outputs.push_back({output, std::move(bytes), ""});
+  }
+  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image), ""});
+  if (!options.map.empty()) outputs.push_back({options.map, WriteSymbolMap(files, *assembly), ""});
+  problem = WriteAll(outputs);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
+    return kStatusFailed;
+  }
+  return kStatusWritten;
+}
+
+}  // namespace vornasm

@@ -1,0 +1,229 @@
+// vornasm's images and exports judged by real clients: srecord's srec_cat must read every
+// S-record and Intel HEX file without a warning and turn it into exactly vornasm's raw binary,
+// srec_info must report the same address ranges and start address, and crasm must assemble
+// the crasm export to the same bytes at the same addresses. The programs: every example and
+// every golden program that assembles, compiled by vornc, and a hand-written program with
+// every MC6800 instruction in every addressing mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/instruction_set.h"
+#include "asm/source_lines.h"
+#include "run_vornasm.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using vornasm_testing::RunTool;
+using vornasm_testing::RunVornasm;
+using vornasm_testing::ToolRun;
+
+// Golden programs whose compiled text cannot be assembled, and why.
+struct Rejection {
+  const char* file;
+  const char* message;
+};
+
+constexpr Rejection kRejections[] = {
+    // "goto" with nothing after it jumps to whatever the scan finds behind the line.
+    {"leftovers.bas", "undefined label \"Lt\""},
+    // The compile stops at an undeclared variable, so the text lacks the library and the end.
+    {"stops.bas", "the program has no end directive"},
+};
+
+struct Program {
+  std::string name;
+  std::string text;  // the assembly text
+};
+
+std::vector<fs::path> BasicFilesIn(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".bas") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Assembles text in process; false with the first error's message.
+bool AssembleText(const std::string& text, mcasm::Image& image, std::string& message) {
+  std::vector<std::string_view> lines = mcasm::SplitLines(text);
+  mcasm::AsmError error;
+  if (mcasm::Assemble(lines, image, error)) return true;
+  message = error.message;
+  return false;
+}
+
+// The programs to judge; a golden program that does not assemble must be a known rejection.
+std::vector<Program> Programs() {
+  std::vector<Program> programs;
+  std::vector<fs::path> sources = BasicFilesIn(fs::path(PROJECT_SOURCE_DIR) / "examples");
+  std::vector<fs::path> golden = BasicFilesIn(fs::path(PROJECT_SOURCE_DIR) / "tests" / "golden");
+  sources.insert(sources.end(), golden.begin(), golden.end());
+  for (const fs::path& source : sources) {
+    testing_support::RunResult compiled = testing_support::CompileSource(ReadFile(source));
+    EXPECT_TRUE(compiled.output_exists) << source;
+    auto image = std::make_unique<mcasm::Image>();
+    std::string message;
+    bool assembled = AssembleText(compiled.output, *image, message);
+    const Rejection* rejection = nullptr;
+    for (const Rejection& r : kRejections) {
+      if (source.filename() == r.file) rejection = &r;
+    }
+    if (rejection != nullptr) {
+      EXPECT_FALSE(assembled) << source << " was expected to be refused: " << rejection->message;
+      EXPECT_NE(message.find(rejection->message), std::string::npos) << source << ": " << message;
+      continue;
+    }
+    EXPECT_TRUE(assembled) << source << ": " << message;
+    if (assembled) programs.push_back({source.filename().string(), compiled.output});
+  }
+  programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
+  return programs;
+}
+
+// What is missing of the tools (from their Debian packages), or an empty text.
+std::string Missing(const std::vector<std::string>& tools) {
+  std::string missing;
+  for (const std::string& tool : tools) {
+    if (vornasm_testing::FindOnPath(tool).empty()) missing += tool + " is not installed; ";
+  }
+  return missing.empty() ? "" : missing + "apt-get install srecord crasm (.ci/run installs them)";
+}
+
+fs::path Tool(const std::string& name) { return vornasm_testing::FindOnPath(name); }
+
+// srec_info's description of the image: the start address and each range of written bytes.
+std::string InfoOf(const mcasm::Image& image) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Execution Start Address: %08X\n", image.start);
+  std::string info = line;
+  bool first = true;
+  for (std::uint32_t address = 0; address < 0x10000;) {
+    if (!image.written[address]) {
+      ++address;
+      continue;
+    }
+    std::uint32_t end = address;
+    while (end + 1 < 0x10000 && image.written[end + 1]) ++end;
+    std::snprintf(line, sizeof line, "%s%04X - %04X\n", first ? "Data:   " : "        ", address, end);
+    info += line;
+    first = false;
+    address = end + 1;
+  }
+  return info;
+}
+
+// srec_info's output from its start address line on.
+std::string ReportedInfo(const std::string& out) {
+  std::size_t at = out.find("Execution Start Address");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+TEST(ClientsTest, SrecordReadsEveryImageAsVornasmsBinaryWithItsRangesAndStart) {
+  if (std::string missing = Missing({"srec_cat", "srec_info"}); !missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  const fs::path srec_cat = Tool("srec_cat");
+  const fs::path srec_info = Tool("srec_info");
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    dir.Write("prog.asm", program.text);
+    for (const char* output : {"prog.s19", "prog.hex", "prog.bin"}) {
+      ToolRun run = RunVornasm({"-o", output, "prog.asm"}, dir.Path());
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    auto image = std::make_unique<mcasm::Image>();
+    std::string message;
+    ASSERT_TRUE(AssembleText(program.text, *image, message)) << message;
+    std::string low = Hex(mcasm::LowestWritten(*image));
+    std::string binary = ReadFile(dir.Path() / "prog.bin");
+    for (const std::string file : {"prog.s19", "prog.hex"}) {
+      SCOPED_TRACE(file);
+      std::vector<std::string> format;
+      if (file.ends_with(".hex")) format.push_back("-intel");
+      std::vector<std::string> args = {"("};
+      args.push_back(file);
+      args.insert(args.end(), format.begin(), format.end());
+      args.insert(args.end(), {"-fill", "0xFF", "-over", file});
+      args.insert(args.end(), format.begin(), format.end());
+      args.insert(args.end(), {")", "-offset", "-" + low, "-o", "-", "-binary"});
+      ToolRun converted = RunTool(srec_cat.string(), args, dir.Path());
+      EXPECT_EQ(converted.status, 0);
+      EXPECT_EQ(converted.err, "") << "srec_cat warned";
+      EXPECT_TRUE(converted.out == binary) << "srec_cat's binary differs from vornasm's";
+      std::vector<std::string> info_args = {file};
+      info_args.insert(info_args.end(), format.begin(), format.end());
+      ToolRun info = RunTool(srec_info.string(), info_args, dir.Path());
+      EXPECT_EQ(info.err, "");
+      EXPECT_EQ(ReportedInfo(info.out), InfoOf(*image));
+    }
+  }
+}
+
+TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
+  if (std::string missing = Missing({"crasm", "srec_cat"}); !missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  const fs::path crasm = Tool("crasm");
+  const fs::path srec_cat = Tool("srec_cat");
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    dir.Write("prog.asm", program.text);
+    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
+    ToolRun exported = RunVornasm({"--crasm", "-o", "prog.crasm", "prog.asm"}, dir.Path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    ToolRun assembled = RunTool(crasm.string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
+    ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
+    // Both files through srec_cat, without what crasm does not write (header, count, start).
+    std::vector<std::string> data;
+    for (const char* file : {"prog.s19", "crasm.s19"}) {
+      ToolRun normalized = RunTool(srec_cat.string(),
+                                   {file, "-o", "-", "-motorola", "-disable=header", "-disable=exec-start-address",
+                                    "-disable=data-count"},
+                                   dir.Path());
+      EXPECT_EQ(normalized.status, 0) << normalized.err;
+      data.push_back(normalized.out);
+    }
+    EXPECT_EQ(data[0], data[1]) << "crasm's bytes differ from vornasm's";
+  }
+}
+
+// The hand-written program holds every opcode the MC6800 defines, each as an instruction.
+TEST(ClientsTest, TheEveryOpcodeProgramHoldsEveryOpcode) {
+  auto image = std::make_unique<mcasm::Image>();
+  std::string message;
+  ASSERT_TRUE(AssembleText(ReadFile(EVERY_OPCODE_PROGRAM), *image, message)) << message;
+  std::set<int> missing;
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    if (mcasm::DecodeOpcode(static_cast<std::uint8_t>(opcode)).instruction != nullptr) missing.insert(opcode);
+  }
+  for (std::uint32_t address = 0; address < 0x10000; ++address) {
+    if (image->instruction_start[address]) missing.erase(image->memory[address]);
+  }
+  EXPECT_TRUE(missing.empty()) << "first opcode missing: " << Hex(missing.empty() ? 0 : *missing.begin());
+}
+
+}  // namespace
