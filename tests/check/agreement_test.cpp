@@ -1,13 +1,17 @@
 // vorncheck agrees with vornc on generated sources (the property tests' generator and the
 // fuzzer's seeds): it reports an undefined variable exactly where vornc stops, first, and its
-// annotated output is vornc's output byte for byte once the comments are taken out.
+// annotated output is vornc's output byte for byte once the comments are taken out, which
+// vornasm's assembler turns into the same bytes as vornc's output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
 #include "check/checker.h"
 #include "check/vorncheck.h"
 #include "in_process.h"
@@ -46,6 +50,30 @@ std::string WithoutComments(const std::string& annotated) {
   return plain;
 }
 
+// Whether vornasm's assembler gives the same bytes for both texts, or refuses both.
+testing::AssertionResult AssembleTheSame(const std::string& plain, const std::string& annotated, int& assembled) {
+  auto plain_image = std::make_unique<mcasm::Image>();
+  auto annotated_image = std::make_unique<mcasm::Image>();
+  mcasm::AsmError plain_error;
+  mcasm::AsmError annotated_error;
+  const bool plain_ok = mcasm::Assemble(mcasm::SplitLines(plain), *plain_image, plain_error);
+  const bool annotated_ok = mcasm::Assemble(mcasm::SplitLines(annotated), *annotated_image, annotated_error);
+  // The comment lines move the line numbers that a message may name.
+  const auto without_digits = [](std::string text) {
+    std::erase_if(text, [](char c) { return c >= '0' && c <= '9'; });
+    return text;
+  };
+  if (plain_ok != annotated_ok || without_digits(plain_error.message) != without_digits(annotated_error.message)) {
+    return testing::AssertionFailure() << "vornc's output: " << (plain_ok ? "assembles" : plain_error.message)
+                                       << "; annotated: " << (annotated_ok ? "assembles" : annotated_error.message);
+  }
+  if (plain_image->memory != annotated_image->memory || plain_image->written != annotated_image->written) {
+    return testing::AssertionFailure() << "other bytes";
+  }
+  assembled += plain_ok ? 1 : 0;
+  return testing::AssertionSuccess();
+}
+
 std::vector<std::string> Sources() {
   std::vector<std::string> sources;
   fuzz_sources::SourceMaker maker(424242);
@@ -63,6 +91,7 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
   const fs::path before = fs::current_path();
   int stopped = 0;
   int complete = 0;
+  int assembled = 0;
   for (const std::string& source : Sources()) {
     SCOPED_TRACE(testing::PrintToString(source.substr(0, 300)));
     const in_process::Run vornc = in_process::Compile(source);
@@ -85,6 +114,8 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
       EXPECT_EQ(first, std::string::npos) << out;
       EXPECT_TRUE(written) << err;
       EXPECT_EQ(WithoutComments(annotated), vornc.output);
+      // The comments change nothing for the assembler: the same bytes, or the same refusal.
+      EXPECT_TRUE(AssembleTheSame(vornc.output, annotated, assembled));
       ++complete;
     } else {
       ASSERT_NE(first, std::string::npos) << out;
@@ -101,6 +132,7 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
   // The generator reaches both ends of a run.
   EXPECT_GT(stopped, 100);
   EXPECT_GT(complete, 100);
+  EXPECT_GT(assembled, 20) << "too few of the programs assemble to compare their bytes";
 }
 
 }  // namespace
