@@ -245,7 +245,7 @@ class FileCheck::State final : public vornc::CompileListener {
   State& operator=(const State&) = delete;
 
   bool Open();
-  void Check(AnnotatedOutput* annotated);
+  void Check(AnnotatedOutput* annotated, CompiledProgram* compiled);
   std::string_view LineText(std::int64_t line);
 
   void LineBegins(std::int64_t number, std::uint64_t output_offset) override;
@@ -357,8 +357,8 @@ Note NoteAt(const Place& place, std::string text, ShownLines& shown_lines) {
   return {place.line, place.column, place.end_column, std::move(text)};
 }
 
-void FileCheck::State::Check(AnnotatedOutput* annotated) {
-  annotating_ = annotated != nullptr;
+void FileCheck::State::Check(AnnotatedOutput* annotated, CompiledProgram* compiled) {
+  annotating_ = annotated != nullptr || compiled != nullptr;
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
   compile.source_name = name_;
@@ -380,7 +380,17 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
-  if (annotating_ && result_.stop_line == 0) WriteAnnotated(*annotated);
+  if (annotated != nullptr && result_.stop_line == 0) WriteAnnotated(*annotated);
+  if (compiled != nullptr) {
+    compiled->assembly = std::move(assembly_);
+    compiled->line_starts.clear();
+    compiled->line_texts.clear();
+    for (auto& [start, text] : annotated_lines_) {
+      compiled->line_starts.push_back(start);
+      compiled->line_texts.push_back(std::move(text));
+    }
+    compiled->library_start = library_offset_;
+  }
 }
 
 void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offset) {
@@ -965,10 +975,14 @@ FileCheck::FileCheck(std::string name, const Options& options) : name_(std::move
 
 FileCheck::~FileCheck() = default;
 
-const CheckResult& FileCheck::Run(AnnotatedOutput* annotated) {
+const CheckResult& FileCheck::Run(AnnotatedOutput* annotated, CompiledProgram* compiled) {
   state_ = std::make_unique<State>(name_, options_, result_);
-  if (state_->Open()) state_->Check(annotated);
+  if (state_->Open()) state_->Check(annotated, compiled);
   return result_;
+}
+
+void FileCheck::KeepOnly(Finding finding) {
+  std::erase_if(result_.diagnostics, [&](const Diagnostic& d) { return d.finding != finding; });
 }
 
 void FileCheck::AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings, bool& first_json) {

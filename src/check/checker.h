@@ -20,6 +20,15 @@ class AnnotatedOutput {
   virtual void Put(std::string_view bytes) = 0;
 };
 
+// vornc's output for the file with where each source line's assembly begins in it, for a tool
+// that runs the program and speaks of its lines.
+struct CompiledProgram {
+  std::string assembly;
+  std::vector<std::uint64_t> line_starts;  // of source line i + 1, an offset in assembly
+  std::vector<std::string> line_texts;     // source line i + 1, as vornc read it
+  std::uint64_t library_start = 0;         // where the library block begins
+};
+
 struct CheckResult {
   bool readable = true;
   std::string problem;  // why the file cannot be read, as strerror says it
@@ -35,8 +44,12 @@ class FileCheck {
   FileCheck(const FileCheck&) = delete;
   FileCheck& operator=(const FileCheck&) = delete;
 
-  // Checks the file; with annotated, also writes its annotated assembly there.
-  const CheckResult& Run(AnnotatedOutput* annotated = nullptr);
+  // Checks the file; with annotated, also writes its annotated assembly there, and with
+  // compiled, keeps vornc's output and its lines there.
+  const CheckResult& Run(AnnotatedOutput* annotated = nullptr, CompiledProgram* compiled = nullptr);
+
+  // Drops every finding but those of one kind.
+  void KeepOnly(Finding finding);
 
   // Appends the report of the findings, in the text form or as JSON objects separated by
   // ",\n"; counts the errors and warnings.
