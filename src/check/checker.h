@@ -29,6 +29,11 @@ struct CompiledProgram {
   std::uint64_t library_start = 0;         // where the library block begins
 };
 
+// The source line that wrote each assembly line of program.assembly (entry i for line i + 1):
+// the last source line whose assembly begins at or before it; 0 for the prologue and the
+// library block.
+std::vector<std::int64_t> SourceLinesOfAssemblyLines(const CompiledProgram& program);
+
 struct CheckResult {
   bool readable = true;
   std::string problem;  // why the file cannot be read, as strerror says it

@@ -101,7 +101,7 @@ std::string ImageBytes(const Options& options, const std::string& output, const 
 
 }  // namespace
 
-int RunAssembler(int argc, const char* const* argv) {
+int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -121,6 +121,21 @@ int RunAssembler(int argc, const char* const* argv) {
       return kStatusFailed;
     }
     files.push_back({options.sources[i], mcasm::SplitLines(texts[i])});
+  }
+  BasicListing basic;
+  if (!options.basic_source.empty()) {
+    if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
+    if (options.sources.size() != 1 || compile_basic == nullptr) return BadUse("--source goes with one assembly file");
+    std::string compiled;
+    basic.file = options.basic_source;
+    problem = compile_basic(options.basic_source, compiled, basic.of_assembly_line, basic.texts);
+    if (problem.empty() && compiled != texts.front()) {
+      problem = options.sources.front() + " is not vornc's output for " + options.basic_source;
+    }
+    if (!problem.empty()) {
+      std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
+      return kStatusFailed;
+    }
   }
   mcasm::AssemblyOptions assembly_options;
   assembly_options.max_errors = options.max_errors;
@@ -142,7 +157,7 @@ int RunAssembler(int argc, const char* const* argv) {
     if (!problem.empty()) return BadUse(problem);
     outputs.push_back({output, std::move(bytes), ""});
   }
-  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image), ""});
+  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image, basic), ""});
   if (!options.map.empty()) outputs.push_back({options.map, WriteSymbolMap(files, *assembly), ""});
   problem = WriteAll(outputs);
   if (!problem.empty()) {

@@ -1,9 +1,7 @@
 #include "vornsim/basic_program.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "asm/source_lines.h"
 #include "check/checker.h"
 #include "check/options.h"
 #include "vornsim/simulator.h"
@@ -29,18 +27,10 @@ int CompileBasicProgram(const std::string& file, std::string& assembly, BasicLin
     std::fputs(report.c_str(), stderr);
     return kStatusAssemblyError;
   }
-  assembly = std::move(program.assembly);
   lines.file = file;
+  lines.of_assembly_line = vorncheck::SourceLinesOfAssemblyLines(program);
   lines.texts = std::move(program.line_texts);
-  lines.of_assembly_line.clear();
-  // Each assembly line belongs to the last source line whose assembly begins at or before it;
-  // the prologue and the library block belong to none.
-  for (const std::string_view line : mcasm::SplitLines(assembly)) {
-    const auto offset = static_cast<std::uint64_t>(line.data() - assembly.data());
-    const auto after = std::upper_bound(program.line_starts.begin(), program.line_starts.end(), offset);
-    const bool in_frame = after == program.line_starts.begin() || offset >= program.library_start;
-    lines.of_assembly_line.push_back(in_frame ? 0 : after - program.line_starts.begin());
-  }
+  assembly = std::move(program.assembly);
   return 0;
 }
 
