@@ -365,7 +365,10 @@ void PrintTo(const AssemblerExample& example, std::ostream* os) { *os << "docs/A
 std::vector<AssemblerExample> AssemblerExamples() {
   std::vector<AssemblerExample> examples;
   std::vector<Block> files;
-  for (const auto& [heading, block] : FencedBlocks(kAssemblerGuide)) {
+  for (const auto& entry : FencedBlocks(kAssemblerGuide)) {
+    // Named, not bound: clang++ 14 lets no lambda refer to a structured binding.
+    const std::string& heading = entry.first;
+    const Block& block = entry.second;
     if (block.kind == "asm" && !block.info.empty()) {
       std::erase_if(files, [&](const Block& file) { return file.info == block.info; });
       files.push_back(block);
