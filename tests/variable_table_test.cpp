@@ -6,23 +6,16 @@
 #include <string>
 
 #include "driver/run.h"
+#include "support/test_pieces.h"
 
 namespace {
 
 using vornc::VariableTable;
 
-// The table takes pieces, which have slack behind them; these give a test's text that slack.
-std::string Padded(std::string_view name) { return std::string(name) + std::string(vornc::kPieceSlack, '\0'); }
+// The table takes pieces, which have slack behind them.
+void AddVariable(std::string_view name, char kind) { vornc::AddVariable(testing_support::PaddedPiece(name), kind); }
 
-void AddVariable(std::string_view name, char kind) {
-  const std::string padded = Padded(name);
-  vornc::AddVariable(vornc::LinePiece(padded.data(), name.size()), kind);
-}
-
-bool IsDeclared(std::string_view name) {
-  const std::string padded = Padded(name);
-  return vornc::IsDeclared(vornc::LinePiece(padded.data(), name.size()));
-}
+bool IsDeclared(std::string_view name) { return vornc::IsDeclared(testing_support::PaddedPiece(name)); }
 
 class VariableTableTest : public testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "codegen/label_digits.h"
+#include "common/label_digits.h"
 #include "common/compile_listener.h"
 #include "common/line_piece.h"
 #include "common/line_writer.h"

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "common/line_piece.h"
+#include "common/state.h"
 
 namespace vornc {
 
@@ -91,10 +92,10 @@ class CompileListener {
   ~CompileListener() = default;
 };
 
-// The listener of the compile on this thread; null for vornc's own run. Each thread that compiles
-// ahead sets its own, so a listener is only ever called from the thread it was set on, and a
-// compile with a listener runs its lines one after the other on that thread.
-inline thread_local constinit CompileListener* Listener = nullptr;
+// Listener, the listener of the compile on this thread, is in common/state.h with the rest of the
+// compile's state: null for vornc's own run; each thread that compiles ahead sets its own, so a
+// listener is only ever called from the thread it was set on, and a compile with a listener runs
+// its lines one after the other on that thread.
 
 // Which line last wrote each position of the line buffer, for a listener that wants to say which
 // line left a character behind a shorter one: Store(number, LineBuffer.length) at each

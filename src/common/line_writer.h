@@ -76,6 +76,10 @@ class LineWriter {
   void EndLine() {
     std::memcpy(next_, "\r\n", 2);
     next_ += 2;
+    // A statement's lines must fit the room: a debug build stops at the line end that passes it.
+    if constexpr (kChecked) {
+      if (next_ > room_end_) std::abort();
+    }
   }
 
   // Where the next byte goes in the file's text as a whole.

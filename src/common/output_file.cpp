@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
 
+#include "common/decimal.h"
 #include "common/failure.h"
 #include "common/io_error.h"
 
@@ -33,6 +33,7 @@ void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   memory_ = nullptr;
   name_ = name;
   failed_ = false;
+  waited_code_ = 0;
 }
 
 void OutputFile::AttachMemory(std::span<char> buffer, std::string* text) {
@@ -43,6 +44,7 @@ void OutputFile::AttachMemory(std::span<char> buffer, std::string* text) {
 
 void OutputFile::Detach() {
   FinishWriteBehindQuietly();
+  waited_code_ = 0;
   fd_ = -1;
   used_ = 0;
   handed_ = 0;
@@ -73,9 +75,8 @@ void OutputFile::PutMany(std::string_view text) {
 }
 
 void OutputFile::PutNumber(std::int64_t n) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, n);
-  Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  char digits[kMostDecimalChars];
+  Put(std::string_view(digits, static_cast<std::size_t>(WriteDecimal(digits, n) - digits)));
 }
 
 void OutputFile::PutSlow(std::string_view text) {
@@ -89,10 +90,18 @@ void OutputFile::PutSlow(std::string_view text) {
   }
 }
 
+bool OutputFile::WaitForWriteBehind() {
+  if (writing_behind_) {
+    writing_behind_ = false;
+    waited_code_ = static_cast<int>(behind_->Wait());
+  }
+  return waited_code_ != 0;
+}
+
 int OutputFile::FinishWriteBehindQuietly() {
-  if (!writing_behind_) return 0;
-  writing_behind_ = false;
-  const auto code = static_cast<int>(behind_->Wait());
+  WaitForWriteBehind();
+  const int code = waited_code_;
+  waited_code_ = 0;
   if (code != 0) failed_ = true;
   return code;
 }

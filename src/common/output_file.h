@@ -17,7 +17,8 @@ namespace vornc {
 class OutputFile {
  public:
   // The room behind the capacity: more than all the lines one statement writes (its pieces come
-  // from one line of at most 255 characters, and it writes at most eight lines).
+  // from one line of at most 255 characters, and it writes at most nine lines, as an if does;
+  // a debug build checks each statement's lines against it).
   static constexpr std::size_t kLineRoom = 4096;
 
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
@@ -83,6 +84,13 @@ class OutputFile {
   // Flushes and closes; a failure ends the run.
   void Close();
 
+  // How many more bytes the buffer takes before it is handed on.
+  [[nodiscard]] std::size_t RoomBeforeHandOn() const { return capacity_ - used_; }
+  // Waits now for the write under way on the other thread, if any, and tells whether it failed.
+  // The failure is still reported where it would have been without this wait: when the next
+  // buffer is full or the file is flushed.
+  bool WaitForWriteBehind();
+
   [[nodiscard]] int Fd() const { return fd_; }
   // How many bytes were put since the file was attached, those still buffered included.
   [[nodiscard]] std::uint64_t Written() const { return handed_ + used_; }
@@ -112,6 +120,7 @@ class OutputFile {
   bool failed_ = false;
   std::span<char> spare_;
   bool writing_behind_ = false;
+  int waited_code_ = 0;  // of a write waited for, not yet reported
   void (*prelude_)() = nullptr;
   IoThread* behind_ = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "codegen/label_digits.h"
+#include "common/label_digits.h"
 #include "codegen/statements.h"
 #include "common/state.h"
 #include "driver/processors.h"
@@ -94,10 +94,7 @@ class AheadNotes final : public CompileListener {
       const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
       if (read.from <= kLineCapacity && read.to > known) guessed = true;
     }
-    for (int i = 0; i < notes.label_count; ++i) {
-      const LabelNote& label = notes.labels[static_cast<std::size_t>(i)];
-      stretch_.label_uses.push_back(label);
-    }
+    stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(), notes.labels.begin() + notes.label_count);
     notes.Clear();
     return !guessed;
   }
@@ -113,7 +110,7 @@ class AheadNotes final : public CompileListener {
 bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& first) {
   first = 0;
   if (stretch.start == 0) return true;
-  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start);
+  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start, SourceFile::Reads::kGlance);
   if (!source.PassLineEndBefore(stretch.until)) {
     first = stretch.until;
     return true;
@@ -132,9 +129,9 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
   // From the file's start on, every position is known: code 0 where no line reached.
   notes.known = kLineCapacity;
   if (from == 0) {
-    source.AttachAt(TheCrew.fd, {}, 0, stretch.until);
+    source.AttachAt(TheCrew.fd, {}, 0, first, SourceFile::Reads::kGlance);
   } else {
-    source.AttachAt(TheCrew.fd, {}, from - 1, stretch.until);
+    source.AttachAt(TheCrew.fd, {}, from - 1, first, SourceFile::Reads::kGlance);
     source.PassLineEnd();
   }
   int reached = 0;
@@ -144,7 +141,10 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
     reached = std::max(reached, LineBuffer.length);
   }
   if (from != 0) notes.known = reached;
-  return !source.Failed();
+  if (source.Failed()) return false;
+  // The stretch's own lines are read as the line loop reads them.
+  source.AttachAt(TheCrew.fd, {}, first, stretch.until);
+  return true;
 }
 
 // Reads the window and the stretch's compiled lines again, so that the line buffer is as the
@@ -385,10 +385,16 @@ bool TakeStretch(const Stretch& stretch) {
     if (!IsDeclared(name)) return false;
   }
   if (stretch.lines == 0) return true;
+  // When the text hands the output's buffer on, a failure of the write before is reported there,
+  // at a line of the stretch: the line loop must meet it, as it would without the threads. The
+  // run's label numbers have at most this many digits more than the stretch's.
+  constexpr std::size_t kMostDigitsMore = 18;
+  const std::size_t most = stretch.text_size + kMostDigitsMore * stretch.label_uses.size();
+  if (most >= AsmFile.RoomBeforeHandOn() && AsmFile.WaitForWriteBehind()) return false;
   PutStretchText(stretch);
   LabelCounter += stretch.labels;
   for (const VariableEntry& entry : stretch.names.entries)
-    AddVariable(LinePiece(entry.Name.data(), entry.Name.size()), entry.Kind);
+    AddVariable(entry.Name, entry.Kind);
   const auto known = static_cast<std::size_t>(stretch.known);
   std::memcpy(&LineBuffer.at[1], &stretch.line.at[1], known);
   LineBuffer.length = stretch.line.length;

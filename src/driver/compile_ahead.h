@@ -90,7 +90,8 @@ void ShareDeclaredNames(std::size_t entries_before_stretch);
 
 // Takes the stretch's lines into the run when the names it took for declared are declared:
 // its text with the run's label numbers, its declarations, the line buffer, LineNumber. False,
-// with nothing changed, when a name is not.
+// with nothing changed, when a name is not, or when the output's write under way failed and
+// the text would meet that failure.
 bool TakeStretch(const Stretch& stretch);
 
 }  // namespace vornc

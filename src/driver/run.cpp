@@ -36,8 +36,8 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
-std::array<char, 256 * 1024 + OutputFile::kLineRoom> AsmBuffer;
+std::array<char, 256 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
+std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
 // Whether Source reads a descriptor of CompileInMemory's caller, which the caller closes.
@@ -77,6 +77,7 @@ void CreateOutput(const char* name, const struct stat& source) {
   AsmFile.WriteBehindWith(AsmSpareBuffer, AsmWriter);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  // Refused, with status 1, rather than emptied: that would destroy the source before it is read.
   if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
     Console.Put("Output file ");
     Console.Put(name);

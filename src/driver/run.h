@@ -1,12 +1,16 @@
 // One run of the compiler, from the banner to the exit status.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "common/compile_listener.h"
 
 namespace vornc {
+
+// The assembly file is written in pieces of this size, one write each (the last may be shorter).
+inline constexpr std::size_t kAsmWriteSize = 256 * 1024;
 
 // Compiles argv[1] into argv[2]; returns the exit status of a run that was not ended early.
 int RunCompiler(int argc, char** argv);

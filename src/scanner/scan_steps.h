@@ -1,6 +1,7 @@
 // The steps of the two scans, kept in a header so that every scan is inlined where it is
 // called: a scan costs a few dozen instructions, and a call and an unknown delimiter would
-// add a good part to that.
+// add a good part to that. They search sixteen positions at a time; their plain meaning, one
+// position at a time, is reference::Scan (reference/plain_rules.h), and the tests hold them to it.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,23 @@ namespace vornc::scan_steps {
 
 // A code 0 with a piece's slack, the piece a scan that starts beyond the line buffer finds.
 inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
+
+}  // namespace vornc::scan_steps
+
+namespace vornc {
+
+// The scanner's pieces: of the line's characters, of the line buffer, or of kOutsideLine, all of
+// which keep a piece's slack behind every position a piece can end at.
+struct ScannedPieces {
+  static LinePiece Of(const unsigned char* first, int size) {
+    return {reinterpret_cast<const char*>(first), static_cast<std::size_t>(size)};
+  }
+  static LinePiece OutsideLine() { return {scan_steps::kOutsideLine, 1}; }
+};
+
+}  // namespace vornc
+
+namespace vornc::scan_steps {
 
 // The first position from p on that holds no blank, read from the line buffer; p is below
 // kFirstOutsidePosition. The guard code 1 at 256 is no blank, so the skip ends there at the
@@ -55,8 +73,8 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
 inline LinePiece CharPieceAt(int p) {
-  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
-  return {kOutsideLine, 1};
+  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return ScannedPieces::Of(&LineBuffer.at[p], 1);
+  return ScannedPieces::OutsideLine();
 }
 
 // The scan both scanners share. The first character after the blanks is taken whatever it is;
@@ -73,7 +91,7 @@ inline void Scan(int start, char delimiter) {
     return;
   }
   const int n = FindPieceEnd<kStopBelowZero>(p + 1, static_cast<unsigned char>(delimiter));
-  Token = {reinterpret_cast<const char*>(&LineText[p]), static_cast<std::size_t>(n - p)};
+  Token = ScannedPieces::Of(&LineText[p], n - p);
   Cursor = n + 1;
 }
 

@@ -21,13 +21,14 @@ constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
 // slack of a line piece behind it, so a stored name is read in whole groups like a piece.
 constexpr std::size_t kNameBlockSize = 64 * 1024;
 
-NameTable RunNames;
-// The table of the thread: the run's own, or that of a stretch compiled ahead.
-thread_local constinit NameTable* Names = &RunNames;
-
 }  // namespace
 
 std::vector<VariableEntry>& VariableTable = RunNames.entries;
+
+// The name store's pieces: names stored in its blocks, which keep a piece's slack.
+struct StoredNames {
+  static LinePiece Of(const char* chars, std::size_t size) { return {chars, size}; }
+};
 
 namespace {
 
@@ -43,7 +44,7 @@ LinePiece StoreName(NameTable& names, LinePiece name) {
   char* place = names.blocks[names.block_index].get() + names.block_used;
   std::memcpy(place, name.data(), name.size());
   names.block_used += name.size();
-  return {place, name.size()};
+  return StoredNames::Of(place, name.size());
 }
 
 // The group of a name's characters from i on (i below its size), with the bytes behind the
@@ -82,7 +83,7 @@ NameSlot& FindSlotOf(const NameTable& names, LinePiece name) {
     NameSlot& slot = names.first_slot[i];
     if (slot.head == head && slot.size == name.size()) {
       if (!kLongName) return slot;
-      const LinePiece stored(slot.chars, name.size());
+      const LinePiece stored = StoredNames::Of(slot.chars, name.size());
       std::size_t g = kGroupSize;
       while (g < name.size() && NameGroup(stored, g) == NameGroup(name, g)) g += kGroupSize;
       if (g >= name.size()) return slot;
@@ -100,7 +101,7 @@ NameSlot& FindSlot(const NameTable& names, LinePiece name) {
   return name.size() > kGroupSize ? FindLongNameSlot(names, name) : FindSlotOf<false>(names, name);
 }
 
-LinePiece SlotName(const NameSlot& slot) { return {slot.chars, slot.size}; }
+LinePiece SlotName(const NameSlot& slot) { return StoredNames::Of(slot.chars, slot.size); }
 
 // Makes the table count free slots.
 void UseSlots(NameTable& names, std::size_t count) {

@@ -101,7 +101,7 @@ void FeedInPieces(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Run Compile(std::string_view source, Feed feed) {
+Run Compile(std::string_view source, Feed feed, const char* output_path) {
   Files& files = TheFiles();
   Empty(files.output);
   Empty(files.console);
@@ -120,7 +120,8 @@ Run Compile(std::string_view source, Feed feed) {
   }
 
   std::string program = "vornc";
-  char* argv[] = {program.data(), source_name.data(), files.output_name.data(), nullptr};
+  std::string output_name = output_path != nullptr ? output_path : files.output_name;
+  char* argv[] = {program.data(), source_name.data(), output_name.data(), nullptr};
   Run run;
   const vornc::InProcessEnd end = RunWithConsole(3, argv, files.console);
   run.status = end.status;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,63 @@ void ExpectSameCompiledAhead(const std::string& source) {
     EXPECT_EQ(run.label_counter, alone.label_counter);
     EXPECT_FALSE(run.descriptors_leaked);
     if (testing::Test::HasFailure()) return;
+  }
+}
+
+// Well-formed statements over declared names, about size bytes: threads ahead take most of its
+// stretches whole.
+std::string WellFormedSource(std::uint64_t seed, std::size_t size) {
+  std::mt19937_64 random(seed);
+  const auto pick = [&](std::initializer_list<const char*> from) { return std::string(from.begin()[random() % from.size()]); };
+  std::string source = "defint a;\r\ndefint b;\r\ndefint total;\r\ndefchar c;\r\n";
+  while (source.size() < size) {
+    const std::string name = pick({"a", "b", "total"});
+    switch (random() % 8) {
+      case 0:
+        source += "let " + name + "=" + pick({"a", "b", "01"}) + pick({"+", "-"}) + pick({"total", "02"}) + ";";
+        break;
+      case 1:
+        source += "let.b c=" + pick({"c", "01"}) + ";";
+        break;
+      case 2:
+        source += "print \"" + std::string(1 + random() % 30, 'x') + "\";";
+        break;
+      case 3:
+        source += "print " + name + ";";
+        break;
+      case 4:
+        source += "if " + name + "." + pick({"<", "=", ">=", "<>"}) + "." + pick({"a", "01"}) + " " + pick({"goto", "gosub"}) + " loop;";
+        break;
+      case 5:
+        source += "if.b c.>.01 goto loop;";
+        break;
+      case 6:
+        source += pick({"loop:", "return;", "goto loop;", "end;"});
+        break;
+      default:
+        source += "defint " + name + ";";
+        break;
+    }
+    source += "\r\n";
+  }
+  return source;
+}
+
+// A large source compiled to a full device: the failed write is reported at the same line, with
+// the same console and status, whether the source is compiled ahead or by the line loop alone.
+TEST(PropertyTest, AFailedWriteEndsCompiledAheadWhereTheLineLoopEnds) {
+  for (std::uint64_t seed : {1, 2}) {
+    const std::string source = WellFormedSource(seed, 1024 * 1024);
+    const in_process::Run alone = in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
+    ASSERT_EQ(alone.status, 101) << alone.console.substr(0, 300);
+    for (const AheadCase& ahead : {AheadCase{32768, 2048, 3}, AheadCase{5000, 300, 2}}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", stretches of " << ahead.stretch_size);
+      CompiledAhead in_stretches(ahead.stretch_size, ahead.window, ahead.threads);
+      const in_process::Run run = in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
+      EXPECT_EQ(run.status, alone.status);
+      EXPECT_EQ(run.console, alone.console);
+      EXPECT_FALSE(run.descriptors_leaked);
+    }
   }
 }
 
