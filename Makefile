@@ -36,11 +36,13 @@ test-clang-sanitize:
 	cd $(BUILD)-clang-sanitize && ctest --output-on-failure -j $(JOBS)
 
 # Builds Release with the benchmarks, times vornc against cat and cp on a generated
-# 1,000,000-line program (with start-up and scaling runs), then runs the microbenchmarks.
+# 1,000,000-line program (with start-up and scaling runs), vornasm against vornc on the largest
+# program that fits in the MC6800's memory, then runs the microbenchmarks.
 bench:
 	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
 	$(CMAKE) --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bin/run_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/gen_program $(BUILD)-bench/work
+	$(BUILD)-bench/bin/asm_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
 	$(BUILD)-bench/bin/micro_bench
 
 # Builds the libFuzzer target with clang++ and fuzzes for FUZZ_SECONDS from the seed corpus;

@@ -202,7 +202,7 @@ void ProgramGenerator::AppendWordOperand(std::string& line) {
 
 void ProgramGenerator::AppendByteOperand(std::string& line) {
   if (Below(10) < 4) {
-    AppendLiteral(line);
+    AppendByteLiteral(line);
   } else {
     AppendByteName(Below(byte_names_), line);
   }
@@ -211,6 +211,17 @@ void ProgramGenerator::AppendByteOperand(std::string& line) {
 void ProgramGenerator::AppendLiteral(std::string& line) {
   line += '0';
   AppendNumber(Below(1000), line);
+}
+
+// A byte literal: below 1000 as for words (vornc does not check it), below 256 when the text
+// must assemble.
+void ProgramGenerator::AppendByteLiteral(std::string& line) {
+  if (shape_ != ProgramShape::kAssemblable) {
+    AppendLiteral(line);
+    return;
+  }
+  line += '0';
+  AppendNumber(Below(256), line);
 }
 
 void ProgramGenerator::AppendLabel(std::string& line) {

@@ -12,6 +12,8 @@ enum class ProgramShape {
   kMixed,
   // n declarations, then n assignments that look up names spread over all of them.
   kScale,
+  // As kMixed, but every byte literal fits a byte, so the compiled text assembles.
+  kAssemblable,
 };
 
 // Yields the lines of one program, without line ends. Every name that an assignment or an
@@ -43,6 +45,7 @@ class ProgramGenerator {
   void AppendWordOperand(std::string& line);
   void AppendByteOperand(std::string& line);
   void AppendLiteral(std::string& line);
+  void AppendByteLiteral(std::string& line);
   void AppendLabel(std::string& line);
   void AppendCondition(bool byte_form, std::string& line);
 

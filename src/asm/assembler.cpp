@@ -1,9 +1,11 @@
 #include "asm/assembler.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "asm/expression.h"
 #include "asm/line_fields.h"
+#include "asm/words.h"
 
 namespace mcasm {
 
@@ -42,18 +44,49 @@ std::string Hex4(std::uint32_t value) {
   return text;
 }
 
-// The directives, besides the instructions and int.
-enum class Directive : std::uint8_t { kNone, kEnd, kDb, kDw, kFcc, kRmb, kOrg, kEqu };
+// A line as read once before the passes: its fields as offsets into the line, what its
+// mnemonic names, and what the first pass found out about it.
+struct ParsedLine {
+  std::uint32_t label_size = 0;  // the label is the line's first label_size characters
+  std::uint32_t mnemonic_at = 0;
+  std::uint32_t operand_at = 0;
+  std::uint32_t operand_size = 0;
+  // For a line that the first pass settled (it knew every value of the instruction or data
+  // line), the number of its bytes, kept from there: what the second pass would assemble.
+  std::uint32_t kept_size = 0;
+  std::uint16_t mnemonic_size = 0;
+  LayoutProblem problem = LayoutProblem::kNone;
+  std::uint8_t instruction = 0;  // 1 + the index of the mnemonic's instruction, or 0
+  Directive directive = Directive::kNone;
+  Mode mode = Mode::kExtended;  // the addressing mode the first pass chose
+  bool has_operand = false;
+  bool failed = false;  // the first pass found an error on the line
+  bool settled = false;
+};
 
-Directive DirectiveOf(std::string_view word) {
-  if (SameWord(word, "end")) return Directive::kEnd;
-  if (SameWord(word, "db") || SameWord(word, "fcb")) return Directive::kDb;
-  if (SameWord(word, "dw") || SameWord(word, "fdb")) return Directive::kDw;
-  if (SameWord(word, "fcc")) return Directive::kFcc;
-  if (SameWord(word, "rmb")) return Directive::kRmb;
-  if (SameWord(word, "org")) return Directive::kOrg;
-  if (SameWord(word, "equ")) return Directive::kEqu;
-  return Directive::kNone;
+ParsedLine Parse(std::string_view text) {
+  LineFields fields;
+  ParsedLine parsed;
+  parsed.problem = ReadLineFields(text, fields);
+  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data()); };
+  parsed.label_size = static_cast<std::uint32_t>(fields.label.size());
+  parsed.mnemonic_at = offset(fields.mnemonic);
+  parsed.mnemonic_size = static_cast<std::uint16_t>(std::min<std::size_t>(fields.mnemonic.size(), 0xFFFF));
+  parsed.operand_at = offset(fields.operand);
+  parsed.operand_size = static_cast<std::uint32_t>(fields.operand.size());
+  parsed.has_operand = fields.has_operand;
+  parsed.directive = fields.word.directive;
+  parsed.instruction = InstructionNumber(fields.word.instruction);
+  return parsed;
+}
+
+LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
+  LineFields fields;
+  fields.label = text.substr(0, parsed.label_size);
+  fields.mnemonic = text.substr(parsed.mnemonic_at, parsed.mnemonic_size);
+  fields.operand = text.substr(parsed.operand_at, parsed.operand_size);
+  fields.has_operand = parsed.has_operand;
+  return fields;
 }
 
 // The state of one assembly: both passes walk the files' lines with it.
@@ -62,8 +95,10 @@ struct Assembler {
   const AssemblyOptions& options;
   Image& image;
   Assembly& assembly;
-  std::vector<std::vector<Mode>> modes;    // the addressing mode the first pass chose for each line
-  std::vector<std::vector<bool>> failed;   // the lines that had an error in the first pass
+  std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
+  std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
+  std::size_t kept_next = 0;                    // the next of them for the second pass
+  bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
   bool first_byte_seen = false;
@@ -76,6 +111,12 @@ struct Assembler {
   int line = 0;  // the line being assembled, counted from 1
   LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
 
+  // The line being assembled, nullptr when the error concerns no line of its own.
+  ParsedLine* Current() {
+    std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
+    return line > 0 && static_cast<std::size_t>(line) <= lines.size() ? &lines[static_cast<std::size_t>(line - 1)] : nullptr;
+  }
+
   [[nodiscard]] bool Stopped() const { return static_cast<int>(assembly.errors.size()) >= options.max_errors; }
 
   // Records an error on the line being assembled, once per line, and only in the first pass
@@ -83,8 +124,9 @@ struct Assembler {
   bool Fail(std::string message) {
     if (line_failed || Stopped()) return false;
     line_failed = true;
-    if (second_pass && line > 0 && failed[file][line - 1]) return false;
-    if (!second_pass && line > 0) failed[file][line - 1] = true;
+    ParsedLine* at = Current();
+    if (second_pass && at != nullptr && at->failed) return false;
+    if (!second_pass && at != nullptr) at->failed = true;
     assembly.errors.push_back({file, line, std::move(message)});
     if (info != nullptr) info->kind = LineKind::kFailed;
     return false;
@@ -117,6 +159,7 @@ struct Assembler {
   // shown, the whole operand field that text is part of.
   bool Operand(std::string_view text, std::string_view shown, const Range& range, ExpressionValue& value) {
     value = Evaluate(text, assembly.symbols, line_address);
+    if (!value.known) line_known = false;
     return Check(value, shown) && Fits(value, range);
   }
 
@@ -149,6 +192,8 @@ struct Assembler {
       image.line_of_address[address] = line;
       image.file_of_address[address] = static_cast<std::uint16_t>(file);
       if (address + 1 > image.end || !first_byte_seen) image.end = address + 1;
+    } else {
+      kept.push_back(static_cast<std::uint8_t>(byte & 0xFF));
     }
     if (!first_byte_seen) {
       first_byte_seen = true;
@@ -263,13 +308,14 @@ struct Assembler {
     if (force == '<' && !has_direct) return Fail(std::string(mnemonic) + " has no direct mode");
     ExpressionValue value;
     if (!Operand(text, operand, force == '<' ? kDirectRange : kAddressRange, value)) return false;
+    ParsedLine& parsed_line = *Current();
     Mode mode = Mode::kExtended;
     if (second_pass) {
-      mode = modes[file][line - 1];
+      mode = parsed_line.mode;
     } else if (force == '<' || (force == '\0' && has_direct && value.known && value.value <= 0xFF)) {
       mode = Mode::kDirect;
     }
-    modes[file][line - 1] = mode;
+    parsed_line.mode = mode;
     const Encoding& encoding = instruction.in(mode);
     if (!encoding.exists()) return Fail(std::string(mnemonic) + " needs no operand");
     if (!Opcode(encoding, mode)) return false;
@@ -405,18 +451,45 @@ struct Assembler {
     }
   }
 
+  // A settled instruction or data line in the second pass: its kept bytes go in again.
+  void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
+    if (parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt) {
+      image.instruction_start[address] = true;
+    }
+    for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
+  }
+
   // Assembles one line; sets ended at the end directive.
-  void Line(std::string_view text, bool& ended) {
+  void Line(std::string_view text, ParsedLine& parsed_line, bool& ended) {
     line_failed = false;
     line_address = address;
-    if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
-    LineFields fields;
-    if (const char* problem = ReadLineFields(text, fields)) {
-      Fail(problem);
+    if (second_pass && parsed_line.settled) {
+      Settled(parsed_line, parsed_line.kept_size);
       return;
     }
+    line_known = true;
+    std::size_t kept_at = kept.size();
+    LineOf(text, parsed_line, ended);
+    // Only the first pass settles a line, and only when nothing else needs the second pass:
+    // the listing and the export want each line's details from it.
+    bool bytes = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt ||
+                 parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
+                 parsed_line.directive == Directive::kFcc;
+    if (second_pass) return;
+    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && address > line_address;
+    parsed_line.kept_size = parsed_line.settled ? address - line_address : 0;
+    if (!parsed_line.settled) kept.resize(kept_at);
+  }
+
+  void LineOf(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
+    if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
+    if (parsed_line.problem != LayoutProblem::kNone) {
+      Fail(LayoutMessage(parsed_line.problem));
+      return;
+    }
+    LineFields fields = FieldsOf(text, parsed_line);
     std::string_view mnemonic = fields.mnemonic;
-    Directive directive = DirectiveOf(mnemonic);
+    Directive directive = parsed_line.directive;
     if (directive == Directive::kEqu) {
       Equ(fields);
       return;
@@ -430,14 +503,11 @@ struct Assembler {
         ended = true;
       } else if (directive == Directive::kOrg) {
         Org(fields);
+      } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
+        Fail("unknown mnemonic " + Quoted(mnemonic));
       } else {
-        const mcasm::Instruction* instruction = FindInstruction(mnemonic);
-        if (instruction == nullptr && !SameWord(mnemonic, "int")) {
-          Fail("unknown mnemonic " + Quoted(mnemonic));
-        } else {
-          if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
-          Instruction(instruction, fields);
-        }
+        if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
+        Instruction(InstructionOfNumber(parsed_line.instruction), fields);
       }
     }
     if (info != nullptr) info->size = address - line_address;
@@ -446,15 +516,17 @@ struct Assembler {
   // Runs one pass over a file's lines up to its end directive.
   void PassOver(const SourceFile& source) {
     bool ended = false;
-    auto count = static_cast<int>(source.lines.size());
-    std::vector<LineInfo>* kept = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
+    std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
+    auto count = static_cast<int>(lines.size());
+    std::vector<LineInfo>* listed = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
     for (line = 1; line <= count && !ended && !Stopped(); ++line) {
-      info = kept != nullptr ? &(*kept)[static_cast<std::size_t>(line - 1)] : nullptr;
-      Line(source.lines[static_cast<std::size_t>(line - 1)], ended);
+      auto index = static_cast<std::size_t>(line - 1);
+      info = listed != nullptr ? &(*listed)[index] : nullptr;
+      Line(source.lines[index], lines[index], ended);
     }
     info = nullptr;
     if (ended || second_pass) return;
-    line = count;
+    line = static_cast<int>(source.lines.size());
     line_failed = false;
     Fail("the program has no end directive (was its compile cut short?)");
   }
@@ -466,15 +538,18 @@ struct Assembler {
     for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) PassOver(files[file]);
   }
 
-  // Enters every name that a line up to its file's end directive defines, so that the first
-  // pass can tell a forward reference from an undefined label.
-  void DeclareLabels() {
+  // Reads every line up to its file's end directive once, and enters every name that such a
+  // line defines, so that the first pass can tell a forward reference from an undefined label.
+  void ReadLines() {
     for (const SourceFile& source : files) {
+      std::vector<ParsedLine>& lines = parsed.emplace_back();
+      lines.reserve(source.lines.size());
       for (std::string_view text : source.lines) {
-        LineFields fields;
-        if (ReadLineFields(text, fields) != nullptr) continue;
-        if (IsLabelName(fields.label)) assembly.symbols.Declare(fields.label);
-        if (DirectiveOf(fields.mnemonic) == Directive::kEnd) break;
+        const ParsedLine& line_read = lines.emplace_back(Parse(text));
+        std::string_view label = text.substr(0, line_read.label_size);
+        bool readable = line_read.problem == LayoutProblem::kNone;
+        if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
+        if (readable && line_read.directive == Directive::kEnd) break;
       }
     }
     assembly.symbols.Seal();
@@ -487,11 +562,12 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
               Assembly& assembly) {
   Assembler assembler{files, options, image, assembly, {}, {}};
   for (const SourceFile& source : files) {
-    assembler.modes.emplace_back(source.lines.size(), Mode::kExtended);
-    assembler.failed.emplace_back(source.lines.size(), false);
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }
-  assembler.DeclareLabels();
+  assembler.ReadLines();
+  std::size_t line_count = 0;
+  for (const SourceFile& source : files) line_count += source.lines.size();
+  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, 0x10000));  // about what the lines put
   assembler.Pass();
   if (assembler.Stopped()) return false;
   assembler.second_pass = true;

@@ -17,13 +17,14 @@ int DigitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
-// One reading of an expression. Without symbols (the check of its form) every label is 0.
+// One reading of an expression.
 struct Reader {
   std::string_view text;
-  const SymbolTable* symbols;
+  const SymbolTable& symbols;
   std::uint32_t here;
   ExpressionValue result;
   std::size_t pos = 0;
+  std::string_view undefined;  // the first label that no line defines
 
   bool Fail(ExpressionError error, std::string_view culprit = {}) {
     if (result.error == ExpressionError::kNone) {
@@ -69,9 +70,13 @@ struct Reader {
     if (!IsLabelName(name)) return Fail(ExpressionError::kUnreadable);
     if ((name == "hi" || name == "lo") && At('(')) return ByteOf(name == "hi", value);
     value = 0;
-    if (symbols == nullptr) return true;
-    const Symbol* symbol = symbols->Find(name);
-    if (symbol == nullptr) return Fail(ExpressionError::kUndefinedLabel, name);
+    const Symbol* symbol = symbols.Find(name);
+    if (symbol == nullptr) {
+      // Reported only once the whole operand has been read: an unreadable operand comes first.
+      if (undefined.empty()) undefined = name;
+      result.known = false;
+      return true;
+    }
     if (!symbol->defined) result.known = false;
     value = symbol->value;
     return true;
@@ -130,7 +135,7 @@ struct Reader {
       if (multiply) {
         if (!Checked(__builtin_mul_overflow(value, right, &value))) return false;
       } else if (right == 0) {
-        if (symbols != nullptr && result.known) return Fail(ExpressionError::kDivisionByZero);
+        if (result.known) return Fail(ExpressionError::kDivisionByZero);
         value = 0;
       } else {
         if (right == -1 && !Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value))) return false;
@@ -155,6 +160,7 @@ struct Reader {
   ExpressionValue Read() {
     std::int64_t value = 0;
     if (Sum(value) && pos != text.size()) Fail(ExpressionError::kUnreadable);
+    if (result.error == ExpressionError::kNone && !undefined.empty()) Fail(ExpressionError::kUndefinedLabel, undefined);
     result.value = value;
     return result;
   }
@@ -162,11 +168,23 @@ struct Reader {
 
 }  // namespace
 
-// An operand that cannot be read is reported as such before any label in it is looked up.
+// An operand that cannot be read, or holds a number far too large, is reported as such before
+// an undefined label in it.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here) {
-  ExpressionValue form = Reader{text, nullptr, here, {}}.Read();
-  if (form.error != ExpressionError::kNone) return form;
-  return Reader{text, &symbols, here, {}}.Read();
+  // Most operands are one label: looked up at once.
+  if (!text.empty() && IsLabelName(text) && !(text.size() == 2 && (text == "hi" || text == "lo"))) {
+    ExpressionValue result;
+    const Symbol* symbol = symbols.Find(text);
+    if (symbol == nullptr) {
+      result.error = ExpressionError::kUndefinedLabel;
+      result.culprit = text;
+    } else {
+      result.known = symbol->defined;
+      result.value = symbol->value;
+    }
+    return result;
+  }
+  return Reader{text, symbols, here, {}, 0, {}}.Read();
 }
 
 }  // namespace mcasm

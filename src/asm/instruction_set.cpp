@@ -7,12 +7,31 @@ namespace mcasm {
 namespace {
 
 constexpr std::size_t kMaxMnemonics = 128;
+constexpr std::size_t kSlots = 512;  // a power of two, well above twice the mnemonics
+
+// A mnemonic of up to four letters as one number, its letters in lower case; 0 for a word
+// that no mnemonic can be.
+std::uint32_t KeyOf(std::string_view word) {
+  if (word.size() < 3 || word.size() > 4) return 0;
+  std::uint32_t key = 0;
+  for (char c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c < 'a' || c > 'z') return 0;
+    key = key << 8 | static_cast<unsigned char>(c);
+  }
+  return key;
+}
+
+std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u >> 20) & (kSlots - 1); }
 
 struct Tables {
   std::array<Instruction, kMaxMnemonics> instructions{};
   std::size_t count = 0;
   std::array<Decoded, 256> decoded{};
   int opcodes = 0;
+  // Each mnemonic's key and instruction, open-addressed by SlotOf.
+  std::array<std::uint32_t, kSlots> keys{};
+  std::array<const Instruction*, kSlots> by_key{};
 };
 
 // The encodings of every mnemonic, gathered from the processor's opcode table.
@@ -29,6 +48,11 @@ Tables BuildTables() {
       tables.decoded[*opcode] = {&instruction, static_cast<Mode>(mode)};
       ++tables.opcodes;
     }
+    std::uint32_t key = KeyOf(instruction.mnemonic);
+    std::size_t slot = SlotOf(key);
+    while (tables.keys[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+    tables.keys[slot] = key;
+    tables.by_key[slot] = &instruction;
   }
   return tables;
 }
@@ -41,15 +65,21 @@ const Tables& TheTables() {
 }  // namespace
 
 const Instruction* FindInstruction(std::string_view mnemonic) {
-  if (mnemonic.size() < 3 || mnemonic.size() > 4) return nullptr;
-  char lower[4];
-  for (std::size_t i = 0; i < mnemonic.size(); ++i) {
-    char c = mnemonic[i];
-    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  std::uint32_t key = KeyOf(mnemonic);
+  if (key == 0) return nullptr;
+  const Tables& tables = TheTables();
+  for (std::size_t slot = SlotOf(key); tables.keys[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+    if (tables.keys[slot] == key) return tables.by_key[slot];
   }
-  const mc6800::MnemonicInfo* info = mc6800::FindMnemonic(std::string_view(lower, mnemonic.size()));
-  if (info == nullptr) return nullptr;
-  return &TheTables().instructions[static_cast<std::size_t>(info - mc6800::MnemonicsBegin())];
+  return nullptr;
+}
+
+std::uint8_t InstructionNumber(const Instruction* instruction) {
+  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - TheTables().instructions.data() + 1);
+}
+
+const Instruction* InstructionOfNumber(std::uint8_t number) {
+  return number == 0 ? nullptr : &TheTables().instructions[number - 1u];
 }
 
 Decoded DecodeOpcode(std::uint8_t opcode) { return TheTables().decoded[opcode]; }

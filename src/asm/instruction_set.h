@@ -32,6 +32,10 @@ struct Instruction {
 // The instruction a mnemonic names, in any mix of upper and lower case; nullptr for none.
 const Instruction* FindInstruction(std::string_view mnemonic);
 
+// 1 + the instruction's place in the table, or 0 for nullptr, as a line keeps it; and back.
+std::uint8_t InstructionNumber(const Instruction* instruction);
+const Instruction* InstructionOfNumber(std::uint8_t number);
+
 // What the byte at an address means when it is an opcode: its instruction and mode, or a null
 // instruction when the MC6800 defines no such opcode.
 struct Decoded {

@@ -8,11 +8,11 @@ namespace {
 
 bool ByName(const Symbol& a, const Symbol& b) { return a.name < b.name; }
 
-// The symbol of that name in a sorted vector, nullptr when there is none.
-template <typename Symbols>
-auto FindIn(Symbols& symbols, std::string_view name) -> decltype(symbols.data()) {
-  auto it = std::lower_bound(symbols.begin(), symbols.end(), Symbol{name}, ByName);
-  return it != symbols.end() && it->name == name ? &*it : nullptr;
+// FNV-1a over the name's bytes.
+std::uint32_t Hash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
 }
 
 }  // namespace
@@ -20,13 +20,45 @@ auto FindIn(Symbols& symbols, std::string_view name) -> decltype(symbols.data())
 void SymbolTable::Declare(std::string_view name) { symbols_.push_back(Symbol{name}); }
 
 void SymbolTable::Seal() {
-  std::sort(symbols_.begin(), symbols_.end(), ByName);
-  auto same = [](const Symbol& a, const Symbol& b) { return a.name == b.name; };
-  symbols_.erase(std::unique(symbols_.begin(), symbols_.end(), same), symbols_.end());
+  std::size_t size = 16;
+  while (size < symbols_.size() * 2) size *= 2;
+  slots_.assign(size, -1);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < symbols_.size(); ++i) {
+    std::size_t slot = Hash(symbols_[i].name) & (size - 1);
+    while (slots_[slot] >= 0 && symbols_[static_cast<std::size_t>(slots_[slot])].name != symbols_[i].name) {
+      slot = (slot + 1) & (size - 1);
+    }
+    if (slots_[slot] >= 0) continue;  // entered before
+    symbols_[kept] = symbols_[i];
+    slots_[slot] = static_cast<std::int32_t>(kept++);
+  }
+  symbols_.resize(kept);
 }
 
-Symbol* SymbolTable::Find(std::string_view name) { return FindIn(symbols_, name); }
+std::vector<Symbol> SymbolTable::All() const {
+  std::vector<Symbol> sorted = symbols_;
+  std::sort(sorted.begin(), sorted.end(), ByName);
+  return sorted;
+}
 
-const Symbol* SymbolTable::Find(std::string_view name) const { return FindIn(symbols_, name); }
+std::int32_t SymbolTable::IndexOf(std::string_view name) const {
+  if (slots_.empty()) return -1;
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+    std::int32_t index = slots_[slot];
+    if (index < 0 || symbols_[static_cast<std::size_t>(index)].name == name) return index;
+  }
+}
+
+Symbol* SymbolTable::Find(std::string_view name) {
+  std::int32_t index = IndexOf(name);
+  return index < 0 ? nullptr : &symbols_[static_cast<std::size_t>(index)];
+}
+
+const Symbol* SymbolTable::Find(std::string_view name) const {
+  std::int32_t index = IndexOf(name);
+  return index < 0 ? nullptr : &symbols_[static_cast<std::size_t>(index)];
+}
 
 }  // namespace mcasm

@@ -23,21 +23,27 @@ struct Symbol {
   int line = 0;
 };
 
-// Every name that the program defines, looked up by exact name (case counts).
+// Every name that the program defines, looked up by exact name (case counts) through an
+// open-addressed hash table, since every operand of a program looks one up.
 class SymbolTable {
  public:
   // Enters a name that some line defines; entering it again is harmless.
   void Declare(std::string_view name);
-  // Makes the table ready for lookups once every name is declared.
+  // Makes the table ready for lookups once every name is declared: drops the repeated names
+  // and builds the hash index.
   void Seal();
   // The symbol of that name, nullptr when no line defines it.
   [[nodiscard]] Symbol* Find(std::string_view name);
   [[nodiscard]] const Symbol* Find(std::string_view name) const;
   // Every symbol, sorted by name.
-  [[nodiscard]] const std::vector<Symbol>& All() const { return symbols_; }
+  [[nodiscard]] std::vector<Symbol> All() const;
 
  private:
+  [[nodiscard]] std::int32_t IndexOf(std::string_view name) const;
+
   std::vector<Symbol> symbols_;
+  std::vector<std::int32_t> slots_;  // an index into symbols_, or -1; a power of two in size
+
 };
 
 }  // namespace mcasm

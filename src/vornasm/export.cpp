@@ -50,11 +50,11 @@ class Names {
   Names(const mcasm::SymbolTable& symbols, Export flavour) {
     if (flavour != Export::kCrasm) return;
     std::map<std::string, int> taken;  // folded name -> how many original names fold to it
-    for (const mcasm::Symbol& symbol : symbols.All()) ++taken[Folded(symbol.name)];
+    std::vector<mcasm::Symbol> in_order = symbols.All();
+    for (const mcasm::Symbol& symbol : in_order) ++taken[Folded(symbol.name)];
     std::map<std::string, bool> kept;  // folded names already given to a kept label
     // In the order the program defines them, so the first of two names that differ only in
     // case keeps its name and the new names count down the program.
-    std::vector<mcasm::Symbol> in_order = symbols.All();
     std::sort(in_order.begin(), in_order.end(), [](const mcasm::Symbol& a, const mcasm::Symbol& b) {
       return a.file != b.file ? a.file < b.file : a.line < b.line;
     });

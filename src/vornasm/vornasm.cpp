@@ -15,6 +15,7 @@
 #include "vornasm/options.h"
 #include "vornasm/output.h"
 #include "vornasm/reports.h"
+#include "vornasm/source_text.h"
 
 namespace vornasm {
 
@@ -23,18 +24,6 @@ namespace {
 int BadUse(const std::string& message) {
   std::fprintf(stderr, "vornasm: %s\nTry 'vornasm --help'.\n", message.c_str());
   return kStatusBadUse;
-}
-
-// Reads a whole file into text; returns 0, or the errno of the failure.
-int ReadWholeFile(const std::string& name, std::string& text) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return errno;
-  char block[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-  int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return failure;
 }
 
 // The file name without its folder and its extension.
@@ -113,14 +102,14 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::fputs(VersionText(), stdout);
     return kStatusWritten;
   }
-  std::vector<std::string> texts(options.sources.size());
+  std::vector<SourceText> texts(options.sources.size());
   std::vector<mcasm::SourceFile> files;
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
-    if (int failure = ReadWholeFile(options.sources[i], texts[i]); failure != 0) {
+    if (int failure = texts[i].Open(options.sources[i]); failure != 0) {
       std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(), std::strerror(failure));
       return kStatusFailed;
     }
-    files.push_back({options.sources[i], mcasm::SplitLines(texts[i])});
+    files.push_back({options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
   BasicListing basic;
   if (!options.basic_source.empty()) {
