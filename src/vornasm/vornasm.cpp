@@ -118,7 +118,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::string compiled;
     basic.file = options.basic_source;
     problem = compile_basic(options.basic_source, compiled, basic.of_assembly_line, basic.texts);
-    if (problem.empty() && compiled != texts.front()) {
+    if (problem.empty() && compiled != texts.front().Text()) {
       problem = options.sources.front() + " is not vornc's output for " + options.basic_source;
     }
     if (!problem.empty()) {
