@@ -54,7 +54,7 @@ struct Label {
 
 // A jump to a label that no line had defined when the jump was read.
 struct ForwardJump {
-  const std::string* label;  // the key of its entry, which stays where it is
+  const std::pair<const std::string, Label>* label;  // its entry, which stays where it is
   Place place;
 };
 
@@ -609,7 +609,13 @@ void FileCheck::State::CheckJump() {
   const Piece& label = facts_.label;
   auto entry = labels_.find(std::string_view(label.text));
   if (entry == labels_.end()) entry = labels_.try_emplace(std::string(label.text)).first;
-  if (entry->second.defined.line == 0) forward_jumps_.push_back({&entry->first, PlaceOf(label)});
+  if (entry->second.defined.line != 0) return;
+  // Before the list grows, the jumps whose labels are defined by now leave it: it holds no more
+  // than the jumps still waiting for their labels, twice over.
+  if (forward_jumps_.size() == forward_jumps_.capacity()) {
+    std::erase_if(forward_jumps_, [](const ForwardJump& jump) { return jump.label->second.defined.line != 0; });
+  }
+  forward_jumps_.push_back({&*entry, PlaceOf(label)});
 }
 
 void FileCheck::State::CheckText() {
@@ -919,8 +925,8 @@ void FileCheck::State::ReportUndefinedLabels() {
   TextMap<const std::pair<const std::string, Label>*> loosened;
   bool loosened_made = false;
   for (const ForwardJump& jump : forward_jumps_) {
-    const std::string& name = *jump.label;
-    if (labels_.find(name)->second.defined.line != 0) continue;
+    const std::string& name = jump.label->first;
+    if (jump.label->second.defined.line != 0) continue;
     if (!loosened_made) {
       for (const auto& entry : labels_) {
         if (entry.second.defined.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
