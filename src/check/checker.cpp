@@ -420,10 +420,21 @@ void FileCheck::State::LineEnds(std::uint64_t output_offset) {
   std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
   CheckLine();
   if (output_offset != line_output_) {
-    last_writer_ = PlaceOf(facts_.first_word);
     const Statement statement = facts_.statement;
-    last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
-                         statement == Statement::kEnd || statement == Statement::kStop;
+    // The data of var and defchar stands where the line stands: control that reaches the line
+    // runs into it. A label line is no stop, so the line after one is reached.
+    const bool data = statement == Statement::kVar || statement == Statement::kDefchar;
+    if (data && (!last_writer_stops_ || last_writer_.line == 0)) {
+      Add(Finding::kReachedData, PlaceOf(facts_.first_word),
+          "control can run into the data that " + Quoted(StatementWordOf(statement)) +
+              " writes here, which holds no instruction: put declarations behind a 'goto'");
+    }
+    last_writer_ = PlaceOf(facts_.first_word);
+    // Data that control cannot reach does not make what follows it reachable.
+    if (!data || !last_writer_stops_) {
+      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
+                           statement == Statement::kEnd || statement == Statement::kStop;
+    }
   }
 }
 
