@@ -369,6 +369,21 @@ TEST(CheckAnnotate, EachSourceLineStandsInFrontOfItsAssemblyLines) {
   EXPECT_EQ(files, 2);
 }
 
+// The annotated output never replaces its own source.
+TEST(CheckAnnotate, TheSourceIsNotWrittenOver) {
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  std::string out;
+  std::string err;
+  const int status = vorncheck::RunVorncheck({"--annotate", "./prog.bas", "prog.bas"}, out, err);
+  fs::current_path(before);
+  EXPECT_EQ(status, vorncheck::kBadUsage);
+  EXPECT_EQ(err, "vorncheck: './prog.bas' is the source file; it is not written over\n");
+  EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.bas"), "end\r\n");
+}
+
 // For a program vornc stops on there is no complete output to annotate; an existing file of the
 // name keeps its bytes.
 TEST(CheckAnnotate, NothingIsWrittenForAProgramVorncStopsOn) {
