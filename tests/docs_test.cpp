@@ -330,7 +330,8 @@ std::vector<AssemblerExample> AssemblerExamples() {
   std::vector<Block> files;
   for (const auto& [heading, block] : FencedBlocks(kAssemblerGuide)) {
     if (block.kind == "asm" && !block.info.empty()) {
-      std::erase_if(files, [&](const Block& file) { return file.info == block.info; });
+      const std::string& name = block.info;
+      std::erase_if(files, [&name](const Block& file) { return file.info == name; });
       files.push_back(block);
     }
     if (block.kind == "console") examples.push_back({block.line, heading, files, block});

@@ -170,8 +170,10 @@ struct Assembler {
     return Fail("the operand of " + std::string(directive) + " uses a label that is defined only further down");
   }
 
+  // "FILE:LINE", or "line LINE" for a program whose one file has no name.
   std::string Where(int in_file, int at_line) const {
-    return files[static_cast<std::size_t>(in_file)].name + ":" + std::to_string(at_line);
+    const std::string& name = files[static_cast<std::size_t>(in_file)].name;
+    return name.empty() ? "line " + std::to_string(at_line) : name + ":" + std::to_string(at_line);
   }
 
   bool RunsPastTop() {
@@ -453,9 +455,8 @@ struct Assembler {
 
   // A settled instruction or data line in the second pass: its kept bytes go in again.
   void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
-    if (parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt) {
-      image.instruction_start[address] = true;
-    }
+    bool instruction = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt;
+    if (instruction && address <= 0xFFFF) image.instruction_start[address] = true;
     if (address + size > 0x10000) {
       for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
       return;

@@ -294,14 +294,14 @@ struct Writer {
       text = (forced && !Crasm() ? std::string(1, operand.front()) : "") + (immediate ? "#" : "") +
              Value(immediate ? inner.substr(1) : inner, info);
     }
-    if (Crasm()) {
-      std::uint32_t address = info.size == 3 ? image.memory[info.address + 1] << 8 | image.memory[info.address + 2] : 0;
-      bool extended_low = info.mode == Mode::kExtended && address < 0x100;
-      if (extended_low || (info.mode == Mode::kDirect && forward)) {
-        lines.push_back(AsBytes(info, "", source));
-        return;
-      }
+    std::uint32_t address = info.size == 3 ? image.memory[info.address + 1] << 8 | image.memory[info.address + 2] : 0;
+    bool extended_low = info.mode == Mode::kExtended && address < 0x100;
+    if (Crasm() && (extended_low || (info.mode == Mode::kDirect && forward))) {
+      lines.push_back(AsBytes(info, "", source));
+      return;
     }
+    // An address below $100 that was extended only because it was not yet known must stay so.
+    if (!Crasm() && extended_low && !forced) text = ">" + text;
     lines.push_back({"", mnemonic, text, ""});
   }
 
