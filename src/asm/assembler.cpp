@@ -47,41 +47,55 @@ std::string Hex4(std::uint32_t value) {
 // A line as read once before the passes: its fields as offsets into the line, what its
 // mnemonic names, and what the first pass found out about it.
 struct ParsedLine {
-  std::uint32_t label_size = 0;  // the label is the line's first label_size characters
-  std::uint32_t mnemonic_at = 0;
-  std::uint32_t operand_at = 0;
-  std::uint32_t operand_size = 0;
-  // For a line that the first pass settled (it knew every value of the instruction or data
-  // line), the number of its bytes, kept from there: what the second pass would assemble.
-  std::uint32_t kept_size = 0;
+  // Where the fields stand in the line. A line of 65536 characters or more keeps none of them
+  // (long is set) and is read again where its fields are needed.
+  std::uint16_t label_size = 0;  // the label is the line's first label_size characters
+  std::uint16_t mnemonic_at = 0;
   std::uint16_t mnemonic_size = 0;
+  std::uint16_t operand_at = 0;
+  // The operand's size; for a line that the first pass settled (it knew every value of the
+  // instruction or data line) the number of its bytes instead, kept from there: what the
+  // second pass would assemble.
+  std::uint16_t operand_size = 0;
   LayoutProblem problem = LayoutProblem::kNone;
   std::uint8_t instruction = 0;  // 1 + the index of the mnemonic's instruction, or 0
   Directive directive = Directive::kNone;
   Mode mode = Mode::kExtended;  // the addressing mode the first pass chose
-  bool has_operand = false;
-  bool failed = false;  // the first pass found an error on the line
-  bool settled = false;
+  bool has_operand : 1 = false;
+  bool failed : 1 = false;  // the first pass found an error on the line
+  bool settled : 1 = false;
+  bool long_line : 1 = false;
 };
+
+constexpr std::size_t kLongLine = 0x10000;
+static_assert(sizeof(ParsedLine) <= 16, "a program of many lines keeps one for each");
 
 ParsedLine Parse(std::string_view text) {
   LineFields fields;
   ParsedLine parsed;
   parsed.problem = ReadLineFields(text, fields);
-  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data()); };
-  parsed.label_size = static_cast<std::uint32_t>(fields.label.size());
-  parsed.mnemonic_at = offset(fields.mnemonic);
-  parsed.mnemonic_size = static_cast<std::uint16_t>(std::min<std::size_t>(fields.mnemonic.size(), 0xFFFF));
-  parsed.operand_at = offset(fields.operand);
-  parsed.operand_size = static_cast<std::uint32_t>(fields.operand.size());
   parsed.has_operand = fields.has_operand;
   parsed.directive = fields.word.directive;
   parsed.instruction = InstructionNumber(fields.word.instruction);
+  if (text.size() >= kLongLine) {
+    parsed.long_line = true;
+    return parsed;
+  }
+  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint16_t>(part.data() - text.data()); };
+  parsed.label_size = static_cast<std::uint16_t>(fields.label.size());
+  parsed.mnemonic_at = offset(fields.mnemonic);
+  parsed.mnemonic_size = static_cast<std::uint16_t>(fields.mnemonic.size());
+  parsed.operand_at = offset(fields.operand);
+  parsed.operand_size = static_cast<std::uint16_t>(fields.operand.size());
   return parsed;
 }
 
 LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
   LineFields fields;
+  if (parsed.long_line) {
+    ReadLineFields(text, fields);
+    return fields;
+  }
   fields.label = text.substr(0, parsed.label_size);
   fields.mnemonic = text.substr(parsed.mnemonic_at, parsed.mnemonic_size);
   fields.operand = text.substr(parsed.operand_at, parsed.operand_size);
@@ -485,7 +499,7 @@ struct Assembler {
     line_failed = false;
     line_address = address;
     if (second_pass && parsed_line.settled) {
-      Settled(parsed_line, parsed_line.kept_size);
+      Settled(parsed_line, parsed_line.operand_size);
       return;
     }
     line_known = true;
@@ -497,8 +511,9 @@ struct Assembler {
                  parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
                  parsed_line.directive == Directive::kFcc;
     if (second_pass) return;
-    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && address > line_address;
-    parsed_line.kept_size = parsed_line.settled ? address - line_address : 0;
+    std::uint32_t size = address - line_address;
+    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
+    if (parsed_line.settled) parsed_line.operand_size = static_cast<std::uint16_t>(size);
     if (!parsed_line.settled) kept.resize(kept_at);
   }
 
@@ -567,7 +582,7 @@ struct Assembler {
       lines.reserve(source.lines.size());
       for (std::string_view text : source.lines) {
         const ParsedLine& line_read = lines.emplace_back(Parse(text));
-        std::string_view label = text.substr(0, line_read.label_size);
+        std::string_view label = FieldsOf(text, line_read).label;
         bool readable = line_read.problem == LayoutProblem::kNone;
         if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
         if (readable && line_read.directive == Directive::kEnd) break;
