@@ -184,6 +184,22 @@ ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std:
     }
     return result;
   }
+  // And many one number, "$" and hexadecimal digits or decimal ones.
+  if (!text.empty() && text.size() <= 8) {
+    bool hex = text.front() == '$';
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = hex ? 1 : 0; i < text.size(); ++i, ++digits) {
+      int digit = DigitValue(text[i], hex ? 16 : 10);
+      if (digit < 0) break;
+      value = value * (hex ? 16 : 10) + digit;
+    }
+    if (digits > 0 && digits + (hex ? 1 : 0) == text.size()) {
+      ExpressionValue result;
+      result.value = value;
+      return result;
+    }
+  }
   return Reader{text, symbols, here, {}, 0, {}}.Read();
 }
 
