@@ -12,6 +12,7 @@ struct Timing {
   std::uint8_t bytes;
 };
 
+// The timings, taken from the instruction-set table.
 constexpr std::array<Timing, 256> BuildTimings() {
   std::array<Timing, 256> timings{};
   for (std::size_t i = 0; i < timings.size(); ++i) timings[i] = {kOpcodeTable[i].cycles, kOpcodeTable[i].bytes};
@@ -85,6 +86,7 @@ struct Bus {
     return static_cast<std::uint16_t>(high << 8 | Read(static_cast<std::uint16_t>(address + 1)));
   }
 
+  // Writes a word, high byte first.
   void Write16(std::uint16_t address, std::uint16_t value) const {
     Write(address, static_cast<std::uint8_t>(value >> 8));
     Write(static_cast<std::uint16_t>(address + 1), static_cast<std::uint8_t>(value));
@@ -96,6 +98,7 @@ struct Bus {
     --cpu.sp;
   }
 
+  // A pull increments SP, then reads.
   std::uint8_t Pull() const {
     ++cpu.sp;
     return Read(cpu.sp);
@@ -107,6 +110,7 @@ struct Bus {
     Push(static_cast<std::uint8_t>(value >> 8));
   }
 
+  // The return address that rts pulls.
   std::uint16_t PullWord() const {
     std::uint8_t high = Pull();
     return static_cast<std::uint16_t>(high << 8 | Pull());
@@ -153,6 +157,7 @@ inline unsigned NZ16(std::uint16_t value) {
 // Loads, stores, transfers and the logic ops: N and Z from the value, V cleared.
 inline void Logic8(Cpu& cpu, std::uint8_t value) { SetFlags(cpu, kNZV, NZ8(value)); }
 
+// The same for ldx, lds, stx and sts, on 16 bits.
 inline void Logic16(Cpu& cpu, std::uint16_t value) { SetFlags(cpu, kNZV, NZ16(value)); }
 
 // add, adc and aba: every flag from the sum, H from the carry out of bit 3.

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "mc6800/isa.h"
 
 namespace {
 
@@ -105,6 +107,43 @@ TEST(Programs, SixteenBitSubtractionBranchesAsTheWordsCompare) {
         bool less = branch == 0x2D ? static_cast<std::int16_t>(left) < static_cast<std::int16_t>(right) : left < right;
         ASSERT_EQ(taken, less) << std::hex << left << " with " << right << (branch == 0x2D ? " blt" : " bcs");
       }
+    }
+  }
+}
+
+// Random bytes run as code, with interrupts raised now and then: whatever runs, bits 6 and 7
+// of CC stay set, an instruction takes the cycles of its opcode, and an undefined opcode
+// changes nothing. Under the sanitizers this also shows any undefined behaviour.
+TEST(Programs, RandomCodeKeepsTheMachineWhole) {
+  std::mt19937 random(6800);
+  auto memory = std::make_unique<mc6800::Memory>();
+  for (auto& byte : *memory) byte = static_cast<std::uint8_t>(random());
+  mc6800::Cpu cpu;
+  for (int step = 0; step < 200000; ++step) {
+    if (random() % 1000 == 0) mc6800::RaiseNmi(cpu);
+    mc6800::SetIrq(cpu, random() % 100 == 0);
+    const mc6800::Cpu before = cpu;
+    std::uint8_t opcode = (*memory)[cpu.pc];
+    mc6800::StepResult result = mc6800::Step(cpu, *memory);
+    ASSERT_EQ(cpu.cc & mc6800::flag::kAlwaysSet, mc6800::flag::kAlwaysSet);
+    switch (result.outcome) {
+      case mc6800::StepOutcome::kExecuted:
+        ASSERT_EQ(result.cycles, mc6800::Decode(opcode)->cycles);
+        break;
+      case mc6800::StepOutcome::kInterrupt:
+        ASSERT_EQ(result.cycles, mc6800::Waiting(before) ? 3 : 12);
+        ASSERT_NE(cpu.cc & mc6800::flag::kI, 0);
+        break;
+      case mc6800::StepOutcome::kUndefinedOpcode:
+        ASSERT_EQ(mc6800::Decode(opcode), nullptr);
+        ASSERT_EQ(cpu.pc, before.pc);
+        cpu.pc = static_cast<std::uint16_t>(cpu.pc + 1);  // step over it, as a test may
+        break;
+      case mc6800::StepOutcome::kWaiting:
+        mc6800::RaiseNmi(cpu);
+        break;
+      case mc6800::StepOutcome::kService:
+        FAIL() << "no services asked for";
     }
   }
 }
