@@ -200,13 +200,16 @@ struct Assembler {
     if (address > 0xFFFF) return RunsPastTop();
     if (second_pass) {
       if (image.written[address] && !line_failed) {
-        Fail(Hex4(address) + " already holds a byte from " + Where(image.file_of_address[address],
-                                                                       image.line_of_address[address]));
+        std::string writer = options.record_sources ? Where(image.file_of_address[address], image.line_of_address[address])
+                                                    : "an earlier line";
+        Fail(Hex4(address) + " already holds a byte from " + writer);
       }
       image.memory[address] = static_cast<std::uint8_t>(byte & 0xFF);
       image.written[address] = true;
-      image.line_of_address[address] = line;
-      image.file_of_address[address] = static_cast<std::uint16_t>(file);
+      if (options.record_sources) {
+        image.line_of_address[address] = line;
+        image.file_of_address[address] = static_cast<std::uint16_t>(file);
+      }
       if (address + 1 > image.end || !first_byte_seen) image.end = address + 1;
     } else {
       kept.push_back(static_cast<std::uint8_t>(byte & 0xFF));
@@ -482,8 +485,10 @@ struct Assembler {
       }
     }
     std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(kept_next), size, image.memory.begin() + address);
-    std::fill_n(image.line_of_address.begin() + address, size, line);
-    std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
+    if (options.record_sources) {
+      std::fill_n(image.line_of_address.begin() + address, size, line);
+      std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
+    }
     for (std::uint32_t i = 0; i < size; ++i) image.written[address + i] = true;
     if (address + size > image.end || !first_byte_seen) image.end = address + size;
     if (!first_byte_seen) {
