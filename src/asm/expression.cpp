@@ -166,15 +166,26 @@ struct Reader {
   }
 };
 
+// Whether text is one label name, and its hash as the symbol table takes it.
+bool LabelHash(std::string_view text, std::uint32_t& hash) {
+  if (text.empty() || (text.front() >= '0' && text.front() <= '9')) return false;
+  hash = SymbolTable::kHashStart;
+  for (char c : text) {
+    if (!IsLabelChar(c)) return false;
+    hash = SymbolTable::HashStep(hash, c);
+  }
+  return true;
+}
+
 }  // namespace
 
 // An operand that cannot be read, or holds a number far too large, is reported as such before
 // an undefined label in it.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here) {
-  // Most operands are one label: looked up at once.
-  if (!text.empty() && IsLabelName(text) && !(text.size() == 2 && (text == "hi" || text == "lo"))) {
+  // Most operands are one label: looked up at once, its hash taken as its letters are checked.
+  if (std::uint32_t hash = 0; LabelHash(text, hash)) {
     ExpressionValue result;
-    const Symbol* symbol = symbols.Find(text);
+    const Symbol* symbol = symbols.Find(text, hash);
     if (symbol == nullptr) {
       result.error = ExpressionError::kUndefinedLabel;
       result.culprit = text;
