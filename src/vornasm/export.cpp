@@ -168,7 +168,7 @@ struct Writer {
           result += name;
         }
       } else {
-        // crasm groups a chain of * and / from the right: a/b/c and a*b/c only by their value.
+        // crasm divides before it multiplies (2*3/2 is 2 there): a * and / chain only by its value.
         if (c == '/' && flavour == Export::kCrasm) numeric = true;
         result += c;
         ++pos;
