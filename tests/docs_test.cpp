@@ -370,8 +370,8 @@ std::vector<AssemblerExample> AssemblerExamples() {
     const std::string& heading = entry.first;
     const Block& block = entry.second;
     if (block.kind == "asm" && !block.info.empty()) {
-      const std::string& info = block.info;  // clang before 16 lets no lambda capture a structured binding
-      std::erase_if(files, [&](const Block& file) { return file.info == info; });
+      const std::string& name = block.info;
+      std::erase_if(files, [&name](const Block& file) { return file.info == name; });
       files.push_back(block);
     }
     if (block.kind == "console") examples.push_back({block.line, heading, files, block});

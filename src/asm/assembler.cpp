@@ -47,41 +47,55 @@ std::string Hex4(std::uint32_t value) {
 // A line as read once before the passes: its fields as offsets into the line, what its
 // mnemonic names, and what the first pass found out about it.
 struct ParsedLine {
-  std::uint32_t label_size = 0;  // the label is the line's first label_size characters
-  std::uint32_t mnemonic_at = 0;
-  std::uint32_t operand_at = 0;
-  std::uint32_t operand_size = 0;
-  // For a line that the first pass settled (it knew every value of the instruction or data
-  // line), the number of its bytes, kept from there: what the second pass would assemble.
-  std::uint32_t kept_size = 0;
+  // Where the fields stand in the line. A line of 65536 characters or more keeps none of them
+  // (long is set) and is read again where its fields are needed.
+  std::uint16_t label_size = 0;  // the label is the line's first label_size characters
+  std::uint16_t mnemonic_at = 0;
   std::uint16_t mnemonic_size = 0;
+  std::uint16_t operand_at = 0;
+  // The operand's size; for a line that the first pass settled (it knew every value of the
+  // instruction or data line) the number of its bytes instead, kept from there: what the
+  // second pass would assemble.
+  std::uint16_t operand_size = 0;
   LayoutProblem problem = LayoutProblem::kNone;
   std::uint8_t instruction = 0;  // 1 + the index of the mnemonic's instruction, or 0
   Directive directive = Directive::kNone;
   Mode mode = Mode::kExtended;  // the addressing mode the first pass chose
-  bool has_operand = false;
-  bool failed = false;  // the first pass found an error on the line
-  bool settled = false;
+  bool has_operand : 1 = false;
+  bool failed : 1 = false;  // the first pass found an error on the line
+  bool settled : 1 = false;
+  bool long_line : 1 = false;
 };
+
+constexpr std::size_t kLongLine = 0x10000;
+static_assert(sizeof(ParsedLine) <= 16, "a program of many lines keeps one for each");
 
 ParsedLine Parse(std::string_view text) {
   LineFields fields;
   ParsedLine parsed;
   parsed.problem = ReadLineFields(text, fields);
-  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint32_t>(part.data() - text.data()); };
-  parsed.label_size = static_cast<std::uint32_t>(fields.label.size());
-  parsed.mnemonic_at = offset(fields.mnemonic);
-  parsed.mnemonic_size = static_cast<std::uint16_t>(std::min<std::size_t>(fields.mnemonic.size(), 0xFFFF));
-  parsed.operand_at = offset(fields.operand);
-  parsed.operand_size = static_cast<std::uint32_t>(fields.operand.size());
   parsed.has_operand = fields.has_operand;
   parsed.directive = fields.word.directive;
   parsed.instruction = InstructionNumber(fields.word.instruction);
+  if (text.size() >= kLongLine) {
+    parsed.long_line = true;
+    return parsed;
+  }
+  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint16_t>(part.data() - text.data()); };
+  parsed.label_size = static_cast<std::uint16_t>(fields.label.size());
+  parsed.mnemonic_at = offset(fields.mnemonic);
+  parsed.mnemonic_size = static_cast<std::uint16_t>(fields.mnemonic.size());
+  parsed.operand_at = offset(fields.operand);
+  parsed.operand_size = static_cast<std::uint16_t>(fields.operand.size());
   return parsed;
 }
 
 LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
   LineFields fields;
+  if (parsed.long_line) {
+    ReadLineFields(text, fields);
+    return fields;
+  }
   fields.label = text.substr(0, parsed.label_size);
   fields.mnemonic = text.substr(parsed.mnemonic_at, parsed.mnemonic_size);
   fields.operand = text.substr(parsed.operand_at, parsed.operand_size);
@@ -170,8 +184,10 @@ struct Assembler {
     return Fail("the operand of " + std::string(directive) + " uses a label that is defined only further down");
   }
 
+  // "FILE:LINE", or "line LINE" for a program whose one file has no name.
   std::string Where(int in_file, int at_line) const {
-    return files[static_cast<std::size_t>(in_file)].name + ":" + std::to_string(at_line);
+    const std::string& name = files[static_cast<std::size_t>(in_file)].name;
+    return name.empty() ? "line " + std::to_string(at_line) : name + ":" + std::to_string(at_line);
   }
 
   bool RunsPastTop() {
@@ -184,13 +200,16 @@ struct Assembler {
     if (address > 0xFFFF) return RunsPastTop();
     if (second_pass) {
       if (image.written[address] && !line_failed) {
-        Fail(Hex4(address) + " already holds a byte from " + Where(image.file_of_address[address],
-                                                                       image.line_of_address[address]));
+        std::string writer = options.record_sources ? Where(image.file_of_address[address], image.line_of_address[address])
+                                                    : "an earlier line";
+        Fail(Hex4(address) + " already holds a byte from " + writer);
       }
       image.memory[address] = static_cast<std::uint8_t>(byte & 0xFF);
       image.written[address] = true;
-      image.line_of_address[address] = line;
-      image.file_of_address[address] = static_cast<std::uint16_t>(file);
+      if (options.record_sources) {
+        image.line_of_address[address] = line;
+        image.file_of_address[address] = static_cast<std::uint16_t>(file);
+      }
       if (address + 1 > image.end || !first_byte_seen) image.end = address + 1;
     } else {
       kept.push_back(static_cast<std::uint8_t>(byte & 0xFF));
@@ -453,9 +472,8 @@ struct Assembler {
 
   // A settled instruction or data line in the second pass: its kept bytes go in again.
   void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
-    if (parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt) {
-      image.instruction_start[address] = true;
-    }
+    bool instruction = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt;
+    if (instruction && address <= 0xFFFF) image.instruction_start[address] = true;
     if (address + size > 0x10000) {
       for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
       return;
@@ -467,8 +485,10 @@ struct Assembler {
       }
     }
     std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(kept_next), size, image.memory.begin() + address);
-    std::fill_n(image.line_of_address.begin() + address, size, line);
-    std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
+    if (options.record_sources) {
+      std::fill_n(image.line_of_address.begin() + address, size, line);
+      std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
+    }
     for (std::uint32_t i = 0; i < size; ++i) image.written[address + i] = true;
     if (address + size > image.end || !first_byte_seen) image.end = address + size;
     if (!first_byte_seen) {
@@ -484,7 +504,7 @@ struct Assembler {
     line_failed = false;
     line_address = address;
     if (second_pass && parsed_line.settled) {
-      Settled(parsed_line, parsed_line.kept_size);
+      Settled(parsed_line, parsed_line.operand_size);
       return;
     }
     line_known = true;
@@ -496,8 +516,9 @@ struct Assembler {
                  parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
                  parsed_line.directive == Directive::kFcc;
     if (second_pass) return;
-    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && address > line_address;
-    parsed_line.kept_size = parsed_line.settled ? address - line_address : 0;
+    std::uint32_t size = address - line_address;
+    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
+    if (parsed_line.settled) parsed_line.operand_size = static_cast<std::uint16_t>(size);
     if (!parsed_line.settled) kept.resize(kept_at);
   }
 
@@ -566,7 +587,7 @@ struct Assembler {
       lines.reserve(source.lines.size());
       for (std::string_view text : source.lines) {
         const ParsedLine& line_read = lines.emplace_back(Parse(text));
-        std::string_view label = text.substr(0, line_read.label_size);
+        std::string_view label = FieldsOf(text, line_read).label;
         bool readable = line_read.problem == LayoutProblem::kNone;
         if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
         if (readable && line_read.directive == Directive::kEnd) break;

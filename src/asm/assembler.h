@@ -54,6 +54,9 @@ struct LineInfo {
 struct AssemblyOptions {
   int max_errors = 1;                  // the assembly stops at this many errors
   bool keep_lines = false;             // fill Assembly::lines
+  // Note the line and file of each byte in the image; without them an error about a byte
+  // that another line wrote cannot name that line (it says "an earlier line").
+  bool record_sources = true;
   std::optional<std::uint16_t> start;  // the start address when no end directive names one
 };
 

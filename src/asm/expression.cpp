@@ -166,15 +166,26 @@ struct Reader {
   }
 };
 
+// Whether text is one label name, and its hash as the symbol table takes it.
+bool LabelHash(std::string_view text, std::uint32_t& hash) {
+  if (text.empty() || (text.front() >= '0' && text.front() <= '9')) return false;
+  hash = SymbolTable::kHashStart;
+  for (char c : text) {
+    if (!IsLabelChar(c)) return false;
+    hash = SymbolTable::HashStep(hash, c);
+  }
+  return true;
+}
+
 }  // namespace
 
 // An operand that cannot be read, or holds a number far too large, is reported as such before
 // an undefined label in it.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here) {
-  // Most operands are one label: looked up at once.
-  if (!text.empty() && IsLabelName(text) && !(text.size() == 2 && (text == "hi" || text == "lo"))) {
+  // Most operands are one label: looked up at once, its hash taken as its letters are checked.
+  if (std::uint32_t hash = 0; LabelHash(text, hash)) {
     ExpressionValue result;
-    const Symbol* symbol = symbols.Find(text);
+    const Symbol* symbol = symbols.Find(text, hash);
     if (symbol == nullptr) {
       result.error = ExpressionError::kUndefinedLabel;
       result.culprit = text;
@@ -183,6 +194,22 @@ ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std:
       result.value = symbol->value;
     }
     return result;
+  }
+  // And many one number, "$" and hexadecimal digits or decimal ones.
+  if (!text.empty() && text.size() <= 8) {
+    bool hex = text.front() == '$';
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = hex ? 1 : 0; i < text.size(); ++i, ++digits) {
+      int digit = DigitValue(text[i], hex ? 16 : 10);
+      if (digit < 0) break;
+      value = value * (hex ? 16 : 10) + digit;
+    }
+    if (digits > 0 && digits + (hex ? 1 : 0) == text.size()) {
+      ExpressionValue result;
+      result.value = value;
+      return result;
+    }
   }
   return Reader{text, symbols, here, {}, 0, {}}.Read();
 }

@@ -19,9 +19,10 @@ struct Image {
   // Set at the first byte of each instruction: execution may only go there.
   std::bitset<0x10000> instruction_start;
   // The line (counted from 1) and the file (counted from 0) that put the byte at each address
-  // there; line 0 where no line did.
-  std::array<std::int32_t, 0x10000> line_of_address{};
-  std::array<std::uint16_t, 0x10000> file_of_address{};
+  // there; line 0 for a loaded byte. They hold meaning only where written is set, so an image
+  // made with std::make_unique_for_overwrite leaves the pages of the others untouched.
+  std::array<std::int32_t, 0x10000> line_of_address;
+  std::array<std::uint16_t, 0x10000> file_of_address;
   std::uint16_t start = kDefaultOrigin;  // where a run starts
   std::uint32_t end = kDefaultOrigin;    // one past the highest byte written (the origin when none is)
 };

@@ -25,6 +25,7 @@ std::size_t SkipWord(std::string_view text, std::size_t pos) {
 // Where the comment in an operand begins: a ";" after a blank or TAB (or at its start) that
 // stands outside a text or a character constant; the operand's size when there is none.
 std::size_t CommentStart(std::string_view operand, Word word) {
+  if (operand.find(';') == std::string_view::npos) return operand.size();
   bool texts = word.takes_texts();
   bool fcc = word.directive == Directive::kFcc;
   std::size_t pos = 0;

@@ -8,12 +8,7 @@ namespace {
 
 bool ByName(const Symbol& a, const Symbol& b) { return a.name < b.name; }
 
-// FNV-1a over the name's bytes.
-std::uint32_t Hash(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
-}
+std::uint32_t Hash(std::string_view name) { return SymbolTable::HashOf(name); }
 
 }  // namespace
 
@@ -42,22 +37,24 @@ std::vector<Symbol> SymbolTable::All() const {
   return sorted;
 }
 
-std::int32_t SymbolTable::IndexOf(std::string_view name) const {
+std::int32_t SymbolTable::IndexOf(std::string_view name, std::uint32_t hash) const {
   if (slots_.empty()) return -1;
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     std::int32_t index = slots_[slot];
     if (index < 0 || symbols_[static_cast<std::size_t>(index)].name == name) return index;
   }
 }
 
 Symbol* SymbolTable::Find(std::string_view name) {
-  std::int32_t index = IndexOf(name);
+  std::int32_t index = IndexOf(name, Hash(name));
   return index < 0 ? nullptr : &symbols_[static_cast<std::size_t>(index)];
 }
 
-const Symbol* SymbolTable::Find(std::string_view name) const {
-  std::int32_t index = IndexOf(name);
+const Symbol* SymbolTable::Find(std::string_view name) const { return Find(name, Hash(name)); }
+
+const Symbol* SymbolTable::Find(std::string_view name, std::uint32_t hash) const {
+  std::int32_t index = IndexOf(name, hash);
   return index < 0 ? nullptr : &symbols_[static_cast<std::size_t>(index)];
 }
 

@@ -35,11 +35,25 @@ class SymbolTable {
   // The symbol of that name, nullptr when no line defines it.
   [[nodiscard]] Symbol* Find(std::string_view name);
   [[nodiscard]] const Symbol* Find(std::string_view name) const;
+  // The same, for a name whose hash (HashOf) is known.
+  [[nodiscard]] const Symbol* Find(std::string_view name, std::uint32_t hash) const;
+
+  // The hash the table files a name under, FNV-1a over its bytes: kHashStart taken through
+  // HashStep with each byte in turn.
+  static constexpr std::uint32_t kHashStart = 2166136261u;
+  static constexpr std::uint32_t HashStep(std::uint32_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  static std::uint32_t HashOf(std::string_view name) {
+    std::uint32_t hash = kHashStart;
+    for (char c : name) hash = HashStep(hash, c);
+    return hash;
+  }
   // Every symbol, sorted by name.
   [[nodiscard]] std::vector<Symbol> All() const;
 
  private:
-  [[nodiscard]] std::int32_t IndexOf(std::string_view name) const;
+  [[nodiscard]] std::int32_t IndexOf(std::string_view name, std::uint32_t hash) const;
 
   std::vector<Symbol> symbols_;
   std::vector<std::int32_t> slots_;  // an index into symbols_, or -1; a power of two in size

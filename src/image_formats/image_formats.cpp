@@ -105,6 +105,8 @@ void Load(mcasm::Image& image, std::uint32_t address, std::uint8_t byte) {
   image.memory[address] = byte;
   image.written[address] = true;
   image.instruction_start[address] = true;
+  image.line_of_address[address] = 0;  // no line of a source put it there
+  image.file_of_address[address] = 0;
   if (address + 1 > image.end) image.end = address + 1;
 }
 

@@ -168,7 +168,7 @@ struct Writer {
           result += name;
         }
       } else {
-        // crasm groups a chain of * and / from the right: a/b/c and a*b/c only by their value.
+        // crasm divides before it multiplies (2*3/2 is 2 there): a * and / chain only by its value.
         if (c == '/' && flavour == Export::kCrasm) numeric = true;
         result += c;
         ++pos;
@@ -294,14 +294,14 @@ struct Writer {
       text = (forced && !Crasm() ? std::string(1, operand.front()) : "") + (immediate ? "#" : "") +
              Value(immediate ? inner.substr(1) : inner, info);
     }
-    if (Crasm()) {
-      std::uint32_t address = info.size == 3 ? image.memory[info.address + 1] << 8 | image.memory[info.address + 2] : 0;
-      bool extended_low = info.mode == Mode::kExtended && address < 0x100;
-      if (extended_low || (info.mode == Mode::kDirect && forward)) {
-        lines.push_back(AsBytes(info, "", source));
-        return;
-      }
+    std::uint32_t address = info.size == 3 ? image.memory[info.address + 1] << 8 | image.memory[info.address + 2] : 0;
+    bool extended_low = info.mode == Mode::kExtended && address < 0x100;
+    if (Crasm() && (extended_low || (info.mode == Mode::kDirect && forward))) {
+      lines.push_back(AsBytes(info, "", source));
+      return;
     }
+    // An address below $100 that was extended only because it was not yet known must stay so.
+    if (!Crasm() && extended_low && !forced) text = ">" + text;
     lines.push_back({"", mnemonic, text, ""});
   }
 

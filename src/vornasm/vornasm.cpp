@@ -141,9 +141,16 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   assembly_options.max_errors = options.max_errors;
   assembly_options.keep_lines = !options.listing.empty() || options.exported != Export::kNone;
   assembly_options.start = options.start;
-  auto image = std::make_unique<mcasm::Image>();
+  // Without the line of each byte, the assembly touches less memory; a failed one is made
+  // again with them, so that every message names what it should.
+  assembly_options.record_sources = false;
+  auto image = std::make_unique_for_overwrite<mcasm::Image>();
   auto assembly = std::make_unique<mcasm::Assembly>();
   if (!mcasm::Assemble(files, assembly_options, *image, *assembly)) {
+    assembly_options.record_sources = true;
+    image = std::make_unique_for_overwrite<mcasm::Image>();
+    assembly = std::make_unique<mcasm::Assembly>();
+    mcasm::Assemble(files, assembly_options, *image, *assembly);
     ReportErrors(files, *assembly, options.max_errors);
     return kStatusFailed;
   }

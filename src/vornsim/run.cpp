@@ -46,7 +46,7 @@ struct Runner {
 
   void Fault(std::uint16_t address, std::string message) {
     outcome.fault_address = address;
-    outcome.fault_line = image.line_of_address[address];
+    outcome.fault_line = image.written[address] ? image.line_of_address[address] : 0;
     outcome.fault = std::move(message);
   }
 

@@ -351,6 +351,22 @@ TEST(AssemblerTest, SeveralFilesAndEveryError) {
   EXPECT_EQ(good->line_of_address[0x0105], 1);
 }
 
+// A line of 65536 characters or more reads as any other.
+TEST(AssemblerTest, VeryLongLines) {
+  const std::string text(60000, 'a');
+  const std::string comment = " ; " + std::string(10000, 'c');
+  Assembled result = AssembleLines({"big\tfcb\t'" + text + "',0" + comment, "\tldx\t#big" + comment + text, "\tend"});
+  ASSERT_TRUE(result.ok) << result.error.message;
+  EXPECT_EQ(result.image->memory[0x0100 + 59999], 'a');
+  EXPECT_EQ(result.image->memory[0x0100 + 60000], 0);
+  EXPECT_EQ(result.image->memory[0x0100 + 60001], 0xCE);
+  EXPECT_EQ(result.image->memory[0x0100 + 60003], 0x00);
+
+  const std::string mnemonic(70000, 'm');
+  Assembled unknown = AssembleLines({"\t" + mnemonic, "\tend"});
+  EXPECT_EQ(unknown.error.message, "unknown mnemonic \"" + mnemonic + "\"");
+}
+
 TEST(AssemblerTest, AProgramMustFitBelowTheTopOfMemory) {
   // $0100 + 32640 words fill memory to $FFFF exactly; one byte more does not fit.
   std::vector<std::string> lines(32640, "\tdw\t0");
