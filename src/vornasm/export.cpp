@@ -69,7 +69,8 @@ class Names {
       }
       std::string fresh;
       do {
-        fresh = "r" + std::to_string(++number);
+        fresh = std::to_string(++number);
+        fresh.insert(0, 1, 'r');
       } while (taken.contains(fresh));
       taken[fresh] = 1;
       renamed_.emplace(std::string(symbol.name), fresh);

@@ -52,7 +52,12 @@ bool Is(std::string_view arg, std::string_view short_name, std::string_view long
   return arg == long_name || (arg.starts_with(long_name) && arg.size() > long_name.size() && arg[long_name.size()] == '=');
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
 
 // Reads one option with a value; returns a message when it is wrong.
 std::string ValuedOption(int argc, const char* const* argv, int& i, Options& options, bool& known) {
