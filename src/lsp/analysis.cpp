@@ -1,0 +1,103 @@
+#include "lsp/analysis.h"
+
+#include <algorithm>
+
+#include "check/checker.h"
+#include "check/options.h"
+
+namespace vornls {
+
+namespace {
+
+using vorncheck::LineFacts;
+using vorncheck::Piece;
+using vorncheck::Statement;
+
+bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
+
+// Collects the names of each line as the check reads it.
+class Indexer final : public vorncheck::LineObserver {
+ public:
+  explicit Indexer(std::vector<Occurrence>& occurrences) : occurrences_(occurrences) {}
+
+  void LineRead(std::int64_t line, const LineFacts& facts) override {
+    const auto add = [&](OccurrenceKind kind, const Piece& piece) {
+      if (!piece.present) return;
+      const std::string_view text = piece.text;
+      const int end = std::max(piece.column, piece.EndColumn());
+      occurrences_.push_back({kind, std::string(text), {line, piece.column, end}, facts.statement});
+    };
+    switch (facts.statement) {
+      case Statement::kVar:
+      case Statement::kDefchar:
+      case Statement::kDefint:
+        add(OccurrenceKind::kDeclaration, facts.name);
+        break;
+      case Statement::kLabel:
+        add(OccurrenceKind::kLabel, facts.label);
+        break;
+      case Statement::kIf:
+      case Statement::kIfByte:
+        if (facts.left.present && !IsLiteral(facts.left.text)) add(OccurrenceKind::kOperand, facts.left);
+        if (facts.right.present && !IsLiteral(facts.right.text)) add(OccurrenceKind::kOperand, facts.right);
+        break;
+      default:
+        break;
+    }
+    for (int i = 0; i < facts.lookup_count; ++i) add(OccurrenceKind::kLookup, facts.lookups[static_cast<std::size_t>(i)]);
+    if (facts.jumps) add(OccurrenceKind::kJump, facts.label);
+  }
+
+ private:
+  std::vector<Occurrence>& occurrences_;
+};
+
+bool Before(const Span& a, std::int64_t line, int column) { return a.line != line ? a.line < line : a.column < column; }
+
+}  // namespace
+
+const Occurrence* Analysis::At(std::int64_t line, int column) const {
+  auto it = std::lower_bound(occurrences.begin(), occurrences.end(), line,
+                             [](const Occurrence& o, std::int64_t l) { return o.place.line < l; });
+  const Occurrence* best = nullptr;
+  for (; it != occurrences.end() && it->place.line == line; ++it) {
+    if (column >= it->place.column && column <= it->place.end_column) best = &*it;
+  }
+  return best;
+}
+
+bool Analysis::Undeclared(const Span& place) const {
+  return std::any_of(diagnostics.begin(), diagnostics.end(), [&](const vorncheck::Diagnostic& d) {
+    return d.finding == vorncheck::Finding::kUndefined && d.line == place.line && d.column == place.column;
+  });
+}
+
+std::vector<const vorncheck::Diagnostic*> Analysis::FindingsOn(std::int64_t line) const {
+  std::vector<const vorncheck::Diagnostic*> found;
+  auto it = std::lower_bound(diagnostics.begin(), diagnostics.end(), line,
+                             [](const vorncheck::Diagnostic& d, std::int64_t l) { return d.line < l; });
+  for (; it != diagnostics.end() && it->line == line; ++it) found.push_back(&*it);
+  return found;
+}
+
+Analysis Analyse(std::string_view name, std::string_view text) {
+  Analysis analysis;
+  const vorncheck::Options options;
+  vorncheck::FileCheck check{std::string(name), options};
+  Indexer indexer(analysis.occurrences);
+  const vorncheck::CheckResult& result = check.RunOnText(text, &indexer);
+  analysis.readable = result.readable;
+  analysis.problem = result.problem;
+  analysis.diagnostics = result.diagnostics;
+  // The lines come in order; within a line, the order of the scans.
+  std::stable_sort(analysis.occurrences.begin(), analysis.occurrences.end(),
+                   [](const Occurrence& a, const Occurrence& b) { return Before(a.place, b.place.line, b.place.column); });
+  for (std::size_t i = 0; i < analysis.occurrences.size(); ++i) {
+    const Occurrence& o = analysis.occurrences[i];
+    const bool label = o.kind == OccurrenceKind::kLabel || o.kind == OccurrenceKind::kJump;
+    (label ? analysis.labels : analysis.variables)[o.name].push_back(i);
+  }
+  return analysis;
+}
+
+}  // namespace vornls
