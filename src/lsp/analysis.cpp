@@ -66,10 +66,11 @@ const Occurrence* Analysis::At(std::int64_t line, int column) const {
   return best;
 }
 
-bool Analysis::Undeclared(const Span& place) const {
-  return std::any_of(diagnostics.begin(), diagnostics.end(), [&](const vorncheck::Diagnostic& d) {
-    return d.finding == vorncheck::Finding::kUndefined && d.line == place.line && d.column == place.column;
-  });
+const vorncheck::Diagnostic* Analysis::Undeclared(const Span& place) const {
+  for (const vorncheck::Diagnostic* d : FindingsOn(place.line)) {
+    if (d->finding == vorncheck::Finding::kUndefined && d->column == place.column) return d;
+  }
+  return nullptr;
 }
 
 std::vector<const vorncheck::Diagnostic*> Analysis::FindingsOn(std::int64_t line) const {

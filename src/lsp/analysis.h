@@ -50,8 +50,8 @@ struct Analysis {
 
   // The occurrence at column (from 1) of line (from 1), if any.
   [[nodiscard]] const Occurrence* At(std::int64_t line, int column) const;
-  // Whether the look-up at place finds no declaration (vornc's "not defined").
-  [[nodiscard]] bool Undeclared(const Span& place) const;
+  // The finding of a look-up at place that finds no declaration (vornc's "not defined"), if any.
+  [[nodiscard]] const vorncheck::Diagnostic* Undeclared(const Span& place) const;
   // The findings on line.
   [[nodiscard]] std::vector<const vorncheck::Diagnostic*> FindingsOn(std::int64_t line) const;
 };

@@ -111,8 +111,9 @@ std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
   if (!any_declaration) text += "no line declares it\n";
   switch (here.kind) {
     case OccurrenceKind::kLookup:
-      if (analysis.Undeclared(here.place)) {
+      if (const Diagnostic* undefined = analysis.Undeclared(here.place)) {
         text += "declared at this point: no, vornc finds no defint or defchar of it above this line";
+        for (const vorncheck::Note& note : undefined->notes) text += "\nline " + std::to_string(note.line) + ": " + note.text;
       } else {
         text += "declared at this point: yes";
       }
