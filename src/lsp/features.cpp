@@ -188,7 +188,10 @@ Json DiagnosticJson(const Document& document, const Diagnostic& d, Encoding enco
 
 }  // namespace
 
-void Refresh(Document& document) { document.analysis = Analyse(document.uri, document.text.Bytes()); }
+void Refresh(Document& document) {
+  document.analysis = {};  // the old index goes first, so that two are never held at once
+  document.analysis = Analyse(document.uri, document.text.Bytes());
+}
 
 Json DiagnosticsOf(const Document& document, Encoding encoding) {
   Json list = Json::array();

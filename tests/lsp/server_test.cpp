@@ -424,6 +424,29 @@ TEST(VornlsRobustness, EverySeedOfTheFuzzCorpusAsADocument) {
   EXPECT_GT(seeds, 0u);
 }
 
+TEST(VornlsRobustness, TheLanguageServerFuzzerSeedsAndDeepJson) {
+  std::vector<std::string> streams;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FUZZ_SOURCE_DIR) + "/lsp_corpus")) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    streams.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(streams.empty());
+  // JSON nested a million deep, unclosed and closed, as a message and inside the parameters.
+  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+  const std::string deep(1000000, '[');
+  streams.push_back(Framed(init) + Framed(deep) + Framed(deep + std::string(1000000, ']')) +
+                    Framed(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":)" + deep +
+                           std::string(1000000, ']') + "}}"));
+  for (const std::string& stream : streams) {
+    const Served served = Serve(stream);
+    EXPECT_TRUE(served.status == 0 || served.status == 1);
+    EXPECT_FALSE(served.messages.empty());
+    for (const std::string& message : served.messages) EXPECT_TRUE(Json::parse(message, nullptr, false).is_object()) << message;
+  }
+  EXPECT_EQ(Json::parse(Serve(streams.back()).messages.back()),
+            Json::parse(Error("2", -32602, "textDocument.uri is missing")));
+}
+
 TEST(VornlsRobustness, AHugeDocumentHasItsDiagnosticsCut) {
   // 200,000 lines, each with a finding.
   std::string text;
