@@ -1,6 +1,8 @@
 #include "lsp/analysis.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "check/checker.h"
 #include "check/options.h"
@@ -15,17 +17,24 @@ using vorncheck::Statement;
 
 bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
 
+// Finds std::string keys by string_view, without making a string per look-up.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using NameIds = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+
 // Collects the names of each line as the check reads it.
 class Indexer final : public vorncheck::LineObserver {
  public:
-  explicit Indexer(std::vector<Occurrence>& occurrences) : occurrences_(occurrences) {}
+  explicit Indexer(Analysis& analysis) : analysis_(analysis) {}
 
   void LineRead(std::int64_t line, const LineFacts& facts) override {
     const auto add = [&](OccurrenceKind kind, const Piece& piece) {
       if (!piece.present) return;
-      const std::string_view text = piece.text;
       const int end = std::max(piece.column, piece.EndColumn());
-      occurrences_.push_back({kind, std::string(text), {line, piece.column, end}, facts.statement});
+      const bool label = kind == OccurrenceKind::kLabel || kind == OccurrenceKind::kJump;
+      analysis_.occurrences.push_back({kind, facts.statement, IdOf(label ? labels_ : variables_, piece.text), {line, piece.column, end}});
     };
     switch (facts.statement) {
       case Statement::kVar:
@@ -49,7 +58,19 @@ class Indexer final : public vorncheck::LineObserver {
   }
 
  private:
-  std::vector<Occurrence>& occurrences_;
+  // The entry of a name in the names of one family, made on its first occurrence.
+  std::uint32_t IdOf(NameIds& ids, std::string_view name) {
+    const auto found = ids.find(name);
+    if (found != ids.end()) return found->second;
+    const auto id = static_cast<std::uint32_t>(analysis_.names.size());
+    analysis_.names.emplace_back(name);
+    ids.emplace(std::string(name), id);
+    return id;
+  }
+
+  Analysis& analysis_;
+  NameIds variables_;
+  NameIds labels_;
 };
 
 bool Before(const Span& a, std::int64_t line, int column) { return a.line != line ? a.line < line : a.column < column; }
@@ -85,7 +106,7 @@ Analysis Analyse(std::string_view name, std::string_view text) {
   Analysis analysis;
   const vorncheck::Options options;
   vorncheck::FileCheck check{std::string(name), options};
-  Indexer indexer(analysis.occurrences);
+  Indexer indexer(analysis);
   const vorncheck::CheckResult& result = check.RunOnText(text, &indexer);
   analysis.readable = result.readable;
   analysis.problem = result.problem;
@@ -93,10 +114,9 @@ Analysis Analyse(std::string_view name, std::string_view text) {
   // The lines come in order; within a line, the order of the scans.
   std::stable_sort(analysis.occurrences.begin(), analysis.occurrences.end(),
                    [](const Occurrence& a, const Occurrence& b) { return Before(a.place, b.place.line, b.place.column); });
+  analysis.of_name.resize(analysis.names.size());
   for (std::size_t i = 0; i < analysis.occurrences.size(); ++i) {
-    const Occurrence& o = analysis.occurrences[i];
-    const bool label = o.kind == OccurrenceKind::kLabel || o.kind == OccurrenceKind::kJump;
-    (label ? analysis.labels : analysis.variables)[o.name].push_back(i);
+    analysis.of_name[analysis.occurrences[i].name].push_back(static_cast<std::uint32_t>(i));
   }
   return analysis;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "check/diagnostics.h"
@@ -22,7 +21,7 @@ struct Span {
   int end_column = 1;
 };
 
-enum class OccurrenceKind {
+enum class OccurrenceKind : std::uint8_t {
   kDeclaration,  // the name of var, defchar or defint
   kLookup,       // a name that vornc looks up in the declarations above
   kOperand,      // an operand of if or if.b, which looks nothing up: the assembler finds it
@@ -30,23 +29,26 @@ enum class OccurrenceKind {
   kJump,         // the label of goto, gosub or if
 };
 
-// One name at one place.
+// One name at one place. A program's names are kept once each (a huge document has millions
+// of occurrences and far fewer names).
 struct Occurrence {
   OccurrenceKind kind{};
-  std::string name;
-  Span place;
   vorncheck::Statement statement{};  // of its line
+  std::uint32_t name = 0;            // its entry in Analysis::names
+  Span place;
 };
 
 struct Analysis {
   std::vector<vorncheck::Diagnostic> diagnostics;
   std::vector<Occurrence> occurrences;  // in the order of their lines and columns
-  // The occurrences of each variable name (declarations, look-ups, operands) and of each label
-  // (label lines, jumps), as indexes into occurrences.
-  std::unordered_map<std::string, std::vector<std::size_t>> variables;
-  std::unordered_map<std::string, std::vector<std::size_t>> labels;
+  // Each name of a variable and each of a label once (a label and a variable of the same text
+  // are two entries), and the occurrences of each, as indexes into occurrences in their order.
+  std::vector<std::string> names;
+  std::vector<std::vector<std::uint32_t>> of_name;
   bool readable = true;
   std::string problem;
+
+  [[nodiscard]] const std::string& NameOf(const Occurrence& occurrence) const { return names[occurrence.name]; }
 
   // The occurrence at column (from 1) of line (from 1), if any.
   [[nodiscard]] const Occurrence* At(std::int64_t line, int column) const;

@@ -62,11 +62,8 @@ bool IsLabel(const Occurrence& occurrence) {
 }
 
 // The occurrences of the same name and family as occurrence.
-const std::vector<std::size_t>& SameName(const Analysis& analysis, const Occurrence& occurrence) {
-  static const std::vector<std::size_t> kNone;
-  const auto& table = IsLabel(occurrence) ? analysis.labels : analysis.variables;
-  const auto found = table.find(occurrence.name);
-  return found == table.end() ? kNone : found->second;
+const std::vector<std::uint32_t>& SameName(const Analysis& analysis, const Occurrence& occurrence) {
+  return analysis.of_name[occurrence.name];
 }
 
 bool Defines(const Occurrence& occurrence) {
@@ -97,10 +94,10 @@ std::string LineList(const std::vector<std::int64_t>& lines) {
 std::string Times(std::size_t count) { return count == 1 ? "1 time" : std::to_string(count) + " times"; }
 
 std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
-  std::string text = "variable " + Quoted(here.name) + "\n";
+  std::string text = "variable " + Quoted(analysis.NameOf(here)) + "\n";
   std::vector<std::int64_t> lookups;
   bool any_declaration = false;
-  for (const std::size_t i : SameName(analysis, here)) {
+  for (const std::uint32_t i : SameName(analysis, here)) {
     const Occurrence& o = analysis.occurrences[i];
     if (o.kind == OccurrenceKind::kLookup) lookups.push_back(o.place.line);
     if (o.kind != OccurrenceKind::kDeclaration) continue;
@@ -133,11 +130,11 @@ std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
 std::string LabelHover(const Analysis& analysis, const Occurrence& here) {
   std::vector<std::int64_t> defined;
   std::vector<std::int64_t> jumps;
-  for (const std::size_t i : SameName(analysis, here)) {
+  for (const std::uint32_t i : SameName(analysis, here)) {
     const Occurrence& o = analysis.occurrences[i];
     (o.kind == OccurrenceKind::kLabel ? defined : jumps).push_back(o.place.line);
   }
-  std::string text = "label " + Quoted(here.name) + "\n";
+  std::string text = "label " + Quoted(analysis.NameOf(here)) + "\n";
   if (defined.empty()) {
     text += "no line defines it\n";
   } else {
@@ -238,7 +235,7 @@ Json DefinitionAt(const Document& document, Position position, Encoding encoding
   const Occurrence* here = OccurrenceAt(document, position, encoding);
   if (here == nullptr) return nullptr;
   Json locations = Json::array();
-  for (const std::size_t i : SameName(document.analysis, *here)) {
+  for (const std::uint32_t i : SameName(document.analysis, *here)) {
     const Occurrence& o = document.analysis.occurrences[i];
     if (Defines(o)) locations.push_back(LocationOf(document, o.place, encoding));
   }
@@ -250,7 +247,7 @@ Json ReferencesAt(const Document& document, Position position, bool with_declara
   const Occurrence* here = OccurrenceAt(document, position, encoding);
   if (here == nullptr) return nullptr;
   Json locations = Json::array();
-  for (const std::size_t i : SameName(document.analysis, *here)) {
+  for (const std::uint32_t i : SameName(document.analysis, *here)) {
     const Occurrence& o = document.analysis.occurrences[i];
     if (with_declarations || !Defines(o)) locations.push_back(LocationOf(document, o.place, encoding));
   }
@@ -262,7 +259,7 @@ Json SymbolsOf(const Document& document, Encoding encoding) {
   for (const Occurrence& o : document.analysis.occurrences) {
     if (!Defines(o)) continue;
     const bool label = o.kind == OccurrenceKind::kLabel;
-    std::string name = o.name;
+    std::string name = document.analysis.NameOf(o);
     // A name the outline would show as nothing, or with invisible blanks, is shown quoted.
     if (name.empty() || name.find_first_of(" \t") != std::string::npos ||
         std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
