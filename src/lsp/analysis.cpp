@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "check/checker.h"
-#include "check/options.h"
 
 namespace vornls {
 
@@ -102,9 +101,8 @@ std::vector<const vorncheck::Diagnostic*> Analysis::FindingsOn(std::int64_t line
   return found;
 }
 
-Analysis Analyse(std::string_view name, std::string_view text) {
+Analysis Analyse(std::string_view name, std::string_view text, const vorncheck::Options& options) {
   Analysis analysis;
-  const vorncheck::Options options;
   vorncheck::FileCheck check{std::string(name), options};
   Indexer indexer(analysis);
   const vorncheck::CheckResult& result = check.RunOnText(text, &indexer);

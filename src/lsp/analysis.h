@@ -10,6 +10,7 @@
 
 #include "check/diagnostics.h"
 #include "check/line_facts.h"
+#include "check/options.h"
 
 namespace vornls {
 
@@ -58,7 +59,7 @@ struct Analysis {
   [[nodiscard]] std::vector<const vorncheck::Diagnostic*> FindingsOn(std::int64_t line) const;
 };
 
-// Checks text with vorncheck's default findings and indexes its names.
-Analysis Analyse(std::string_view name, std::string_view text);
+// Checks text with the findings options enables and indexes its names.
+Analysis Analyse(std::string_view name, std::string_view text, const vorncheck::Options& options);
 
 }  // namespace vornls

@@ -164,9 +164,9 @@ std::string FixTitle(const Diagnostic& d, std::string_view line) {
   return "Write " + Quoted(fix.text) + " for " + Quoted(old);
 }
 
-Json DiagnosticJson(const Document& document, const Diagnostic& d, Encoding encoding) {
+Json DiagnosticJson(const Document& document, const Diagnostic& d, const vorncheck::Options& options, Encoding encoding) {
   const Text& text = document.text;
-  const bool error = vorncheck::ReportedSeverity(d.finding, false) == vorncheck::Severity::kError;
+  const bool error = vorncheck::ReportedSeverity(d.finding, options.warnings_are_errors) == vorncheck::Severity::kError;
   Json out = {{"range", ToJson(RangeOf(text, d.line, d.column, d.end_column, encoding))},
               {"severity", error ? kSeverityError : kSeverityWarning},
               {"code", std::string(vorncheck::InfoOf(d.finding).name)},
@@ -185,16 +185,16 @@ Json DiagnosticJson(const Document& document, const Diagnostic& d, Encoding enco
 
 }  // namespace
 
-void Refresh(Document& document) {
+void Refresh(Document& document, const vorncheck::Options& options) {
   document.analysis = {};  // the old index goes first, so that two are never held at once
-  document.analysis = Analyse(document.uri, document.text.Bytes());
+  document.analysis = Analyse(document.uri, document.text.Bytes(), options);
 }
 
-Json DiagnosticsOf(const Document& document, Encoding encoding) {
+Json DiagnosticsOf(const Document& document, const vorncheck::Options& options, Encoding encoding) {
   Json list = Json::array();
   const auto& diagnostics = document.analysis.diagnostics;
   for (std::size_t i = 0; i < diagnostics.size() && i < kMostDiagnostics; ++i) {
-    list.push_back(DiagnosticJson(document, diagnostics[i], encoding));
+    list.push_back(DiagnosticJson(document, diagnostics[i], options, encoding));
   }
   if (diagnostics.size() > kMostDiagnostics) {
     const Diagnostic& last = diagnostics[kMostDiagnostics];
@@ -274,7 +274,7 @@ Json SymbolsOf(const Document& document, Encoding encoding) {
   return symbols;
 }
 
-Json CodeActionsIn(const Document& document, const Range& range, Encoding encoding) {
+Json CodeActionsIn(const Document& document, const Range& range, const vorncheck::Options& options, Encoding encoding) {
   Json actions = Json::array();
   const std::int64_t first = range.start.line + 1;
   const std::int64_t last = std::max(range.end.line, range.start.line) + 1;
@@ -286,7 +286,7 @@ Json CodeActionsIn(const Document& document, const Range& range, Encoding encodi
     actions.push_back({{"title", FixTitle(d, document.text.Line(d.line - 1))},
                        {"kind", "quickfix"},
                        {"isPreferred", true},
-                       {"diagnostics", Json::array({DiagnosticJson(document, d, encoding)})},
+                       {"diagnostics", Json::array({DiagnosticJson(document, d, options, encoding)})},
                        {"edit", {{"changes", {{document.uri, Json::array({edit})}}}}}});
   }
   return actions;

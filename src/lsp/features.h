@@ -21,11 +21,12 @@ struct Document {
 // The most diagnostics published for one document; one more says how many were left out.
 inline constexpr std::size_t kMostDiagnostics = 1000;
 
-// Checks the document's text anew.
-void Refresh(Document& document);
+// Checks the document's text anew, with the findings options enables.
+void Refresh(Document& document, const vorncheck::Options& options);
 
-// The parameters of textDocument/publishDiagnostics for the document.
-Json DiagnosticsOf(const Document& document, Encoding encoding);
+// The parameters of textDocument/publishDiagnostics for the document; with -Werror in options,
+// warnings are errors.
+Json DiagnosticsOf(const Document& document, const vorncheck::Options& options, Encoding encoding);
 // A Hover, or null where there is nothing to say.
 Json HoverAt(const Document& document, Position position, Encoding encoding);
 // The Locations of the declarations of the variable or the label lines of the label at position.
@@ -36,6 +37,6 @@ Json ReferencesAt(const Document& document, Position position, bool with_declara
 // The DocumentSymbols: the declarations and the labels.
 Json SymbolsOf(const Document& document, Encoding encoding);
 // The CodeActions of the findings with a fix-it on the lines of range.
-Json CodeActionsIn(const Document& document, const Range& range, Encoding encoding);
+Json CodeActionsIn(const Document& document, const Range& range, const vorncheck::Options& options, Encoding encoding);
 
 }  // namespace vornls

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "check/options.h"
 #include "lsp/framing.h"
 #include "lsp/server.h"
 
@@ -14,7 +15,7 @@ namespace vornls {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vornls [--stdio]\n"
+    "Usage: vornls [--stdio] [-WNAME] [-Wno-NAME] [-Werror]\n"
     "The VORN BASIC language server: speaks the Language Server Protocol on standard input\n"
     "and output, with vorncheck's findings as diagnostics, their fixes as code actions, hovers,\n"
     "definitions, references and document symbols of the program's variables and labels.\n"
@@ -23,6 +24,10 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  --stdio                    standard input and output (the only channel, and the default)\n"
     "  --clientProcessId=PID      accepted and not used\n"
+    "  -WNAME                     report the finding NAME, also one that is off by default\n"
+    "  -Wno-NAME                  do not report the warning NAME\n"
+    "  -Werror                    report every warning as an error\n"
+    "                             (the findings and their names: vorncheck --help)\n"
     "  --help                     this text\n"
     "  --version                  the version\n"
     "\n"
@@ -43,6 +48,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 int RunVornls(const std::vector<std::string>& args, int in, int out) {
+  vorncheck::Options options;
   for (const std::string& arg : args) {
     if (arg == "--help") {
       WriteAll(out, kHelp);
@@ -53,6 +59,12 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
       return 0;
     }
     if (arg == "--stdio" || arg.starts_with("--clientProcessId=")) continue;
+    if (arg.starts_with("-W") && arg.size() > 2) {
+      const std::string problem = vorncheck::ParseWarningOption(arg, options);
+      if (problem.empty()) continue;
+      std::fprintf(stderr, "vornls: %s\nTry 'vornls --help'.\n", problem.c_str());
+      return kBadUsage;
+    }
     std::fprintf(stderr, "vornls: unknown argument '%s'\nTry 'vornls --help'.\n", arg.c_str());
     return kBadUsage;
   }
@@ -60,7 +72,7 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
   Server server([&](const std::string& body) { written = written && WriteAll(out, Framed(body)); },
-                [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+                [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
   FdSource source(in);
   FrameReader reader(source);
   while (written && !server.Exited()) {

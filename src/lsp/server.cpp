@@ -43,7 +43,8 @@ bool WantsQuickFixes(const Json& params) {
 
 const char* Version() { return VORNLS_VERSION; }
 
-Server::Server(Send send, std::function<void(const std::string& line)> log) : send_(std::move(send)), log_(std::move(log)) {}
+Server::Server(Send send, std::function<void(const std::string& line)> log, vorncheck::Options options)
+    : send_(std::move(send)), log_(std::move(log)), options_(std::move(options)) {}
 
 void Server::Respond(const Json& id, Json result) {
   send_(Dumped({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}));
@@ -161,7 +162,7 @@ void Server::HandleRequest(const Json& id, const std::string& method, const Json
     return Respond(id, ReferencesAt(*document, *position, with != nullptr && with->is_boolean() && with->get<bool>(), encoding_));
   }
   if (method == "textDocument/documentSymbol") return Respond(id, SymbolsOf(*document, encoding_));
-  Respond(id, WantsQuickFixes(params) ? CodeActionsIn(*document, *range, encoding_) : Json::array());
+  Respond(id, WantsQuickFixes(params) ? CodeActionsIn(*document, *range, options_, encoding_) : Json::array());
 }
 
 void Server::HandleNotification(const std::string& method, const Json& params) {
@@ -181,7 +182,7 @@ void Server::HandleNotification(const std::string& method, const Json& params) {
 void Server::Publish(const Document& document) {
   send_(Dumped({{"jsonrpc", "2.0"},
                 {"method", "textDocument/publishDiagnostics"},
-                {"params", DiagnosticsOf(document, encoding_)}}));
+                {"params", DiagnosticsOf(document, options_, encoding_)}}));
 }
 
 void Server::Open(const Json& params) {
@@ -194,7 +195,7 @@ void Server::Open(const Json& params) {
   document.text = Text(*text);
   const Json* version = Member(*item, "version");
   document.version = version != nullptr && version->is_number_integer() ? version->get<std::int64_t>() : 0;
-  Refresh(document);
+  Refresh(document, options_);
   Publish(document);
 }
 
@@ -220,7 +221,7 @@ void Server::Change(const Json& params) {
   const Json* item = Member(params, "textDocument");
   const Json* version = item == nullptr ? nullptr : Member(*item, "version");
   if (version != nullptr && version->is_number_integer()) document->version = version->get<std::int64_t>();
-  Refresh(*document);
+  Refresh(*document, options_);
   Publish(*document);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/options.h"
 #include "lsp/features.h"
 #include "lsp/framing.h"
 #include "lsp/protocol.h"
@@ -23,8 +24,9 @@ const char* Version();
 class Server {
  public:
   using Send = std::function<void(const std::string& body)>;
-  // log takes one line of text for standard error.
-  Server(Send send, std::function<void(const std::string& line)> log);
+  // log takes one line of text for standard error; options are vorncheck's, for the findings
+  // reported and -Werror.
+  Server(Send send, std::function<void(const std::string& line)> log, vorncheck::Options options = {});
 
   // Handles one frame of the stream.
   void Handle(const Frame& frame);
@@ -51,6 +53,7 @@ class Server {
 
   Send send_;
   std::function<void(const std::string&)> log_;
+  vorncheck::Options options_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;

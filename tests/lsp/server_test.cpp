@@ -361,10 +361,42 @@ TEST(VornlsStream, CommandLine) {
   EXPECT_EQ(Serve("", {"--version"}).rest, "vornls (vornc) 1.0.0\n");
   const Served help = Serve("", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.rest.starts_with("Usage: vornls [--stdio]\n")) << help.rest;
+  EXPECT_TRUE(help.rest.starts_with("Usage: vornls [--stdio] [-WNAME] [-Wno-NAME] [-Werror]\n")) << help.rest;
   EXPECT_EQ(Serve("", {"--bogus"}).status, 2);
   // What VS Code's client library passes.
   EXPECT_EQ(Serve("", {"--stdio", "--clientProcessId=42"}).status, 1);
+  // vorncheck's -W options: an error cannot be turned off, a finding must exist.
+  EXPECT_EQ(Serve("", {"-Wno-undefined"}).status, 2);
+  EXPECT_EQ(Serve("", {"-Wbogus"}).status, 2);
+}
+
+TEST(VornlsStream, FindingsChosenOnTheCommandLine) {
+  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+  const std::string open =
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas","version":1,"text":"defint n;\nprint \"HI\";\n"}}})";
+  const std::string unused = R"({"range":)" + Range(0, 7, 8) +
+                             R"(,"severity":SEVERITY,"code":"unused","source":"vorncheck","message":"the variable 'n' is declared but never used"})";
+  const std::string fall_off = R"({"range":)" + Range(1, 0, 5) +
+                               R"(,"severity":SEVERITY,"code":"fall-off-end","source":"vorncheck","message":"control can run off the end of the program into the library block: the last statement is not 'end', 'stop', 'goto' or 'return'"})";
+  const auto with = [](std::string text, const char* severity) {
+    for (std::size_t at = text.find("SEVERITY"); at != std::string::npos; at = text.find("SEVERITY")) text.replace(at, 8, severity);
+    return text;
+  };
+  struct OptionsRow {
+    std::vector<std::string> args;
+    std::string diagnostics;
+  };
+  const OptionsRow rows[] = {
+      {{}, "[" + with(fall_off, "2") + "]"},
+      {{"-Wunused"}, "[" + with(unused, "2") + "," + with(fall_off, "2") + "]"},
+      {{"-Wunused", "-Wno-fall-off-end", "-Werror"}, "[" + with(unused, "1") + "]"},
+  };
+  for (const OptionsRow& row : rows) {
+    SCOPED_TRACE(row.args.size());
+    const Served served = Serve(Framed(init) + Framed(open), row.args);
+    ASSERT_EQ(served.messages.size(), 2u);
+    EXPECT_EQ(Json::parse(served.messages[1]), Json::parse(Published(row.diagnostics)));
+  }
 }
 
 // A text of bytes as a JSON string can carry it: each byte from 128 up as the code point of its
