@@ -62,9 +62,11 @@ inline constexpr int kMostHeaderLines = 32;
 class FrameReader {
  public:
   explicit FrameReader(ByteSource& source) : source_(source) {}
+  // The next frame of the stream.
   Frame Next();
 
  private:
+  // The next chunk of the stream into the buffer, the next header line, the next body.
   bool Fill();
   bool ReadLine(std::string& line, bool& too_long);
   bool ReadBody(std::uint64_t length, std::string& body);

@@ -39,15 +39,21 @@ class Server {
   [[nodiscard]] int ExitStatus() const { return shutdown_ ? kExitClean : kExitWithoutShutdown; }
 
  private:
+  // Answers a request: initialize, shutdown, and the requests about a document.
   void HandleRequest(const Json& id, const std::string& method, const Json& params);
+  // Takes a notification: exit, and the opening, changing and closing of documents.
   void HandleNotification(const std::string& method, const Json& params);
+  // The result of initialize: the capabilities, with the position encoding chosen.
   Json Initialize(const Json& params);
+  // didOpen, didChange and didClose: each ends with the document's diagnostics published.
   void Open(const Json& params);
   void Change(const Json& params);
   void Close(const Json& params);
   void Publish(const Document& document);
+  // The open document that params.textDocument.uri names, or nullptr.
   Document* DocumentOf(const Json& params);
 
+  // Sends the response to request id with result, or with an error.
   void Respond(const Json& id, Json result);
   void Fail(const Json& id, ErrorCode code, const std::string& message);
 

@@ -46,6 +46,7 @@ class Text {
   void Replace(std::size_t from, std::size_t to, std::string_view replacement);
 
  private:
+  // Finds where each line begins.
   void FindLines();
 
   std::string text_;
