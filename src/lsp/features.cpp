@@ -81,7 +81,9 @@ std::string_view DeclarationMeaning(Statement statement) {
   }
 }
 
-std::string LineList(const std::vector<std::int64_t>& lines) {
+// The lines, in order and each once: "3", "3 and 5", "3, 5 and 9", at most kMostListed.
+std::string LineList(std::vector<std::int64_t> lines) {
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   std::string list;
   for (std::size_t i = 0; i < lines.size() && i < kMostListed; ++i) {
     if (i != 0) list += i + 1 == lines.size() ? " and " : ", ";
@@ -91,15 +93,23 @@ std::string LineList(const std::vector<std::int64_t>& lines) {
   return list;
 }
 
+// "line 3" or "lines 3 and 5".
+std::string Lines(std::vector<std::int64_t> lines) {
+  const bool one = std::all_of(lines.begin(), lines.end(), [&](std::int64_t line) { return line == lines.front(); });
+  return (one ? "line " : "lines ") + LineList(std::move(lines));
+}
+
 std::string Times(std::size_t count) { return count == 1 ? "1 time" : std::to_string(count) + " times"; }
 
 std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
   std::string text = "variable " + Quoted(analysis.NameOf(here)) + "\n";
   std::vector<std::int64_t> lookups;
+  std::vector<std::int64_t> operands;
   bool any_declaration = false;
   for (const std::uint32_t i : SameName(analysis, here)) {
     const Occurrence& o = analysis.occurrences[i];
     if (o.kind == OccurrenceKind::kLookup) lookups.push_back(o.place.line);
+    if (o.kind == OccurrenceKind::kOperand) operands.push_back(o.place.line);
     if (o.kind != OccurrenceKind::kDeclaration) continue;
     any_declaration = true;
     text += std::string(vorncheck::StatementWordOf(o.statement)) + " at line " + std::to_string(o.place.line) + ": " +
@@ -121,7 +131,10 @@ std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
       break;
     default:
       text += lookups.empty() ? "looked up by no line"
-                              : "looked up at line" + std::string(lookups.size() == 1 ? " " : "s ") + LineList(lookups);
+                              : "looked up at " + Lines(lookups);
+      if (!operands.empty()) {
+        text += ", compared by if at " + Lines(operands);
+      }
       break;
   }
   return text;
@@ -138,11 +151,11 @@ std::string LabelHover(const Analysis& analysis, const Occurrence& here) {
   if (defined.empty()) {
     text += "no line defines it\n";
   } else {
-    text += "defined at line" + std::string(defined.size() == 1 ? " " : "s ") + LineList(defined);
+    text += "defined at " + Lines(defined);
     text += defined.size() > 1 ? " (more than once, which the assembler refuses)\n" : "\n";
   }
   text += "jumped to " + Times(jumps.size());
-  if (!jumps.empty()) text += ", from line" + std::string(jumps.size() == 1 ? " " : "s ") + LineList(jumps);
+  if (!jumps.empty()) text += ", from " + Lines(jumps);
   return text;
 }
 

@@ -136,7 +136,7 @@ const std::vector<Row>& Rows() {
        {At(1, "textDocument/hover", 3, 6), At(2, "textDocument/hover", 4, 3), At(3, "textDocument/definition", 3, 6),
         At(4, "textDocument/references", 4, 3, R"(,"context":{"includeDeclaration":true})"),
         At(5, "textDocument/references", 0, 8, R"(,"context":{"includeDeclaration":false})"),
-        At(6, "textDocument/definition", 3, 9)},
+        At(6, "textDocument/definition", 3, 9), At(7, "textDocument/hover", 0, 7)},
        {Published("[]"),
         Result(1, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\ndeclared at this point: yes", Range(3, 6, 7))),
         Result(2, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\nif and if.b look nothing up: the "
@@ -147,7 +147,10 @@ const std::vector<Row>& Rows() {
                       Location(Range(3, 6, 7)) + "," + Location(Range(4, 3, 4)) + "]"),
         Result(5, "[" + Location(Range(1, 4, 5)) + "," + Location(Range(3, 4, 5)) + "," + Location(Range(3, 6, 7)) + "," +
                       Location(Range(4, 3, 4)) + "]"),
-        Result(6, "null")}},
+        Result(6, "null"),
+        Result(7, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\nlooked up at lines 2 and 4, "
+                        "compared by if at line 5",
+                        Range(0, 7, 8)))}},
       {"a label: where it is defined, the jumps to it, symbols", "{}", kLoop,
        {At(1, "textDocument/hover", 4, 16), At(2, "textDocument/definition", 5, 6), At(3, "textDocument/hover", 2, 0),
         At(4, "textDocument/references", 2, 1, R"(,"context":{"includeDeclaration":false})"),
