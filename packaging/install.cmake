@@ -13,6 +13,10 @@ if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)
   list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md)
 endif()
+# vornls, the language server, where its JSON library is installed.
+if(TARGET vornls)
+  list(APPEND vornc_programs vornls)
+endif()
 # vornasm, the assembler, likewise.
 if(TARGET vornasm)
   list(APPEND vornc_programs vornasm)

@@ -2,9 +2,9 @@
 // file gives .bas documents that hold VORN BASIC their language, and starts the language server
 // vornls for VORN BASIC documents when it is installed.
 //
-// vornls comes with a later release of vornc. Until it is installed, and when the client
-// library (npm's vscode-languageclient, installed by `npm install` in this folder) is missing,
-// the extension only highlights: it says so once in its output channel and starts nothing.
+// vornls is installed with vornc. Where it is not found, and when the client library (npm's
+// vscode-languageclient, installed by `npm install` in this folder) is missing, the extension
+// only highlights: it says so once in its output channel and starts nothing.
 'use strict';
 
 const fs = require('fs');

@@ -98,6 +98,8 @@ class FileCheck::State final : public vornc::CompileListener {
   State& operator=(const State&) = delete;
 
   bool Open();
+  bool OpenText(std::string_view text);
+  void Listen(LineObserver* observer) { observer_ = observer; }
   void Check(AnnotatedOutput* annotated, CompiledProgram* compiled);
   std::string_view LineText(std::int64_t line);
 
@@ -159,6 +161,7 @@ class FileCheck::State final : public vornc::CompileListener {
   std::vector<std::pair<std::uint64_t, std::string>> annotated_lines_;
   std::uint64_t library_offset_ = 0;
   bool annotating_ = false;
+  LineObserver* observer_ = nullptr;
 };
 
 bool FileCheck::State::Open() {
@@ -190,6 +193,24 @@ bool FileCheck::State::Open() {
     return false;
   }
   size_ = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+bool FileCheck::State::OpenText(std::string_view text) {
+  fd_ = ::memfd_create("vorncheck-text", MFD_CLOEXEC);
+  for (std::size_t done = 0; fd_ >= 0 && done < text.size();) {
+    const ssize_t put = ::write(fd_, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ::close(fd_), fd_ = -1;
+    done += put > 0 ? static_cast<std::size_t>(put) : 0;
+  }
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) ::close(fd_), fd_ = -1;
+  if (fd_ < 0) {
+    result_.readable = false;
+    result_.problem = std::strerror(errno);
+    return false;
+  }
+  size_ = text.size();
   return true;
 }
 
@@ -304,6 +325,7 @@ void FileCheck::State::LineEnds(std::uint64_t output_offset) {
 // its scans change only Token and Cursor, which the next line's first scan sets anew.
 void FileCheck::State::CheckLine() {
   ReadLineFacts(facts_);
+  if (observer_ != nullptr) observer_->LineRead(line_, facts_);
   switch (facts_.statement) {
     case Statement::kNone:
       CheckPassedOver();
@@ -597,12 +619,14 @@ void FileCheck::State::CheckLeftovers() {
     found->second.push_back(column);
   }
   std::string reads;
+  std::vector<Note> related;
   for (const auto& [owner, columns] : by_owner) {
     if (!reads.empty()) reads += ", ";
     if (owner > 0) {
       std::string chars;
       for (const int column : columns) chars += static_cast<char>(LineBuffer.at[static_cast<std::size_t>(column)]);
       reads += Quoted(chars) + " left at " + ColumnList(columns) + " by line " + std::to_string(owner);
+      related.push_back({owner, columns.front(), columns.back(), Quoted(chars) + " left here"});
     } else if (owner == 0) {
       reads += "code 0 at " + ColumnList(columns) + ", where no line reached";
     } else if (owner == -1) {
@@ -652,6 +676,7 @@ void FileCheck::State::CheckLeftovers() {
   if (!options_.Enabled(Finding::kLeftover)) return;
   Diagnostic& d = AddDiagnostic(Finding::kLeftover, PlaceOf(first, last), std::move(text));
   d.fixit = fixit;
+  d.related = std::move(related);
 }
 
 // The pieces vornc writes into the assembly as they stand: a NUL or other control character in
@@ -869,6 +894,13 @@ FileCheck::~FileCheck() = default;
 const CheckResult& FileCheck::Run(AnnotatedOutput* annotated, CompiledProgram* compiled) {
   state_ = std::make_unique<State>(name_, options_, result_);
   if (state_->Open()) state_->Check(annotated, compiled);
+  return result_;
+}
+
+const CheckResult& FileCheck::RunOnText(std::string_view text, LineObserver* observer) {
+  state_ = std::make_unique<State>(name_, options_, result_);
+  state_->Listen(observer);
+  if (state_->OpenText(text)) state_->Check(nullptr, nullptr);
   return result_;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/diagnostics.h"
+#include "check/line_facts.h"
 #include "check/options.h"
 
 namespace vorncheck {
@@ -42,6 +43,14 @@ struct CheckResult {
   std::int64_t lines = 0;
 };
 
+// Hears the pieces of each line as the check reads them, for a tool that indexes the program
+// (an editor's language server). The pieces are views valid only during the call.
+class LineObserver {
+ public:
+  virtual ~LineObserver() = default;
+  virtual void LineRead(std::int64_t line, const LineFacts& facts) = 0;
+};
+
 class FileCheck {
  public:
   FileCheck(std::string name, const Options& options);
@@ -52,6 +61,10 @@ class FileCheck {
   // Checks the file; with annotated, also writes its annotated assembly there, and with
   // compiled, keeps vornc's output and its lines there.
   const CheckResult& Run(AnnotatedOutput* annotated = nullptr, CompiledProgram* compiled = nullptr);
+
+  // Checks text, a whole source held in memory (an editor's document, which the file's name
+  // only names), telling observer the pieces of each line.
+  const CheckResult& RunOnText(std::string_view text, LineObserver* observer = nullptr);
 
   // Drops every finding but those of one kind.
   void KeepOnly(Finding finding);

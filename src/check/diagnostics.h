@@ -36,6 +36,9 @@ struct Diagnostic {
   std::string text;
   std::optional<FixIt> fixit;
   std::vector<Note> notes;
+  // Places the text names without a note of their own (the earlier lines that left the
+  // characters a scan read behind its line), for editors; the text and JSON forms leave them out.
+  std::vector<Note> related;
 };
 
 // Looks up the text of a line of the file, as vornc read it (at most 255 characters).

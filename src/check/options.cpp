@@ -4,9 +4,6 @@
 
 namespace vorncheck {
 
-namespace {
-
-// Reads -WNAME, -Wno-NAME and -Werror; returns "" or what is wrong.
 std::string ParseWarningOption(std::string_view arg, Options& options) {
   std::string_view name = arg.substr(2);
   if (name == "error") {
@@ -28,8 +25,6 @@ std::string ParseWarningOption(std::string_view arg, Options& options) {
   options.enabled[static_cast<std::size_t>(*finding)] = !off;
   return "";
 }
-
-}  // namespace
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
   bool only_files = false;

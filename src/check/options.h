@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/findings.h"
@@ -27,6 +28,9 @@ struct Options {
 
 // Reads the arguments after the program's name into options; returns "" or what is wrong.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);
+
+// Reads one -WNAME, -Wno-NAME or -Werror into options; returns "" or what is wrong.
+std::string ParseWarningOption(std::string_view arg, Options& options);
 
 // The text of --help.
 std::string HelpText();
