@@ -37,12 +37,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cross compiler from VORN BASIC to MC6800 
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "vornc translates programs written in VORN BASIC, a small line-oriented BASIC,\n"
   "into assembly source text for the Motorola MC6800. vorncheck says what the\n"
-  "compiler does with each line; vornasm assembles the text into S-records,\n"
-  "Intel HEX or a raw binary, with a target monitor for a machine with an\n"
-  "MC6850 ACIA; vornsim runs programs and images on a simulated MC6800. The\n"
-  "package holds the programs, their manual pages, the guides and example\n"
-  "programs, and the highlighting of VORN BASIC for Vim, Neovim and VS Code\n"
-  "(a TextMate grammar).")
+  "compiler does with each line, and vornls tells editors the same as a\n"
+  "language server. vornasm assembles the text into S-records, Intel HEX or a\n"
+  "raw binary, with a target monitor for a machine with an MC6850 ACIA; vornsim\n"
+  "runs programs and images on a simulated MC6800. The package holds the\n"
+  "programs, their manual pages, the guides and example programs, and the\n"
+  "highlighting of VORN BASIC for Vim, Neovim and VS Code (a TextMate grammar).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
