@@ -4,6 +4,7 @@
 // Each program is started with fork and exec and reaped with wait4, which gives its wall time
 // and its peak resident set size; this runner stays small, so a child's peak is its own.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +33,7 @@ struct Options {
 struct Sample {
   double ms = 0;         // wall time
   long max_rss_kib = 0;  // peak resident set size
+  double cpu_ms = 0;     // user and system time of the program and its children
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -58,13 +60,27 @@ Sample Run(const std::vector<std::string>& args, const std::string& stdout_path 
   if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4 failed");
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("'" + args[0] + "' failed");
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
+          ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
-double Median(std::vector<Sample> samples) {
-  std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
-  const std::size_t mid = samples.size() / 2;
-  return samples.size() % 2 == 1 ? samples[mid].ms : (samples[mid - 1].ms + samples[mid].ms) / 2;
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double Median(const std::vector<Sample>& samples) {
+  std::vector<double> values;
+  for (const Sample& s : samples) values.push_back(s.ms);
+  return MedianOf(values);
+}
+
+double MedianCpu(const std::vector<Sample>& samples) {
+  std::vector<double> values;
+  for (const Sample& s : samples) values.push_back(s.cpu_ms);
+  return MedianOf(values);
 }
 
 long MaxRss(const std::vector<Sample>& samples) {
@@ -154,6 +170,54 @@ void Throughput(const Options& options) {
   Remove(output);
 }
 
+// The first count processors this process may use, as a list for taskset -c.
+std::string FirstProcessors(int count) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) Fail("sched_getaffinity failed");
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu) {
+    if (!CPU_ISSET(cpu, &set)) continue;
+    if (!list.empty()) list += ',';
+    list += std::to_string(cpu);
+    --count;
+  }
+  return count == 0 ? list : "";
+}
+
+// The 1,000,000-line program as a file against the same program through a pipe (which vornc
+// compiles with the line loop alone), pinned by taskset -c to 1, 2, 3 and 4 processors and not
+// pinned: the file must never be slower. Both forms run through sh -c, so each pays the same
+// start-up; the CPU time is that of everything the shell started.
+void FileAgainstPipe(const Options& options) {
+  const std::string source = options.workdir + "/pinned.bas";
+  const std::string output = options.workdir + "/pinned.asm";
+  Generate(options, {std::to_string(options.lines)}, source, output);
+  std::printf("File against pipe: %lld-line program; medians of %d alternating runs\n", options.lines, options.runs);
+  std::printf("  %-10s %9s %9s %7s %11s %11s  %s\n", "processors", "file ms", "pipe ms", "ratio", "file CPU ms",
+              "pipe CPU ms", "file RSS MiB");
+  for (int count = 1; count <= 5; ++count) {
+    const bool pinned = count <= 4;
+    const std::string list = pinned ? FirstProcessors(count) : "";
+    if (pinned && list.empty()) continue;  // the process may not use that many
+    const std::string pin = pinned ? "taskset -c " + list + " " : "";
+    const std::string file_command = pin + "'" + options.vornc + "' '" + source + "' '" + output + "'";
+    const std::string pipe_command = "cat '" + source + "' | " + pin + "'" + options.vornc + "' /dev/stdin '" + output + "'";
+    std::vector<Sample> file, pipe;
+    for (int i = 0; i < options.runs; ++i) {
+      file.push_back(Run({"sh", "-c", file_command}));
+      pipe.push_back(Run({"sh", "-c", pipe_command}));
+    }
+    const double f = Median(file), p = Median(pipe);
+    std::printf("  %-10s %9.1f %9.1f %7.2f %11.1f %11.1f  %.2f   (file never slower: %s)\n",
+                pinned ? std::to_string(count).c_str() : "all", f, p, f / p, MedianCpu(file), MedianCpu(pipe),
+                static_cast<double>(MaxRss(file)) / 1024, Verdict(f / p <= 1.02));
+    std::printf("  %-10s file [%s]  pipe [%s]\n", "", Times(file).c_str(), Times(pipe).c_str());
+  }
+  Remove(source);
+  Remove(output);
+}
+
 void StartUp(const Options& options) {
   const std::string source = options.workdir + "/small.bas";
   const std::string output = options.workdir + "/small.asm";
@@ -223,6 +287,7 @@ int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   ::mkdir(options.workdir.c_str(), 0755);
   Throughput(options);
+  FileAgainstPipe(options);
   StartUp(options);
   Scaling(options);
   return 0;

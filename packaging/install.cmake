@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 
 # Every program P comes with its manual page man/P.1; a new program needs only its name here.
 # vornsim, the simulator, is built only where its sources are present.
-set(vornc_programs vornc)
+set(vornc_programs vornc vorncheck)
 set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUAGE.md
     ${PROJECT_SOURCE_DIR}/docs/EDITORS.md)
 if(TARGET vornsim)

@@ -13,6 +13,10 @@
 //   that names a file of examples/, the program must be that file.
 // - A program shows its asm block, its console block or both; one that does not compile to the
 //   end must show its console block, since the status of a command is 0 unless it says so.
+// - vorncheck has nothing to say about a ```basic program. A ```basic flawed block shows a
+//   pitfall, and vorncheck reports at least one finding on it; a ```basic fragment is a correct
+//   piece of a program, which may jump to labels outside it and need not end.
+// - A console command "$ vorncheck ARGS" checks the program, written to its last argument.
 //
 // Blocks of other kinds (```text, plain ```) are not run.
 //
@@ -204,6 +208,7 @@ TerminalRun RunInTerminal(const std::string& program, const std::vector<std::str
 // The built program that a command names; empty when it is not built.
 std::string ProgramPath(const std::string& name) {
   if (name == "vornc") return VORNC_PATH;
+  if (name == "vorncheck") return VORNCHECK_PATH;
 #ifdef VORNSIM_PATH
   if (name == "vornsim") return VORNSIM_PATH;
 #endif
@@ -244,17 +249,20 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
     ASSERT_FALSE(ProgramPath(command.argv[0]).empty()) << "unknown program " << command.argv[0];
   }
 
-  // The compile is the first vornc command; the program goes to its source file.
+  // The compile is the first vornc command; the program goes to its source file. Without one,
+  // the first vorncheck command checks it, in the file named last.
   const Command* compile = nullptr;
+  const Command* check = nullptr;
   for (const Command& command : commands) {
-    if (command.argv[0] == "vornc") {
-      compile = &command;
-      break;
-    }
+    if (command.argv[0] == "vornc" && compile == nullptr) compile = &command;
+    if (command.argv[0] == "vorncheck" && check == nullptr) check = &command;
   }
   TempDir dir;
-  if (example.basic) {
-    ASSERT_NE(compile, nullptr) << "a program needs a vornc command";
+  if (example.basic && compile == nullptr && check != nullptr) {
+    ASSERT_GE(check->argv.size(), 2U) << "the vorncheck command needs a source";
+    dir.Write(check->argv.back(), CrLf(example.basic->lines));
+  } else if (example.basic) {
+    ASSERT_NE(compile, nullptr) << "a program needs a vornc or vorncheck command";
     ASSERT_GE(compile->argv.size(), 3U) << "the vornc command needs a source and an output";
     dir.Write(compile->argv[1], CrLf(example.basic->lines));
     // A program shown under the name of a bundled example must be that example.
@@ -273,7 +281,7 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
     EXPECT_EQ(run.status, command.status) << "the exit status of " << CommandLine(command);
   }
 
-  if (!example.basic || !example.assembly) return;
+  if (!example.basic || !example.assembly || compile == nullptr) return;
   const std::string written = ReadFile(dir.Path() / compile->argv[2]);
   const std::string shown = CrLf(example.assembly->lines);
   if (example.assembly->info == "file") {
@@ -287,6 +295,35 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
     body.resize(body.size() - Library().size());
   }
   EXPECT_EQ(body, shown);
+}
+
+// What vorncheck says about each program of the guide: nothing about a correct one, at least
+// one finding about one that shows a pitfall.
+TEST_P(GuideExample, IsCheckedAsItIsMeant) {
+  const Example& example = GetParam();
+  if (!example.basic) return;  // a console block alone
+  SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " + example.heading);
+  const std::string kind = example.basic->info;
+  ASSERT_TRUE(kind.empty() || kind == "flawed" || kind == "fragment") << "unknown basic " << kind;
+  // An example that shows vorncheck's own screen is checked by it exactly.
+  if (example.console && example.console->lines.size() > 0 && example.console->lines[0].starts_with("$ vorncheck ")) return;
+  TempDir dir;
+  dir.Write("prog.bas", CrLf(example.basic->lines));
+  std::vector<std::string> args = {"-q", "prog.bas"};
+  if (kind == "fragment") args.insert(args.begin(), "-Wno-fall-off-end");
+  const testing_support::ChildRun run =
+      testing_support::RunChild(VORNCHECK_PATH, args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+  std::vector<std::string> findings;
+  for (const std::string& line : SplitLines(run.err)) {
+    if (line.find(": warning: ") == std::string::npos && line.find(": error: ") == std::string::npos) continue;
+    if (kind == "fragment" && line.ends_with("[-Wundefined-label]")) continue;  // a label outside it
+    findings.push_back(line);
+  }
+  if (kind == "flawed") {
+    EXPECT_FALSE(findings.empty()) << "vorncheck finds nothing wrong with a flawed example";
+  } else {
+    EXPECT_EQ(Joined(findings), "") << "vorncheck has findings on a correct example";
+  }
 }
 
 std::string ExampleName(const testing::TestParamInfo<Example>& info) {
@@ -328,7 +365,10 @@ void PrintTo(const AssemblerExample& example, std::ostream* os) { *os << "docs/A
 std::vector<AssemblerExample> AssemblerExamples() {
   std::vector<AssemblerExample> examples;
   std::vector<Block> files;
-  for (const auto& [heading, block] : FencedBlocks(kAssemblerGuide)) {
+  for (const auto& entry : FencedBlocks(kAssemblerGuide)) {
+    // Named, not bound: clang++ 14 lets no lambda refer to a structured binding.
+    const std::string& heading = entry.first;
+    const Block& block = entry.second;
     if (block.kind == "asm" && !block.info.empty()) {
       const std::string& info = block.info;  // clang before 16 lets no lambda capture a structured binding
       std::erase_if(files, [&](const Block& file) { return file.info == info; });

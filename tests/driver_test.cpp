@@ -22,9 +22,7 @@ const std::string kUsage = "Usage: vornc.exe file[.bas] file[.asm] [/CMD]\r\n";
 
 // The console of a run that ends normally: counters for lines 1..lines, the report, the end.
 std::string FinishedConsole(int lines, const std::string& report_entries = "") {
-  std::string console = Banner();
-  for (int i = 1; i <= lines; ++i) console += "Line: " + std::to_string(i) + "\r";
-  return console + "\r\nDefined variables:\r\n" + report_entries + "\r\nCompiling finished.\r\n";
+  return Banner() + testing_support::Progress(lines) + "\r\nDefined variables:\r\n" + report_entries + "\r\nCompiling finished.\r\n";
 }
 
 bool FolderIsEmpty(const std::filesystem::path& dir) { return std::filesystem::is_empty(dir); }

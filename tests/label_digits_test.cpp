@@ -1,5 +1,5 @@
 // Label digits must be the number written out, whatever order the numbers are asked for in.
-#include "codegen/label_digits.h"
+#include "common/label_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,22 @@ TEST(LabelDigitsTest, APieceKeepsItsSlack) {
   // Reading the slack behind the longest number stays inside the kept digits.
   std::string read(piece.data(), piece.size() + vornc::kPieceSlack);
   EXPECT_EQ(read.substr(0, piece.size()), "9223372036854775807");
+}
+
+}  // namespace
+
+namespace {
+
+// The one decimal writer, at the ends of the 64-bit range and around each carry.
+TEST(DecimalTest, WritesEveryNumberAsToStringDoes) {
+  std::vector<std::int64_t> numbers = {0, -1, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  for (std::int64_t power = 1; power <= INT64_MAX / 10; power *= 10) {
+    for (std::int64_t n : {power - 1, power, -power, 1 - power}) numbers.push_back(n);
+  }
+  for (std::int64_t n : numbers) {
+    char digits[vornc::kMostDecimalChars];
+    EXPECT_EQ(std::string(digits, vornc::WriteDecimal(digits, n)), std::to_string(n));
+  }
 }
 
 }  // namespace

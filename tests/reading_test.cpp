@@ -8,6 +8,7 @@
 
 #include "driver/source_file.h"
 #include "scanner/scanner.h"
+#include "support/line_buffer.h"
 #include "support/run_program.h"
 
 namespace vornc {
@@ -15,19 +16,8 @@ namespace {
 
 // Reads bytes by the reading rules and returns the lines stored in LineBuffer.
 std::vector<std::string> ReadLines(const std::string& bytes) {
-  testing_support::TempDir dir;
-  auto path = dir.Write("source", bytes);
-  int fd = ::open(path.c_str(), O_RDONLY);
-  EXPECT_GE(fd, 0);
-  static SourceFile source;
-  source.Attach(fd, "source");
-  ResetScanner();
   std::vector<std::string> lines;
-  while (!source.AtEnd()) {
-    source.ReadLine();
-    lines.emplace_back(reinterpret_cast<const char*>(&LineBuffer.at[1]), LineBuffer.length);
-  }
-  ::close(fd);
+  for (const reference::ReadLine& read : testing_support::ReadAllLines(bytes)) lines.push_back(read.positions.substr(0, read.length));
   return lines;
 }
 

@@ -1,5 +1,5 @@
-// The scanners against a plain reading of their rules, one position at a time, on random lines
-// stored over what earlier lines left, from random starts, with every delimiter they are given.
+// The scanners against their plain reading, one position at a time (reference::Scan), on random
+// lines stored over what earlier lines left, from random starts, with every delimiter.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,37 +8,16 @@
 #include <unistd.h>
 
 #include "driver/source_file.h"
+#include "reference/plain_rules.h"
 #include "scanner/scanner.h"
+#include "support/line_buffer.h"
 #include "support/run_program.h"
 
 namespace vornc {
 namespace {
 
-// The character at a position as the rules see it: the line buffer, its guards, then code 0.
-unsigned char At(int position) {
-  return position >= 0 && position < kFirstOutsidePosition ? LineBuffer.at[static_cast<std::size_t>(position)] : 0;
-}
-
-struct Piece {
-  std::string token;
-  int cursor;
-};
-
-// Skip blanks; take the first character whatever it is; go on while the next position is in
-// the line and holds no delimiter (and, for an operand, no code below '0').
-Piece ScanByTheRules(int start, char delimiter, bool operand) {
-  int p = start;
-  while (At(p) == ' ') ++p;
-  std::string token(1, static_cast<char>(At(p)));
-  int n = p + 1;
-  if (p <= LineBuffer.length) {
-    while (n <= LineBuffer.length && !(operand && At(n) < '0') && At(n) != static_cast<unsigned char>(delimiter)) {
-      token += static_cast<char>(At(n));
-      ++n;
-    }
-  }
-  return {token, n + 1};
-}
+using reference::CharAt;
+using testing_support::StoreLine;
 
 // Makes that many scans in a row from start, each with a random delimiter and scanner, and checks
 // each against the rules: the piece, Cursor and the character that stopped it.
@@ -47,7 +26,7 @@ void ExpectScansByTheRules(std::mt19937& random, int start, int scans, int line_
   for (int scan = 0; scan < scans; ++scan) {
     const char delimiter = delimiters[random() % delimiters.size()];
     const bool operand = random() % 2 == 0;
-    const Piece expected = ScanByTheRules(start, delimiter, operand);
+    const reference::ScannedPiece expected = reference::Scan(start, delimiter, operand);
     if (operand) {
       ScanOperand(start, delimiter);
     } else {
@@ -55,15 +34,9 @@ void ExpectScansByTheRules(std::mt19937& random, int start, int scans, int line_
     }
     ASSERT_EQ(std::string(Token), expected.token) << "line " << line_number << " start " << start;
     ASSERT_EQ(Cursor, expected.cursor) << "line " << line_number << " start " << start;
-    ASSERT_EQ(StopChar(), At(Cursor - 1)) << "line " << line_number;
+    ASSERT_EQ(StopChar(), CharAt(Cursor - 1)) << "line " << line_number;
     start = Cursor;
   }
-}
-
-void StoreLine(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
-  LineBuffer.length = static_cast<int>(line.size());
-  ReadLineFromBuffer();
 }
 
 TEST(ScannerReferenceTest, RandomScansAgreeWithTheRules) {

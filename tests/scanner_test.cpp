@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "scanner/scanner.h"
+#include "support/line_buffer.h"
 
 namespace vornc {
 namespace {
 
-// Stores a line as a read does: positions 1 to its length, the rest left as it was.
-void StoreLine(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
-  LineBuffer.length = static_cast<int>(line.size());
-  ReadLineFromBuffer();
-}
+using testing_support::StoreLine;
 
 enum class Scanner { kWord, kOperand };
 constexpr int kFromCursor = -1;

@@ -271,9 +271,7 @@ TEST_P(StatementTest, CompilesExactly) {
   } else {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, Prologue() + CrLf(c.written));
-    std::string console = Banner();
-    for (std::size_t i = 1; i <= c.source.size(); ++i) console += "Line: " + std::to_string(i) + "\r";
-    EXPECT_EQ(result.console, console + c.stop + "\r\n");
+    EXPECT_EQ(result.console, Banner() + testing_support::Progress(static_cast<int>(c.source.size())) + c.stop + "\r\n");
   }
 }
 

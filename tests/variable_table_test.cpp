@@ -6,12 +6,16 @@
 #include <string>
 
 #include "driver/run.h"
+#include "support/test_pieces.h"
 
 namespace {
 
-using vornc::AddVariable;
-using vornc::IsDeclared;
 using vornc::VariableTable;
+
+// The table takes pieces, which have slack behind them.
+void AddVariable(std::string_view name, char kind) { vornc::AddVariable(testing_support::PaddedPiece(name), kind); }
+
+bool IsDeclared(std::string_view name) { return vornc::IsDeclared(testing_support::PaddedPiece(name)); }
 
 class VariableTableTest : public testing::Test {
  protected:

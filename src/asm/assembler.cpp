@@ -5,6 +5,7 @@
 
 #include "asm/expression.h"
 #include "asm/line_fields.h"
+#include "asm/words.h"
 
 namespace mcasm {
 
@@ -43,40 +44,24 @@ std::string Hex4(std::uint32_t value) {
   return text;
 }
 
-// The directives, besides the instructions and int.
-enum class Directive : std::uint8_t { kNone, kEnd, kDb, kDw, kFcc, kRmb, kOrg, kEqu, kInt };
-
-Directive DirectiveOf(std::string_view word) {
-  if (SameWord(word, "end")) return Directive::kEnd;
-  if (SameWord(word, "db") || SameWord(word, "fcb")) return Directive::kDb;
-  if (SameWord(word, "dw") || SameWord(word, "fdb")) return Directive::kDw;
-  if (SameWord(word, "fcc")) return Directive::kFcc;
-  if (SameWord(word, "rmb")) return Directive::kRmb;
-  if (SameWord(word, "org")) return Directive::kOrg;
-  if (SameWord(word, "equ")) return Directive::kEqu;
-  if (SameWord(word, "int")) return Directive::kInt;
-  return Directive::kNone;
-}
-
 // A line as read once before the passes: its fields as offsets into the line, what its
 // mnemonic names, and what the first pass found out about it.
 struct ParsedLine {
-  const char* problem = nullptr;  // what is wrong with the layout, if anything
-  std::uint32_t label_size = 0;   // the label is the line's first label_size characters
+  std::uint32_t label_size = 0;  // the label is the line's first label_size characters
   std::uint32_t mnemonic_at = 0;
   std::uint32_t operand_at = 0;
   std::uint32_t operand_size = 0;
+  // For a line that the first pass settled (it knew every value of the instruction or data
+  // line), the number of its bytes, kept from there: what the second pass would assemble.
+  std::uint32_t kept_size = 0;
   std::uint16_t mnemonic_size = 0;
+  LayoutProblem problem = LayoutProblem::kNone;
   std::uint8_t instruction = 0;  // 1 + the index of the mnemonic's instruction, or 0
   Directive directive = Directive::kNone;
   Mode mode = Mode::kExtended;  // the addressing mode the first pass chose
   bool has_operand = false;
   bool failed = false;  // the first pass found an error on the line
-  // The first pass knew every value of the instruction or data line: its bytes, kept from
-  // there, are what the second pass would assemble.
   bool settled = false;
-  std::uint32_t kept_at = 0;  // where its bytes begin among the kept ones
-  std::uint32_t kept_size = 0;
 };
 
 ParsedLine Parse(std::string_view text) {
@@ -90,8 +75,8 @@ ParsedLine Parse(std::string_view text) {
   parsed.operand_at = offset(fields.operand);
   parsed.operand_size = static_cast<std::uint32_t>(fields.operand.size());
   parsed.has_operand = fields.has_operand;
-  parsed.directive = DirectiveOf(fields.mnemonic);
-  if (parsed.directive == Directive::kNone) parsed.instruction = InstructionNumber(FindInstruction(fields.mnemonic));
+  parsed.directive = fields.word.directive;
+  parsed.instruction = InstructionNumber(fields.word.instruction);
   return parsed;
 }
 
@@ -112,6 +97,7 @@ struct Assembler {
   Assembly& assembly;
   std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
   std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
+  std::size_t kept_next = 0;                    // the next of them for the second pass
   bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
@@ -470,7 +456,7 @@ struct Assembler {
     if (parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt) {
       image.instruction_start[address] = true;
     }
-    for (std::uint32_t i = 0; i < size; ++i) Put(kept[parsed_line.kept_at + i]);
+    for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
   }
 
   // Assembles one line; sets ended at the end directive.
@@ -482,7 +468,7 @@ struct Assembler {
       return;
     }
     line_known = true;
-    parsed_line.kept_at = static_cast<std::uint32_t>(kept.size());
+    std::size_t kept_at = kept.size();
     LineOf(text, parsed_line, ended);
     // Only the first pass settles a line, and only when nothing else needs the second pass:
     // the listing and the export want each line's details from it.
@@ -492,13 +478,13 @@ struct Assembler {
     if (second_pass) return;
     parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && address > line_address;
     parsed_line.kept_size = parsed_line.settled ? address - line_address : 0;
-    if (!parsed_line.settled) kept.resize(parsed_line.kept_at);
+    if (!parsed_line.settled) kept.resize(kept_at);
   }
 
   void LineOf(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
     if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
-    if (parsed_line.problem != nullptr) {
-      Fail(parsed_line.problem);
+    if (parsed_line.problem != LayoutProblem::kNone) {
+      Fail(LayoutMessage(parsed_line.problem));
       return;
     }
     LineFields fields = FieldsOf(text, parsed_line);
@@ -561,8 +547,9 @@ struct Assembler {
       for (std::string_view text : source.lines) {
         const ParsedLine& line_read = lines.emplace_back(Parse(text));
         std::string_view label = text.substr(0, line_read.label_size);
-        if (line_read.problem == nullptr && IsLabelName(label)) assembly.symbols.Declare(label);
-        if (line_read.problem == nullptr && line_read.directive == Directive::kEnd) break;
+        bool readable = line_read.problem == LayoutProblem::kNone;
+        if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
+        if (readable && line_read.directive == Directive::kEnd) break;
       }
     }
     assembly.symbols.Seal();
@@ -578,6 +565,9 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }
   assembler.ReadLines();
+  std::size_t line_count = 0;
+  for (const SourceFile& source : files) line_count += source.lines.size();
+  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, 0x10000));  // about what the lines put
   assembler.Pass();
   if (assembler.Stopped()) return false;
   assembler.second_pass = true;

@@ -171,6 +171,19 @@ struct Reader {
 // An operand that cannot be read, or holds a number far too large, is reported as such before
 // an undefined label in it.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here) {
+  // Most operands are one label: looked up at once.
+  if (!text.empty() && IsLabelName(text) && !(text.size() == 2 && (text == "hi" || text == "lo"))) {
+    ExpressionValue result;
+    const Symbol* symbol = symbols.Find(text);
+    if (symbol == nullptr) {
+      result.error = ExpressionError::kUndefinedLabel;
+      result.culprit = text;
+    } else {
+      result.known = symbol->defined;
+      result.value = symbol->value;
+    }
+    return result;
+  }
   return Reader{text, symbols, here, {}, 0, {}}.Read();
 }
 

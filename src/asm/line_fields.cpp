@@ -1,6 +1,5 @@
 #include "asm/line_fields.h"
 
-#include "asm/instruction_set.h"
 
 namespace mcasm {
 
@@ -22,21 +21,12 @@ std::size_t SkipWord(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-// The directives whose operand holds texts between apostrophes.
-bool TakesTexts(std::string_view mnemonic) { return SameWord(mnemonic, "db") || SameWord(mnemonic, "fcb"); }
-
-bool IsDirectiveOrMnemonic(std::string_view word) {
-  for (std::string_view directive : {"db", "dw", "fcb", "fdb", "fcc", "rmb", "org", "equ", "end", "int"}) {
-    if (SameWord(word, directive)) return true;
-  }
-  return FindInstruction(word) != nullptr;
-}
 
 // Where the comment in an operand begins: a ";" after a blank or TAB (or at its start) that
 // stands outside a text or a character constant; the operand's size when there is none.
-std::size_t CommentStart(std::string_view operand, std::string_view mnemonic) {
-  bool texts = TakesTexts(mnemonic);
-  bool fcc = SameWord(mnemonic, "fcc");
+std::size_t CommentStart(std::string_view operand, Word word) {
+  bool texts = word.takes_texts();
+  bool fcc = word.directive == Directive::kFcc;
   std::size_t pos = 0;
   if (fcc && !operand.empty()) {
     std::size_t close = operand.find(operand[0], 1);
@@ -62,7 +52,7 @@ std::size_t CommentStart(std::string_view operand, std::string_view mnemonic) {
 // part of the operand.
 void FreeOperand(std::string_view rest, LineFields& fields) {
   rest = rest.substr(SkipBlanks(rest, 0));
-  rest = rest.substr(0, CommentStart(rest, fields.mnemonic));
+  rest = rest.substr(0, CommentStart(rest, fields.word));
   while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
   fields.operand = rest;
   fields.has_operand = !rest.empty();
@@ -74,6 +64,7 @@ void FreeFields(std::string_view line, std::size_t pos, LineFields& fields) {
   if (pos < line.size() && line[pos] == ';') return;
   std::size_t end = SkipWord(line, pos);
   fields.mnemonic = line.substr(pos, end - pos);
+  fields.word = LookUpWord(fields.mnemonic);
   FreeOperand(line.substr(end), fields);
 }
 
@@ -87,29 +78,42 @@ bool IsDataLine(std::string_view line, std::size_t tab) {
 
 // vornc's code line from the mnemonic at column 2 on: the operand is everything behind the
 // TAB that follows the mnemonic, less a comment.
-const char* CodeLine(std::string_view line, std::size_t mnemonic_at, LineFields& fields) {
+LayoutProblem CodeLine(std::string_view line, std::size_t mnemonic_at, LineFields& fields) {
   std::size_t end = SkipWord(line, mnemonic_at);
   fields.mnemonic = line.substr(mnemonic_at, end - mnemonic_at);
-  if (end == line.size()) return nullptr;
+  fields.word = LookUpWord(fields.mnemonic);
+  if (end == line.size()) return LayoutProblem::kNone;
   if (line[end] == ' ') {
     FreeOperand(line.substr(end), fields);
-    return nullptr;
+    return LayoutProblem::kNone;
   }
   std::string_view operand = line.substr(end + 1);
-  if (operand.empty()) return "a TAB with no operand after it";
-  std::size_t comment = CommentStart(operand, fields.mnemonic);
+  if (operand.empty()) return LayoutProblem::kNoOperand;
+  std::size_t comment = CommentStart(operand, fields.word);
   if (comment < operand.size()) {
     operand = operand.substr(0, comment);
     while (!operand.empty() && IsBlank(operand.back())) operand.remove_suffix(1);
   }
   fields.operand = operand;
   fields.has_operand = !operand.empty();
-  return nullptr;
+  return LayoutProblem::kNone;
 }
 
 }  // namespace
 
 bool IsLabelChar(char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
+
+const char* LayoutMessage(LayoutProblem problem) {
+  switch (problem) {
+    case LayoutProblem::kNoMnemonic:
+      return "a TAB with no mnemonic after it";
+    case LayoutProblem::kNoOperand:
+      return "a TAB with no operand after it";
+    case LayoutProblem::kNone:
+      break;
+  }
+  return "";
+}
 
 bool IsLabelName(std::string_view name) {
   if (name.empty() || !IsLabelStart(name.front())) return false;
@@ -129,36 +133,36 @@ bool SameWord(std::string_view word, std::string_view lower) {
   return true;
 }
 
-const char* ReadLineFields(std::string_view line, LineFields& fields) {
+LayoutProblem ReadLineFields(std::string_view line, LineFields& fields) {
   fields = LineFields{};
-  if (SkipBlanks(line, 0) == line.size()) return nullptr;
+  if (SkipBlanks(line, 0) == line.size()) return LayoutProblem::kNone;
   std::size_t tab = line.find('\t');
   if (IsDataLine(line, tab)) {
     fields.label = line.substr(0, tab);
     return CodeLine(line, tab + 1, fields);
   }
   char first = line.front();
-  if (first == '*' || first == ';') return nullptr;
+  if (first == '*' || first == ';') return LayoutProblem::kNone;
   if (first == '\t') {
     if (line[1] != '\t') return CodeLine(line, 1, fields);
     std::size_t word = SkipBlanks(line, 1);
-    if (!IsDirectiveOrMnemonic(line.substr(word, SkipWord(line, word) - word))) return "a TAB with no mnemonic after it";
+    if (!LookUpWord(line.substr(word, SkipWord(line, word) - word)).known()) return LayoutProblem::kNoMnemonic;
     FreeFields(line, word, fields);
-    return nullptr;
+    return LayoutProblem::kNone;
   }
   if (first == ' ') {
     FreeFields(line, 0, fields);
-    return nullptr;
+    return LayoutProblem::kNone;
   }
   if (tab == std::string_view::npos && line.back() == ' ') {
     // A label line: the blank that stood for the source's colon is no part of the label.
     fields.label = line.substr(0, line.size() - 1);
-    return nullptr;
+    return LayoutProblem::kNone;
   }
   std::size_t end = SkipWord(line, 0);
   fields.label = line.substr(0, end);
   FreeFields(line, end, fields);
-  return nullptr;
+  return LayoutProblem::kNone;
 }
 
 }  // namespace mcasm

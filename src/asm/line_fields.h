@@ -1,7 +1,10 @@
 // The fields of one assembly line: label, mnemonic (or directive) and operand.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "asm/words.h"
 
 namespace mcasm {
 
@@ -22,10 +25,21 @@ struct LineFields {
   std::string_view mnemonic;
   std::string_view operand;
   bool has_operand = false;
+  Word word;  // what the mnemonic names
 };
 
-// Cuts line into its fields. Returns nullptr, or a message saying what is wrong with the layout.
-const char* ReadLineFields(std::string_view line, LineFields& fields);
+// What can be wrong with the layout of a line.
+enum class LayoutProblem : std::uint8_t {
+  kNone,
+  kNoMnemonic,  // vornc's code line with a second TAB where the mnemonic belongs
+  kNoOperand,   // vornc's code line ending in the TAB that should lead to the operand
+};
+
+// The message that says what the problem is.
+const char* LayoutMessage(LayoutProblem problem);
+
+// Cuts line into its fields. Returns what is wrong with the layout, if anything.
+LayoutProblem ReadLineFields(std::string_view line, LineFields& fields);
 
 // Whether name can be a label: a letter, "_" or "." followed by letters, digits, "_" and ".".
 bool IsLabelName(std::string_view name);

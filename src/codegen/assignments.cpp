@@ -8,17 +8,13 @@ namespace vornc {
 
 namespace {
 
-// Looks the operand up unless it is a literal, then loads it by the literal rule. The lines
-// written before are handed over first, as the look-up may end the run.
+// Looks the operand up unless it is a literal, then loads it by the literal rule.
 [[gnu::always_inline]] inline void CheckAndLoad(LineWriter& out, ShortText mnemonic, LinePiece operand) {
-  if (!IsLiteral(operand)) {
-    out.Commit();
-    CheckDefined(operand);
-  }
+  if (!IsLiteral(operand)) CheckDefined(out, operand);
   EmitLoad(out, mnemonic, operand);
 }
 
-// Scans the target up to "=" into SavedName and looks it up.
+// Scans the target up to "=" into SavedName and looks it up, before the statement writes.
 void ScanTarget() {
   ScanWord(Cursor, '=');
   SavedName = Token;

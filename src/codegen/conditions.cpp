@@ -8,8 +8,6 @@ namespace vornc {
 
 namespace {
 
-// The relation as scanned, between the two dots.
-thread_local constinit LinePiece Relation;
 
 // Reads "LEFT.REL.RIGHT ": SavedName, Relation, and the right operand in Token.
 void ScanCondition() {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "codegen/label_digits.h"
+#include "common/label_digits.h"
+#include "common/compile_listener.h"
 #include "common/line_piece.h"
 #include "common/line_writer.h"
 #include "common/short_text.h"
@@ -15,22 +15,10 @@
 
 namespace vornc {
 
-// A generated label number as written by a thread that compiles a stretch of the source ahead
-// of the run: where its digits begin, and the number, counted from 0 at the stretch's start.
-struct LabelUse {
-  const char* at;
-  std::int64_t number;
-  std::size_t size;  // of its digits
-};
-
-// Where such a thread notes the label numbers it writes, so that the run can write them anew
-// from its own count; null on the run's own thread.
-inline thread_local constinit std::vector<LabelUse>* LabelUses = nullptr;
-
-// Writes the digits of a generated label number.
+// Writes the digits of a generated label number: the label writer's one report to the listener.
 inline void PutLabelNumber(LineWriter& out, std::int64_t number) {
   const LinePiece digits = GeneratedLabels.Of(number);
-  if (LabelUses != nullptr) [[unlikely]] LabelUses->push_back({out.Here(), number, digits.size()});
+  if (Listener != nullptr) [[unlikely]] Listener->notes.NoteLabel(out.Offset(), number, digits.size());
   out << digits;
 }
 

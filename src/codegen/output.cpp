@@ -12,11 +12,17 @@ namespace vornc {
 
 namespace {
 
-// The text with every double quote turned into an apostrophe, in a buffer of its own with a
+}  // namespace
+
+// The text with every double quote turned into an apostrophe, in the quote buffer, which has a
 // piece's slack. The text is taken a group at a time; the turn is one exclusive or per group,
 // with the code that turns one into the other in every byte that holds a double quote.
-LinePiece QuotesTurned(LinePiece text) {
-  static thread_local constinit std::array<unsigned char, 256 + kPieceSlack> turned{};
+struct TurnedQuotes {
+  static LinePiece Of(LinePiece text);
+};
+
+LinePiece TurnedQuotes::Of(LinePiece text) {
+  std::array<unsigned char, 256 + kPieceSlack>& turned = QuoteBuffer;
   constexpr unsigned char kTurn = '"' ^ '\'';
   for (std::size_t i = 0; i < text.size(); i += kGroupSize) {
     const std::uint64_t group = LoadGroup(reinterpret_cast<const unsigned char*>(text.data() + i));
@@ -25,6 +31,8 @@ LinePiece QuotesTurned(LinePiece text) {
   return {reinterpret_cast<const char*>(turned.data()), text.size()};
 }
 
+namespace {
+
 // A text stands in the code: a jump passes over it, S<n+1> names it, S<n> resumes.
 // Every double quote of the text, the outer ones too, is written as an apostrophe.
 void CompileText() {
@@ -32,7 +40,7 @@ void CompileText() {
   LineWriter out(AsmFile);
   EmitCode(out, "jmp", "S", n);
   EmitGeneratedLabel(out, n + 1);
-  out << "\tdb\t" << QuotesTurned(Token) << ",0";
+  out << "\tdb\t" << TurnedQuotes::Of(Token) << ",0";
   out.EndLine();
   EmitGeneratedLabel(out, n);
   EmitCode(out, "ldx", "#S", n + 1);

@@ -12,8 +12,9 @@ namespace vornc {
 // then ends the process with status.
 [[noreturn]] void StopRun(int status);
 
-// Ends the process with status. This is the one place the process ends; a build that runs
-// the compiler in-process (the fuzzer) links its own version that returns to its harness.
+// Ends the process with status. This is the one place the process ends; a program that runs
+// the compiler in-process links vornc_end_in_process, whose version leaves the run instead
+// (driver/end_in_process.h).
 [[noreturn]] void EndProcess(int status);
 
 }  // namespace vornc

@@ -1,6 +1,6 @@
-// A thread of its own for one file's transfers, one at a time, so that the copy between the
-// file's pages and a buffer overlaps the compiling: the assembly file's full buffers are written
-// on one, and the source's next chunk is read on another.
+// A thread of its own for one file's transfers, one at a time, so that the copy between a buffer
+// and the file's pages overlaps the compiling: the assembly file's full buffers are written on
+// one. (The source is read on the run's own thread.)
 #pragma once
 
 #include <condition_variable>

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -19,10 +20,24 @@ namespace vornc {
 
 class LineWriter {
  public:
-  explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), room_end_(next_ + kRoom) {}
+  explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), room_end_(next_ + kRoom) {
+    if constexpr (kChecked) ++open_;
+  }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
-  ~LineWriter() { file_.TakeLine(next_); }
+  // Handing the lines on may fail and end the run, which in-process is an exception.
+  ~LineWriter() noexcept(false) {
+    if constexpr (kChecked) --open_;
+    file_.TakeLine(next_);
+  }
+
+  // In a debug build, ends the process when a writer is open on this thread: a look-up that may
+  // end the run must hand a writer's lines on first (CheckDefined with the writer).
+  static void AssertNoneOpen() {
+    if constexpr (kChecked) {
+      if (open_ != 0) std::abort();
+    }
+  }
 
   LineWriter& operator<<(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(room_end_ - next_)) return Spill(text);
@@ -61,10 +76,14 @@ class LineWriter {
   void EndLine() {
     std::memcpy(next_, "\r\n", 2);
     next_ += 2;
+    // A statement's lines must fit the room: a debug build stops at the line end that passes it.
+    if constexpr (kChecked) {
+      if (next_ > room_end_) std::abort();
+    }
   }
 
-  // Where the next byte goes.
-  [[nodiscard]] const char* Here() const { return next_; }
+  // Where the next byte goes in the file's text as a whole.
+  [[nodiscard]] std::uint64_t Offset() const { return file_.Written() + static_cast<std::uint64_t>(next_ - file_.NextFree()); }
 
   // Hands the lines written so far to the file.
   void Commit() {
@@ -74,6 +93,13 @@ class LineWriter {
   }
 
  private:
+#ifdef NDEBUG
+  static constexpr bool kChecked = false;
+#else
+  static constexpr bool kChecked = true;
+#endif
+  static inline thread_local constinit int open_ = 0;
+
   // What a statement's lines may use of the room: the rest takes the last group a piece or a
   // short text stores past its end, and the line end.
   static constexpr std::size_t kRoom = OutputFile::kLineRoom - 2 * kPieceSlack;

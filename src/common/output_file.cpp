@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
 
+#include "common/decimal.h"
 #include "common/failure.h"
 #include "common/io_error.h"
 
@@ -28,14 +28,28 @@ void OutputFile::Attach(int fd, std::span<char> buffer, std::string_view name) {
   buffer_ = buffer;
   capacity_ = buffer.size() - kLineRoom;
   used_ = 0;
+  handed_ = 0;
+  in_memory_ = false;
+  memory_ = nullptr;
   name_ = name;
   failed_ = false;
+  waited_code_ = 0;
+}
+
+void OutputFile::AttachMemory(std::span<char> buffer, std::string* text) {
+  Attach(-1, buffer, {});
+  in_memory_ = true;
+  memory_ = text;
 }
 
 void OutputFile::Detach() {
   FinishWriteBehindQuietly();
+  waited_code_ = 0;
   fd_ = -1;
   used_ = 0;
+  handed_ = 0;
+  in_memory_ = false;
+  memory_ = nullptr;
   failed_ = false;
 }
 
@@ -61,9 +75,8 @@ void OutputFile::PutMany(std::string_view text) {
 }
 
 void OutputFile::PutNumber(std::int64_t n) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, n);
-  Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  char digits[kMostDecimalChars];
+  Put(std::string_view(digits, static_cast<std::size_t>(WriteDecimal(digits, n) - digits)));
 }
 
 void OutputFile::PutSlow(std::string_view text) {
@@ -77,10 +90,18 @@ void OutputFile::PutSlow(std::string_view text) {
   }
 }
 
+bool OutputFile::WaitForWriteBehind() {
+  if (writing_behind_) {
+    writing_behind_ = false;
+    waited_code_ = static_cast<int>(behind_->Wait());
+  }
+  return waited_code_ != 0;
+}
+
 int OutputFile::FinishWriteBehindQuietly() {
-  if (!writing_behind_) return 0;
-  writing_behind_ = false;
-  const auto code = static_cast<int>(behind_->Wait());
+  WaitForWriteBehind();
+  const int code = waited_code_;
+  waited_code_ = 0;
   if (code != 0) failed_ = true;
   return code;
 }
@@ -98,9 +119,9 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::WriteBuffer() {
-  // Without a file the lines stay in the buffer; more than it holds fails.
-  if (fd_ < 0) {
-    failed_ = true;
+  if (in_memory_) {
+    if (memory_ != nullptr) memory_->append(buffer_.data(), used_);
+    handed_ += used_;
     used_ = 0;
     return;
   }
@@ -109,6 +130,7 @@ void OutputFile::WriteBuffer() {
   if (failed_) used_ = 0;
   if (failed_ || used_ == 0) return;
   int code = WriteAll(fd_, buffer_.data(), used_);
+  handed_ += used_;
   used_ = 0;
   if (code != 0) {
     failed_ = true;
@@ -122,6 +144,7 @@ void OutputFile::HandOnFull() {
     FinishWriteBehind();
     behind_->Begin({WriteTransfer, fd_, buffer_.data(), capacity_});
     writing_behind_ = true;
+    handed_ += capacity_;
     std::swap(buffer_, spare_);
     std::memcpy(buffer_.data(), spare_.data() + capacity_, behind);
     used_ = behind;
@@ -137,14 +160,20 @@ void OutputFile::HandOnFull() {
 
 void OutputFile::FlushQuietly() {
   RunPrelude();
+  if (in_memory_) {
+    WriteBuffer();
+    return;
+  }
   FinishWriteBehindQuietly();
   if (failed_ || used_ == 0 || fd_ < 0) return;
   if (WriteAll(fd_, buffer_.data(), used_) != 0) failed_ = true;
+  handed_ += used_;
   used_ = 0;
 }
 
 void OutputFile::Close() {
   Flush();
+  if (in_memory_) return;
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) {

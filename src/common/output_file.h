@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/io_thread.h"
@@ -16,13 +17,16 @@ namespace vornc {
 class OutputFile {
  public:
   // The room behind the capacity: more than all the lines one statement writes (its pieces come
-  // from one line of at most 255 characters, and it writes at most eight lines).
+  // from one line of at most 255 characters, and it writes at most nine lines, as an if does;
+  // a debug build checks each statement's lines against it).
   static constexpr std::size_t kLineRoom = 4096;
 
   // Starts writing to fd through buffer, whose last kLineRoom bytes are the room behind its
-  // capacity; failures are reported with "write " + name. With fd -1 the lines are only kept
-  // in the buffer (Used), and a buffer's capacity more marks the file failed instead.
+  // capacity; failures are reported with "write " + name.
   void Attach(int fd, std::span<char> buffer, std::string_view name);
+  // Starts writing into memory through buffer: what is handed on is appended to *text, or
+  // dropped when text is null. Nothing fails; Close only flushes.
+  void AttachMemory(std::span<char> buffer, std::string* text);
   // Forgets the file and whatever is buffered for it, without writing anything more.
   void Detach();
   // From now on a full buffer is written on a thread of its own while spare, as large as the
@@ -80,11 +84,16 @@ class OutputFile {
   // Flushes and closes; a failure ends the run.
   void Close();
 
+  // How many more bytes the buffer takes before it is handed on.
+  [[nodiscard]] std::size_t RoomBeforeHandOn() const { return capacity_ - used_; }
+  // Waits now for the write under way on the other thread, if any, and tells whether it failed.
+  // The failure is still reported where it would have been without this wait: when the next
+  // buffer is full or the file is flushed.
+  bool WaitForWriteBehind();
+
   [[nodiscard]] int Fd() const { return fd_; }
-  // The bytes the buffer holds.
-  [[nodiscard]] std::size_t Used() const { return used_; }
-  // Drops what was put after the first used bytes, for a file without descriptor.
-  void DropFrom(std::size_t used) { used_ = used; }
+  // How many bytes were put since the file was attached, those still buffered included.
+  [[nodiscard]] std::uint64_t Written() const { return handed_ + used_; }
   [[nodiscard]] bool Failed() const { return failed_; }
   [[nodiscard]] std::string_view Name() const { return name_; }
 
@@ -104,10 +113,14 @@ class OutputFile {
   std::span<char> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
+  std::uint64_t handed_ = 0;  // put before what the buffer holds
+  bool in_memory_ = false;
+  std::string* memory_ = nullptr;
   std::string_view name_;
   bool failed_ = false;
   std::span<char> spare_;
   bool writing_behind_ = false;
+  int waited_code_ = 0;  // of a write waited for, not yet reported
   void (*prelude_)() = nullptr;
   IoThread* behind_ = nullptr;
 };

@@ -7,8 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include "common/label_digits.h"
 #include "codegen/statements.h"
 #include "common/state.h"
+#include "driver/processors.h"
 #include "driver/source_file.h"
 
 namespace vornc {
@@ -25,6 +27,8 @@ constexpr std::size_t kTextSoftLimit = kTextCapacity - 64 * 1024;
 // A place for one stretch; stretch k goes to place k modulo the number of places.
 struct Place {
   Stretch stretch;
+  // A frozen copy of the run's table from before the stretch, whose names need not be assumed.
+  std::shared_ptr<NameTable> before;
   std::uint64_t next = 0;  // the stretch that is to take it next: it goes in order
   bool held = false;       // by a stretch the run has not released
   bool ready = false;      // its stretch is compiled
@@ -51,14 +55,54 @@ struct Crew {
 
 Crew TheCrew;
 
-AheadSettings DefaultSettings() {
-  AheadSettings settings;
-  const unsigned cores = std::thread::hardware_concurrency();
-  settings.threads = static_cast<int>(std::clamp(cores, 1u, 5u)) - 1;
-  return settings;
-}
+}  // namespace
+
+int ThreadsAheadFor(int processors) { return processors >= 3 ? std::min(processors - 1, 4) : 0; }
+
+namespace {
 
 Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.places.size()]; }
+
+// What a thread hears of the stretch it compiles, through the compile's listener: the notes the
+// run needs to take the stretch's lines as its own, or to leave a line to itself.
+class AheadNotes final : public CompileListener {
+ public:
+  AheadNotes(Stretch& stretch, const NameTable* before) : stretch_(stretch), before_(before) {}
+
+  // Positions 1 to known hold what the lines the thread read left there.
+  int known = kLineCapacity;
+
+  // The thread's own loop compiles the lines; it calls TakeLineNotes after each.
+  void LineBegins(std::int64_t, std::uint64_t) override {}
+  void LineEnds(std::uint64_t) override {}
+  void LinesEnd(std::uint64_t) override {}
+
+  // A name not found is one declared before the stretch: in the frozen copy of the run's names,
+  // or else taken for declared since and noted, for the run to check. Either way it goes into
+  // the stretch's table (as a name, not an entry), so that it passes from now on.
+  bool NameNotFound(LinePiece name) override {
+    const LinePiece stored = AddName(stretch_.names, name);
+    if (before_ == nullptr || !HoldsName(*before_, name)) stretch_.assumed.push_back(stored);
+    return true;
+  }
+
+  // Takes the line's label numbers into the stretch; false when a scan read a position behind
+  // the line and behind known (the line guessed, and is left to the run). The notes are cleared.
+  bool TakeLineNotes() {
+    bool guessed = notes.overflowed;
+    for (int i = 0; i < notes.read_count; ++i) {
+      const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
+      if (read.from <= kLineCapacity && read.to > known) guessed = true;
+    }
+    stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(), notes.labels.begin() + notes.label_count);
+    notes.Clear();
+    return !guessed;
+  }
+
+ private:
+  Stretch& stretch_;
+  const NameTable* before_;
+};
 
 // Finds where the stretch's first line starts: first, or past the stretch when no line starts in
 // it. False when the source ends before that or a read fails. Only the stretch's own bytes are
@@ -66,7 +110,7 @@ Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.pla
 bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& first) {
   first = 0;
   if (stretch.start == 0) return true;
-  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start);
+  source.AttachAt(TheCrew.fd, {}, stretch.start - 1, stretch.start, SourceFile::Reads::kGlance);
   if (!source.PassLineEndBefore(stretch.until)) {
     first = stretch.until;
     return true;
@@ -79,16 +123,16 @@ bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& fi
 // Reads the lines of the window before the stretch into the line buffer, which then knows the
 // positions those lines reached; the source is left at the stretch's first line, which starts
 // at first. False when the source ends before it or a read fails.
-bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
+bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first, AheadNotes& notes) {
   const std::uint64_t from = stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
   ResetScanner();
+  // From the file's start on, every position is known: code 0 where no line reached.
+  notes.known = kLineCapacity;
   if (from == 0) {
-    // From the file's start on, every position is known: code 0 where no line reached.
-    source.AttachAt(TheCrew.fd, {}, 0, stretch.until);
+    source.AttachAt(TheCrew.fd, {}, 0, first, SourceFile::Reads::kGlance);
   } else {
-    source.AttachAt(TheCrew.fd, {}, from - 1, stretch.until);
+    source.AttachAt(TheCrew.fd, {}, from - 1, first, SourceFile::Reads::kGlance);
     source.PassLineEnd();
-    LineBuffer.known = 0;
   }
   int reached = 0;
   while (source.Offset() < first) {
@@ -96,35 +140,42 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first)
     source.ReadLine();
     reached = std::max(reached, LineBuffer.length);
   }
-  if (from != 0) LineBuffer.known = reached;
-  return !source.Failed();
+  if (from != 0) notes.known = reached;
+  if (source.Failed()) return false;
+  // The stretch's own lines are read as the line loop reads them.
+  source.AttachAt(TheCrew.fd, {}, first, stretch.until);
+  return true;
 }
 
 // Reads the window and the stretch's compiled lines again, so that the line buffer is as the
 // last of them left it. False when a read fails.
-bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
-  if (!ReadWindow(stretch, source, first)) return false;
+bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first, AheadNotes& notes) {
+  if (!ReadWindow(stretch, source, first, notes)) return false;
   for (std::uint64_t i = 0; i < stretch.lines; ++i) {
     if (source.AtEnd()) return false;
     source.ReadLine();
-    LineBuffer.known = std::max(LineBuffer.known, LineBuffer.length);
+    notes.known = std::max(notes.known, LineBuffer.length);
   }
   return !source.Failed();
 }
 
 // Compiles the stretch's lines on this thread, as far as it can by itself.
-void CompileStretch(Stretch& stretch, SourceFile& source) {
+void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& source) {
   const std::uint64_t size = TheCrew.settings.stretch_size;
   stretch.start = stretch.index * size;
   stretch.until = stretch.index + 1 == TheCrew.stretch_count ? kNoEnd : stretch.start + size;
   stretch.lines = 0;
+  stretch.text_size = 0;
   stretch.end = Stretch::End::kCut;
   UseNames(stretch.names);
   ResetVariables();
+  stretch.assumed.clear();
   stretch.label_uses.clear();
-  LabelUses = &stretch.label_uses;
+  AheadNotes notes(stretch, before);
+  Listener = &notes;
   if (!stretch.text) stretch.text.reset(new char[kTextCapacity + OutputFile::kLineRoom]);
-  AsmFile.Attach(-1, {stretch.text.get(), kTextCapacity + OutputFile::kLineRoom}, {});
+  // The text stays in the buffer: the stretch ends before it could be handed on.
+  AsmFile.AttachMemory({stretch.text.get(), kTextCapacity + OutputFile::kLineRoom}, nullptr);
   LabelCounter = 0;
 
   std::uint64_t first = 0;
@@ -132,7 +183,7 @@ void CompileStretch(Stretch& stretch, SourceFile& source) {
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else if (first >= stretch.until) {
     stretch.end = Stretch::End::kBoundary;  // no line starts in it
-  } else if (!ReadWindow(stretch, source, first)) {
+  } else if (!ReadWindow(stretch, source, first, notes)) {
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else {
     for (;;) {
@@ -146,42 +197,41 @@ void CompileStretch(Stretch& stretch, SourceFile& source) {
         stretch.stop_offset = at;
         break;
       }
-      const std::size_t text_mark = AsmFile.Used();
+      const std::uint64_t text_mark = AsmFile.Written();
       const std::size_t uses_mark = stretch.label_uses.size();
       const std::size_t entries_mark = stretch.names.entries.size();
-      const std::size_t assumed_mark = stretch.names.assumed.size();
+      const std::size_t assumed_mark = stretch.assumed.size();
       const std::int64_t labels_mark = LabelCounter;
       source.ReadLine();
+      bool taken = false;
       if (!source.Failed()) {
-        LineBuffer.known = std::max(LineBuffer.known, LineBuffer.length);
+        notes.known = std::max(notes.known, LineBuffer.length);
         CompileLine();
+        taken = notes.TakeLineNotes();
       }
-      if (AsmFile.Failed()) {
-        stretch.lines = 0;  // the text is lost; the run compiles the whole stretch
-        break;
-      }
-      if (source.Failed() || LineBuffer.guessed) {
+      if (!taken) {
         // The line is left to the run, with everything it wrote and noted.
-        AsmFile.DropFrom(text_mark);
+        stretch.text_size = text_mark;
         stretch.label_uses.resize(uses_mark);
         stretch.names.entries.resize(entries_mark);
-        stretch.names.assumed.resize(assumed_mark);
+        stretch.assumed.resize(assumed_mark);
         LabelCounter = labels_mark;
         stretch.stop_offset = at;
-        if (!ReadCompiledLinesAgain(stretch, source, first)) stretch.lines = 0;
+        if (!ReadCompiledLinesAgain(stretch, source, first, notes)) stretch.lines = 0;
         break;
       }
       ++stretch.lines;
-      if (AsmFile.Used() >= kTextSoftLimit) {
+      stretch.text_size = AsmFile.Written();
+      if (stretch.text_size >= kTextSoftLimit) {
         stretch.stop_offset = source.Offset();
         break;
       }
     }
   }
   stretch.labels = LabelCounter;
-  stretch.text_size = AsmFile.Used();
   stretch.line = LineBuffer;
-  LabelUses = nullptr;
+  stretch.known = notes.known;
+  Listener = nullptr;
 }
 
 // What each thread runs: it takes the next stretch, waits for its place, compiles it there.
@@ -197,9 +247,9 @@ void CompileAheadOnThread() {
     place.held = true;
     place.ready = false;
     place.stretch.index = index;
-    place.stretch.names.before = TheCrew.names_before;
+    place.before = TheCrew.names_before;
     lock.unlock();
-    CompileStretch(place.stretch, *source);
+    CompileStretch(place.stretch, place.before.get(), *source);
     lock.lock();
     place.ready = true;
     TheCrew.changed.notify_all();
@@ -219,14 +269,15 @@ void PutStretchText(const Stretch& stretch) {
   const char* from = stretch.text.get();
   char* to = AsmFile.NextFree();
   char* room_end = to + kRoom;
-  for (const LabelUse& use : stretch.label_uses) {
+  for (const LabelNote& use : stretch.label_uses) {
     if (to > room_end) {
       // Hands the lines on when their bytes pass the buffer's capacity.
       AsmFile.TakeLine(to);
       to = AsmFile.NextFree();
       room_end = to + kRoom;
     }
-    const auto size = static_cast<std::size_t>(use.at - from);
+    const char* const at = stretch.text.get() + use.offset;
+    const auto size = static_cast<std::size_t>(at - from);
     if (size <= kShort) {
       for (std::size_t i = 0; i < size; i += kGroup) std::memcpy(to + i, from + i, kGroup);
       to += size;
@@ -239,7 +290,7 @@ void PutStretchText(const Stretch& stretch) {
     const LinePiece digits = GeneratedLabels.Of(base + use.number);
     for (std::size_t i = 0; i < digits.size(); i += kGroup) std::memcpy(to + i, digits.data() + i, kGroup);
     to += digits.size();
-    from = use.at + use.size;
+    from = at + use.size;
   }
   AsmFile.TakeLine(to);
   AsmFile.PutMany({from, static_cast<std::size_t>(stretch.text.get() + stretch.text_size - from)});
@@ -248,13 +299,16 @@ void PutStretchText(const Stretch& stretch) {
 }  // namespace
 
 AheadSettings& AheadSettingsOfRuns() {
-  static AheadSettings settings = DefaultSettings();
+  static AheadSettings settings;
   return settings;
 }
 
 bool CompilesAhead(std::uint64_t file_size) {
-  const AheadSettings& settings = AheadSettingsOfRuns();
-  return settings.threads > 0 && settings.stretch_size > 0 && file_size >= settings.least_file_size;
+  AheadSettings& settings = AheadSettingsOfRuns();
+  if (settings.stretch_size == 0 || file_size < settings.least_file_size) return false;
+  // Counted only for a file that may be compiled ahead: the count reads a few files of /proc.
+  if (settings.threads == AheadSettings::kFromProcessors) settings.threads = ThreadsAheadFor(UsableProcessors());
+  return settings.threads > 0;
 }
 
 void StartCompilingAhead(int fd, std::uint64_t file_size) {
@@ -305,7 +359,7 @@ void StopCompilingAhead() {
   for (std::thread& thread : TheCrew.threads) thread.join();
   TheCrew.threads.clear();
   TheCrew.names_before = nullptr;
-  for (auto& place : TheCrew.places) place->stretch.names.before = nullptr;
+  for (auto& place : TheCrew.places) place->before = nullptr;
 }
 
 void ShareDeclaredNames(std::size_t entries_before_stretch) {
@@ -327,15 +381,21 @@ void ShareDeclaredNames(std::size_t entries_before_stretch) {
 }
 
 bool TakeStretch(const Stretch& stretch) {
-  for (const LinePiece& name : stretch.names.assumed) {
+  for (const LinePiece& name : stretch.assumed) {
     if (!IsDeclared(name)) return false;
   }
   if (stretch.lines == 0) return true;
+  // When the text hands the output's buffer on, a failure of the write before is reported there,
+  // at a line of the stretch: the line loop must meet it, as it would without the threads. The
+  // run's label numbers have at most this many digits more than the stretch's.
+  constexpr std::size_t kMostDigitsMore = 18;
+  const std::size_t most = stretch.text_size + kMostDigitsMore * stretch.label_uses.size();
+  if (most >= AsmFile.RoomBeforeHandOn() && AsmFile.WaitForWriteBehind()) return false;
   PutStretchText(stretch);
   LabelCounter += stretch.labels;
   for (const VariableEntry& entry : stretch.names.entries)
-    AddVariable(LinePiece(entry.Name.data(), entry.Name.size()), entry.Kind);
-  const auto known = static_cast<std::size_t>(stretch.line.known);
+    AddVariable(entry.Name, entry.Kind);
+  const auto known = static_cast<std::size_t>(stretch.known);
   std::memcpy(&LineBuffer.at[1], &stretch.line.at[1], known);
   LineBuffer.length = stretch.line.length;
   ReadLineFromBuffer();

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codegen/emit.h"
+#include "common/compile_listener.h"
 #include "scanner/scanner.h"
 #include "variables/variable_table.h"
 
@@ -25,8 +25,10 @@ struct AheadSettings {
   std::uint64_t stretch_size = 32 * 1024;
   // How much of the source before a stretch is read for the characters its lines left.
   std::uint64_t window = 2 * 1024;
-  // The threads that compile ahead, and how many stretches each may have done ahead.
-  int threads = 3;
+  // The threads that compile ahead (by default as many as pay on the processors this process
+  // may use), and how many stretches each may have done ahead.
+  static constexpr int kFromProcessors = -1;
+  int threads = kFromProcessors;
   int stretches_per_thread = 2;
   // Smaller files are compiled by the line loop alone.
   std::uint64_t least_file_size = 1024 * 1024;
@@ -34,6 +36,12 @@ struct AheadSettings {
 
 // The settings of the runs to come; the tests cut sources into stretches of a few bytes.
 AheadSettings& AheadSettingsOfRuns();
+
+// How many threads compile ahead on this many processors. The run itself and the thread that
+// writes the output take two; a thread ahead pays only when it has a processor of its own beside
+// them (on one or two processors the file compiles fastest, and with the least work, by the line
+// loop), and more than four gain nothing more (HACKING.md has the figures).
+int ThreadsAheadFor(int processors);
 
 // One stretch as a thread compiled it ahead of the run.
 struct Stretch {
@@ -53,10 +61,15 @@ struct Stretch {
   // The assembly text, with label numbers counted from 0 at the places noted.
   std::unique_ptr<char[]> text;
   std::size_t text_size = 0;
-  std::vector<LabelUse> label_uses;
+  // The label numbers written, counted from 0 at the stretch's start, at offsets in its text.
+  std::vector<LabelNote> label_uses;
   NameTable names;
-  // The line buffer after the last compiled line; positions up to its known are the source's.
+  // The names the lines took for declared before the stretch, in the order first looked up
+  // (stored in names, as names without an entry).
+  std::vector<LinePiece> assumed;
+  // The line buffer after the last compiled line; positions 1 to known are the source's.
   SourceLine line;
+  int known = 0;
 };
 
 // Whether a source file of this size is compiled with threads ahead of the run.
@@ -77,7 +90,8 @@ void ShareDeclaredNames(std::size_t entries_before_stretch);
 
 // Takes the stretch's lines into the run when the names it took for declared are declared:
 // its text with the run's label numbers, its declarations, the line buffer, LineNumber. False,
-// with nothing changed, when a name is not.
+// with nothing changed, when a name is not, or when the output's write under way failed and
+// the text would meet that failure.
 bool TakeStretch(const Stretch& stretch);
 
 }  // namespace vornc

@@ -1,5 +1,6 @@
 #include "common/failure.h"
 
+#include "common/decimal.h"
 #include "common/state.h"
 #include "driver/run.h"
 
@@ -18,10 +19,11 @@ void RunTimeError(int code, std::string_view operation, std::string_view file) {
   if (FirstErrorCode != 0) EndProcess(FirstErrorCode);
   FirstErrorCode = code;
   if (!Console.Failed()) {
-    const char digits[] = {static_cast<char>('0' + code / 100 % 10), static_cast<char>('0' + code / 10 % 10),
-                           static_cast<char>('0' + code % 10)};
+    // The code in three digits, zeros in front: those of 1000 + code behind its leading 1.
+    char digits[kMostDecimalChars];
+    WriteDecimal(digits, 1000 + code % 1000);
     Console.Put("Runtime error ");
-    Console.Put(std::string_view(digits, 3));
+    Console.Put(std::string_view(digits + 1, 3));
     Console.Put(" at ");
     Console.Put(operation);
     Console.Put(' ');

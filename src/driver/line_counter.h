@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/decimal.h"
+
 namespace vornc {
 
 class LineCounter {
@@ -79,16 +81,10 @@ class LineCounter {
   }
 
   void Write(std::int64_t n) {
-    std::array<char, 20> digits{};
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    size_ = 0;
-    for (char c : kPrefix) text_[size_++] = c;
-    while (count > 0) text_[size_++] = digits[--count];
-    text_[size_++] = '\r';
+    std::memcpy(text_.data(), kPrefix.data(), kPrefix.size());
+    char* const end = WriteDecimal(text_.data() + kPrefix.size(), n);
+    *end = '\r';
+    size_ = static_cast<std::size_t>(end + 1 - text_.data());
   }
 
   std::array<char, kCapacity> text_{};

@@ -36,10 +36,12 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-std::array<char, (1 << 20) + OutputFile::kLineRoom> ConsoleBuffer;
-std::array<char, 256 * 1024 + OutputFile::kLineRoom> AsmBuffer;
+std::array<char, 256 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
+std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
+// Whether Source reads a descriptor of CompileInMemory's caller, which the caller closes.
+bool SourceIsCallers = false;
 IoThread AsmWriter;
 LineCounter ProgressCounter;
 
@@ -75,6 +77,7 @@ void CreateOutput(const char* name, const struct stat& source) {
   AsmFile.WriteBehindWith(AsmSpareBuffer, AsmWriter);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  // Refused, with status 1, rather than emptied: that would destroy the source before it is read.
   if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
     Console.Put("Output file ");
     Console.Put(name);
@@ -123,9 +126,29 @@ void ShowProgress() {
   if (LineNumber % kLinesPerClockLook == 0) ShowProgressNow();
 }
 
-// Compiles the lines that start from "from" up to "until" here, line by line, as the line loop
-// does; from is the start of a line, or else a place in one, whose next line comes first.
-// False when the source ends before until.
+// The line loop: reads, counts and compiles the lines, when kBounded only those that start
+// before until, an offset from where the source was attached; when kHeard, for Listener. False
+// when the source ends first.
+template <bool kBounded, bool kHeard>
+bool CompileLines(std::uint64_t until) {
+  for (;;) {
+    if (kBounded && Source.Offset() >= until) return true;
+    if (Source.AtEnd()) return false;
+    Source.ReadLine();
+    ++LineNumber;
+    if (kHeard) {
+      Listener->notes.Clear();
+      Listener->LineBegins(LineNumber - 1, AsmFile.Written());
+    }
+    ShowProgress();
+    CompileLine();
+    if (kHeard) Listener->LineEnds(AsmFile.Written());
+  }
+}
+
+// Compiles the lines that start from "from" up to "until" with the line loop; from is the start
+// of a line, or else a place in one, whose next line comes first. False when the source ends
+// before until.
 bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start, std::uint64_t until) {
   if (from_line_start || from == 0) {
     Source.AttachAt(Source.Fd(), name, from, until);
@@ -133,14 +156,17 @@ bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start
     Source.AttachAt(Source.Fd(), name, from - 1, until);
     if (!Source.PassLineEndBefore(until)) return true;  // no line starts before until
   }
-  while (Source.Offset() < until) {
-    if (Source.AtEnd()) return false;
-    Source.ReadLine();
-    ++LineNumber;
-    ShowProgress();
-    CompileLine();
+  return CompileLines<true, false>(until);
+}
+
+// Compiles every line of the source with the line loop, for Listener when there is one.
+void CompileAllLines() {
+  if (Listener != nullptr) {
+    CompileLines<false, true>(0);
+    Listener->LinesEnd(AsmFile.Written());
+  } else {
+    CompileLines<false, false>(0);
   }
-  return true;
 }
 
 // The line loop for a large file: its stretches are compiled on threads ahead of the run, which
@@ -170,6 +196,14 @@ void CompileLinesAhead(const char* name, std::uint64_t size) {
   StopCompilingAhead();
 }
 
+// Ends the console's progress line and shows the report and the closing line.
+void ShowReport() {
+  Console.EndLine();
+  ReportVariables();
+  PutConsoleLine("Compiling finished.");
+  Console.Flush();
+}
+
 // Closes the source. It counts as closed even when close fails, since the descriptor is gone.
 void CloseSource(const char* name) {
   const int fd = Source.Fd();
@@ -180,9 +214,10 @@ void CloseSource(const char* name) {
 // A run that stopped early leaves its files open for the process end to release. When the
 // compiler runs again in the same process (the fuzzer's harness), they are closed here.
 void CloseLeftoverFiles() {
-  const int source_fd = Source.Fd();
+  const int source_fd = SourceIsCallers ? -1 : Source.Fd();
   const int asm_fd = AsmFile.Fd();
   Source.Detach();
+  SourceIsCallers = false;
   AsmFile.Detach();  // waits for a write under way
   if (source_fd >= 0) ::close(source_fd);
   if (asm_fd >= 0) ::close(asm_fd);
@@ -192,6 +227,7 @@ void CloseLeftoverFiles() {
 
 void ResetState() {
   StopCompilingAhead();
+  Listener = nullptr;
   ResetScanner();
   ResetVariables();
   ResetFailures();
@@ -223,21 +259,36 @@ int RunCompiler(int argc, char** argv) {
   if (S_ISREG(source_info.st_mode) && CompilesAhead(static_cast<std::uint64_t>(source_info.st_size))) {
     CompileLinesAhead(source_name, static_cast<std::uint64_t>(source_info.st_size));
   } else {
-    while (!Source.AtEnd()) {
-      Source.ReadLine();
-      ++LineNumber;
-      ShowProgress();
-      CompileLine();
-    }
+    CompileAllLines();
   }
   EmitLibrary();
   CloseSource(source_name);
   AsmFile.Close();
+  ShowReport();
+  return 0;
+}
 
-  Console.EndLine();
-  ReportVariables();
-  PutConsoleLine("Compiling finished.");
-  Console.Flush();
+int CompileInMemory(const MemoryCompile& compile) {
+  ResetState();
+  Console.AttachMemory(ConsoleBuffer, compile.console);
+  // Dropped progress lines need not be made.
+  if (compile.console != nullptr) Console.SetPrelude(PutDueProgress);
+  ShowBanner();
+  Source.Attach(compile.source_fd, compile.source_name);
+  SourceIsCallers = true;
+  AsmFile.AttachMemory(AsmBuffer, compile.assembly);
+  Listener = compile.listener;
+  EmitPrologue();
+  CompileAllLines();
+  Listener = nullptr;
+  EmitLibrary();
+  Source.Detach();
+  SourceIsCallers = false;
+  AsmFile.Close();
+  ShowReport();
+  // Nothing is kept of the caller's texts.
+  AsmFile.AttachMemory(AsmBuffer, nullptr);
+  Console.AttachMemory(ConsoleBuffer, nullptr);
   return 0;
 }
 

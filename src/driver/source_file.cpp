@@ -30,14 +30,18 @@ void SourceFile::Attach(int fd, std::string_view name) {
   eof_ = false;
   failed_ = false;
   positioned_ = false;
+  glance_ = false;
   next_offset_ = 0;
   until_ = 0;
+  skip_ = 0;
 }
 
-void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until) {
+void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until, Reads reads) {
   Attach(fd, name);
   positioned_ = true;
-  next_offset_ = offset;
+  glance_ = reads == Reads::kGlance;
+  next_offset_ = glance_ ? offset : offset / kReadSize * kReadSize;
+  skip_ = static_cast<std::size_t>(offset - next_offset_);
   until_ = until;
 }
 
@@ -48,7 +52,7 @@ std::size_t SourceFile::PositionedReadSize() const {
   constexpr std::uint64_t kPast = 512;
   constexpr std::uint64_t kLeast = 4096;
   // Past until_ the reading is in a line that goes on: on to its end in large reads.
-  if (next_offset_ >= until_) return kReadSize;
+  if (!glance_ || next_offset_ >= until_) return kReadSize;
   const std::uint64_t wanted = std::max(kLeast, std::min<std::uint64_t>(until_ - next_offset_, kReadSize) + kPast);
   return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadSize));
 }
@@ -63,6 +67,11 @@ bool SourceFile::Refill() {
       pos_ = kFirst;
       end_ = kFirst + static_cast<std::size_t>(got);
       next_offset_ += static_cast<std::uint64_t>(got);
+      // The first block read may begin before the offset attached at.
+      const std::size_t skipped = std::min(skip_, end_ - pos_);
+      skip_ -= skipped;
+      pos_ += skipped;
+      if (pos_ == end_) continue;
       return true;
     }
     if (got == 0) {

@@ -1,5 +1,8 @@
 // Reads the source by the reading rules: lines end with CR LF, a lone CR or a lone LF;
-// a Ctrl-Z ends the source; a line keeps its first 255 characters.
+// a Ctrl-Z ends the source; a line keeps its first 255 characters. A lone LF ends a line because
+// sources written on Unix end every line so: read as text, each would run into the next. The
+// reader searches sixteen bytes at a time; its plain meaning, one character at a time, is
+// reference::ReadLines (reference/plain_rules.h), and the tests hold it to it.
 #pragma once
 
 #include <array>
@@ -14,12 +17,23 @@ namespace vornc {
 
 class SourceFile {
  public:
+  // The source is read in blocks of this size (the last may be shorter).
+  static constexpr std::size_t kReadSize = 64 * 1024;
+
   // Starts reading fd, which may be a pipe; read failures are reported for name.
   void Attach(int fd, std::string_view name);
-  // Starts reading the file fd at offset, which is taken for the start of a line. The reads are
-  // sized to reach a little past until (and are of at least a few pages): a stretch of the
-  // source read this way mostly ends there.
-  void AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until);
+  // How a file attached at an offset is read.
+  enum class Reads {
+    // In the blocks the line loop reads the file in from its start: a read that fails then
+    // fails for the same lines, and the run ends at the same line, whoever reads them.
+    kBlocks,
+    // Sized to reach a little past until (at least a few pages), for a look at a few lines that
+    // are not compiled (a failed read leaves the lines to the run).
+    kGlance,
+  };
+  // Starts reading the file fd at offset, which is taken for the start of a line; until is where
+  // the reading mostly ends.
+  void AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until, Reads reads = Reads::kBlocks);
   // From now on a failed read is not reported but ends the data, and Failed tells of it: for a
   // thread that compiles ahead of the run, which leaves the failure to the run.
   void KeepFailures() { keep_failures_ = true; }
@@ -60,7 +74,6 @@ class SourceFile {
   std::size_t TakeText(std::size_t limit, unsigned char* to) const;
 
   static constexpr unsigned char kEndOfSource = 26;  // Ctrl-Z
-  static constexpr std::size_t kReadSize = 64 * 1024;
   int fd_ = -1;
   std::string_view name_;
   std::size_t pos_ = 0;
@@ -68,10 +81,13 @@ class SourceFile {
   bool eof_ = false;
   bool failed_ = false;
   bool keep_failures_ = false;
-  // Reads at a position: the file offset of the next read, and how much it asks for.
+  // Reads at a position: the file offset of the next read, and how much it asks for; the bytes
+  // of the first read that lie before the offset attached at.
   bool positioned_ = false;
+  bool glance_ = false;
   std::uint64_t next_offset_ = 0;
   std::uint64_t until_ = 0;
+  std::size_t skip_ = 0;
   // Where a read stores its bytes: behind one spare byte, so that the position before a line's
   // first character is inside the chunk too (the scans count a line's characters from 1).
   static constexpr std::size_t kFirst = 1;

@@ -1,6 +1,7 @@
 // The steps of the two scans, kept in a header so that every scan is inlined where it is
 // called: a scan costs a few dozen instructions, and a call and an unknown delimiter would
-// add a good part to that.
+// add a good part to that. They search sixteen positions at a time; their plain meaning, one
+// position at a time, is reference::Scan (reference/plain_rules.h), and the tests hold them to it.
 #pragma once
 
 #include <algorithm>
@@ -13,17 +14,30 @@ namespace vornc::scan_steps {
 // A code 0 with a piece's slack, the piece a scan that starts beyond the line buffer finds.
 inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
 
+}  // namespace vornc::scan_steps
+
+namespace vornc {
+
+// The scanner's pieces: of the line's characters, of the line buffer, or of kOutsideLine, all of
+// which keep a piece's slack behind every position a piece can end at.
+struct ScannedPieces {
+  static LinePiece Of(const unsigned char* first, int size) {
+    return {reinterpret_cast<const char*>(first), static_cast<std::size_t>(size)};
+  }
+  static LinePiece OutsideLine() { return {scan_steps::kOutsideLine, 1}; }
+};
+
+}  // namespace vornc
+
+namespace vornc::scan_steps {
+
 // The first position from p on that holds no blank, read from the line buffer; p is below
 // kFirstOutsidePosition. The guard code 1 at 256 is no blank, so the skip ends there at the
 // latest when p is at most 256.
 inline int SkipBlanksBehindLine(int p) {
   for (;; p += static_cast<int>(kBlockSize)) {
     const BlockMask others = ~ByteBlock::Load(&LineBuffer.at[p]).Equal(' ') & 0xffffu;
-    if (others != 0) {
-      const int found = p + static_cast<int>(FirstInMask(others));
-      NoteBehindLine(found);  // the blanks before it lie before it
-      return found;
-    }
+    if (others != 0) return p + static_cast<int>(FirstInMask(others));
   }
 }
 
@@ -59,9 +73,8 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
 inline LinePiece CharPieceAt(int p) {
-  NoteBehindLine(p);
-  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return {reinterpret_cast<const char*>(&LineBuffer.at[p]), 1};
-  return {kOutsideLine, 1};
+  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return ScannedPieces::Of(&LineBuffer.at[p], 1);
+  return ScannedPieces::OutsideLine();
 }
 
 // The scan both scanners share. The first character after the blanks is taken whatever it is;
@@ -71,12 +84,14 @@ inline void Scan(int start, char delimiter) {
   // Beyond the line buffer there are no blanks to skip; every such position lies behind the end.
   const int p = static_cast<unsigned>(start) < kFirstOutsidePosition ? SkipBlanks(start) : start;
   if (p > LineBuffer.length) {
+    // Every position the scan read from the line's end or its start on lies behind the line.
+    ReportBehindLine(std::max(start, LineBuffer.length + 1), p);
     Token = CharPieceAt(p);
     Cursor = p + 2;
     return;
   }
   const int n = FindPieceEnd<kStopBelowZero>(p + 1, static_cast<unsigned char>(delimiter));
-  Token = {reinterpret_cast<const char*>(&LineText[p]), static_cast<std::size_t>(n - p)};
+  Token = ScannedPieces::Of(&LineText[p], n - p);
   Cursor = n + 1;
 }
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <utility>
 
 #include "common/byte_groups.h"
 #include "common/failure.h"
+#include "common/compile_listener.h"
 #include "common/state.h"
 
 namespace vornc {
@@ -21,29 +21,30 @@ constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
 // slack of a line piece behind it, so a stored name is read in whole groups like a piece.
 constexpr std::size_t kNameBlockSize = 64 * 1024;
 
-NameTable RunNames;
-// The table of the thread: the run's own, or that of a stretch compiled ahead.
-thread_local constinit NameTable* Names = &RunNames;
-
 }  // namespace
 
 std::vector<VariableEntry>& VariableTable = RunNames.entries;
 
+// The name store's pieces: names stored in its blocks, which keep a piece's slack.
+struct StoredNames {
+  static LinePiece Of(const char* chars, std::size_t size) { return {chars, size}; }
+};
+
 namespace {
 
-LinePiece StoreName(LinePiece name) {
-  if (Names->blocks.empty() || kNameBlockSize - Names->block_used < name.size()) {
+LinePiece StoreName(NameTable& names, LinePiece name) {
+  if (names.blocks.empty() || kNameBlockSize - names.block_used < name.size()) {
     // The next block, one kept from before the table was reset when there is one.
-    if (Names->blocks.empty() || ++Names->block_index == Names->blocks.size()) {
-      Names->blocks.push_back(std::make_unique<char[]>(kNameBlockSize + kPieceSlack));
-      Names->block_index = Names->blocks.size() - 1;
+    if (names.blocks.empty() || ++names.block_index == names.blocks.size()) {
+      names.blocks.push_back(std::make_unique<char[]>(kNameBlockSize + kPieceSlack));
+      names.block_index = names.blocks.size() - 1;
     }
-    Names->block_used = 0;
+    names.block_used = 0;
   }
-  char* place = Names->blocks[Names->block_index].get() + Names->block_used;
+  char* place = names.blocks[names.block_index].get() + names.block_used;
   std::memcpy(place, name.data(), name.size());
-  Names->block_used += name.size();
-  return {place, name.size()};
+  names.block_used += name.size();
+  return StoredNames::Of(place, name.size());
 }
 
 // The group of a name's characters from i on (i below its size), with the bytes behind the
@@ -61,7 +62,7 @@ std::uint64_t HeadOf(LinePiece name) {
 
 // Hashes a name from its head and its length, with one multiply by 2^64 divided by the golden
 // ratio; every bit of what is multiplied reaches the top bits of the product, and those are the
-// ones that pick the slot. The characters behind the head are mixed in by HashRest.
+// ones that pick the slot. FindSlotOf mixes in the characters behind the head of a long name.
 constexpr std::uint64_t kGolden = 0x9e3779b97f4a7c15ULL;
 
 std::uint64_t HashHead(LinePiece name, std::uint64_t head) {
@@ -71,7 +72,7 @@ std::uint64_t HashHead(LinePiece name, std::uint64_t head) {
 // The slot that holds name, or the empty slot where it would go. A free slot has length 0 and
 // head 0, so it holds the empty name as far as the test goes; it is the empty name's place.
 template <bool kLongName>
-NameSlot& FindSlotOf(NameTable& names, LinePiece name) {
+NameSlot& FindSlotOf(const NameTable& names, LinePiece name) {
   const std::uint64_t head = HeadOf(name);
   std::uint64_t hash = HashHead(name, head);
   // The groups of characters behind the head, one multiply each.
@@ -82,7 +83,7 @@ NameSlot& FindSlotOf(NameTable& names, LinePiece name) {
     NameSlot& slot = names.first_slot[i];
     if (slot.head == head && slot.size == name.size()) {
       if (!kLongName) return slot;
-      const LinePiece stored(slot.chars, name.size());
+      const LinePiece stored = StoredNames::Of(slot.chars, name.size());
       std::size_t g = kGroupSize;
       while (g < name.size() && NameGroup(stored, g) == NameGroup(name, g)) g += kGroupSize;
       if (g >= name.size()) return slot;
@@ -92,72 +93,65 @@ NameSlot& FindSlotOf(NameTable& names, LinePiece name) {
 }
 
 // A name longer than its head, kept out of line: most names are not.
-[[gnu::noinline]] NameSlot& FindLongNameSlot(NameTable& names, LinePiece name) {
+[[gnu::noinline]] NameSlot& FindLongNameSlot(const NameTable& names, LinePiece name) {
   return FindSlotOf<true>(names, name);
 }
 
-NameSlot& FindSlotIn(NameTable& names, LinePiece name) {
+NameSlot& FindSlot(const NameTable& names, LinePiece name) {
   return name.size() > kGroupSize ? FindLongNameSlot(names, name) : FindSlotOf<false>(names, name);
 }
 
-NameSlot& FindSlot(LinePiece name) { return FindSlotIn(*Names, name); }
-
-LinePiece SlotName(const NameSlot& slot) { return {slot.chars, slot.size}; }
+LinePiece SlotName(const NameSlot& slot) { return StoredNames::Of(slot.chars, slot.size); }
 
 // Makes the table count free slots.
-void UseSlots(std::size_t count) {
-  Names->slots.assign(count, NameSlot{0, 0, nullptr});
-  Names->first_slot = Names->slots.data();
-  Names->slot_mask = count - 1;
+void UseSlots(NameTable& names, std::size_t count) {
+  names.slots.assign(count, NameSlot{0, 0, nullptr});
+  names.first_slot = names.slots.data();
+  names.slot_mask = count - 1;
 }
 
 // Doubles the table and places every distinct name again.
-void GrowSlots() {
-  std::vector<NameSlot> old = std::move(Names->slots);
-  UseSlots(old.size() * 2);
-  --Names->slot_shift;
+void GrowSlots(NameTable& names) {
+  std::vector<NameSlot> old = std::move(names.slots);
+  UseSlots(names, old.size() * 2);
+  --names.slot_shift;
   for (const NameSlot& slot : old) {
-    if (slot.chars != nullptr) FindSlot(SlotName(slot)) = slot;
+    if (slot.chars != nullptr) FindSlot(names, SlotName(slot)) = slot;
   }
 }
 
-// A copy of name with a piece's slack behind it.
-std::string PaddedCopy(std::string_view name) { return std::string(name) + std::string(kPieceSlack, '\0'); }
-
 // The slot of name, which is given one if it has none.
-NameSlot& SlotFor(LinePiece name) {
-  if (5 * (Names->distinct_names + 1) > 4 * Names->slots.size()) GrowSlots();
-  NameSlot& slot = FindSlot(name);
+NameSlot& SlotFor(NameTable& names, LinePiece name) {
+  if (5 * (names.distinct_names + 1) > 4 * names.slots.size()) GrowSlots(names);
+  NameSlot& slot = FindSlot(names, name);
   if (slot.chars == nullptr) {
-    slot = {HeadOf(name), name.size(), StoreName(name).data()};
-    ++Names->distinct_names;
+    slot = {HeadOf(name), name.size(), StoreName(names, name).data()};
+    ++names.distinct_names;
   }
   return slot;
 }
 
+// Ends the run with the undefined-variable message for name. The name is written exactly as it
+// was looked up; the run ends with status 1, not 0, so that a script can tell the stop from a
+// complete compile.
+[[noreturn]] void StopUndefined(LinePiece name) {
+  Console.Put("Variable ");
+  Console.Put(name);
+  Console.Put(" at line ");
+  Console.PutNumber(LineNumber - 1);
+  Console.Put(" not defined!");
+  Console.EndLine();
+  StopRun(1);
+}
+
 }  // namespace
 
-void AddVariable(LinePiece name, char kind) { Names->entries.push_back({SlotName(SlotFor(name)), kind}); }
+void AddVariable(LinePiece name, char kind) { Names->entries.push_back({SlotName(SlotFor(*Names, name)), kind}); }
 
-void AddVariable(std::string_view name, char kind) {
-  const std::string padded = PaddedCopy(name);
-  AddVariable(LinePiece(padded.data(), name.size()), kind);
-}
-
-bool IsDeclared(LinePiece name) { return FindSlot(name).chars != nullptr; }
-
-bool IsDeclared(std::string_view name) {
-  const std::string padded = PaddedCopy(name);
-  return IsDeclared(LinePiece(padded.data(), name.size()));
-}
+bool IsDeclared(LinePiece name) { return FindSlot(*Names, name).chars != nullptr; }
 
 void NotDeclared(LinePiece name) {
-  if (!Names->assumes) StopUndefined(name);
-  // A name the frozen copy holds is looked up there every time: most are used only a few times
-  // in a stretch, and a copy into the stretch's table would cost more.
-  NameTable* const before = Names->before.get();
-  if (before != nullptr && FindSlotIn(*before, name).chars != nullptr) return;
-  Names->assumed.push_back(SlotName(SlotFor(name)));  // it passes from now on
+  if (Listener == nullptr || !Listener->NameNotFound(name)) StopUndefined(name);
 }
 
 std::shared_ptr<NameTable> FreezeNames() {
@@ -173,31 +167,23 @@ std::shared_ptr<NameTable> FreezeNames() {
   return frozen;
 }
 
-void StopUndefined(LinePiece name) {
-  Console.Put("Variable ");
-  Console.Put(name);
-  Console.Put(" at line ");
-  Console.PutNumber(LineNumber - 1);
-  Console.Put(" not defined!");
-  Console.EndLine();
-  StopRun(1);
-}
-
-void ResetVariables() {
-  Names->entries.clear();
-  Names->assumed.clear();
-  UseSlots(kFirstSlotCount);
-  Names->slot_shift = 64 - kFirstSlotBits;
-  Names->distinct_names = 0;
+void ResetNames(NameTable& names) {
+  names.entries.clear();
+  UseSlots(names, kFirstSlotCount);
+  names.slot_shift = 64 - kFirstSlotBits;
+  names.distinct_names = 0;
   // The blocks are kept and filled again from the first: a thread that compiles ahead resets
   // its tables for every stretch.
-  Names->block_index = 0;
-  Names->block_used = 0;
+  names.block_index = 0;
+  names.block_used = 0;
 }
 
-void UseNames(NameTable& names) {
-  Names = &names;
-  names.assumes = &names != &RunNames;
-}
+void ResetVariables() { ResetNames(*Names); }
+
+bool HoldsName(const NameTable& names, LinePiece name) { return FindSlot(names, name).chars != nullptr; }
+
+LinePiece AddName(NameTable& names, LinePiece name) { return SlotName(SlotFor(names, name)); }
+
+void UseNames(NameTable& names) { Names = &names; }
 
 }  // namespace vornc

@@ -69,6 +69,8 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     if (problem = need(arg.starts_with("--") ? "--output" : "-o", "a file name"); problem.empty()) options.output = value;
   } else if (Is(arg, "-l", "--listing")) {
     if (problem = need(arg.starts_with("--") ? "--listing" : "-l", "a file name"); problem.empty()) options.listing = value;
+  } else if (arg == "--source" || arg.starts_with("--source=")) {
+    if (problem = need("--source", "the VORN BASIC program"); problem.empty()) options.basic_source = value;
   } else if (Is(arg, "-m", "--map")) {
     if (problem = need(arg.starts_with("--") ? "--map" : "-m", "a file name"); problem.empty()) options.map = value;
   } else if (Is(arg, "-f", "--format")) {
@@ -121,6 +123,8 @@ const char* UsageText() {
          "      --start ADDR     the start address when no end directive names one\n"
          "                       (default: the first byte assembled)\n"
          "  -l, --listing FILE   a listing: address, bytes, cycles, line and source, symbols\n"
+         "      --source PROG.bas  with -l and vornc's output of PROG.bas: each BASIC line\n"
+         "                     shown in the listing in front of its assembly lines\n"
          "  -m, --map FILE       the symbols sorted by name and by address\n"
          "      --monitor        assemble the target monitor installed with vornc behind the\n"
          "                       sources: the image runs on an MC6800 machine with an ACIA\n"

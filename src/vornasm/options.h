@@ -25,6 +25,7 @@ struct Options {
   std::uint8_t fill = 0xFF;
   std::optional<std::uint16_t> start;
   std::string listing;
+  std::string basic_source;  // --source: the VORN BASIC program the assembly was compiled from
   std::string map;
   Export exported = Export::kNone;
   bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources

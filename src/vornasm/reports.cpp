@@ -117,6 +117,14 @@ std::vector<Symbol> Defined(const mcasm::Assembly& assembly) {
 
 std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                          const mcasm::Image& image) {
+  return WriteListing(files, assembly, image, BasicListing{});
+}
+
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
+                         const mcasm::Image& image, const BasicListing& basic) {
+  // Where the source column begins: behind the address, bytes, cycles and line columns.
+  constexpr std::size_t kSourceColumn = 6 + 11 + 5 + 9;
+  std::int64_t shown = 0;
   std::string out;
   for (std::size_t f = 0; f < files.size(); ++f) {
     out += files[f].name;
@@ -126,6 +134,14 @@ std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcas
       std::string_view text = files[f].lines[i];
       bool has_label = !text.empty() && text.front() != ' ' && text.front() != '\t' && text.front() != '*' &&
                        text.front() != ';';
+      const std::int64_t source_line = f == 0 && i < basic.of_assembly_line.size() ? basic.of_assembly_line[i] : 0;
+      if (source_line != 0 && source_line != shown) {
+        out.append(kSourceColumn, ' ');
+        out += "* " + basic.file + ":" + std::to_string(source_line) + ": ";
+        out += basic.texts[static_cast<std::size_t>(source_line - 1)];
+        out += '\n';
+        shown = source_line;
+      }
       ListLine(out, image, infos[i], static_cast<int>(i + 1), text, has_label);
     }
     out += "\n";

@@ -1,6 +1,7 @@
 // The listing and the symbol map of an assembled program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@ namespace vornasm {
 // table ends it. assembly must hold its lines.
 std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                          const mcasm::Image& image);
+
+// The BASIC program that the first file was compiled from, for the listing: the source line of
+// each assembly line (entry i for line i + 1, 0 for the frame) and the texts of the lines.
+struct BasicListing {
+  std::string file;
+  std::vector<std::int64_t> of_assembly_line;
+  std::vector<std::string> texts;
+};
+
+// The listing as above, with each BASIC line, named and numbered, in the source column in
+// front of the first assembly line it wrote.
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
+                         const mcasm::Image& image, const BasicListing& basic);
 
 // The symbol map: every label and equ name with its value, kind and defining line, sorted by
 // name and then by address. The kinds: code, data (a label on a db, dw, fcb, fdb, fcc or rmb

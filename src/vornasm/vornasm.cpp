@@ -1,9 +1,5 @@
 #include "vornasm/vornasm.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +16,7 @@
 #include "vornasm/options.h"
 #include "vornasm/output.h"
 #include "vornasm/reports.h"
+#include "vornasm/source_text.h"
 
 namespace vornasm {
 
@@ -28,28 +25,6 @@ namespace {
 int BadUse(const std::string& message) {
   std::fprintf(stderr, "vornasm: %s\nTry 'vornasm --help'.\n", message.c_str());
   return kStatusBadUse;
-}
-
-// Reads a whole file into text; returns 0, or the errno of the failure.
-int ReadWholeFile(const std::string& name, std::string& text) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat status {};
-  std::size_t size = ::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-  text.resize(size + 65536);  // room for a file that grows while it is read, or reports no size
-  std::size_t done = 0;
-  int failure = 0;
-  while (true) {
-    if (done == text.size()) text.resize(text.size() * 2);
-    ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failure = errno;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  text.resize(done);
-  return failure;
 }
 
 // The file name without its folder and its extension.
@@ -125,7 +100,7 @@ std::string ImageBytes(const Options& options, const std::string& output, const 
 
 }  // namespace
 
-int RunAssembler(int argc, const char* const* argv) {
+int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -138,14 +113,29 @@ int RunAssembler(int argc, const char* const* argv) {
     return kStatusWritten;
   }
   if (options.monitor) options.sources.push_back(InstalledMonitor());
-  std::vector<std::string> texts(options.sources.size());
+  std::vector<SourceText> texts(options.sources.size());
   std::vector<mcasm::SourceFile> files;
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
-    if (int failure = ReadWholeFile(options.sources[i], texts[i]); failure != 0) {
+    if (int failure = texts[i].Open(options.sources[i]); failure != 0) {
       std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(), std::strerror(failure));
       return kStatusFailed;
     }
-    files.push_back({options.sources[i], mcasm::SplitLines(texts[i])});
+    files.push_back({options.sources[i], mcasm::SplitLines(texts[i].Text())});
+  }
+  BasicListing basic;
+  if (!options.basic_source.empty()) {
+    if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
+    if (options.sources.size() != 1 || compile_basic == nullptr) return BadUse("--source goes with one assembly file");
+    std::string compiled;
+    basic.file = options.basic_source;
+    problem = compile_basic(options.basic_source, compiled, basic.of_assembly_line, basic.texts);
+    if (problem.empty() && compiled != texts.front().Text()) {
+      problem = options.sources.front() + " is not vornc's output for " + options.basic_source;
+    }
+    if (!problem.empty()) {
+      std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
+      return kStatusFailed;
+    }
   }
   mcasm::AssemblyOptions assembly_options;
   assembly_options.max_errors = options.max_errors;
@@ -167,7 +157,7 @@ int RunAssembler(int argc, const char* const* argv) {
     if (!problem.empty()) return BadUse(problem);
     outputs.push_back({output, std::move(bytes), ""});
   }
-  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image), ""});
+  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image, basic), ""});
   if (!options.map.empty()) outputs.push_back({options.map, WriteSymbolMap(files, *assembly), ""});
   problem = WriteAll(outputs);
   if (!problem.empty()) {

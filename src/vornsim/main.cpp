@@ -1,4 +1,6 @@
-// vornsim: assembles a program that vornc wrote and runs it on a simulated MC6800.
+// vornsim: assembles a program that vornc wrote, or compiles one in VORN BASIC, and runs it on a
+// simulated MC6800.
+#include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
 
-int main(int argc, char** argv) { return vornsim::RunSimulator(argc, argv); }
+int main(int argc, char** argv) { return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram); }

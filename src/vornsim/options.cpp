@@ -71,15 +71,17 @@ std::string ReadMachine(std::string_view machine, Options& options) {
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm\n"
+  return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
          "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
          "output goes to standard output. An image runs from the start address it holds; a raw\n"
-         "binary is loaded at ADDR and runs from there.\n"
+         "binary is loaded at ADDR and runs from there. PROGRAM.bas is compiled with vornc's own\n"
+         "code in memory first, and the faults and the trace then name its lines.\n"
          "\n"
          "  --trace        one line per instruction on standard error: address, instruction,\n"
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
+         "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
          "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
@@ -125,6 +127,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.run.warm_start = warm_start;
       } else if (arg == "--trace") {
         options.run.trace = true;
+      } else if (arg == "--trace=basic") {
+        options.run.trace_basic = true;
       } else if (arg == "--stats") {
         options.stats = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "mc6800/isa.h"
 #include "vornsim/services.h"
 #include "vornsim/trace.h"
 
@@ -40,6 +41,8 @@ struct Runner {
   RunOutcome outcome;
   bool has_previous = false;
   std::uint16_t previous = 0;  // the address of the instruction that ran last
+  std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
+  std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
 
   void Fault(std::uint16_t address, std::string message) {
     outcome.fault_address = address;
@@ -116,7 +119,35 @@ struct Runner {
   void Trace(std::uint16_t pc, const char* instruction) {
     char line[96];
     FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
-    std::fprintf(trace, "%s\n", line);
+    const std::int64_t basic = options.basic != nullptr ? options.basic->Of(image.line_of_address[pc]) : 0;
+    if (basic != 0) {
+      std::fprintf(trace, "%s  %s:%lld\n", line, options.basic->file.c_str(), static_cast<long long>(basic));
+    } else {
+      std::fprintf(trace, "%s\n", line);
+    }
+  }
+
+  // The source line of the instruction at address; 0 for the frame.
+  std::int64_t BasicLineAt(std::uint32_t address) const { return options.basic->Of(image.line_of_address[address]); }
+
+  // Whether pc is the first instruction of its source line: the instruction before it in memory
+  // belongs to another line, or there is none.
+  bool StartsItsLine(std::uint16_t pc, std::int64_t basic) const {
+    for (std::uint32_t at = pc; at-- > image.start;) {
+      if (image.instruction_start[at]) return BasicLineAt(at) != basic;
+    }
+    return true;
+  }
+
+  // Shows the source line that control enters at pc: coming from another line, or back to the
+  // line's first instruction. A call into the library block and back stays in the line.
+  void TraceBasic(std::uint16_t pc) {
+    const std::int64_t basic = BasicLineAt(pc);
+    if (basic == 0) return;  // the frame: the prologue or the library block
+    if (basic == basic_line && !(pc != previous_next_ && StartsItsLine(pc, basic))) return;
+    basic_line = basic;
+    const std::string& text = options.basic->Text(basic);
+    std::fprintf(trace, "%s:%lld: %s\n", options.basic->file.c_str(), static_cast<long long>(basic), text.c_str());
   }
 
   // In wai: takes the interrupt that ends the wait, or ends the run; false when it is over.
@@ -134,6 +165,7 @@ struct Runner {
     if (mc6800::Waiting(outcome.cpu)) [[unlikely]] return Wake();
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
+    if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
     char instruction[32] = "";
     if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
@@ -154,6 +186,9 @@ struct Runner {
     ++outcome.instructions;
     has_previous = true;
     previous = pc;
+    // int is swi and its service byte.
+    const int length = step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
+    previous_next_ = static_cast<std::uint16_t>(pc + length);
     if (options.trace) Trace(pc, instruction);
     if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
@@ -170,6 +205,8 @@ RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FIL
   cpu.window = options.device;
   while (runner.Next()) {
   }
+  runner.outcome.has_previous = runner.has_previous;
+  runner.outcome.previous = runner.previous;
   return runner.outcome;
 }
 

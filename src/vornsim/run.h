@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "asm/image.h"
 #include "cpu/cpu.h"
@@ -14,6 +15,22 @@ using mcasm::Image;
 
 // No address: the value of RunOptions::warm_start when no warm start is set.
 constexpr std::uint32_t kNoWarmStart = 0x10000;
+
+// The source lines of a program that vornsim compiled from VORN BASIC, so that the trace and
+// the faults speak of them.
+struct BasicLines {
+  std::string file;                            // the source's name
+  std::vector<std::int64_t> of_assembly_line;  // the source line of assembly line i + 1; 0 for the frame
+  std::vector<std::string> texts;              // source line i + 1, as vornc read it
+
+  // The source line that wrote an assembly line (counted from 1); 0 for none.
+  [[nodiscard]] std::int64_t Of(int assembly_line) const {
+    const auto index = static_cast<std::size_t>(assembly_line - 1);
+    return assembly_line >= 1 && index < of_assembly_line.size() ? of_assembly_line[index] : 0;
+  }
+  // The text of a source line, counted from 1.
+  [[nodiscard]] const std::string& Text(std::int64_t line) const { return texts[static_cast<std::size_t>(line - 1)]; }
+};
 
 struct RunOptions {
   bool trace = false;                   // one line per instruction to the trace stream
@@ -28,6 +45,10 @@ struct RunOptions {
   // The run ends, as a program's end, when execution reaches this address (a ROM monitor's
   // warm start, where the target monitor returns); kNoWarmStart for none.
   std::uint32_t warm_start = kNoWarmStart;
+  // For a program compiled from VORN BASIC: its lines, which each trace line then names.
+  const BasicLines* basic = nullptr;
+  // One line to the trace stream for each source line that control enters, with its text.
+  bool trace_basic = false;
 };
 
 struct RunOutcome {
@@ -44,6 +65,9 @@ struct RunOutcome {
   std::string fault;
   std::uint16_t fault_address = 0;
   int fault_line = 0;
+  // The instruction that ran last, if any.
+  bool has_previous = false;
+  std::uint16_t previous = 0;
 };
 
 // Runs image from its start with a fresh CPU: the services write to out, the trace to trace.

@@ -61,9 +61,23 @@ bool LoadImage(const Options& options, const std::string& text, image_formats::F
   return false;
 }
 
+// Writes "FILE:N: " and the message about the source line N of a program compiled from VORN
+// BASIC, and the line below it; without a source line, as Report does for the assembly text.
+void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& lines, int line, std::int64_t source_line,
+                 const std::string& message) {
+  if (source_line == 0) {
+    Report(basic.file + " (compiled)", lines, line, message);
+    return;
+  }
+  std::fprintf(stderr, "%s:%lld: %s\n", basic.file.c_str(), static_cast<long long>(source_line), message.c_str());
+  std::fprintf(stderr, "    %s\n", basic.Text(source_line).c_str());
+}
+
+bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
+
 }  // namespace
 
-int RunSimulator(int argc, const char* const* argv) {
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -76,7 +90,13 @@ int RunSimulator(int argc, const char* const* argv) {
     return kStatusEnded;
   }
   std::string text;
-  if (int failure = ReadWholeFile(options.program, text); failure != 0) {
+  BasicLines basic;
+  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
+  if (from_basic) {
+    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
+    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
+    options.run.basic = &basic;
+  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
     std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
     return kStatusBadUse;
   }
@@ -91,7 +111,11 @@ int RunSimulator(int argc, const char* const* argv) {
     lines = mcasm::SplitLines(text);
     mcasm::AsmError error;
     if (!mcasm::Assemble(lines, *image, error)) {
-      Report(options.program, lines, error.line, "assembly error: " + error.message);
+      if (from_basic) {
+        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
+      } else {
+        Report(options.program, lines, error.line, "assembly error: " + error.message);
+      }
       return kStatusAssemblyError;
     }
   }
@@ -107,7 +131,14 @@ int RunSimulator(int argc, const char* const* argv) {
   if (!outcome.ended) {
     char where[32];
     std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);
-    Report(options.program, lines, outcome.fault_line, where + outcome.fault);
+    if (from_basic) {
+      // A fault in the frame (the library block) belongs to the line control came from.
+      std::int64_t source_line = basic.Of(outcome.fault_line);
+      if (source_line == 0 && outcome.has_previous) source_line = basic.Of(image->line_of_address[outcome.previous]);
+      ReportBasic(basic, lines, outcome.fault_line, source_line, where + outcome.fault);
+    } else {
+      Report(options.program, lines, outcome.fault_line, where + outcome.fault);
+    }
   } else if (!written) {
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());
     outcome.ended = false;

@@ -1,6 +1,10 @@
 // The vornsim program: command line, reading, assembling, running and the exit status.
 #pragma once
 
+#include <string>
+
+#include "vornsim/run.h"
+
 namespace vornsim {
 
 // Exit statuses of vornsim.
@@ -9,7 +13,12 @@ constexpr int kStatusAssemblyError = 1;  // the text could not be assembled
 constexpr int kStatusRunTimeFault = 2;   // the program faulted while it ran
 constexpr int kStatusBadUse = 3;         // a bad command line or an unreadable file
 
-// Runs vornsim with its command line; returns the exit status.
-int RunSimulator(int argc, const char* const* argv);
+// Compiles the VORN BASIC program in file into assembly text and the source lines of its
+// assembly lines; returns 0, or the exit status after saying on standard error why not.
+using BasicCompiler = int (*)(const std::string& file, std::string& assembly, BasicLines& lines);
+
+// Runs vornsim with its command line; returns the exit status. A program named NAME.bas is
+// compiled with compile_basic first (when there is none, it is taken for assembly text).
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic = nullptr);
 
 }  // namespace vornsim

@@ -10,6 +10,8 @@
 //                       half of its bytes and reports that; zero: a write stores nothing and
 //                       reports 0
 //   VORNC_FAULT_LOG     a file that gets one line when the fault fires
+//   VORNC_FAULT_AT      for read: instead of the Nth call, every read or pread of FILE whose
+//                       bytes would include the byte at this offset fails, as on a bad sector
 // Every other call goes to the C library unchanged.
 #include <cerrno>
 #include <cstdarg>
@@ -34,6 +36,7 @@ struct Fault {
   int error = EIO;
   Result result = Result::kError;
   const char* log = nullptr;
+  long long at = -1;    // the bad byte, for read
   long calls = 0;       // calls of op on file so far
   int tracked_fd = -1;  // the descriptor of file while it is open
   bool fired = false;
@@ -64,6 +67,7 @@ Fault& TheFault() {
       if (std::string_view(result) == "zero") f.result = Result::kZero;
     }
     f.log = std::getenv("VORNC_FAULT_LOG");
+    if (const char* at = std::getenv("VORNC_FAULT_AT")) f.at = std::atoll(at);
     if (std::string_view(f.file) == "stdout") f.tracked_fd = STDOUT_FILENO;
     return f;
   }();
@@ -79,6 +83,8 @@ using OpenFunction = int (*)(const char*, int, ...);
 using FstatFunction = int (*)(int, struct stat*);
 using FtruncateFunction = int (*)(int, off_t);
 using ReadFunction = ssize_t (*)(int, void*, size_t);
+using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
+using LseekFunction = off_t (*)(int, off_t, int);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using CloseFunction = int (*)(int);
 
@@ -152,9 +158,43 @@ int ftruncate(int fd, off_t length) noexcept {
   return Real<FtruncateFunction>("ftruncate")(fd, length);
 }
 
+}  // extern "C"
+
+namespace {
+
+// Whether a read of size bytes of fd from offset takes in the bad byte.
+bool ReadsBadByte(int fd, long long offset, size_t size) {
+  Fault& f = TheFault();
+  if (f.op != Op::kRead || fd != f.tracked_fd || fd < 0 || offset > f.at ||
+      offset + static_cast<long long>(size) <= f.at) {
+    return false;
+  }
+  // Threads that compile ahead may read at once; the fault is logged once.
+  if (!__atomic_exchange_n(&f.fired, true, __ATOMIC_SEQ_CST)) Log(f);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
 ssize_t read(int fd, void* buffer, size_t size) {
-  if (ShouldFail(Op::kRead, fd)) return Failure();
+  if (TheFault().at >= 0) {
+    if (ReadsBadByte(fd, Real<LseekFunction>("lseek")(fd, 0, SEEK_CUR), size)) return Failure();
+  } else if (ShouldFail(Op::kRead, fd)) {
+    return Failure();
+  }
   return Real<ReadFunction>("read")(fd, buffer, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  if (TheFault().at >= 0 && ReadsBadByte(fd, offset, size)) return Failure();
+  return Real<PreadFunction>("pread")(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
+  if (TheFault().at >= 0 && ReadsBadByte(fd, offset, size)) return Failure();
+  return Real<PreadFunction>("pread64")(fd, buffer, size, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {

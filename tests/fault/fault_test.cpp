@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <sched.h>
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
+#include "driver/source_file.h"
 #include "support/run_program.h"
 
 namespace {
@@ -21,9 +25,9 @@ using testing_support::RunResult;
 using testing_support::TempDir;
 
 // The output goes to the file through a buffer of this size, one write per full buffer.
-constexpr std::size_t kOutputWrite = 256 * 1024;
+constexpr std::size_t kOutputWrite = vornc::kAsmWriteSize;
 // The source is read in blocks of this size.
-constexpr std::size_t kSourceBlock = 64 * 1024;
+constexpr std::size_t kSourceBlock = vornc::SourceFile::kReadSize;
 
 // Lines of exactly 64 bytes, a text each: a source block holds 1024 whole lines, and every
 // line compiles to 6 lines of its own, so a prefix of the output shows which lines got there.
@@ -52,10 +56,12 @@ struct Fault {
   int error = EIO;
   std::string result = "error";
   std::string match = "";
+  long long at = -1;  // for read: the bad byte, instead of nth
 };
 
-// Runs vornc prog.bas prog.asm in dir with the fault armed; fired tells whether it fired.
-RunResult RunWithFault(const TempDir& dir, const Fault& fault, bool& fired) {
+// Runs vornc prog.bas prog.asm in dir with the fault armed, in front of it the command prefix
+// (a taskset); fired tells whether it fired.
+RunResult RunWithFault(const TempDir& dir, const Fault& fault, bool& fired, const std::vector<std::string>& prefix = {}) {
   const std::string log = (dir.Path() / ".fault-log").string();
   std::vector<std::string> args = {"LD_PRELOAD=" FAULT_SHIM_PATH,
                                    "VORNC_FAULT_OP=" + fault.op,
@@ -65,6 +71,8 @@ RunResult RunWithFault(const TempDir& dir, const Fault& fault, bool& fired) {
                                    "VORNC_FAULT_RESULT=" + fault.result,
                                    "VORNC_FAULT_LOG=" + log};
   if (!fault.match.empty()) args.push_back("VORNC_FAULT_MATCH=" + fault.match);
+  if (fault.at >= 0) args.push_back("VORNC_FAULT_AT=" + std::to_string(fault.at));
+  args.insert(args.end(), prefix.begin(), prefix.end());
   args.insert(args.end(), {VORNC_PATH, "prog.bas", "prog.asm"});
   RunResult result = RunProgram("/usr/bin/env", args, dir.Path(), "prog.asm");
   fired = ReadFile(log) == "fired\n";
@@ -89,11 +97,12 @@ class FaultTest : public testing::Test {
     return result;
   }
 
-  RunResult Inject(const Fault& fault, const std::string& existing_output = "") {
+  RunResult Inject(const Fault& fault, const std::string& existing_output = "",
+                   const std::vector<std::string>& prefix = {}) {
     std::filesystem::remove(dir_.Path() / "prog.asm");
     if (!existing_output.empty()) dir_.Write("prog.asm", existing_output);
     bool fired = false;
-    RunResult result = RunWithFault(dir_, fault, fired);
+    RunResult result = RunWithFault(dir_, fault, fired, prefix);
     EXPECT_TRUE(fired) << fault.op << " " << fault.file << " #" << fault.nth << " did not fail";
     return result;
   }
@@ -101,12 +110,7 @@ class FaultTest : public testing::Test {
   TempDir dir_;
 };
 
-// The progress lines of lines 1 to lines.
-std::string Counters(int lines) {
-  std::string text;
-  for (int i = 1; i <= lines; ++i) text += "Line: " + std::to_string(i) + "\r";
-  return text;
-}
+using testing_support::Progress;
 
 std::string ErrorLine(const std::string& code, const std::string& operation, const std::string& file) {
   return "Runtime error " + code + " at " + operation + " " + file + ".\r\n";
@@ -153,7 +157,7 @@ TEST_F(FaultTest, ReadingTheSource) {
     RunResult result = Inject({"read", "prog.bas", nth, EIO});
     EXPECT_EQ(result.status, 162);
     const int compiled = std::min(kPrintLines, (nth - 1) * kLinesPerBlock);
-    EXPECT_EQ(result.console, Banner() + Counters(compiled) + ErrorLine("162", "read", "prog.bas"));
+    EXPECT_EQ(result.console, Banner() + Progress(compiled) + ErrorLine("162", "read", "prog.bas"));
     EXPECT_EQ(result.output, FirstLines(complete.output, 3 + 6 * static_cast<std::size_t>(compiled)));
   }
 }
@@ -245,6 +249,61 @@ TEST_F(FaultTest, WritingTheConsole) {
     EXPECT_EQ(result.console.find("Defined variables:"), std::string::npos);
     EXPECT_EQ(result.output, complete.output);
   }
+}
+
+// The command that pins a program to one processor, where the run compiles with the line loop
+// alone; empty when taskset is missing.
+std::vector<std::string> OnOneProcessor() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (!std::filesystem::exists("/usr/bin/taskset") || ::sched_getaffinity(0, sizeof set, &set) != 0) return {};
+  int first = 0;
+  while (!CPU_ISSET(first, &set)) ++first;
+  return {"/usr/bin/taskset", "-c", std::to_string(first)};
+}
+
+// A source file large enough to be compiled in stretches on threads ahead of the run (where the
+// processors allow) ends at the same line, with the same console, output and status, when the
+// output or the source fails, as compiled by the line loop alone, pinned to one processor: a
+// failed write is reported when the buffer after it is handed on, a read fails on the block that
+// holds the bad byte.
+TEST_F(FaultTest, ALargeFileEndsWhereTheLineLoopEnds) {
+  const std::vector<std::string> pinned = OnOneProcessor();
+  if (pinned.empty()) GTEST_SKIP() << "no taskset";
+  std::string source = "defint a;\r\n";
+  while (source.size() < 1200 * 1024) source += "let a=a+01;\r\n";
+  Complete(source);
+  for (const Fault& fault : {Fault{"write", "prog.asm", 1, ENOSPC}, Fault{"write", "prog.asm", 2, EIO},
+                             Fault{"write", "prog.asm", 4, ENOSPC}, Fault{"read", "prog.bas", 1, EIO, "error", "", 100000},
+                             Fault{"read", "prog.bas", 1, EIO, "error", "", 65536},
+                             Fault{"read", "prog.bas", 1, EIO, "error", "", 1000000}}) {
+    SCOPED_TRACE(fault.op + " #" + std::to_string(fault.nth) + " at " + std::to_string(fault.at));
+    const RunResult ahead = Inject(fault);
+    const RunResult line_loop = Inject(fault, "", pinned);
+    EXPECT_NE(ahead.status, 0);
+    EXPECT_EQ(ahead.status, line_loop.status);
+    EXPECT_EQ(ahead.console, line_loop.console);
+    EXPECT_EQ(ahead.output, line_loop.output);
+  }
+  // The line loop meets the bad byte 100,000 in the block from 65,536 on: the line that runs
+  // into it is the last read.
+  const RunResult read = Inject(Fault{"read", "prog.bas", 1, EIO, "error", "", 100000});
+  const int lines_before = 1 + static_cast<int>((kSourceBlock - 11) / 13);
+  EXPECT_EQ(read.console, Banner() + Progress(lines_before) + ErrorLine("162", "read", "prog.bas"));
+}
+
+// Compiled to a full device, the file and the same file through a pipe end at the same line.
+TEST_F(FaultTest, AFullDeviceEndsTheFileAndThePipeAtTheSameLine) {
+  std::string source = "defint a;\r\n";
+  while (source.size() < 1200 * 1024) source += "let a=a+01;\r\n";
+  dir_.Write("prog.bas", source);
+  const RunResult file = RunProgram(VORNC_PATH, {"prog.bas", "/dev/full"}, dir_.Path());
+  const RunResult pipe =
+      RunProgram("/bin/sh", {"-c", std::string("cat prog.bas | '") + VORNC_PATH + "' /dev/stdin /dev/full"}, dir_.Path());
+  EXPECT_EQ(file.status, 101);
+  EXPECT_EQ(file.status, pipe.status);
+  EXPECT_EQ(file.console, pipe.console);
+  EXPECT_TRUE(file.console.ends_with("\r" + ErrorLine("101", "write", "/dev/full")));
 }
 
 }  // namespace

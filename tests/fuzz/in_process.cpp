@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,17 +11,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "common/failure.h"
 #include "common/state.h"
+#include "driver/end_in_process.h"
 #include "driver/run.h"
 
 namespace in_process {
 
 namespace {
-
-// Where EndProcess returns to while a run is in progress; null outside a run.
-std::jmp_buf* ActiveRun = nullptr;
-int EndStatus = 0;
 
 int MemoryFile(const char* name) {
   int fd = ::memfd_create(name, MFD_CLOEXEC);
@@ -76,28 +71,18 @@ std::bitset<64> OpenDescriptors() {
   return open;
 }
 
-// Runs the compiler with standard output on the console file. EndProcess jumps back here.
-// The jump is safe: every frame it leaves (RunCompiler and the procedures below it) holds
-// only trivially destructible automatic objects (fixed-capacity texts, string_views, ints,
-// struct stat, clock readings), no stop happens while a container of the variable table is
-// being changed, and the next run's ResetState gives every piece of shared state its start
-// value and closes the files the stopped run left open.
-int RunWithConsole(int argc, char** argv, int console_fd) {
+// Runs the compiler with standard output on the console file. A run that ends early leaves
+// through the exception of the in-process EndProcess, so every frame it leaves is unwound; the
+// next run's ResetState gives every piece of shared state its start value and closes the files
+// the stopped run left open.
+vornc::InProcessEnd RunWithConsole(int argc, char** argv, int console_fd) {
   std::fflush(stdout);
   const int saved_stdout = ::dup(STDOUT_FILENO);
   ::dup2(console_fd, STDOUT_FILENO);
-  std::jmp_buf here;
-  int status = 0;
-  if (setjmp(here) == 0) {
-    ActiveRun = &here;
-    status = vornc::RunCompiler(argc, argv);
-  } else {
-    status = EndStatus;
-  }
-  ActiveRun = nullptr;
+  const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::RunCompiler(argc, argv); });
   ::dup2(saved_stdout, STDOUT_FILENO);
   ::close(saved_stdout);
-  return status;
+  return end;
 }
 
 // Writes bytes to fd in pieces of 1 to 8 bytes, then closes it. A write fails only when the
@@ -116,7 +101,7 @@ void FeedInPieces(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Run Compile(std::string_view source, Feed feed) {
+Run Compile(std::string_view source, Feed feed, const char* output_path) {
   Files& files = TheFiles();
   Empty(files.output);
   Empty(files.console);
@@ -135,11 +120,12 @@ Run Compile(std::string_view source, Feed feed) {
   }
 
   std::string program = "vornc";
-  char* argv[] = {program.data(), source_name.data(), files.output_name.data(), nullptr};
+  std::string output_name = output_path != nullptr ? output_path : files.output_name;
+  char* argv[] = {program.data(), source_name.data(), output_name.data(), nullptr};
   Run run;
-  EndStatus = -1;
-  run.status = RunWithConsole(3, argv, files.console);
-  run.ended_early = EndStatus != -1;
+  const vornc::InProcessEnd end = RunWithConsole(3, argv, files.console);
+  run.status = end.status;
+  run.ended_early = end.ended_early;
   run.label_counter = vornc::LabelCounter;
   // Closes whatever a stopped run left open, as the next run would.
   vornc::ResetState();
@@ -155,13 +141,3 @@ Run Compile(std::string_view source, Feed feed) {
 
 }  // namespace in_process
 
-namespace vornc {
-
-// The harness's end of a run: back to RunWithConsole instead of out of the process.
-void EndProcess(int status) {
-  if (in_process::ActiveRun == nullptr) std::_Exit(status);
-  in_process::EndStatus = status;
-  std::longjmp(*in_process::ActiveRun, 1);
-}
-
-}  // namespace vornc

@@ -1,23 +1,24 @@
 #include "properties.h"
 
+#include "support/frame_text.h"
+
 #include <array>
+#include <string>
 #include <vector>
 
 namespace properties {
 
 namespace {
 
-constexpr std::string_view kPrologue =
-    "\tjmp\tstartup\r\n\tdb\t'Copyright (C) 2026 The vornc developers'\r\nstartup\r\n";
-constexpr std::string_view kBanner =
-    "ORDAK SYSTEM: cross VORN BASIC MC6800 v1.0 beta\r\nCopyright (C) 2026 The vornc developers\r\n\r\n";
+using frame_text::kLibraryLines;
 
-constexpr std::array<std::string_view, 29> kLibrary{
-    "\tdb\t'VORN BASIC LIBRARY'", "lib_sum",   "\tldaa\t$81", "\tldab\t$80", "\tadda\t$83", "\tadcb\t$82",
-    "\tstaa\t$81",                "\tstab\t$80", "\tldx\t$80",  "\trts",       "lib_chast",  "\tldaa\t$81",
-    "\tldab\t$80",                "\tsuba\t$83", "\tsbcb\t$82", "\tstaa\t$81", "\tstab\t$80", "\tldx\t$80",
-    "\trts",                      "lib_cmpw",  "\tldaa\t$81", "\tsuba\t$83", "\tstaa\t$81", "\tldaa\t$80",
-    "\tsbca\t$82",                "\tstaa\t$80", "\tldx\t$80",  "\trts",       "\tend"};
+// The frame's lines joined, each followed by CR LF.
+template <std::size_t N>
+std::string Joined(const std::array<std::string_view, N>& lines) {
+  std::string text;
+  for (std::string_view line : lines) (text += line) += "\r\n";
+  return text;
+}
 
 // The lines of text, each without its CR LF; false when a line does not end with CR LF or
 // holds a CR or LF of its own.
@@ -80,20 +81,20 @@ std::string CheckLabels(const std::vector<std::string_view>& lines, std::int64_t
 }  // namespace
 
 std::string CheckOutput(std::string_view output, End end, std::int64_t label_counter) {
-  if (!output.starts_with(kPrologue)) return "the output does not start with the prologue";
+  if (!output.starts_with(Joined(frame_text::kPrologueLines))) return "the output does not start with the prologue";
   std::vector<std::string_view> lines;
   if (!SplitLines(output, lines)) return "a line of the output does not end with CR LF alone";
   if (end == End::kComplete) {
-    if (lines.size() < 3 + kLibrary.size()) return "a complete output is too short for its frame";
-    for (std::size_t i = 0; i < kLibrary.size(); ++i) {
-      if (lines[lines.size() - kLibrary.size() + i] != kLibrary[i]) return "a complete output does not end with the library";
+    if (lines.size() < 3 + kLibraryLines.size()) return "a complete output is too short for its frame";
+    for (std::size_t i = 0; i < kLibraryLines.size(); ++i) {
+      if (lines[lines.size() - kLibraryLines.size() + i] != kLibraryLines[i]) return "a complete output does not end with the library";
     }
   }
   return CheckLabels(lines, label_counter);
 }
 
 std::string CheckConsole(std::string_view console, End end) {
-  if (!console.starts_with(kBanner)) return "the console does not start with the banner";
+  if (!console.starts_with(Joined(frame_text::kBannerLines))) return "the console does not start with the banner";
   if (!console.ends_with("\r\n")) return "the console does not end with a line end";
   std::string_view rest = console.substr(0, console.size() - 2);
   std::string_view last = rest.substr(rest.find_last_of("\r\n") + 1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,88 +14,14 @@
 #include "driver/compile_ahead.h"
 #include "in_process.h"
 #include "properties.h"
+#include "source_maker.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Makes sources out of statement words, names, operators, line ends and random bytes: most
-// lines are near-statements, so runs go deep into every statement and end both ways.
-class SourceMaker {
- public:
-  explicit SourceMaker(std::uint64_t seed) : random_(seed) {}
-
-  std::string Source() {
-    std::string source;
-    const int lines = Below(40);
-    for (int i = 0; i < lines; ++i) {
-      source += Line();
-      source += LineEnd();
-    }
-    return source;
-  }
-
- private:
-  int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
-  template <typename T>
-  const T& Pick(const std::vector<T>& from) {
-    return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))];
-  }
-
-  std::string Line() {
-    static const std::vector<std::string> words = {
-        "var", "defchar", "defint", "let", "let.b", "print", "print.b", "if", "if.b", "goto", "gosub",
-        "return", "end", "stop", "loop:", ":", "LET", "rem", "defint", "defint", "let", "print", "if"};
-    std::string line(static_cast<std::size_t>(Below(4) == 0 ? Below(4) : 0), ' ');
-    if (Below(10) == 0) {
-      line += RandomBytes(Below(300));
-      return line;
-    }
-    line += Pick(words);
-    const int pieces = Below(8);
-    for (int i = 0; i < pieces; ++i) line += Piece();
-    return line;
-  }
-
-  std::string Piece() {
-    static const std::vector<std::string> pieces = {
-        " ", " ", "a", "b", "total", "x ", "05", "0", "01+02", ";", ";", "=", "=", ".", ".<.", ".=.", ".<>.",
-        ".>=.", "+", "-", "*", "\"", "\"HI\"", "goto", " goto ", " gosub ", "loop", "\t", std::string(1, '\0'),
-        "\xff", "\x80", ":", "$1F", "-5"};
-    switch (Below(12)) {
-      case 0:
-        return RandomBytes(1 + Below(3));
-      case 1:
-        return std::string(static_cast<std::size_t>(Below(300)), Below(2) == 0 ? ' ' : 'w');
-      default:
-        return Pick(pieces);
-    }
-  }
-
-  std::string LineEnd() {
-    switch (Below(20)) {
-      case 0:
-        return "\r";
-      case 1:
-        return "\n";
-      case 2:
-        return "\n\r";
-      case 3:
-        return Below(10) == 0 ? "\x1a" : "\r\n";
-      default:
-        return "\r\n";
-    }
-  }
-
-  std::string RandomBytes(int n) {
-    std::string bytes;
-    for (int i = 0; i < n; ++i) bytes += static_cast<char>(Below(256));
-    return bytes;
-  }
-
-  std::mt19937_64 random_;
-};
+using fuzz_sources::SourceMaker;
 
 // How a run ended, or a failure when it ended in any other way.
 testing::AssertionResult EndOf(int status, bool ended_early, properties::End& end) {
@@ -257,6 +184,63 @@ void ExpectSameCompiledAhead(const std::string& source) {
     EXPECT_EQ(run.label_counter, alone.label_counter);
     EXPECT_FALSE(run.descriptors_leaked);
     if (testing::Test::HasFailure()) return;
+  }
+}
+
+// Well-formed statements over declared names, about size bytes: threads ahead take most of its
+// stretches whole.
+std::string WellFormedSource(std::uint64_t seed, std::size_t size) {
+  std::mt19937_64 random(seed);
+  const auto pick = [&](std::initializer_list<const char*> from) { return std::string(from.begin()[random() % from.size()]); };
+  std::string source = "defint a;\r\ndefint b;\r\ndefint total;\r\ndefchar c;\r\n";
+  while (source.size() < size) {
+    const std::string name = pick({"a", "b", "total"});
+    switch (random() % 8) {
+      case 0:
+        source += "let " + name + "=" + pick({"a", "b", "01"}) + pick({"+", "-"}) + pick({"total", "02"}) + ";";
+        break;
+      case 1:
+        source += "let.b c=" + pick({"c", "01"}) + ";";
+        break;
+      case 2:
+        source += "print \"" + std::string(1 + random() % 30, 'x') + "\";";
+        break;
+      case 3:
+        source += "print " + name + ";";
+        break;
+      case 4:
+        source += "if " + name + "." + pick({"<", "=", ">=", "<>"}) + "." + pick({"a", "01"}) + " " + pick({"goto", "gosub"}) + " loop;";
+        break;
+      case 5:
+        source += "if.b c.>.01 goto loop;";
+        break;
+      case 6:
+        source += pick({"loop:", "return;", "goto loop;", "end;"});
+        break;
+      default:
+        source += "defint " + name + ";";
+        break;
+    }
+    source += "\r\n";
+  }
+  return source;
+}
+
+// A large source compiled to a full device: the failed write is reported at the same line, with
+// the same console and status, whether the source is compiled ahead or by the line loop alone.
+TEST(PropertyTest, AFailedWriteEndsCompiledAheadWhereTheLineLoopEnds) {
+  for (std::uint64_t seed : {1, 2}) {
+    const std::string source = WellFormedSource(seed, 1024 * 1024);
+    const in_process::Run alone = in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
+    ASSERT_EQ(alone.status, 101) << alone.console.substr(0, 300);
+    for (const AheadCase& ahead : {AheadCase{32768, 2048, 3}, AheadCase{5000, 300, 2}}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", stretches of " << ahead.stretch_size);
+      CompiledAhead in_stretches(ahead.stretch_size, ahead.window, ahead.threads);
+      const in_process::Run run = in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
+      EXPECT_EQ(run.status, alone.status);
+      EXPECT_EQ(run.console, alone.console);
+      EXPECT_FALSE(run.descriptors_leaked);
+    }
   }
 }
 

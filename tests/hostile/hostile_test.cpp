@@ -54,15 +54,9 @@ void WriteRepeated(const TempDir& dir, const std::string& head, const std::strin
   for (std::size_t i = 0; i < count; ++i) out << chunk;
 }
 
-std::string Counters(int lines) {
-  std::string text;
-  for (int i = 1; i <= lines; ++i) text += "Line: " + std::to_string(i) + "\r";
-  return text;
-}
-
 // The console of a complete run over lines lines, with the report's entries.
 std::string Finished(int lines, const std::string& entries = "") {
-  return Banner() + Counters(lines) + "\r\nDefined variables:\r\n" + entries + "\r\nCompiling finished.\r\n";
+  return Banner() + testing_support::Progress(lines) + "\r\nDefined variables:\r\n" + entries + "\r\nCompiling finished.\r\n";
 }
 
 TEST(HostileTest, ExecutableAsSource) {

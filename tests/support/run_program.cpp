@@ -1,5 +1,10 @@
 #include "support/run_program.h"
 
+#include <array>
+#include <string_view>
+
+#include "support/frame_text.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -109,20 +114,27 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Prologue() {
-  return CrLf({"\tjmp\tstartup", "\tdb\t'Copyright (C) 2026 The vornc developers'", "startup"});
+namespace {
+
+template <std::size_t N>
+std::string CrLf(const std::array<std::string_view, N>& lines) {
+  std::string text;
+  for (std::string_view line : lines) (text += line) += "\r\n";
+  return text;
 }
 
-std::string Library() {
-  return CrLf({"\tdb\t'VORN BASIC LIBRARY'", "lib_sum", "\tldaa\t$81", "\tldab\t$80", "\tadda\t$83",
-               "\tadcb\t$82", "\tstaa\t$81", "\tstab\t$80", "\tldx\t$80", "\trts", "lib_chast", "\tldaa\t$81",
-               "\tldab\t$80", "\tsuba\t$83", "\tsbcb\t$82", "\tstaa\t$81", "\tstab\t$80", "\tldx\t$80", "\trts",
-               "lib_cmpw", "\tldaa\t$81", "\tsuba\t$83", "\tstaa\t$81", "\tldaa\t$80", "\tsbca\t$82",
-               "\tstaa\t$80", "\tldx\t$80", "\trts", "\tend"});
-}
+}  // namespace
 
-std::string Banner() {
-  return CrLf({"ORDAK SYSTEM: cross VORN BASIC MC6800 v1.0 beta", "Copyright (C) 2026 The vornc developers", ""});
+std::string Prologue() { return CrLf(frame_text::kPrologueLines); }
+
+std::string Library() { return CrLf(frame_text::kLibraryLines); }
+
+std::string Banner() { return CrLf(frame_text::kBannerLines); }
+
+std::string Progress(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) text += "Line: " + std::to_string(i) + "\r";
+  return text;
 }
 
 }  // namespace testing_support

@@ -69,6 +69,9 @@ std::string Library();
 // The three console lines every run starts with.
 std::string Banner();
 
+// The progress lines of lines 1 to lines, each "Line: N" and a lone CR.
+std::string Progress(int lines);
+
 // Joins lines, each followed by CR LF.
 std::string CrLf(const std::vector<std::string>& lines);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/decimal.h"
 #include "common/line_piece.h"
 
 namespace vornc {
@@ -37,7 +38,7 @@ class LabelDigits {
   }
 
  private:
-  static constexpr std::size_t kMostDigits = 19;  // of a 64-bit number
+  static constexpr std::size_t kMostDigits = kMostDecimalChars;
 
   struct Kept {
     std::int64_t number = 0;
@@ -47,15 +48,8 @@ class LabelDigits {
     [[nodiscard]] constexpr LinePiece Piece() const { return {digits.data(), size}; }
 
     constexpr void Write(std::int64_t n) {
-      std::array<char, kMostDigits + 1> reversed{};
-      std::size_t count = 0;
       number = n;
-      do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-      } while (n > 0);
-      size = 0;
-      while (count > 0) digits[size++] = reversed[--count];
+      size = static_cast<std::size_t>(WriteDecimal(digits.data(), n) - digits.data());
     }
 
     // From number to number + 1: the trailing 9s turn to 0s and the digit before them counts up,
@@ -78,7 +72,5 @@ class LabelDigits {
   std::array<Kept, 2> kept_{};
 };
 
-// The digits of the labels the statements write.
-inline thread_local constinit LabelDigits GeneratedLabels;
 
 }  // namespace vornc

@@ -1,0 +1,112 @@
+#include "check/options.h"
+
+#include <string_view>
+
+namespace vorncheck {
+
+namespace {
+
+// Reads -WNAME, -Wno-NAME and -Werror; returns "" or what is wrong.
+std::string ParseWarningOption(std::string_view arg, Options& options) {
+  std::string_view name = arg.substr(2);
+  if (name == "error") {
+    options.warnings_are_errors = true;
+    return "";
+  }
+  const bool off = name.starts_with("no-");
+  if (off) name.remove_prefix(3);
+  const std::optional<Finding> finding = FindingNamed(name);
+  std::string problem;
+  if (!finding) {
+    problem.append("unknown finding '").append(name).append("' in '").append(arg).append("'");
+    return problem;
+  }
+  if (off && InfoOf(*finding).severity == Severity::kError) {
+    problem.append("'").append(name).append("' is an error and cannot be turned off");
+    return problem;
+  }
+  options.enabled[static_cast<std::size_t>(*finding)] = !off;
+  return "";
+}
+
+}  // namespace
+
+std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
+  bool only_files = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (only_files || arg == "-" || !arg.starts_with('-')) {
+      options.files.emplace_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--format=json") {
+      options.json = true;
+    } else if (arg == "--format=text") {
+      options.json = false;
+    } else if (arg == "--annotate" || arg.starts_with("--annotate=")) {
+      if (arg == "--annotate") {
+        if (i + 1 == args.size()) return "'--annotate' needs the name of the file to write";
+        options.annotate = args[++i];
+      } else {
+        options.annotate = std::string(arg.substr(11));
+      }
+      if (options.annotate.empty()) return "'--annotate' needs the name of the file to write";
+    } else if (arg.starts_with("-W") && arg.size() > 2) {
+      const std::string problem = ParseWarningOption(arg, options);
+      if (!problem.empty()) return problem;
+    } else {
+      std::string problem = "unknown option '";
+      problem.append(arg).append("'");
+      return problem;
+    }
+  }
+  if (options.help || options.version) return "";
+  if (options.files.empty()) return "no source file named";
+  if (!options.annotate.empty() && options.files.size() != 1) return "'--annotate' takes exactly one source file";
+  return "";
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: vorncheck [OPTION]... FILE.bas...\n"
+      "       vorncheck --annotate OUT.asm FILE.bas\n"
+      "Checks VORN BASIC programs with vornc's own scanner, dispatch and statement compilers,\n"
+      "and says what vornc does with the lines it passes over or takes differently from how\n"
+      "they read. No assembly file is written, except with --annotate.\n"
+      "\n"
+      "Options:\n"
+      "  -q, --quiet        no summary line\n"
+      "  -WNAME             report the finding NAME (also one that is off by default)\n"
+      "  -Wno-NAME          do not report the warning NAME\n"
+      "  -Werror            report warnings as errors\n"
+      "  --format=json      one JSON object per finding, on standard output\n"
+      "  --annotate OUT.asm write vornc's exact output for FILE.bas to OUT.asm, each source\n"
+      "                     line in front of its assembly lines as a '*' comment\n"
+      "  --help             this text\n"
+      "  --version          the version\n"
+      "\n"
+      "Findings (errors cannot be turned off; those marked 'off' need -WNAME):\n";
+  for (const FindingInfo& info : kFindings) {
+    std::string line = "  ";
+    line.append(info.name);
+    line.resize(20, ' ');
+    line += info.severity == Severity::kError ? "error    " : (info.on_by_default ? "warning  " : "off      ");
+    line += info.summary;
+    text += line + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 without errors, 1 when an error was reported, 2 for a bad command line\n"
+      "or a file that cannot be read.\n";
+  return text;
+}
+
+std::string VersionText() { return "vorncheck (vornc) 1.0.0\n"; }
+
+}  // namespace vorncheck

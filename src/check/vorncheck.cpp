@@ -1,0 +1,142 @@
+#include "check/vorncheck.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "check/checker.h"
+#include "check/options.h"
+
+namespace vorncheck {
+
+namespace {
+
+// The annotated assembly, written to a temporary file beside its name and renamed over it
+// only when it is complete.
+class AnnotatedFile : public AnnotatedOutput {
+ public:
+  explicit AnnotatedFile(std::string name) : name_(std::move(name)), temporary_(name_ + ".vorncheck-XXXXXX") {
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) problem_ = std::strerror(errno);
+  }
+  ~AnnotatedFile() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      ::unlink(temporary_.c_str());
+    }
+  }
+  AnnotatedFile(const AnnotatedFile&) = delete;
+  AnnotatedFile& operator=(const AnnotatedFile&) = delete;
+
+  void Put(std::string_view bytes) override {
+    buffer_ += bytes;
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+
+  // Finishes the file under its name; returns "" or what went wrong.
+  std::string Finish() {
+    Flush();
+    if (problem_.empty() && ::fchmod(fd_, 0666 & ~CurrentMask()) != 0) problem_ = std::strerror(errno);
+    if (problem_.empty() && ::close(fd_) != 0) problem_ = std::strerror(errno);
+    fd_ = problem_.empty() ? -1 : fd_;
+    if (problem_.empty() && ::rename(temporary_.c_str(), name_.c_str()) != 0) {
+      problem_ = std::strerror(errno);
+      ::unlink(temporary_.c_str());
+    }
+    return problem_;
+  }
+  [[nodiscard]] const std::string& Problem() const { return problem_; }
+
+ private:
+  static constexpr std::size_t kFlushSize = 1 << 20;
+
+  static mode_t CurrentMask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }
+
+  void Flush() {
+    std::string_view rest = buffer_;
+    while (problem_.empty() && fd_ >= 0 && !rest.empty()) {
+      const ssize_t put = ::write(fd_, rest.data(), rest.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        problem_ = put < 0 ? std::strerror(errno) : "nothing written";
+        break;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(put));
+    }
+    buffer_.clear();
+  }
+
+  std::string name_;
+  std::string temporary_;
+  int fd_ = -1;
+  std::string buffer_;
+  std::string problem_;
+};
+
+}  // namespace
+
+int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  Options options;
+  const std::string problem = ParseOptions(args, options);
+  if (!problem.empty()) {
+    err += "vorncheck: " + problem + "\nTry 'vorncheck --help' for more information.\n";
+    return kBadUsage;
+  }
+  if (options.help) {
+    out += HelpText();
+    return kClean;
+  }
+  if (options.version) {
+    out += VersionText();
+    return kClean;
+  }
+  bool unreadable = false;
+  std::int64_t errors = 0;
+  std::int64_t warnings = 0;
+  bool first_json = true;
+  std::string& report = options.json ? out : err;
+  if (options.json) out += "[\n";
+  for (const std::string& file : options.files) {
+    FileCheck check(file, options);
+    std::unique_ptr<AnnotatedFile> annotated;
+    if (!options.annotate.empty()) {
+      annotated = std::make_unique<AnnotatedFile>(options.annotate);
+      if (!annotated->Problem().empty()) {
+        err += "vorncheck: cannot write '" + options.annotate + "': " + annotated->Problem() + "\n";
+        return kBadUsage;
+      }
+    }
+    const CheckResult& result = check.Run(annotated.get());
+    if (!result.readable) {
+      err += "vorncheck: cannot " + std::string(result.lines == 0 ? "open" : "read") + " '" + file +
+             "': " + result.problem + "\n";
+      unreadable = true;
+      continue;
+    }
+    check.AppendReport(report, errors, warnings, first_json);
+    if (annotated) {
+      if (result.stop_line != 0) {
+        err += "vorncheck: vornc stops at line " + std::to_string(result.stop_line) + " of '" + file +
+               "' for an undefined variable, so '" + options.annotate + "' is not written\n";
+        ++errors;
+      } else if (const std::string failed = annotated->Finish(); !failed.empty()) {
+        err += "vorncheck: cannot write '" + options.annotate + "': " + failed + "\n";
+        unreadable = true;
+      }
+    }
+  }
+  if (options.json) out += first_json ? "]\n" : "\n]\n";
+  const std::string summary = Summary(errors, warnings);
+  if (!options.quiet && !summary.empty()) err += summary + "\n";
+  if (unreadable) return kBadUsage;
+  return errors != 0 ? kErrors : kClean;
+}
+
+}  // namespace vorncheck

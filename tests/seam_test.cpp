@@ -1,0 +1,174 @@
+// The seam through which a compile is heard, and the compile into memory that tools run on it:
+// the same output and console as vornc's own run, every event in its order, and a listener that
+// lets the compile go on past undefined variables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/compile_listener.h"
+#include "driver/end_in_process.h"
+#include "driver/run.h"
+#include "scanner/scanner.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A memory file that holds text, read from its start.
+class SourceBytes {
+ public:
+  explicit SourceBytes(const std::string& text) : fd_(::memfd_create("seam-source", MFD_CLOEXEC)) {
+    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~SourceBytes() { ::close(fd_); }
+  SourceBytes(const SourceBytes&) = delete;
+  SourceBytes& operator=(const SourceBytes&) = delete;
+  [[nodiscard]] int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct MemoryRun {
+  vornc::InProcessEnd end;
+  std::string assembly;
+  std::string console;
+};
+
+MemoryRun CompileText(const std::string& source, vornc::CompileListener* listener) {
+  const SourceBytes bytes(source);
+  MemoryRun run;
+  vornc::MemoryCompile compile;
+  compile.source_fd = bytes.Fd();
+  compile.source_name = "prog.bas";
+  compile.assembly = &run.assembly;
+  compile.console = &run.console;
+  compile.listener = listener;
+  run.end = vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+  return run;
+}
+
+// Everything a listener hears, as text, one event a line; the listener goes on past every name
+// it does not find (or stops at the first, when told to).
+class Recorder final : public vornc::CompileListener {
+ public:
+  explicit Recorder(bool go_on = true) : go_on_(go_on) {}
+
+  std::vector<std::string> events;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_output;  // of each line, from and to
+
+  void LineBegins(std::int64_t number, std::uint64_t output_offset) override {
+    origins_.Store(number, vornc::LineBuffer.length);
+    events.push_back("line " + std::to_string(number));
+    begin_ = output_offset;
+  }
+  void LineEnds(std::uint64_t output_offset) override {
+    for (int i = 0; i < notes.read_count; ++i) {
+      const vornc::BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
+      std::string text = "read " + std::to_string(read.from) + "-" + std::to_string(read.to) + " '";
+      for (int p = read.from; p <= read.to; ++p) text += static_cast<char>(vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
+      events.push_back(text + "' left by " + std::to_string(origins_.LeftBy(read.from)));
+    }
+    for (int i = 0; i < notes.label_count; ++i) {
+      const vornc::LabelNote& label = notes.labels[static_cast<std::size_t>(i)];
+      events.push_back("label " + std::to_string(label.number) + " at " + std::to_string(label.offset));
+    }
+    line_output.emplace_back(begin_, output_offset);
+  }
+  void LinesEnd(std::uint64_t output_offset) override { events.push_back("end " + std::to_string(output_offset)); }
+  bool NameNotFound(vornc::LinePiece name) override {
+    events.push_back("undefined '" + std::string(name) + "' at " + std::to_string(vornc::PositionOf(name)));
+    return go_on_;
+  }
+
+ private:
+  bool go_on_;
+  vornc::LineOrigins origins_;
+  std::uint64_t begin_ = 0;
+};
+
+std::vector<std::string> GoldenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(TEST_SOURCE_DIR) / "golden")) {
+    if (entry.path().extension() == ".bas") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SeamTest, InMemoryTheGoldenProgramsGiveVorncsOutputConsoleAndStatus) {
+  const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden";
+  for (const std::string& name : GoldenNames()) {
+    const MemoryRun run = CompileText(testing_support::ReadFile(golden / (name + ".bas")), nullptr);
+    const fs::path status_file = golden / (name + ".status");
+    const int status = fs::exists(status_file) ? std::stoi(testing_support::ReadFile(status_file)) : 0;
+    EXPECT_EQ(run.end.status, status) << name;
+    EXPECT_EQ(run.end.ended_early, status != 0) << name;
+    EXPECT_EQ(run.assembly, testing_support::ReadFile(golden / (name + ".asm"))) << name;
+    EXPECT_EQ(run.console, testing_support::ReadFile(golden / (name + ".out"))) << name;
+  }
+}
+
+TEST(SeamTest, AListenerHearsEveryEventInOrderAndGoesOnPastUndefinedNames) {
+  // Line 2's name scan reads the "n" line 1 left at position 5; line 3 looks up two names that
+  // are not declared, "x " with its blank; line 4 reads the ";" line 3 left behind "bc".
+  Recorder recorder;
+  const MemoryRun run = CompileText("defint counter;\r\nvar\r\nlet x =y;\r\nlet a=bc\r\nprint \"hi\";\r\n", &recorder);
+  EXPECT_EQ(run.end.status, 0) << run.console;
+  EXPECT_FALSE(run.end.ended_early);
+  const std::vector<std::string> expected = {
+      "line 1",
+      "label 0 at " + std::to_string(recorder.line_output[0].first + 6),
+      "label 0 at " + std::to_string(recorder.line_output[0].first + 24),
+      "line 2",
+      "read 5-5 'n' left by 1",
+      "line 3",
+      "undefined 'x ' at 5",
+      "undefined 'y' at 8",
+      "line 4",
+      "undefined 'a' at 5",
+      "undefined 'bc' at 7",
+      "read 9-9 ';' left by 3",
+      "line 5",
+      "label 1 at " + std::to_string(recorder.line_output[4].first + 6),
+      "label 2 at " + std::to_string(recorder.line_output[4].first + 10),
+      "label 1 at " + std::to_string(recorder.line_output[4].first + 26),
+      "label 2 at " + std::to_string(recorder.line_output[4].first + 36),
+      "end " + std::to_string(recorder.line_output[4].second),
+  };
+  EXPECT_EQ(recorder.events, expected);
+  // Each line's assembly lines, as the offsets of its events cut them out of the output.
+  const auto text_of = [&](std::size_t line) {
+    const auto [from, to] = recorder.line_output[line];
+    return run.assembly.substr(from, to - from);
+  };
+  EXPECT_EQ(text_of(0), "\tbra\tS0\r\ncounter\tdw\t0\r\nS0\r\n");
+  EXPECT_EQ(text_of(1), "n\tdw\t0\r\n");
+  EXPECT_EQ(text_of(2), "\tldx\ty\r\n\tstx\tx \r\n");
+  EXPECT_EQ(text_of(3), "\tldx\tbc\r\n\tstx\ta\r\n");
+  EXPECT_EQ(text_of(4), "\tjmp\tS1\r\nS2\r\n\tdb\t'hi',0\r\nS1\r\n\tldx\t#S2\r\n\tint\t$23\r\n");
+  EXPECT_NE(run.console.find("Compiling finished."), std::string::npos);
+}
+
+TEST(SeamTest, AListenerThatSaysStopEndsTheRunAsVorncDoes) {
+  Recorder recorder(false);
+  const MemoryRun run = CompileText("defint a;\r\nlet a=01;\r\nlet b=a;\r\nlet c=a;\r\n", &recorder);
+  EXPECT_TRUE(run.end.ended_early);
+  EXPECT_EQ(run.end.status, 1);
+  EXPECT_EQ(recorder.events.back(), "undefined 'b' at 5");
+  EXPECT_NE(run.console.find("Line: 3\rVariable b at line 3 not defined!\r\n"), std::string::npos);
+  // The output ends with the lines before the stop, as vornc's file does.
+  const std::string last_lines = "\tldx\t#01\r\n\tstx\ta\r\n";
+  EXPECT_EQ(run.assembly.substr(run.assembly.size() - last_lines.size()), last_lines);
+}
+
+}  // namespace
