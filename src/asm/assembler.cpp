@@ -456,7 +456,27 @@ struct Assembler {
     if (parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt) {
       image.instruction_start[address] = true;
     }
-    for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
+    if (address + size > 0x10000) {
+      for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
+      return;
+    }
+    for (std::uint32_t i = 0; i < size; ++i) {
+      if (image.written[address + i]) {  // another line's byte: Put reports it
+        for (; i < size; ++i) Put(kept[kept_next++]);
+        return;
+      }
+    }
+    std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(kept_next), size, image.memory.begin() + address);
+    std::fill_n(image.line_of_address.begin() + address, size, line);
+    std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
+    for (std::uint32_t i = 0; i < size; ++i) image.written[address + i] = true;
+    if (address + size > image.end || !first_byte_seen) image.end = address + size;
+    if (!first_byte_seen) {
+      first_byte_seen = true;
+      first_byte = address;
+    }
+    kept_next += size;
+    address += size;
   }
 
   // Assembles one line; sets ended at the end directive.

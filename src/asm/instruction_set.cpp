@@ -57,10 +57,11 @@ Tables BuildTables() {
   return tables;
 }
 
-const Tables& TheTables() {
-  static const Tables tables = BuildTables();
-  return tables;
-}
+// Built before main from the processor's table, which is constant; no lookup then needs to
+// ask whether it is built yet.
+const Tables kTables = BuildTables();
+
+const Tables& TheTables() { return kTables; }
 
 }  // namespace
 

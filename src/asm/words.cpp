@@ -6,19 +6,8 @@ namespace mcasm {
 
 namespace {
 
-struct DirectiveName {
-  std::string_view name;
-  Directive directive;
-};
-
-constexpr DirectiveName kDirectives[] = {
-    {"end", Directive::kEnd}, {"db", Directive::kDb},   {"fcb", Directive::kDb},  {"dw", Directive::kDw},
-    {"fdb", Directive::kDw},  {"fcc", Directive::kFcc}, {"rmb", Directive::kRmb}, {"org", Directive::kOrg},
-    {"equ", Directive::kEqu}, {"int", Directive::kInt},
-};
-
 // A directive of two or three letters as one number, in lower case; 0 for any other word.
-std::uint32_t KeyOf(std::string_view word) {
+constexpr std::uint32_t KeyOf(std::string_view word) {
   if (word.size() < 2 || word.size() > 3) return 0;
   std::uint32_t key = 0;
   for (char c : word) {
@@ -29,12 +18,24 @@ std::uint32_t KeyOf(std::string_view word) {
   return key;
 }
 
+struct DirectiveKey {
+  std::uint32_t key;
+  Directive directive;
+};
+
+constexpr DirectiveKey kDirectives[] = {
+    {KeyOf("end"), Directive::kEnd}, {KeyOf("db"), Directive::kDb},   {KeyOf("fcb"), Directive::kDb},
+    {KeyOf("dw"), Directive::kDw},   {KeyOf("fdb"), Directive::kDw},  {KeyOf("fcc"), Directive::kFcc},
+    {KeyOf("rmb"), Directive::kRmb}, {KeyOf("org"), Directive::kOrg}, {KeyOf("equ"), Directive::kEqu},
+    {KeyOf("int"), Directive::kInt},
+};
+
 }  // namespace
 
 Word LookUpWord(std::string_view word) {
   if (std::uint32_t key = KeyOf(word); key != 0) {
-    for (const DirectiveName& directive : kDirectives) {
-      if (KeyOf(directive.name) == key) return {directive.directive, nullptr};
+    for (const DirectiveKey& directive : kDirectives) {
+      if (directive.key == key) return {directive.directive, nullptr};
     }
   }
   return {Directive::kNone, FindInstruction(word)};

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "check/line_facts.h"
+#include "check/source_access.h"
+#include "check/words.h"
 #include "common/byte_blocks.h"
 #include "common/compile_listener.h"
 #include "driver/end_in_process.h"
@@ -76,155 +78,6 @@ struct UndefinedUse {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr unsigned char kCtrlZ = 26;
-
-// Whether the assembler can take name as a label: a letter, "_" or "." and then letters,
-// digits, "_" and "." (the rule of vornsim's assembler).
-bool IsLabelStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
-bool IsLabelChar(unsigned char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
-bool IsLabelName(std::string_view name) {
-  if (name.empty() || !IsLabelStart(static_cast<unsigned char>(name.front()))) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return IsLabelChar(static_cast<unsigned char>(c)); });
-}
-
-std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// A name as a writer may have meant it: in lower case, without trailing blanks.
-std::string Loosened(std::string_view text) { return Lowered(WithoutTrailingBlanks(text)); }
-
-// How two names that loosen to the same differ.
-std::string_view HowTheyDiffer(std::string_view a, std::string_view b) {
-  const bool blanks = WithoutTrailingBlanks(a).size() != a.size() || WithoutTrailingBlanks(b).size() != b.size();
-  const bool letters = WithoutTrailingBlanks(a) != WithoutTrailingBlanks(b);
-  if (blanks && letters) return "in case and in trailing blanks";
-  return blanks ? "in trailing blanks" : "in case";
-}
-
-// Whether a and b differ by one edit: one character changed, added or dropped, or two
-// neighbours swapped.
-bool OneEditApart(std::string_view a, std::string_view b) {
-  if (a == b) return false;
-  if (a.size() == b.size()) {
-    std::size_t first = 0;
-    while (a[first] == b[first]) ++first;
-    if (a.substr(first + 1) == b.substr(first + 1)) return true;
-    return first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
-           a.substr(first + 2) == b.substr(first + 2);
-  }
-  if (a.size() + 1 == b.size()) std::swap(a, b);
-  if (b.size() + 1 != a.size()) return false;
-  std::size_t first = 0;
-  while (first < b.size() && a[first] == b[first]) ++first;
-  return a.substr(first + 1) == b.substr(first);
-}
-
-constexpr std::array<std::string_view, 14> kStatementWords{"var",   "defchar", "defint", "let",    "let.b",
-                                                           "print", "print.b", "if.b",   "if",     "goto",
-                                                           "gosub", "return",  "end",    "stop"};
-
-// The statement word a misspelt word is one edit away from; empty for none. Only words of
-// letters and dots of at least three characters are taken for misspellings.
-std::string_view NearStatementWord(std::string_view word) {
-  if (word.size() < 3) return {};
-  for (const char c : word) {
-    if (!((c >= 'a' && c <= 'z') || c == '.')) return {};
-  }
-  for (const std::string_view candidate : kStatementWords) {
-    if (candidate.size() >= 3 && OneEditApart(word, candidate)) return candidate;
-  }
-  return {};
-}
-
-// The longest statement word that begins word and is followed by a character that cannot
-// continue a word (so "end;" and "print\"HI\";", not "ending"); empty for none.
-std::string_view GluedStatementWord(std::string_view word) {
-  std::string_view best;
-  for (const std::string_view candidate : kStatementWords) {
-    if (word.size() <= candidate.size() || !word.starts_with(candidate)) continue;
-    const auto next = static_cast<unsigned char>(word[candidate.size()]);
-    if (IsLabelChar(next) || next == ':' || next >= 128) continue;
-    if (candidate.size() > best.size()) best = candidate;
-  }
-  return best;
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether the assembler can read a db text: an apostrophe, characters with every apostrophe
-// doubled, and a closing apostrophe at its very end.
-bool IsClosedText(std::string_view text) {
-  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return false;
-  std::size_t i = 1;
-  while (i < text.size() - 1) {
-    if (text[i] != '\'') {
-      ++i;
-    } else if (i + 1 < text.size() - 1 && text[i + 1] == '\'') {
-      i += 2;
-    } else {
-      return false;
-    }
-  }
-  return i == text.size() - 1;
-}
-
-// A source that is no regular file (a pipe, a terminal) is copied into a memory file first, so
-// that its lines can be read again for the report.
-int RegularCopyOf(int fd) {
-  const int copy = ::memfd_create("vorncheck-source", MFD_CLOEXEC);
-  if (copy < 0) return -1;
-  std::array<char, 64 * 1024> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(copy);
-      errno = saved;
-      return -1;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(copy, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put <= 0) {
-        ::close(copy);
-        return -1;
-      }
-      done += put;
-    }
-  }
-  // vornc reads the source from where it stands.
-  if (::lseek(copy, 0, SEEK_SET) != 0) {
-    ::close(copy);
-    return -1;
-  }
-  return copy;
-}
-
-// Whether the file holds a Ctrl-Z anywhere.
-bool HoldsCtrlZ(int fd, std::uint64_t size) {
-  std::array<char, 64 * 1024> buffer{};
-  for (std::uint64_t at = 0; at < size;) {
-    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
-    if (got <= 0) return false;
-    if (std::memchr(buffer.data(), kCtrlZ, static_cast<std::size_t>(got)) != nullptr) return true;
-    at += static_cast<std::uint64_t>(got);
-  }
-  return false;
-}
 
 // The characters of the line in the line buffer.
 std::string_view StoredLine() {
@@ -313,14 +166,23 @@ bool FileCheck::State::Open() {
   fd_ = name_ == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                      : ::open(std::string(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   struct stat info {};
-  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR, ::close(fd_), fd_ = -1;
+  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    errno = EISDIR;
+  }
   if (fd_ >= 0 && !S_ISREG(info.st_mode)) {
     const int copy = RegularCopyOf(fd_);
     const int saved = errno;
     ::close(fd_);
     fd_ = copy;
     errno = saved;
-    if (fd_ >= 0 && ::fstat(fd_, &info) != 0) ::close(fd_), fd_ = -1;
+    if (fd_ >= 0 && ::fstat(fd_, &info) != 0) {
+      const int failure = errno;
+      ::close(fd_);
+      fd_ = -1;
+      errno = failure;
+    }
   }
   if (fd_ < 0) {
     result_.readable = false;
@@ -420,10 +282,21 @@ void FileCheck::State::LineEnds(std::uint64_t output_offset) {
   std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
   CheckLine();
   if (output_offset != line_output_) {
-    last_writer_ = PlaceOf(facts_.first_word);
     const Statement statement = facts_.statement;
-    last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
-                         statement == Statement::kEnd || statement == Statement::kStop;
+    // The data of var and defchar stands where the line stands: control that reaches the line
+    // runs into it. A label line is no stop, so the line after one is reached.
+    const bool data = statement == Statement::kVar || statement == Statement::kDefchar;
+    if (data && (!last_writer_stops_ || last_writer_.line == 0)) {
+      Add(Finding::kReachedData, PlaceOf(facts_.first_word),
+          "control can run into the data that " + Quoted(StatementWordOf(statement)) +
+              " writes here, which holds no instruction: put declarations behind a 'goto'");
+    }
+    last_writer_ = PlaceOf(facts_.first_word);
+    // Data that control cannot reach does not make what follows it reachable.
+    if (!data || !last_writer_stops_) {
+      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
+                           statement == Statement::kEnd || statement == Statement::kStop;
+    }
   }
 }
 
@@ -856,9 +729,7 @@ void FileCheck::State::CheckLongLine(std::uint64_t line_offset, std::uint64_t ne
   std::string text = "the line has " + std::to_string(vornc::kLineCapacity + rest.size()) +
                      " characters; vornc keeps the first 255 and drops " + Quoted(shown);
   if (rest.find(';') != std::string::npos) text += ", a ';' among them";
-  Diagnostic& d = AddDiagnostic(Finding::kLongLine, PlaceOf(vornc::kLineCapacity + 1, vornc::kLineCapacity + 1),
-                                std::move(text));
-  static_cast<void>(d);
+  AddDiagnostic(Finding::kLongLine, PlaceOf(vornc::kLineCapacity + 1, vornc::kLineCapacity + 1), std::move(text));
   ShownLine& shown_line = shown_lines_[line_];
   shown_line.known = true;
   shown_line.text = StoredLine();

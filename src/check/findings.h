@@ -33,6 +33,7 @@ enum class Finding {
   kLongLine,       // a line longer than 255 characters
   kAfterCtrlZ,     // text after a Ctrl-Z
   kFallOffEnd,     // control can run off the program's end into the library
+  kReachedData,    // control can run into the data of var or defchar
   kUnused,         // a declared variable that nothing uses
 };
 
@@ -44,7 +45,7 @@ struct FindingInfo {
   std::string_view summary;  // for --help
 };
 
-inline constexpr std::array<FindingInfo, 20> kFindings{{
+inline constexpr std::array<FindingInfo, 21> kFindings{{
     {Finding::kUndefined, "undefined", Severity::kError, true, "a variable used but not declared above"},
     {Finding::kUndefinedLabel, "undefined-label", Severity::kError, true, "a jump to a label no line defines"},
     {Finding::kDuplicateLabel, "duplicate-label", Severity::kError, true, "a label defined twice"},
@@ -64,6 +65,7 @@ inline constexpr std::array<FindingInfo, 20> kFindings{{
     {Finding::kLongLine, "long-line", Severity::kWarning, true, "a line longer than 255 characters"},
     {Finding::kAfterCtrlZ, "after-ctrl-z", Severity::kWarning, true, "text after a Ctrl-Z, which ends the source"},
     {Finding::kFallOffEnd, "fall-off-end", Severity::kWarning, true, "control that runs off the end into the library"},
+    {Finding::kReachedData, "reached-data", Severity::kWarning, true, "control that runs into the data of var or defchar"},
     {Finding::kUnused, "unused", Severity::kWarning, false, "a declared variable that nothing uses"},
 }};
 

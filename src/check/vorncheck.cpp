@@ -80,6 +80,14 @@ class AnnotatedFile : public AnnotatedOutput {
   std::string problem_;
 };
 
+// Whether two names name one file: the annotated output must not replace its own source.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::string& err) {
@@ -107,6 +115,10 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
     FileCheck check(file, options);
     std::unique_ptr<AnnotatedFile> annotated;
     if (!options.annotate.empty()) {
+      if (SameFile(options.annotate, file)) {
+        err += "vorncheck: '" + options.annotate + "' is the source file; it is not written over\n";
+        return kBadUsage;
+      }
       annotated = std::make_unique<AnnotatedFile>(options.annotate);
       if (!annotated->Problem().empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + annotated->Problem() + "\n";

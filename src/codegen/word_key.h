@@ -53,8 +53,7 @@ class WordTable {
     for (const Entry& entry : entries) slots_[SlotOf(KeyOf(entry.word), multiplier_)] = {KeyOf(entry.word), entry.value};
   }
 
-  // The value of the word with this key, or the value for none. The value is chosen without a
-  // branch, so which word a line holds costs no misprediction here.
+  // The value of the word with this key, or the value for none, chosen without a branch.
   [[nodiscard]] Value Find(WordKey key) const {
     const Slot& slot = slots_[SlotOf(key, multiplier_)];
     return slot.key == key ? slot.value : none_;

@@ -5,8 +5,8 @@
 // place: the scanner a read behind the line's end, the label writer a label number, the variable
 // table a name that is not declared. vornc's plain run has no listener, and each of those places
 // then costs one test of a null pointer. The scanner and the label writer only note what they
-// saw, in the listener's LineNotes, without a call (a call would cost the scans and statements
-// registers on their usual way); the listener reads the notes when the line ends.
+// saw, in the listener's LineNotes, without a call (HACKING.md says what a call would cost);
+// the listener reads the notes when the line ends.
 #pragma once
 
 #include <array>

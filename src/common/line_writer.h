@@ -111,7 +111,7 @@ class LineWriter {
     room_end_ = next_ + kRoom;
     return *this;
   }
-  // Kept out of line, so the writer's cursor never leaves registers on the usual way.
+  // Kept out of line, off the usual way (HACKING.md, "Processor details").
   static char* SpillInto(OutputFile& file, char* next, std::string_view text);
 
   OutputFile& file_;

@@ -9,8 +9,8 @@
 
 namespace vornc {
 
-// A constant text of at most 15 characters, held with its length in two 64-bit words, so that
-// wherever it is passed it stays in registers and is written with two stores of fixed size.
+// A constant text of at most 15 characters, held with its length in two 64-bit words, and
+// written with two stores of fixed size.
 class ShortText {
  public:
   static constexpr std::size_t kGroup = 2 * kGroupSize;

@@ -94,7 +94,10 @@ class AheadNotes final : public CompileListener {
       const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
       if (read.from <= kLineCapacity && read.to > known) guessed = true;
     }
-    stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(), notes.labels.begin() + notes.label_count);
+    if (notes.label_count > 0) {
+      stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(),
+                                 notes.labels.begin() + notes.label_count);
+    }
     notes.Clear();
     return !guessed;
   }
@@ -169,6 +172,10 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   stretch.end = Stretch::End::kCut;
   UseNames(stretch.names);
   ResetVariables();
+  // A small frozen copy of the run's names is taken into the stretch's table, so that its names
+  // pass at the first look-up; a large one costs more to copy than the look-ups it saves.
+  constexpr std::size_t kMostSlotsTaken = 4096;
+  if (before != nullptr && before->slots.size() <= kMostSlotsTaken) TakeNamesOf(stretch.names, *before);
   stretch.assumed.clear();
   stretch.label_uses.clear();
   AheadNotes notes(stretch, before);
@@ -177,6 +184,9 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   // The text stays in the buffer: the stretch ends before it could be handed on.
   AsmFile.AttachMemory({stretch.text.get(), kTextCapacity + OutputFile::kLineRoom}, nullptr);
   LabelCounter = 0;
+  // The digits kept from the stretch before are of larger numbers, which the counting up from 0
+  // would never replace.
+  GeneratedLabels = LabelDigits();
 
   std::uint64_t first = 0;
   if (!FindFirstLine(stretch, source, first)) {

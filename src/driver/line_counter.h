@@ -47,9 +47,8 @@ class LineCounter {
     return to;
   }
 
-  // Counts the text up to the next number. Done right after the text was copied, so that the
-  // next copy loads characters stored long before, not a digit stored just then, which a
-  // wide load could not take over from the store.
+  // Counts the text up to the next number. Done right after the text was copied, not just
+  // before the next copy (HACKING.md, "Processor details").
   void CountUp() {
     if (size_ == 0) {
       Write(++value_);

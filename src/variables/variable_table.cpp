@@ -184,6 +184,14 @@ bool HoldsName(const NameTable& names, LinePiece name) { return FindSlot(names, 
 
 LinePiece AddName(NameTable& names, LinePiece name) { return SlotName(SlotFor(names, name)); }
 
+void TakeNamesOf(NameTable& names, const NameTable& from) {
+  names.slots = from.slots;
+  names.first_slot = names.slots.data();
+  names.slot_mask = from.slot_mask;
+  names.slot_shift = from.slot_shift;
+  names.distinct_names = from.distinct_names;
+}
+
 void UseNames(NameTable& names) { Names = &names; }
 
 }  // namespace vornc

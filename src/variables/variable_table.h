@@ -56,6 +56,9 @@ void ResetVariables();
 void ResetNames(NameTable& names);
 bool HoldsName(const NameTable& names, LinePiece name);
 LinePiece AddName(NameTable& names, LinePiece name);
+// Makes names, just reset, hold the distinct names of from (not its entries); the characters
+// stay where from's table stored them, which must not be written again while names is used.
+void TakeNamesOf(NameTable& names, const NameTable& from);
 
 // A copy of the thread's table as it is now, for other threads to read while the thread goes on
 // adding names.

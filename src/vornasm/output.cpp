@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vornasm {
@@ -32,6 +33,35 @@ bool WriteBytes(int fd, const std::string& bytes) {
 
 std::string Failure(const std::string& what, const std::string& path) {
   return "cannot " + what + " " + path + ": " + std::strerror(errno);
+}
+
+// Decides how the file is written: a symbolic link is followed to the file it names, which is
+// replaced; an existing file that is neither a regular file nor a folder (a device, a pipe) is
+// written directly.
+void ChooseWay(PendingFile& file) {
+  struct stat status {};
+  if (::stat(file.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    file.direct = true;
+    return;
+  }
+  struct stat link {};
+  if (::lstat(file.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = ::realpath(file.path.c_str(), nullptr)) {
+      file.path = target;
+      std::free(target);
+    }
+  }
+}
+
+// Writes the bytes into a file that is not a regular one, as it is.
+std::string WriteDirectly(const PendingFile& file) {
+  int fd = ::open(file.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Failure("open", file.path);
+  bool ok = WriteBytes(fd, file.bytes);
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return ok ? "" : Failure("write", file.path);
 }
 
 // Writes the file's bytes under a temporary name in its folder; returns what went wrong.
@@ -62,6 +92,8 @@ void RemoveTemporaries(std::vector<PendingFile>& files) {
 std::string WriteAll(std::vector<PendingFile>& files) {
   for (PendingFile& file : files) {
     if (file.path == "-") continue;
+    ChooseWay(file);
+    if (file.direct) continue;
     std::string problem = WriteTemporary(file);
     if (!problem.empty()) {
       RemoveTemporaries(files);
@@ -69,6 +101,7 @@ std::string WriteAll(std::vector<PendingFile>& files) {
     }
   }
   for (PendingFile& file : files) {
+    if (file.direct) continue;
     if (file.path == "-") {
       if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
         RemoveTemporaries(files);
@@ -82,6 +115,10 @@ std::string WriteAll(std::vector<PendingFile>& files) {
       return problem;
     }
     file.temporary.clear();
+  }
+  for (const PendingFile& file : files) {
+    if (!file.direct) continue;
+    if (std::string problem = WriteDirectly(file); !problem.empty()) return problem;
   }
   return "";
 }

@@ -96,9 +96,9 @@ const Row kRows[] = {
      "let count=01;\n    ^~~~~\nprog.bas:1:8: note: the variable 'Count' declared here differs in case\n"
      "defint Count;\n       ^~~~~\n1 error generated.\n",
      1},
-    {"a name reserved with var", "var v;\r\nlet v=01;\r\nend\r\n",
-     "prog.bas:2:5: error: use of undeclared variable 'v'; vornc stops at this line [-Wundefined]\nlet v=01;\n    ^\n"
-     "prog.bas:1:5: note: 'v' is reserved here with 'var', which declares nothing; 'defint' declares a word\n"
+    {"a name reserved with var", "goto main;\r\nvar v;\r\nmain:\r\nlet v=01;\r\nend\r\n",
+     "prog.bas:4:5: error: use of undeclared variable 'v'; vornc stops at this line [-Wundefined]\nlet v=01;\n    ^\n"
+     "prog.bas:2:5: note: 'v' is reserved here with 'var', which declares nothing; 'defint' declares a word\n"
      "var v;\n    ^\n1 error generated.\n",
      1},
     {"a jump to an undefined label", "goto loop;\r\nLoop:\r\nend\r\n",
@@ -122,10 +122,14 @@ const Row kRows[] = {
      "reads '+0' left at columns 16-17 by line 2 [-Wleftover]\nlet total=total\n               ^~\n               ;\n"
      "1 warning generated.\n",
      0},
-    {"a name taken from behind the line", "defint counter;\r\nvar\r\nend\r\n",
+    {"a name taken from behind the line, and data that control runs into", "defint counter;\r\nvar\r\nend\r\n",
+     "prog.bas:2:1: warning: control can run into the data that 'var' writes here, which holds no instruction: put "
+     "declarations behind a 'goto' [-Wreached-data]\nvar\n^~~\n"
      "prog.bas:2:5: warning: 'var' has no name, so the scan for it runs past the line's end: it reads 'n' left at "
-     "column 5 by line 1 [-Wleftover]\nvar\n    ^\n1 warning generated.\n",
+     "column 5 by line 1 [-Wleftover]\nvar\n    ^\n2 warnings generated.\n",
      0},
+    {"data behind a jump is not reached", "goto main;\r\ndefchar flag;\r\nvar buffer;\r\nmain:\r\nlet.b flag=01;\r\nend\r\n",
+     "", 0},
     {"a label line made by an empty line", "loop:\r\n    \r\nend\r\n",
      "prog.bas:2:5: warning: the line has no first word of its own, so the scan for it runs past the line's end: it "
      "reads ':' left at column 5 by line 1, and vornc writes the label line 'L ' [-Wleftover]\n    \n    ^\n"
@@ -363,6 +367,21 @@ TEST(CheckAnnotate, EachSourceLineStandsInFrontOfItsAssemblyLines) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
   EXPECT_EQ(files, 2);
+}
+
+// The annotated output never replaces its own source.
+TEST(CheckAnnotate, TheSourceIsNotWrittenOver) {
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  std::string out;
+  std::string err;
+  const int status = vorncheck::RunVorncheck({"--annotate", "./prog.bas", "prog.bas"}, out, err);
+  fs::current_path(before);
+  EXPECT_EQ(status, vorncheck::kBadUsage);
+  EXPECT_EQ(err, "vorncheck: './prog.bas' is the source file; it is not written over\n");
+  EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.bas"), "end\r\n");
 }
 
 // For a program vornc stops on there is no complete output to annotate; an existing file of the

@@ -2,9 +2,11 @@
 // the symbol map, the exports, errors as the user sees them, what is left on disk after a
 // failure, several files in one image, and the command line with its exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_vornasm.h"
@@ -178,6 +180,28 @@ TEST(VornasmCommandTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_NE(run.err.find("vornasm: cannot replace out.s19: "), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_directory(dir.Path() / "out.s19"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << "no file is left";
+}
+
+// A symbolic link keeps pointing at the file it names, which gets the new bytes; a pipe (like
+// a device such as /dev/null) is written, not replaced by a regular file.
+TEST(VornasmCommandTest, LinksAndPipesAreWrittenThrough) {
+  TempDir dir;
+  dir.Write("prog.asm", kSmall);
+  dir.Write("real.s19", "old\n");
+  fs::create_symlink("real.s19", dir.Path() / "link.s19");
+  ASSERT_EQ(RunVornasm({"-o", "link.s19", "prog.asm"}, dir.Path()).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.s19"));
+  EXPECT_EQ(ReadFile(dir.Path() / "real.s19"), WithoutBlanks(kImageCases[0].bytes));
+
+  const fs::path pipe = dir.Path() / "pipe.s19";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(pipe); });
+  ToolRun run = RunVornasm({"-o", "pipe.s19", "prog.asm"}, dir.Path());
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(received, WithoutBlanks(kImageCases[0].bytes));
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST(VornasmCommandTest, TheMotorolaExportAssemblesToTheSameImage) {
