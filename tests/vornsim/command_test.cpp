@@ -217,10 +217,7 @@ TEST(CommandTest, RefusesABrokenImage) {
 TEST(CommandTest, HelpDescribesTheOptions) {
   testing_support::TempDir dir;
   SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
-  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--profile[=FILE]] [--max-steps N] PROGRAM.asm | "
-                              "PROGRAM.bas\n",
-                              0),
-            0u);
+  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n", 0), 0u);
   for (const char* option : {"--max-steps N", "--trace=basic", "--profile[=FILE]", "--profile-format=table|callgrind"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
