@@ -49,7 +49,7 @@ std::string Printable(std::string_view text) {
 // unit's lowest instruction as its start.
 void MapAddresses(const Image& image, const std::vector<UnitIndex>& unit_of_line, ProfileLayout& layout) {
   layout.unit_of.assign(kAddresses, kNoUnit);
-  layout.starts_unit.assign(kAddresses, 0);
+  layout.address_flags.assign(kAddresses, 0);
   std::vector<bool> started(layout.units.size(), false);
   for (std::size_t address = 0; address < kAddresses; ++address) {
     if (!image.instruction_start[address] || image.file_of_address[address] != 0) continue;
@@ -58,7 +58,8 @@ void MapAddresses(const Image& image, const std::vector<UnitIndex>& unit_of_line
     const UnitIndex unit = unit_of_line[line];
     if (unit == kNoUnit) continue;
     layout.unit_of[address] = unit;
-    if (!started[unit]) layout.starts_unit[address] = 1;
+    if (!started[unit]) layout.address_flags[address] |= ProfileLayout::kStartsUnit;
+    if (layout.units[unit].in_frame) layout.address_flags[address] |= ProfileLayout::kInFrame;
     started[unit] = true;
   }
 }

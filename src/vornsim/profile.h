@@ -43,7 +43,10 @@ struct ProfileLayout {
   std::vector<ProfileFunction> functions;
   std::vector<ProfileUnit> units;
   std::vector<UnitIndex> unit_of;         // for each of the 65536 addresses; kNoUnit for none
-  std::vector<std::uint8_t> starts_unit;  // for each address: 1 at the first instruction of its unit
+  std::vector<std::uint8_t> address_flags;  // for each address, kStartsUnit and kInFrame
+  // The first instruction of its unit; an instruction of a routine of the frame.
+  static constexpr std::uint8_t kStartsUnit = 1;
+  static constexpr std::uint8_t kInFrame = 2;
 };
 
 // Lays out the profile of a program assembled from lines (the assembly text; for a program
@@ -85,8 +88,9 @@ class Profiler {
     counts.cycles += cycles;
     // A BASIC line is compared with the last BASIC line that ran, a routine (and an assembly
     // line) with the unit of the instruction before.
-    UnitIndex& last = layout_.units[unit].in_frame ? previous_unit_ : current_line_;
-    if (unit != last || (jumped && layout_.starts_unit[pc] != 0)) ++counts.entries;
+    const std::uint8_t flags = layout_.address_flags[pc];
+    UnitIndex& last = (flags & ProfileLayout::kInFrame) != 0 ? previous_unit_ : current_line_;
+    if (unit != last || (jumped && (flags & ProfileLayout::kStartsUnit) != 0)) ++counts.entries;
     last = unit;
     previous_unit_ = unit;
   }
