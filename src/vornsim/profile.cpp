@@ -137,7 +137,10 @@ ProfileLayout LayOutProfile(const Image& image, const std::vector<std::string_vi
 }
 
 Profiler::Profiler(const ProfileLayout& layout)
-    : layout_(layout), counts_(layout.units.size()), edge_at_site_(kAddresses, kNoEdge) {
+    : layout_(layout),
+      counts_(layout.units.size()),
+      edge_at_site_(kAddresses, kNoEdge),
+      active_(layout.functions.size(), 0) {
   frames_.reserve(256);
 }
 
@@ -152,7 +155,10 @@ void Profiler::Call(std::uint16_t site, std::uint16_t target, std::uint16_t sp, 
     edge_at_site_[site] = edge;
   }
   ++edges_[edge].calls;
-  frames_.push_back({edge, sp, instructions, cycles});
+  const UnitIndex callee = layout_.unit_of[target];
+  const std::uint32_t function = callee == kNoUnit ? kNoFunction : layout_.units[callee].function;
+  if (function != kNoFunction) ++active_[function];
+  frames_.push_back({edge, function, sp, instructions, cycles});
 }
 
 void Profiler::Return(std::uint16_t sp, std::uint64_t instructions, std::uint64_t cycles) {
@@ -175,6 +181,7 @@ void Profiler::Finish(std::uint64_t instructions, std::uint64_t cycles) {
 }
 
 void Profiler::Close(const Frame& frame, std::uint64_t instructions, std::uint64_t cycles) {
+  if (frame.function != kNoFunction && --active_[frame.function] != 0) return;
   CallEdge& edge = edges_[frame.edge];
   edge.instructions += instructions - frame.instructions;
   edge.cycles += cycles - frame.cycles;

@@ -68,7 +68,9 @@ struct CallEdge {
   UnitIndex caller = kNoUnit;
   std::uint16_t target = 0;
   std::uint64_t calls = 0;
-  std::uint64_t instructions = 0;  // inclusive: from the callee's first instruction to its rts
+  // Inclusive: from the callee's first instruction to its rts; of a call made while the
+  // callee's routine was already called (recursion), nothing, as the outer call holds it.
+  std::uint64_t instructions = 0;
   std::uint64_t cycles = 0;
 };
 
@@ -112,6 +114,7 @@ class Profiler {
  private:
   struct Frame {
     std::uint32_t edge;
+    std::uint32_t function;  // the callee's; kNoFunction when the target holds no instruction
     std::uint16_t sp;
     std::uint64_t instructions;
     std::uint64_t cycles;
@@ -129,6 +132,10 @@ class Profiler {
   static constexpr std::uint32_t kNoEdge = 0xFFFFFFFF;
   std::vector<std::uint32_t> edge_at_site_;  // for each address, the edge its last call took
   std::vector<Frame> frames_;
+  static constexpr std::uint32_t kNoFunction = 0xFFFFFFFF;
+  // For each function, how many of the frames are calls of it: a recursive call's costs are
+  // already in the outermost call's, and are added only there.
+  std::vector<std::uint32_t> active_;
 };
 
 }  // namespace vornsim

@@ -186,6 +186,23 @@ TEST(VornsimProfile, CallgrindAnnotateReadsTheTotalsTheLinesAndTheGosubCalls) {
   EXPECT_NE(with_calls.find("66 (94.29%) 310 (95.09%) prog.bas:again\n"), std::string::npos) << inclusive.out;
 }
 
+// A routine that calls itself: the costs of its inner calls are already in its outermost
+// call's, so they count there alone. By hand, each of the three rounds of down runs line 6
+// (6 instructions, 33 cycles, as the loop's line 4), lib_sum (8, 29), line 7 up to its bge
+// (ldx 5, stx 5, ldx # 3, stx 5, jsr 9, cpx 3, bge 4: 7, 34), lib_cmpw (8, 29) and return's
+// rts (1, 5): 30 instructions and 130 cycles; the two rounds with n below 3 add line 7's
+// jsr Ldown (9): 92 instructions, 408 cycles from the gosub of line 3.
+TEST(VornsimProfile, ARecursiveCallCountsItsCostsOnceInTheOutermostCall) {
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", CrLfLines({"defint n;", "let n=0;", "gosub down;", "end", "down:", "let n=n+01;",
+                                   "if n.<.03 gosub down;", "return"}));
+  const SimResult run = RunVornsim({"--profile-format=callgrind", "--profile=prog.out", "prog.bas"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string file = ReadFile(dir.Path() / "prog.out");
+  EXPECT_NE(file.find("cfn=(3) down\ncalls=1 6\n3 92 408\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("cfn=(3)\ncalls=2 6\n7 0 0\n"), std::string::npos) << file;
+}
+
 // Control enters a BASIC line as often as --trace=basic shows it, gosub's calls and returns included.
 TEST(VornsimProfile, EntriesAreTheLinesThatTraceBasicShows) {
   testing_support::TempDir dir;
