@@ -160,7 +160,9 @@ const std::vector<std::string> kGosub = {"defint n;", "let n=0;",          "agai
 
 TEST(VornsimProfile, CallgrindAnnotateReadsTheTotalsTheLinesAndTheGosubCalls) {
   const std::string annotate = CallgrindAnnotate();
-  if (annotate.empty()) GTEST_SKIP() << "callgrind_annotate is not installed (apt-get install valgrind; .ci/run installs it)";
+  if (annotate.empty()) {
+    GTEST_SKIP() << "callgrind_annotate is not installed (apt-get install valgrind; .ci/run installs it)";
+  }
   testing_support::TempDir dir;
   dir.Write("prog.bas", CrLfLines(kGosub));
   const SimResult run = RunVornsim({"--profile-format=callgrind", "--profile=prog.out", "prog.bas"}, dir.Path());
