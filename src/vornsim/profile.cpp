@@ -13,8 +13,8 @@ constexpr std::size_t kAddresses = 0x10000;
 std::string_view CodeLabel(std::string_view line) {
   mcasm::LineFields fields;
   if (mcasm::ReadLineFields(line, fields) != mcasm::LayoutProblem::kNone || fields.label.empty()) return {};
-  const bool code = fields.mnemonic.empty() || fields.word.instruction != nullptr ||
-                    fields.word.directive == mcasm::Directive::kInt;
+  const bool code =
+      fields.mnemonic.empty() || fields.word.instruction != nullptr || fields.word.directive == mcasm::Directive::kInt;
   return code ? fields.label : std::string_view{};
 }
 
@@ -73,8 +73,8 @@ void LayOutAssembly(const std::vector<std::string_view>& lines, const std::vecto
     if (std::string_view label = CodeLabel(lines[i - 1]); !label.empty()) function = AddFunction(layout, label, 0);
     if (!has_instruction[i]) continue;
     unit_of_line[i] = static_cast<UnitIndex>(layout.units.size());
-    layout.units.push_back({0, static_cast<std::int64_t>(i), function,
-                            layout.files[0] + ":" + std::to_string(i), Printable(lines[i - 1]), false});
+    layout.units.push_back({0, static_cast<std::int64_t>(i), function, layout.files[0] + ":" + std::to_string(i),
+                            Printable(lines[i - 1]), false});
   }
 }
 
@@ -111,7 +111,8 @@ void LayOutBasic(const std::vector<std::string_view>& lines, const std::vector<b
     if (frame_unit == kNoUnit) {
       frame_unit = static_cast<UnitIndex>(layout.units.size());
       const std::uint32_t function = AddFunction(layout, frame_routine, 1);
-      const char* text = frame_routine == "(prologue)" ? "(the prologue: the jump over the banner)" : "(library routine)";
+      const char* text =
+          frame_routine == "(prologue)" ? "(the prologue: the jump over the banner)" : "(library routine)";
       layout.units.push_back({1, static_cast<std::int64_t>(i), function, frame_routine, text, true});
     }
     unit_of_line[i] = frame_unit;

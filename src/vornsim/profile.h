@@ -21,11 +21,11 @@ constexpr UnitIndex kNoUnit = 0xFFFFFFFF;
 // One row of the profile: a line of the program, or a routine of the frame that vornc puts
 // around a BASIC program (the prologue, each library routine).
 struct ProfileUnit {
-  std::uint32_t file = 0;   // index into ProfileLayout::files
-  std::int64_t line = 0;    // the line in that file, counted from 1
+  std::uint32_t file = 0;      // index into ProfileLayout::files
+  std::int64_t line = 0;       // the line in that file, counted from 1
   std::uint32_t function = 0;  // index into ProfileLayout::functions
-  std::string name;         // what the table shows in its place column: "prog.bas:7", "lib_sum"
-  std::string text;         // the line's text; for a routine of the frame, what it is
+  std::string name;            // what the table shows in its place column: "prog.bas:7", "lib_sum"
+  std::string text;            // the line's text; for a routine of the frame, what it is
   // A routine of the frame: entered when the instruction before belongs elsewhere, so that a
   // call into it enters it and the return to the calling line does not enter that line again.
   bool in_frame = false;
@@ -42,7 +42,7 @@ struct ProfileLayout {
   std::vector<std::string> files;  // the files the units' lines are in
   std::vector<ProfileFunction> functions;
   std::vector<ProfileUnit> units;
-  std::vector<UnitIndex> unit_of;         // for each of the 65536 addresses; kNoUnit for none
+  std::vector<UnitIndex> unit_of;           // for each of the 65536 addresses; kNoUnit for none
   std::vector<std::uint8_t> address_flags;  // for each address, kStartsUnit and kInFrame
   // The first instruction of its unit; an instruction of a routine of the frame.
   static constexpr std::uint8_t kStartsUnit = 1;

@@ -40,7 +40,8 @@ std::uint64_t PerMille(std::uint64_t part, std::uint64_t whole) {
 }
 
 // Writes "KEY=(N) NAME" the first time a name is written and "KEY=(N)" after, N counting from 1.
-void WriteName(std::FILE* out, const char* key, std::uint32_t index, const std::string& name, std::vector<bool>& named) {
+void WriteName(std::FILE* out, const char* key, std::uint32_t index, const std::string& name,
+               std::vector<bool>& named) {
   if (named[index]) {
     std::fprintf(out, "%s=(%u)\n", key, index + 1);
   } else {
@@ -69,8 +70,8 @@ void WriteProfileTable(std::FILE* out, const std::string& program, const Profile
   const int place = static_cast<int>(place_width);
   std::fprintf(out, "profile of %s: %" PRIu64 " instructions, %" PRIu64 " cycles\n", program.c_str(),
                total.instructions, total.cycles);
-  std::fprintf(out, "%*s  %6s  %*s  %*s  %-*s  text\n", cycles_width, "cycles", "share", instructions_width, "instructions",
-               entries_width, "entered", place, "place");
+  std::fprintf(out, "%*s  %6s  %*s  %*s  %-*s  text\n", cycles_width, "cycles", "share", instructions_width,
+               "instructions", entries_width, "entered", place, "place");
   for (UnitIndex unit : RowsByCycles(counts)) {
     const UnitCounts& row = counts[unit];
     const std::uint64_t share = PerMille(row.cycles, total.cycles);

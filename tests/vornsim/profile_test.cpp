@@ -155,8 +155,8 @@ TEST(VornsimProfile, TheCallgrindFileOfAnAssemblyRun) {
 // 1/3, line 1 1/4, line 2 2/9, line 4 (jsr Lbump, 9) 2/18, line 5 (as the loop's line 5, once
 // back to again, once on) 15/71, line 6 2/17, line 7 1/12, bump 14/76, lib_sum 16/58, lib_cmpw
 // 16/58: 70 instructions, 326 cycles.
-const std::vector<std::string> kGosub = {"defint n;", "let n=0;",          "again:", "gosub bump;", "if n.<.02 goto again;",
-                                         "print n;",  "end",               "bump:",  "let n=n+01;", "return"};
+const std::vector<std::string> kGosub = {"defint n;", "let n=0;", "again:", "gosub bump;", "if n.<.02 goto again;",
+                                         "print n;",  "end",      "bump:",  "let n=n+01;", "return"};
 
 TEST(VornsimProfile, CallgrindAnnotateReadsTheTotalsTheLinesAndTheGosubCalls) {
   const std::string annotate = CallgrindAnnotate();
