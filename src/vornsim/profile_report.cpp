@@ -39,15 +39,20 @@ std::uint64_t PerMille(std::uint64_t part, std::uint64_t whole) {
   return (part * 1000 + whole / 2) / whole;
 }
 
-// Writes "KEY=(N) NAME" the first time a name is written and "KEY=(N)" after, N counting from 1.
+// Writes "KEY=(N) NAME" the first time a name is written and "KEY=(N)" after, N counting from
+// 1; a line end in the name (a file's) shows as "?", which keeps the record on its line.
 void WriteName(std::FILE* out, const char* key, std::uint32_t index, const std::string& name,
                std::vector<bool>& named) {
   if (named[index]) {
     std::fprintf(out, "%s=(%u)\n", key, index + 1);
-  } else {
-    std::fprintf(out, "%s=(%u) %s\n", key, index + 1, name.c_str());
-    named[index] = true;
+    return;
   }
+  std::string shown = name;
+  for (char& c : shown) {
+    if (c == '\n' || c == '\r') c = '?';
+  }
+  std::fprintf(out, "%s=(%u) %s\n", key, index + 1, shown.c_str());
+  named[index] = true;
 }
 
 }  // namespace

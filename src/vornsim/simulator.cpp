@@ -78,10 +78,14 @@ void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& l
 
 bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
 
-// The run's command line, one blank between the words, for the callgrind file.
+// The run's command line, one blank between the words, for the callgrind file's one line:
+// a line end inside an argument shows as a blank.
 std::string CommandLine(int argc, const char* const* argv) {
   std::string command = "vornsim";
   for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
+  for (char& c : command) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
   return command;
 }
 
