@@ -27,12 +27,14 @@ std::string ReadFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-// The text with every run of blanks as one blank and without CRs: callgrind_annotate pads its
-// columns to the widest number of each, and shows the source's lines with their CR LF.
+// The text with every run of blanks and TABs as one blank and without CRs: callgrind_annotate
+// pads its columns to the widest number of each, and shows the source's lines as they are.
 std::string OneBlank(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c != '\r' && (c != ' ' || out.empty() || out.back() != ' ')) out += c;
+    if (c == '\r') continue;
+    if (c == '\t') c = ' ';
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
   }
   return out;
 }
@@ -147,6 +149,16 @@ TEST(VornsimProfile, TheCallgrindFileOfAnAssemblyRun) {
             "cfi=(1)\ncfn=(3) sub\ncalls=3 8\n3 6 27\n"
             "\nfl=(1)\nfn=(3)\n8 3 12\n9 3 15\n"
             "\ntotals: 17 86\n");
+  // callgrind_annotate reads it and annotates the assembly file.
+  const std::string annotate = CallgrindAnnotate();
+  if (annotate.empty()) return;
+  const SimResult shown = vornsim_testing::RunCapturing(annotate, {"callgrind.out.prog.asm"}, dir.Path());
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const std::string text = OneBlank(shown.out);
+  for (const char* line : {"17 (100.0%) 86 (100.0%) PROGRAM TOTALS\n", "3 (17.65%) 27 (31.40%) jsr sub\n",
+                           "6 (35.29%) 27 (31.40%) => prog.asm:sub (3x)\n", "3 (17.65%) 15 (17.44%) rts\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << shown.out;
+  }
 }
 
 // A subroutine called twice with gosub. By hand: bump is line 9 (ldx n 5, stx $80 5, ldx #01 3,
