@@ -83,6 +83,13 @@ const char* UsageText() {
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
+         "  --profile[=FILE]\n"
+         "                 at the end, the instructions, cycles and entries of each line (of\n"
+         "                 PROGRAM.bas: each BASIC line and library routine), most cycles first,\n"
+         "                 on standard error or in FILE\n"
+         "  --profile-format=table|callgrind\n"
+         "                 callgrind: the profile for callgrind_annotate and KCachegrind, in FILE\n"
+         "                 or callgrind.out.NAME (NAME the program's file name); implies --profile\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
          "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
          "  --machine acia[=ADDR]\n"
@@ -96,7 +103,7 @@ const char* UsageText() {
          "\n"
          "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
          "masked or reaches the warm start; 1 for an assembly error; 2 for a run-time fault;\n"
-         "3 for a bad command line or an unreadable file.\n";
+         "3 for a bad command line, an unreadable file or a profile that cannot be written.\n";
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
@@ -129,6 +136,22 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.run.trace = true;
       } else if (arg == "--trace=basic") {
         options.run.trace_basic = true;
+      } else if (arg == "--profile" || arg.starts_with("--profile=")) {
+        options.profile = true;
+        if (arg != "--profile") {
+          options.profile_file = arg.substr(std::string_view("--profile=").size());
+          if (options.profile_file.empty()) return "--profile=FILE needs a file name";
+        }
+      } else if (arg.starts_with("--profile-format=")) {
+        std::string_view format = arg.substr(std::string_view("--profile-format=").size());
+        if (format == "table") {
+          options.profile_format = ProfileFormat::kTable;
+        } else if (format == "callgrind") {
+          options.profile_format = ProfileFormat::kCallgrind;
+        } else {
+          return "--profile-format knows table and callgrind, not \"" + std::string(format) + "\"";
+        }
+        options.profile = true;
       } else if (arg == "--stats") {
         options.stats = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {

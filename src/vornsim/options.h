@@ -11,8 +11,17 @@ namespace vornsim {
 // Where --machine acia puts the ACIA when no address is given.
 constexpr std::uint16_t kAciaBase = 0x8004;
 
+// What --profile writes: the table of lines by cycles, or the callgrind format.
+enum class ProfileFormat : std::uint8_t { kTable, kCallgrind };
+
 struct Options {
   RunOptions run;
+  // --profile[=FILE], --profile-format=table|callgrind: the counts per line at the end, to
+  // profile_file (empty: the table to standard error, the callgrind file to
+  // callgrind.out.NAME).
+  bool profile = false;
+  std::string profile_file;
+  ProfileFormat profile_format = ProfileFormat::kTable;
   bool stats = false;  // instructions and cycles to standard error at the end
   bool help = false;
   bool version = false;

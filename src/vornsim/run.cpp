@@ -3,6 +3,7 @@
 #include <array>
 
 #include "mc6800/isa.h"
+#include "vornsim/profile.h"
 #include "vornsim/services.h"
 #include "vornsim/trace.h"
 
@@ -32,7 +33,9 @@ constexpr std::array<Guard, 256> BuildGuards() {
 
 constexpr std::array<Guard, 256> kGuards = BuildGuards();
 
-// The run of one program: the machine, the counters and where it went wrong.
+// The run of one program: the machine, the counters and where it went wrong. With kProfile,
+// each instruction is counted for the profile as well; without, the loop is as it was.
+template <bool kProfile>
 struct Runner {
   Image& image;
   const RunOptions& options;
@@ -150,6 +153,20 @@ struct Runner {
     std::fprintf(trace, "%s:%lld: %s\n", options.basic->file.c_str(), static_cast<long long>(basic), text.c_str());
   }
 
+  // Counts the instruction at pc for the profile: its unit, and the call or return it makes.
+  void Profile(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp_before, std::uint8_t cycles) {
+    Profiler& profiler = *options.profiler;
+    profiler.Instruction(pc, cycles, pc != previous_next_);
+    const Guard kind = kGuards[opcode];
+    if (kind == Guard::kNone) [[likely]] return;
+    const mc6800::Cpu& cpu = outcome.cpu;
+    if (kind == Guard::kCall) {
+      profiler.Call(pc, cpu.pc, cpu.sp, outcome.instructions, outcome.cycles);
+    } else {
+      profiler.Return(sp_before, outcome.instructions, outcome.cycles);
+    }
+  }
+
   // In wai: takes the interrupt that ends the wait, or ends the run; false when it is over.
   bool Wake() {
     std::uint16_t pc = outcome.cpu.pc;
@@ -168,6 +185,8 @@ struct Runner {
     if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
     char instruction[32] = "";
     if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    [[maybe_unused]] const std::uint8_t opcode = image.memory[pc];
+    [[maybe_unused]] const std::uint16_t sp_before = outcome.cpu.sp;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
     outcome.cycles += step.cycles;
     switch (step.outcome) {
@@ -184,6 +203,7 @@ struct Runner {
         return false;
     }
     ++outcome.instructions;
+    if constexpr (kProfile) Profile(pc, opcode, sp_before, step.cycles);
     has_previous = true;
     previous = pc;
     // int is swi and its service byte.
@@ -197,8 +217,11 @@ struct Runner {
 
 }  // namespace
 
-RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
-  Runner runner{image, options, out, trace, {}};
+namespace {
+
+template <bool kProfile>
+RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
+  Runner<kProfile> runner{image, options, out, trace, {}};
   mc6800::Cpu& cpu = runner.outcome.cpu;
   cpu.pc = image.start;
   cpu.swi_services = options.builtin_services;
@@ -207,7 +230,15 @@ RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FIL
   }
   runner.outcome.has_previous = runner.has_previous;
   runner.outcome.previous = runner.previous;
+  if constexpr (kProfile) options.profiler->Finish(runner.outcome.instructions, runner.outcome.cycles);
   return runner.outcome;
+}
+
+}  // namespace
+
+RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
+  return options.profiler != nullptr ? RunWith<true>(image, options, out, trace)
+                                     : RunWith<false>(image, options, out, trace);
 }
 
 }  // namespace vornsim

@@ -13,6 +13,8 @@ namespace vornsim {
 
 using mcasm::Image;
 
+class Profiler;
+
 // No address: the value of RunOptions::warm_start when no warm start is set.
 constexpr std::uint32_t kNoWarmStart = 0x10000;
 
@@ -49,6 +51,8 @@ struct RunOptions {
   const BasicLines* basic = nullptr;
   // One line to the trace stream for each source line that control enters, with its text.
   bool trace_basic = false;
+  // Counts each instruction, and the calls and returns, for --profile; none when null.
+  Profiler* profiler = nullptr;
 };
 
 struct RunOutcome {

@@ -13,7 +13,10 @@
 #include "asm/source_lines.h"
 #include "cpu/acia.h"
 #include "image_formats/image_formats.h"
+#include "vornasm/output.h"
 #include "vornsim/options.h"
+#include "vornsim/profile.h"
+#include "vornsim/profile_report.h"
 #include "vornsim/run.h"
 
 namespace vornsim {
@@ -75,6 +78,56 @@ void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& l
 
 bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
 
+// The run's command line, one blank between the words, for the callgrind file's one line:
+// a line end inside an argument shows as a blank.
+std::string CommandLine(int argc, const char* const* argv) {
+  std::string command = "vornsim";
+  for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
+  for (char& c : command) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return command;
+}
+
+// Where the callgrind file goes without --profile=FILE: callgrind.out. and the program's file
+// name, in the current folder.
+std::string DefaultCallgrindFile(const std::string& program) {
+  const std::size_t slash = program.rfind('/');
+  return "callgrind.out." + (slash == std::string::npos ? program : program.substr(slash + 1));
+}
+
+// Writes the profile where the options say; false after saying on standard error why not.
+bool WriteProfile(const Options& options, const std::string& command, const ProfileLayout& layout,
+                  const Profiler& profiler) {
+  const bool callgrind = options.profile_format == ProfileFormat::kCallgrind;
+  if (!callgrind && options.profile_file.empty()) {
+    WriteProfileTable(stderr, options.program, layout, profiler);
+    return true;
+  }
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) {
+    std::fprintf(stderr, "vornsim: cannot hold the profile: %s\n", std::strerror(errno));
+    return false;
+  }
+  if (callgrind) {
+    WriteCallgrind(memory, command, layout, profiler);
+  } else {
+    WriteProfileTable(memory, options.program, layout, profiler);
+  }
+  std::fclose(memory);
+  std::vector<vornasm::PendingFile> files(1);
+  files[0].path = options.profile_file.empty() ? DefaultCallgrindFile(options.program) : options.profile_file;
+  files[0].bytes.assign(bytes, size);
+  std::free(bytes);
+  if (const std::string problem = vornasm::WriteAll(files); !problem.empty()) {
+    std::fprintf(stderr, "vornsim: the profile: %s\n", problem.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
@@ -88,6 +141,11 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.version) {
     std::fputs(VersionText(), stdout);
     return kStatusEnded;
+  }
+  image_formats::Format format_of_image = image_formats::Format::kSRecords;
+  if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {
+    return BadUse("--profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image " +
+                  options.program);
   }
   std::string text;
   BasicLines basic;
@@ -126,6 +184,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     options.run.device = acia.WindowAt(options.acia_base);
     if (options.run.trace) std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
+  ProfileLayout layout;
+  std::unique_ptr<Profiler> profiler;
+  if (options.profile) {
+    layout = LayOutProfile(*image, lines, options.program, from_basic ? &basic : nullptr);
+    profiler = std::make_unique<Profiler>(layout);
+    options.run.profiler = profiler.get();
+  }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
   bool written = std::fflush(stdout) == 0 && !acia.WriteFailed();
   if (!outcome.ended) {
@@ -146,6 +211,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.stats) {
     std::fprintf(stderr, "instructions: %" PRIu64 "\ncycles: %" PRIu64 "\n", outcome.instructions, outcome.cycles);
   }
+  if (profiler != nullptr && !WriteProfile(options, CommandLine(argc, argv), layout, *profiler)) return kStatusBadUse;
   return outcome.ended ? kStatusEnded : kStatusRunTimeFault;
 }
 

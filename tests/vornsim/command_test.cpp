@@ -218,8 +218,9 @@ TEST(CommandTest, HelpDescribesTheOptions) {
   testing_support::TempDir dir;
   SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
   EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n", 0), 0u);
-  EXPECT_NE(result.out.find("--max-steps N"), std::string::npos);
-  EXPECT_NE(result.out.find("--trace=basic"), std::string::npos);
+  for (const char* option : {"--max-steps N", "--trace=basic", "--profile[=FILE]", "--profile-format=table|callgrind"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(result.status, 0);
   SimResult version = vornsim_testing::RunVornsim({"--version"}, dir.Path());
   EXPECT_TRUE(version.out.starts_with("vornsim (vornc) "));
