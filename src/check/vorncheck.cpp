@@ -9,23 +9,27 @@
 
 #include "check/checker.h"
 #include "check/options.h"
+#include "whole_files/whole_files.h"
 
 namespace vorncheck {
 
 namespace {
 
-// The annotated assembly, written to a temporary file beside its name and renamed over it
-// only when it is complete.
+// The annotated assembly, written to a temporary file beside the file its name stands for and
+// renamed over that only when it is complete. A device or a pipe cannot be replaced: its bytes
+// are kept until the end and written to it in place.
 class AnnotatedFile : public AnnotatedOutput {
  public:
-  explicit AnnotatedFile(std::string name) : name_(std::move(name)), temporary_(name_ + ".vorncheck-XXXXXX") {
+  explicit AnnotatedFile(const std::string& name) : destination_(wholefiles::DestinationOf(name)) {
+    if (destination_.direct) return;
+    temporary_ = destination_.path + ".vorncheck-XXXXXX";
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) problem_ = std::strerror(errno);
   }
   ~AnnotatedFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
-      ::unlink(temporary_.c_str());
+      if (!temporary_.empty()) ::unlink(temporary_.c_str());
     }
   }
   AnnotatedFile(const AnnotatedFile&) = delete;
@@ -33,16 +37,24 @@ class AnnotatedFile : public AnnotatedOutput {
 
   void Put(std::string_view bytes) override {
     buffer_ += bytes;
-    if (buffer_.size() >= kFlushSize) Flush();
+    if (!destination_.direct && buffer_.size() >= kFlushSize) Flush();
   }
 
   // Finishes the file under its name; returns "" or what went wrong.
   std::string Finish() {
+    if (destination_.direct) {
+      fd_ = ::open(destination_.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd_ < 0) return problem_ = std::strerror(errno);
+      Flush();
+      if (::close(fd_) != 0 && problem_.empty()) problem_ = std::strerror(errno);
+      fd_ = -1;
+      return problem_;
+    }
     Flush();
-    if (problem_.empty() && ::fchmod(fd_, 0666 & ~CurrentMask()) != 0) problem_ = std::strerror(errno);
+    if (problem_.empty() && ::fchmod(fd_, wholefiles::NewFileMode()) != 0) problem_ = std::strerror(errno);
     if (problem_.empty() && ::close(fd_) != 0) problem_ = std::strerror(errno);
     fd_ = problem_.empty() ? -1 : fd_;
-    if (problem_.empty() && ::rename(temporary_.c_str(), name_.c_str()) != 0) {
+    if (problem_.empty() && ::rename(temporary_.c_str(), destination_.path.c_str()) != 0) {
       problem_ = std::strerror(errno);
       ::unlink(temporary_.c_str());
     }
@@ -52,12 +64,6 @@ class AnnotatedFile : public AnnotatedOutput {
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;
-
-  static mode_t CurrentMask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-  }
 
   void Flush() {
     std::string_view rest = buffer_;
@@ -73,7 +79,7 @@ class AnnotatedFile : public AnnotatedOutput {
     buffer_.clear();
   }
 
-  std::string name_;
+  wholefiles::Destination destination_;
   std::string temporary_;
   int fd_ = -1;
   std::string buffer_;

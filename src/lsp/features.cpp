@@ -20,7 +20,12 @@ constexpr int kSymbolVariable = 13;
 // How many places a hover lists before it only counts.
 constexpr std::size_t kMostListed = 8;
 
-std::string Quoted(std::string_view text) { return "'" + vorncheck::Shown(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = vorncheck::Shown(text);
+  quoted.insert(quoted.begin(), '\'');
+  quoted.push_back('\'');
+  return quoted;
+}
 
 // The range of columns column to end_column (from 1, inclusive) of line (from 1).
 Range RangeOf(const Text& text, std::int64_t line, int column, int end_column, Encoding encoding) {

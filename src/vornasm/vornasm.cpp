@@ -14,7 +14,7 @@
 #include "image_formats/image_formats.h"
 #include "vornasm/export.h"
 #include "vornasm/options.h"
-#include "vornasm/output.h"
+#include "whole_files/whole_files.h"
 #include "vornasm/reports.h"
 #include "vornasm/source_text.h"
 
@@ -155,7 +155,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusFailed;
   }
 
-  std::vector<PendingFile> outputs;
+  std::vector<wholefiles::PendingFile> outputs;
   if (options.exported != Export::kNone) {
     outputs.push_back({options.output.empty() ? "-" : options.output, WriteExport(files, *assembly, *image, options.exported), ""});
   } else {
@@ -166,7 +166,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   }
   if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image, basic), ""});
   if (!options.map.empty()) outputs.push_back({options.map, WriteSymbolMap(files, *assembly), ""});
-  problem = WriteAll(outputs);
+  problem = wholefiles::WriteAll(outputs);
   if (!problem.empty()) {
     std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
     return kStatusFailed;

@@ -13,7 +13,7 @@
 #include "asm/source_lines.h"
 #include "cpu/acia.h"
 #include "image_formats/image_formats.h"
-#include "vornasm/output.h"
+#include "whole_files/whole_files.h"
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
 #include "vornsim/profile_report.h"
@@ -117,11 +117,11 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
     WriteProfileTable(memory, options.program, layout, profiler);
   }
   std::fclose(memory);
-  std::vector<vornasm::PendingFile> files(1);
+  std::vector<wholefiles::PendingFile> files(1);
   files[0].path = options.profile_file.empty() ? DefaultCallgrindFile(options.program) : options.profile_file;
   files[0].bytes.assign(bytes, size);
   std::free(bytes);
-  if (const std::string problem = vornasm::WriteAll(files); !problem.empty()) {
+  if (const std::string problem = wholefiles::WriteAll(files); !problem.empty()) {
     std::fprintf(stderr, "vornsim: the profile: %s\n", problem.c_str());
     return false;
   }

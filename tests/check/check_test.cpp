@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "check/vorncheck.h"
@@ -401,6 +403,36 @@ TEST(CheckAnnotate, NothingIsWrittenForAProgramVorncStopsOn) {
                             "'prog.asm' is not written\n"))
       << err;
   EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.asm"), "old");
+}
+
+// A symbolic link keeps pointing at the file it names, which gets the annotated output; a pipe
+// (like a device such as /dev/null) is written in place, not replaced by a regular file.
+TEST(CheckAnnotate, LinksAndPipesAreWrittenThrough) {
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", "end\r\n");
+  dir.Write("real.asm", "old");
+  fs::create_symlink("real.asm", dir.Path() / "link.asm");
+  const fs::path pipe = dir.Path() / "pipe.asm";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string expected = testing_support::Prologue() + "* 1: end\r\n\tint\t$38\r\n" + testing_support::Library();
+
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path());
+  std::string out;
+  std::string err;
+  const int linked = vorncheck::RunVorncheck({"--annotate", "link.asm", "prog.bas"}, out, err);
+  std::string received;
+  std::thread reader([&] { received = testing_support::ReadFile(pipe); });
+  const int piped = vorncheck::RunVorncheck({"--annotate", "pipe.asm", "prog.bas"}, out, err);
+  reader.join();
+  fs::current_path(before);
+
+  EXPECT_EQ(linked, 0) << err;
+  EXPECT_EQ(piped, 0) << err;
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.asm"));
+  EXPECT_EQ(testing_support::ReadFile(dir.Path() / "real.asm"), expected);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(received, expected);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Writing output files whole or not at all.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
-namespace vornasm {
+namespace wholefiles {
 
 // One file to write: where, and its bytes. The name "-" stands for standard output.
 struct PendingFile {
@@ -22,4 +24,16 @@ struct PendingFile {
 // regular file was replaced.
 std::string WriteAll(std::vector<PendingFile>& files);
 
-}  // namespace vornasm
+// Where the bytes meant for a name go: the file a symbolic link names is the one replaced, and
+// an existing file that is neither a regular file nor a folder (a device, a pipe) is written in
+// place, since renaming over it would put a regular file where it was.
+struct Destination {
+  std::string path;     // the file to replace, or to write in place
+  bool direct = false;  // write in place
+};
+Destination DestinationOf(const std::string& name);
+
+// The permissions a new file gets: read and write for all, less the umask.
+mode_t NewFileMode();
+
+}  // namespace wholefiles

@@ -1,4 +1,4 @@
-#include "vornasm/output.h"
+#include "whole_files/whole_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,17 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-namespace vornasm {
+namespace wholefiles {
 
 namespace {
-
-// The permissions a new file gets: read and write for all, less the umask.
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 bool WriteBytes(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -35,22 +29,11 @@ std::string Failure(const std::string& what, const std::string& path) {
   return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
 
-// Decides how the file is written: a symbolic link is followed to the file it names, which is
-// replaced; an existing file that is neither a regular file nor a folder (a device, a pipe) is
-// written directly.
+// Decides how the file is written, as DestinationOf says.
 void ChooseWay(PendingFile& file) {
-  struct stat status {};
-  if (::stat(file.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    file.direct = true;
-    return;
-  }
-  struct stat link {};
-  if (::lstat(file.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* target = ::realpath(file.path.c_str(), nullptr)) {
-      file.path = target;
-      std::free(target);
-    }
-  }
+  Destination destination = DestinationOf(file.path);
+  file.path = std::move(destination.path);
+  file.direct = destination.direct;
 }
 
 // Writes the bytes into a file that is not a regular one, as it is.
@@ -89,6 +72,29 @@ void RemoveTemporaries(std::vector<PendingFile>& files) {
 
 }  // namespace
 
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+Destination DestinationOf(const std::string& name) {
+  Destination destination{name, false};
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    destination.direct = true;
+    return destination;
+  }
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = ::realpath(name.c_str(), nullptr)) {
+      destination.path = target;
+      std::free(target);
+    }
+  }
+  return destination;
+}
+
 std::string WriteAll(std::vector<PendingFile>& files) {
   for (PendingFile& file : files) {
     if (file.path == "-") continue;
@@ -123,4 +129,4 @@ std::string WriteAll(std::vector<PendingFile>& files) {
   return "";
 }
 
-}  // namespace vornasm
+}  // namespace wholefiles
