@@ -86,7 +86,9 @@ if [ "$(id -u)" -eq 0 ]; then
   lint_deb=$lint_dir/${deb##*/}
   lint=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$lint_dir" "${lint[@]}")
 fi
-"${lint[@]}" "$lint_deb" >"$root/lintian" 2>&1 || { cat "$root/lintian" >&2; fail "lintian finds errors or warnings"; }
+# From a folder the user nobody may enter: the build's own may be closed to it.
+(cd "${lint_dir:-.}" && "${lint[@]}" "$lint_deb") >"$root/lintian" 2>&1 \
+  || { cat "$root/lintian" >&2; fail "lintian finds errors or warnings"; }
 # What it reports below a warning (info "I:" and pedantic "P:"), for the reader.
 sed 's/^/check_deb: lintian: /' "$root/lintian"
 
