@@ -120,8 +120,15 @@ void GrowSlots(NameTable& names) {
   }
 }
 
+// Gives a table that reads another's slots a copy of its own, before it adds a name.
+void OwnSlots(NameTable& names) {
+  names.slots.assign(names.first_slot, names.first_slot + names.slot_mask + 1);
+  names.first_slot = names.slots.data();
+}
+
 // The slot of name, which is given one if it has none.
 NameSlot& SlotFor(NameTable& names, LinePiece name) {
+  if (names.slots.empty()) OwnSlots(names);
   if (5 * (names.distinct_names + 1) > 4 * names.slots.size()) GrowSlots(names);
   NameSlot& slot = FindSlot(names, name);
   if (slot.chars == nullptr) {
@@ -185,8 +192,12 @@ bool HoldsName(const NameTable& names, LinePiece name) { return FindSlot(names, 
 LinePiece AddName(NameTable& names, LinePiece name) { return SlotName(SlotFor(names, name)); }
 
 void TakeNamesOf(NameTable& names, const NameTable& from) {
-  names.slots = from.slots;
-  names.first_slot = names.slots.data();
+  names.entries.clear();
+  names.slots.clear();
+  names.block_index = 0;
+  names.block_used = 0;
+  // Only read until the first name is added (SlotFor copies them then).
+  names.first_slot = const_cast<NameSlot*>(from.first_slot);
   names.slot_mask = from.slot_mask;
   names.slot_shift = from.slot_shift;
   names.distinct_names = from.distinct_names;
