@@ -10,6 +10,7 @@
 #include "common/label_digits.h"
 #include "codegen/statements.h"
 #include "common/state.h"
+#include "driver/line_loop.h"
 #include "driver/processors.h"
 #include "driver/source_file.h"
 
@@ -82,8 +83,21 @@ class AheadNotes final : public CompileListener {
   // the stretch's table (as a name, not an entry), so that it passes from now on.
   bool NameNotFound(LinePiece name) override {
     const LinePiece stored = AddName(stretch_.names, name);
-    if (before_ == nullptr || !HoldsName(*before_, name)) stretch_.assumed.push_back(stored);
+    if (before_ == nullptr || !HoldsName(*before_, name)) {
+      // Marked at the line's first assumed name, so that a line that is given back takes its
+      // names with it, and other lines pay nothing.
+      if (assumed_line_ != stretch_.lines) {
+        assumed_line_ = stretch_.lines;
+        assumed_mark_ = stretch_.assumed.size();
+      }
+      stretch_.assumed.push_back(stored);
+    }
     return true;
+  }
+
+  // Forgets the names assumed by the line that follows the stretch's first lines compiled.
+  void GiveBackAssumed(std::uint64_t lines) {
+    if (assumed_line_ == lines) stretch_.assumed.resize(assumed_mark_);
   }
 
   // Takes the line's label numbers into the stretch; false when a scan read a position behind
@@ -94,10 +108,7 @@ class AheadNotes final : public CompileListener {
       const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
       if (read.from <= kLineCapacity && read.to > known) guessed = true;
     }
-    if (notes.label_count > 0) {
-      stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(),
-                                 notes.labels.begin() + notes.label_count);
-    }
+    if (!guessed) stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
     notes.Clear();
     return !guessed;
   }
@@ -105,6 +116,10 @@ class AheadNotes final : public CompileListener {
  private:
   Stretch& stretch_;
   const NameTable* before_;
+  // The line (counted from 0 in the stretch) that last assumed a name, and how many names were
+  // assumed before it.
+  std::uint64_t assumed_line_ = std::numeric_limits<std::uint64_t>::max();
+  std::size_t assumed_mark_ = 0;
 };
 
 // Finds where the stretch's first line starts: first, or past the stretch when no line starts in
@@ -162,6 +177,52 @@ bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uin
   return !source.Failed();
 }
 
+// The thread's part in the line loop: each line keeps what it may have to give back (a line that
+// guessed, or whose read failed, is left to the run with all it wrote and noted), takes its
+// notes, and the stretch ends when its text passes the soft limit.
+class StretchLines {
+ public:
+  static constexpr bool kBounded = true;
+  StretchLines(Stretch& stretch, SourceFile& source, AheadNotes& notes)
+      : stretch_(stretch), source_(source), notes_(notes) {}
+
+  bool full = false;  // stopped behind a line, with the text past the soft limit
+
+  void BeforeLine(std::uint64_t offset) {
+    line_start_ = offset;
+    labels_mark_ = LabelCounter;
+    entries_mark_ = stretch_.names.entries.size();
+  }
+  bool LineRead() {
+    if (source_.Failed()) return false;
+    notes_.known = std::max(notes_.known, LineBuffer.length);
+    return true;
+  }
+  bool LineCompiled() {
+    if (!notes_.TakeLineNotes()) return false;
+    ++stretch_.lines;
+    stretch_.text_size = AsmFile.Written();
+    full = stretch_.text_size >= kTextSoftLimit;
+    return !full;
+  }
+  // Undoes the line just read or compiled, which is left to the run from its start on; its text
+  // lies behind text_size and its label notes were not taken.
+  void GiveBackLine() {
+    stretch_.names.entries.resize(entries_mark_);
+    notes_.GiveBackAssumed(stretch_.lines);
+    LabelCounter = labels_mark_;
+    stretch_.stop_offset = line_start_;
+  }
+
+ private:
+  Stretch& stretch_;
+  SourceFile& source_;
+  AheadNotes& notes_;
+  std::uint64_t line_start_ = 0;
+  std::int64_t labels_mark_ = 0;
+  std::size_t entries_mark_ = 0;
+};
+
 // Compiles the stretch's lines on this thread, as far as it can by itself.
 void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& source) {
   const std::uint64_t size = TheCrew.settings.stretch_size;
@@ -171,13 +232,17 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   stretch.text_size = 0;
   stretch.end = Stretch::End::kCut;
   UseNames(stretch.names);
-  ResetVariables();
-  // A small frozen copy of the run's names is taken into the stretch's table, so that its names
-  // pass at the first look-up; a large one costs more to copy than the look-ups it saves.
+  // The stretch's table starts with the names of a small frozen copy of the run's, so that they
+  // pass at the first look-up; a large one would cost more to copy, when the stretch adds a name,
+  // than the look-ups it saves.
   constexpr std::size_t kMostSlotsTaken = 4096;
-  if (before != nullptr && before->slots.size() <= kMostSlotsTaken) TakeNamesOf(stretch.names, *before);
+  if (before != nullptr && before->slots.size() <= kMostSlotsTaken) {
+    TakeNamesOf(stretch.names, *before);
+  } else {
+    ResetVariables();
+  }
   stretch.assumed.clear();
-  stretch.label_uses.clear();
+  stretch.label_uses.Clear();
   AheadNotes notes(stretch, before);
   Listener = &notes;
   if (!stretch.text) stretch.text.reset(new char[kTextCapacity + OutputFile::kLineRoom]);
@@ -196,46 +261,24 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   } else if (!ReadWindow(stretch, source, first, notes)) {
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else {
-    for (;;) {
-      const std::uint64_t at = source.Offset();
-      if (at >= stretch.until) {
+    StretchLines lines(stretch, source, notes);
+    switch (CompileLinesOf(source, stretch.until, lines)) {
+      case LinesEnd::kUntil:
         stretch.end = Stretch::End::kBoundary;
         break;
-      }
-      if (source.AtEnd()) {
+      case LinesEnd::kSource:
+        // A failed read leaves the lines from the one it was for to the run.
         if (!source.Failed()) stretch.end = Stretch::End::kSource;
-        stretch.stop_offset = at;
-        break;
-      }
-      const std::uint64_t text_mark = AsmFile.Written();
-      const std::size_t uses_mark = stretch.label_uses.size();
-      const std::size_t entries_mark = stretch.names.entries.size();
-      const std::size_t assumed_mark = stretch.assumed.size();
-      const std::int64_t labels_mark = LabelCounter;
-      source.ReadLine();
-      bool taken = false;
-      if (!source.Failed()) {
-        notes.known = std::max(notes.known, LineBuffer.length);
-        CompileLine();
-        taken = notes.TakeLineNotes();
-      }
-      if (!taken) {
-        // The line is left to the run, with everything it wrote and noted.
-        stretch.text_size = text_mark;
-        stretch.label_uses.resize(uses_mark);
-        stretch.names.entries.resize(entries_mark);
-        stretch.assumed.resize(assumed_mark);
-        LabelCounter = labels_mark;
-        stretch.stop_offset = at;
-        if (!ReadCompiledLinesAgain(stretch, source, first, notes)) stretch.lines = 0;
-        break;
-      }
-      ++stretch.lines;
-      stretch.text_size = AsmFile.Written();
-      if (stretch.text_size >= kTextSoftLimit) {
         stretch.stop_offset = source.Offset();
         break;
-      }
+      case LinesEnd::kStopped:
+        if (lines.full) {
+          stretch.stop_offset = source.Offset();
+        } else {
+          lines.GiveBackLine();
+          if (!ReadCompiledLinesAgain(stretch, source, first, notes)) stretch.lines = 0;
+        }
+        break;
     }
   }
   stretch.labels = LabelCounter;
@@ -270,11 +313,14 @@ void CompileAheadOnThread() {
 // numbers is mostly a line or two: it and the number are stored straight into the room behind
 // the file's next free byte, and a longer text goes through PutMany.
 void PutStretchText(const Stretch& stretch) {
-  // Texts and digits are copied in whole groups: the stretch's text and the digits have a
-  // group's slack behind them, and the room below is kept that much short of the file's.
+  // Texts are copied in pairs of groups and digits in whole groups: the stretch's text has far
+  // more room behind it than that, and the digits a group's slack; the room below is kept that
+  // much short of the file's.
   constexpr std::size_t kGroup = kPieceSlack;
+  constexpr std::size_t kWide = 2 * kGroup;
+  static_assert(kMostDecimalChars <= 2 * kGroup);
   constexpr std::size_t kShort = 1024;
-  constexpr std::size_t kRoom = OutputFile::kLineRoom - kShort - 64 - 2 * kGroup;
+  constexpr std::size_t kRoom = OutputFile::kLineRoom - kShort - 64 - 2 * kWide;
   const std::int64_t base = LabelCounter;
   const char* from = stretch.text.get();
   char* to = AsmFile.NextFree();
@@ -289,7 +335,7 @@ void PutStretchText(const Stretch& stretch) {
     const char* const at = stretch.text.get() + use.offset;
     const auto size = static_cast<std::size_t>(at - from);
     if (size <= kShort) {
-      for (std::size_t i = 0; i < size; i += kGroup) std::memcpy(to + i, from + i, kGroup);
+      for (std::size_t i = 0; i < size; i += kWide) std::memcpy(to + i, from + i, kWide);
       to += size;
     } else {
       AsmFile.TakeLine(to);
@@ -298,7 +344,9 @@ void PutStretchText(const Stretch& stretch) {
       room_end = to + kRoom;
     }
     const LinePiece digits = GeneratedLabels.Of(base + use.number);
-    for (std::size_t i = 0; i < digits.size(); i += kGroup) std::memcpy(to + i, digits.data() + i, kGroup);
+    // Mostly a few digits: one group, and a second for a number of more than a group's digits.
+    std::memcpy(to, digits.data(), kGroup);
+    if (digits.size() > kGroup) [[unlikely]] std::memcpy(to + kGroup, digits.data() + kGroup, kGroup);
     to += digits.size();
     from = at + use.size;
   }
@@ -307,6 +355,16 @@ void PutStretchText(const Stretch& stretch) {
 }
 
 }  // namespace
+
+void LabelUses::Grow() {
+  constexpr std::size_t kFirstRoom = 1024;
+  const std::size_t room = room_ == 0 ? kFirstRoom : 2 * room_;
+  // Left uninitialised, so that room not yet used is memory never touched.
+  std::unique_ptr<LabelNote[]> grown(new LabelNote[room]);
+  std::copy_n(notes_.get(), count_, grown.get());
+  notes_ = std::move(grown);
+  room_ = room;
+}
 
 AheadSettings& AheadSettingsOfRuns() {
   static AheadSettings settings;

@@ -43,6 +43,31 @@ AheadSettings& AheadSettingsOfRuns();
 // loop), and more than four gain nothing more (HACKING.md has the figures).
 int ThreadsAheadFor(int processors);
 
+// The label numbers a stretch's lines wrote, in order. The room grows as they come and is kept
+// from stretch to stretch; it is untouched memory until used.
+class LabelUses {
+ public:
+  void Clear() { count_ = 0; }
+  // Appends the count notes of one line (at most LineNotes::kMostLabels).
+  void Append(const LabelNote* notes, int count) {
+    if (count == 0) return;
+    const std::size_t at = count_;
+    if (room_ - at < LineNotes::kMostLabels) Grow();
+    LabelNote* const to = notes_.get() + at;
+    for (int i = 0; i < count; ++i) to[i] = notes[i];
+    count_ = at + static_cast<std::size_t>(count);
+  }
+  [[nodiscard]] const LabelNote* begin() const { return notes_.get(); }
+  [[nodiscard]] const LabelNote* end() const { return notes_.get() + count_; }
+  [[nodiscard]] std::size_t size() const { return count_; }
+
+ private:
+  void Grow();
+  std::unique_ptr<LabelNote[]> notes_;
+  std::size_t count_ = 0;
+  std::size_t room_ = 0;
+};
+
 // One stretch as a thread compiled it ahead of the run.
 struct Stretch {
   enum class End {
@@ -62,7 +87,7 @@ struct Stretch {
   std::unique_ptr<char[]> text;
   std::size_t text_size = 0;
   // The label numbers written, counted from 0 at the stretch's start, at offsets in its text.
-  std::vector<LabelNote> label_uses;
+  LabelUses label_uses;
   NameTable names;
   // The names the lines took for declared before the stretch, in the order first looked up
   // (stored in names, as names without an entry).

@@ -18,6 +18,7 @@
 #include "driver/compile_ahead.h"
 #include "driver/frame.h"
 #include "driver/line_counter.h"
+#include "driver/line_loop.h"
 #include "driver/report.h"
 #include "driver/source_file.h"
 #include "scanner/scanner.h"
@@ -126,24 +127,33 @@ void ShowProgress() {
   if (LineNumber % kLinesPerClockLook == 0) ShowProgressNow();
 }
 
-// The line loop: reads, counts and compiles the lines, when kBounded only those that start
-// before until, an offset from where the source was attached; when kHeard, for Listener. False
-// when the source ends first.
-template <bool kBounded, bool kHeard>
-bool CompileLines(std::uint64_t until) {
-  for (;;) {
-    if (kBounded && Source.Offset() >= until) return true;
-    if (Source.AtEnd()) return false;
-    Source.ReadLine();
+// The run's part in the line loop: it counts the lines and shows the progress; when kBounded
+// only the lines that start before until (an offset from where the source was attached) are
+// read, and when kHeard each line is told to Listener.
+template <bool kBoundedLines, bool kHeard>
+struct RunLines {
+  static constexpr bool kBounded = kBoundedLines;
+  void BeforeLine(std::uint64_t) {}
+  bool LineRead() {
     ++LineNumber;
     if (kHeard) {
       Listener->notes.Clear();
       Listener->LineBegins(LineNumber - 1, AsmFile.Written());
     }
     ShowProgress();
-    CompileLine();
-    if (kHeard) Listener->LineEnds(AsmFile.Written());
+    return true;
   }
+  bool LineCompiled() {
+    if (kHeard) Listener->LineEnds(AsmFile.Written());
+    return true;
+  }
+};
+
+// The run's line loop; false when the source ends before until.
+template <bool kBounded, bool kHeard>
+bool CompileLines(std::uint64_t until) {
+  RunLines<kBounded, kHeard> lines;
+  return CompileLinesOf(Source, until, lines) == LinesEnd::kUntil;
 }
 
 // Compiles the lines that start from "from" up to "until" with the line loop; from is the start
