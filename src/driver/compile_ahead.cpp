@@ -24,6 +24,9 @@ constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
 // writes always fits behind that.
 constexpr std::size_t kTextCapacity = 256 * 1024;
 constexpr std::size_t kTextSoftLimit = kTextCapacity - 64 * 1024;
+// A label use's fields hold any offset in the text and any label number counted in it (each
+// takes a character at least).
+static_assert(kTextCapacity + OutputFile::kLineRoom < std::uint64_t{1} << 32);
 
 // A place for one stretch; stretch k goes to place k modulo the number of places.
 struct Place {
@@ -325,7 +328,7 @@ void PutStretchText(const Stretch& stretch) {
   const char* from = stretch.text.get();
   char* to = AsmFile.NextFree();
   char* room_end = to + kRoom;
-  for (const LabelNote& use : stretch.label_uses) {
+  for (const LabelUse& use : stretch.label_uses) {
     if (to > room_end) {
       // Hands the lines on when their bytes pass the buffer's capacity.
       AsmFile.TakeLine(to);
@@ -357,10 +360,11 @@ void PutStretchText(const Stretch& stretch) {
 }  // namespace
 
 void LabelUses::Grow() {
-  constexpr std::size_t kFirstRoom = 1024;
+  // Enough for the label numbers of most stretches.
+  constexpr std::size_t kFirstRoom = 4096;
   const std::size_t room = room_ == 0 ? kFirstRoom : 2 * room_;
   // Left uninitialised, so that room not yet used is memory never touched.
-  std::unique_ptr<LabelNote[]> grown(new LabelNote[room]);
+  std::unique_ptr<LabelUse[]> grown(new LabelUse[room]);
   std::copy_n(notes_.get(), count_, grown.get());
   notes_ = std::move(grown);
   room_ = room;

@@ -43,6 +43,15 @@ AheadSettings& AheadSettingsOfRuns();
 // loop), and more than four gain nothing more (HACKING.md has the figures).
 int ThreadsAheadFor(int processors);
 
+// A label number a stretch's lines wrote, in the stretch's text: its digits, counted from 0 at
+// the stretch's start, are size characters at offset. Kept small, since a stretch holds
+// thousands: its text and its label numbers stay far below the limits of the fields.
+struct LabelUse {
+  std::uint32_t offset;
+  std::uint32_t number;
+  std::uint32_t size;
+};
+
 // The label numbers a stretch's lines wrote, in order. The room grows as they come and is kept
 // from stretch to stretch; it is untouched memory until used.
 class LabelUses {
@@ -53,17 +62,20 @@ class LabelUses {
     if (count == 0) return;
     const std::size_t at = count_;
     if (room_ - at < LineNotes::kMostLabels) Grow();
-    LabelNote* const to = notes_.get() + at;
-    for (int i = 0; i < count; ++i) to[i] = notes[i];
+    LabelUse* const to = notes_.get() + at;
+    for (int i = 0; i < count; ++i) {
+      to[i] = {static_cast<std::uint32_t>(notes[i].offset), static_cast<std::uint32_t>(notes[i].number),
+               static_cast<std::uint32_t>(notes[i].size)};
+    }
     count_ = at + static_cast<std::size_t>(count);
   }
-  [[nodiscard]] const LabelNote* begin() const { return notes_.get(); }
-  [[nodiscard]] const LabelNote* end() const { return notes_.get() + count_; }
+  [[nodiscard]] const LabelUse* begin() const { return notes_.get(); }
+  [[nodiscard]] const LabelUse* end() const { return notes_.get() + count_; }
   [[nodiscard]] std::size_t size() const { return count_; }
 
  private:
   void Grow();
-  std::unique_ptr<LabelNote[]> notes_;
+  std::unique_ptr<LabelUse[]> notes_;
   std::size_t count_ = 0;
   std::size_t room_ = 0;
 };

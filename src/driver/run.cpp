@@ -37,7 +37,9 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-std::array<char, 256 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
+// The console's buffer: the progress lines of a large source fill it many times over, and a larger
+// one saves only a few writes.
+std::array<char, 64 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
 std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
