@@ -18,8 +18,10 @@ constexpr int kFirstSlotBits = 10;
 constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
 
 // The bytes of the distinct names, in blocks that never move once written. Each block has the
-// slack of a line piece behind it, so a stored name is read in whole groups like a piece.
-constexpr std::size_t kNameBlockSize = 64 * 1024;
+// slack of a line piece behind it, so a stored name is read in whole groups like a piece. Small
+// blocks, since every thread that compiles ahead keeps a table for each stretch it holds, and a
+// block is written whole when it is made; a block holds sixteen of the longest names.
+constexpr std::size_t kNameBlockSize = 4 * 1024;
 
 }  // namespace
 
