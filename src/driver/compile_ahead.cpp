@@ -36,12 +36,14 @@ struct Place {
   std::uint64_t next = 0;  // the stretch that is to take it next: it goes in order
   bool held = false;       // by a stretch the run has not released
   bool ready = false;      // its stretch is compiled
+  // Told when the place is released (to the thread that takes it next) or its stretch is
+  // compiled (to the run): a place has its own, so that no other thread wakes for nothing.
+  std::condition_variable changed;
 };
 
 // The threads that compile ahead and the places they fill, in one visible place.
 struct Crew {
   std::mutex mutex;
-  std::condition_variable changed;
   std::vector<std::unique_ptr<Place>> places;
   std::vector<std::thread> threads;
   AheadSettings settings;
@@ -298,7 +300,7 @@ void CompileAheadOnThread() {
   while (!TheCrew.quit && TheCrew.next < TheCrew.stretch_count) {
     const std::uint64_t index = TheCrew.next++;
     Place& place = PlaceOf(index);
-    TheCrew.changed.wait(lock, [&] { return TheCrew.quit || (!place.held && place.next == index); });
+    place.changed.wait(lock, [&] { return TheCrew.quit || (!place.held && place.next == index); });
     if (TheCrew.quit) break;
     place.held = true;
     place.ready = false;
@@ -308,7 +310,9 @@ void CompileAheadOnThread() {
     CompileStretch(place.stretch, place.before.get(), *source);
     lock.lock();
     place.ready = true;
-    TheCrew.changed.notify_all();
+    lock.unlock();
+    place.changed.notify_all();
+    lock.lock();
   }
 }
 
@@ -408,18 +412,18 @@ void StartCompilingAhead(int fd, std::uint64_t file_size) {
 const Stretch& AwaitStretch(std::uint64_t index) {
   std::unique_lock lock(TheCrew.mutex);
   Place& place = PlaceOf(index);
-  TheCrew.changed.wait(lock, [&] { return place.held && place.ready && place.stretch.index == index; });
+  place.changed.wait(lock, [&] { return place.held && place.ready && place.stretch.index == index; });
   return place.stretch;
 }
 
 void ReleaseStretch(std::uint64_t index) {
+  Place& place = PlaceOf(index);
   {
     std::lock_guard lock(TheCrew.mutex);
-    Place& place = PlaceOf(index);
     place.held = false;
     place.next = index + TheCrew.places.size();
   }
-  TheCrew.changed.notify_all();
+  place.changed.notify_all();
 }
 
 void StopCompilingAhead() {
@@ -427,7 +431,7 @@ void StopCompilingAhead() {
     std::lock_guard lock(TheCrew.mutex);
     TheCrew.quit = true;
   }
-  TheCrew.changed.notify_all();
+  for (auto& place : TheCrew.places) place->changed.notify_all();
   for (std::thread& thread : TheCrew.threads) thread.join();
   TheCrew.threads.clear();
   TheCrew.names_before = nullptr;
