@@ -69,14 +69,26 @@ namespace {
 
 Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.places.size()]; }
 
+// Positions of the line buffer that no line the thread read reached hold this code, which no line
+// holds (it ends the source), so that a read of them is told at once: the lines fill the buffer
+// from position 1, so the known positions are those below the first unknown one.
+constexpr unsigned char kUnknown = 26;
+
+// Whether position, at most the line's capacity, holds what a line the thread read left there.
+bool IsKnown(int position) { return LineBuffer.at[static_cast<std::size_t>(position)] != kUnknown; }
+
+// How many positions, from 1 on, hold what the lines the thread read left there.
+int KnownPositions() {
+  int known = kLineCapacity;
+  while (known > 0 && !IsKnown(known)) --known;
+  return known;
+}
+
 // What a thread hears of the stretch it compiles, through the compile's listener: the notes the
 // run needs to take the stretch's lines as its own, or to leave a line to itself.
 class AheadNotes final : public CompileListener {
  public:
   AheadNotes(Stretch& stretch, const NameTable* before) : stretch_(stretch), before_(before) {}
-
-  // Positions 1 to known hold what the lines the thread read left there.
-  int known = kLineCapacity;
 
   // The thread's own loop compiles the lines; it calls TakeLineNotes after each.
   void LineBegins(std::int64_t, std::uint64_t) override {}
@@ -111,7 +123,7 @@ class AheadNotes final : public CompileListener {
     bool guessed = notes.overflowed;
     for (int i = 0; i < notes.read_count; ++i) {
       const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
-      if (read.from <= kLineCapacity && read.to > known) guessed = true;
+      if (read.from <= kLineCapacity && !IsKnown(std::min(read.to, kLineCapacity))) guessed = true;
     }
     if (!guessed) stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
     notes.Clear();
@@ -144,13 +156,13 @@ bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& fi
 }
 
 // Reads the lines of the window before the stretch into the line buffer, which then knows the
-// positions those lines reached; the source is left at the stretch's first line, which starts
-// at first. False when the source ends before it or a read fails.
-bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first, AheadNotes& notes) {
+// positions those lines reached, and marks the others unknown; the source is left at the
+// stretch's first line, which starts at first. False when the source ends before it or a read
+// fails.
+bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
   const std::uint64_t from = stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
   ResetScanner();
   // From the file's start on, every position is known: code 0 where no line reached.
-  notes.known = kLineCapacity;
   if (from == 0) {
     source.AttachAt(TheCrew.fd, {}, 0, first, SourceFile::Reads::kGlance);
   } else {
@@ -163,7 +175,7 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
     source.ReadLine();
     reached = std::max(reached, LineBuffer.length);
   }
-  if (from != 0) notes.known = reached;
+  if (from != 0) std::fill(&LineBuffer.at[static_cast<std::size_t>(reached) + 1], &LineBuffer.at[kLineCapacity + 1], kUnknown);
   if (source.Failed()) return false;
   // The stretch's own lines are read as the line loop reads them.
   source.AttachAt(TheCrew.fd, {}, first, stretch.until);
@@ -172,12 +184,11 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
 
 // Reads the window and the stretch's compiled lines again, so that the line buffer is as the
 // last of them left it. False when a read fails.
-bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first, AheadNotes& notes) {
-  if (!ReadWindow(stretch, source, first, notes)) return false;
+bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
+  if (!ReadWindow(stretch, source, first)) return false;
   for (std::uint64_t i = 0; i < stretch.lines; ++i) {
     if (source.AtEnd()) return false;
     source.ReadLine();
-    notes.known = std::max(notes.known, LineBuffer.length);
   }
   return !source.Failed();
 }
@@ -198,11 +209,7 @@ class StretchLines {
     labels_mark_ = LabelCounter;
     entries_mark_ = stretch_.names.entries.size();
   }
-  bool LineRead() {
-    if (source_.Failed()) return false;
-    notes_.known = std::max(notes_.known, LineBuffer.length);
-    return true;
-  }
+  bool LineRead() { return !source_.Failed(); }
   bool LineCompiled() {
     if (!notes_.TakeLineNotes()) return false;
     ++stretch_.lines;
@@ -263,7 +270,7 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else if (first >= stretch.until) {
     stretch.end = Stretch::End::kBoundary;  // no line starts in it
-  } else if (!ReadWindow(stretch, source, first, notes)) {
+  } else if (!ReadWindow(stretch, source, first)) {
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else {
     StretchLines lines(stretch, source, notes);
@@ -281,14 +288,14 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
           stretch.stop_offset = source.Offset();
         } else {
           lines.GiveBackLine();
-          if (!ReadCompiledLinesAgain(stretch, source, first, notes)) stretch.lines = 0;
+          if (!ReadCompiledLinesAgain(stretch, source, first)) stretch.lines = 0;
         }
         break;
     }
   }
   stretch.labels = LabelCounter;
   stretch.line = LineBuffer;
-  stretch.known = notes.known;
+  stretch.known = KnownPositions();
   Listener = nullptr;
 }
 

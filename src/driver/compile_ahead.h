@@ -62,11 +62,12 @@ class LabelUses {
     if (count == 0) return;
     const std::size_t at = count_;
     if (room_ - at < LineNotes::kMostLabels) Grow();
-    LabelUse* const to = notes_.get() + at;
-    for (int i = 0; i < count; ++i) {
-      to[i] = {static_cast<std::uint32_t>(notes[i].offset), static_cast<std::uint32_t>(notes[i].number),
-               static_cast<std::uint32_t>(notes[i].size)};
-    }
+    LabelUse* to = notes_.get() + at;
+    const LabelNote* const end = notes + count;
+    do {
+      *to++ = {static_cast<std::uint32_t>(notes->offset), static_cast<std::uint32_t>(notes->number),
+               static_cast<std::uint32_t>(notes->size)};
+    } while (++notes != end);
     count_ = at + static_cast<std::size_t>(count);
   }
   [[nodiscard]] const LabelUse* begin() const { return notes_.get(); }
