@@ -120,17 +120,29 @@ class AheadNotes final : public CompileListener {
   // Takes the line's label numbers into the stretch; false when a scan read a position behind
   // the line and behind known (the line guessed, and is left to the run). The notes are cleared.
   bool TakeLineNotes() {
+    // Most lines read nothing behind their end.
+    if (notes.read_count != 0 || notes.overflowed) [[unlikely]] {
+      const bool guessed = Guessed();
+      if (!guessed) stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
+      notes.Clear();
+      return !guessed;
+    }
+    stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
+    notes.label_count = 0;
+    return true;
+  }
+
+ private:
+  // Whether a scan of the line read a position behind it that no line the thread read reached.
+  [[nodiscard]] bool Guessed() const {
     bool guessed = notes.overflowed;
     for (int i = 0; i < notes.read_count; ++i) {
       const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
       if (read.from <= kLineCapacity && !IsKnown(std::min(read.to, kLineCapacity))) guessed = true;
     }
-    if (!guessed) stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
-    notes.Clear();
-    return !guessed;
+    return guessed;
   }
 
- private:
   Stretch& stretch_;
   const NameTable* before_;
   // The line (counted from 0 in the stretch) that last assumed a name, and how many names were
@@ -202,7 +214,6 @@ class StretchLines {
   StretchLines(Stretch& stretch, SourceFile& source, AheadNotes& notes)
       : stretch_(stretch), source_(source), notes_(notes) {}
 
-  bool full = false;  // stopped behind a line, with the text past the soft limit
 
   void BeforeLine(std::uint64_t offset) {
     line_start_ = offset;
@@ -214,9 +225,11 @@ class StretchLines {
     if (!notes_.TakeLineNotes()) return false;
     ++stretch_.lines;
     stretch_.text_size = AsmFile.Written();
-    full = stretch_.text_size >= kTextSoftLimit;
-    return !full;
+    return !Full();
   }
+  // Whether the loop stopped behind a line, with the text past the soft limit (a line given back
+  // leaves the text of those before, which is below it).
+  [[nodiscard]] bool Full() const { return stretch_.text_size >= kTextSoftLimit; }
   // Undoes the line just read or compiled, which is left to the run from its start on; its text
   // lies behind text_size and its label notes were not taken.
   void GiveBackLine() {
@@ -284,7 +297,7 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
         stretch.stop_offset = source.Offset();
         break;
       case LinesEnd::kStopped:
-        if (lines.full) {
+        if (lines.Full()) {
           stretch.stop_offset = source.Offset();
         } else {
           lines.GiveBackLine();
