@@ -112,13 +112,14 @@ class AheadNotes final : public CompileListener {
     return true;
   }
 
-  // Forgets the names assumed by the line that follows the stretch's first lines compiled.
+  // Forgets the names assumed by the line given back, the one behind the stretch's first lines.
   void GiveBackAssumed(std::uint64_t lines) {
     if (assumed_line_ == lines) stretch_.assumed.resize(assumed_mark_);
   }
 
   // Takes the line's label numbers into the stretch; false when a scan read a position behind
-  // the line and behind known (the line guessed, and is left to the run). The notes are cleared.
+  // the line that no line the thread read reached (the line guessed, and is left to the run).
+  // The notes are cleared.
   bool TakeLineNotes() {
     // Most lines read nothing behind their end.
     if (notes.read_count != 0 || notes.overflowed) [[unlikely]] {
@@ -187,7 +188,9 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first)
     source.ReadLine();
     reached = std::max(reached, LineBuffer.length);
   }
-  if (from != 0) std::fill(&LineBuffer.at[static_cast<std::size_t>(reached) + 1], &LineBuffer.at[kLineCapacity + 1], kUnknown);
+  if (from != 0) {
+    std::fill(&LineBuffer.at[static_cast<std::size_t>(reached) + 1], &LineBuffer.at[kLineCapacity + 1], kUnknown);
+  }
   if (source.Failed()) return false;
   // The stretch's own lines are read as the line loop reads them.
   source.AttachAt(TheCrew.fd, {}, first, stretch.until);
@@ -214,13 +217,15 @@ class StretchLines {
   StretchLines(Stretch& stretch, SourceFile& source, AheadNotes& notes)
       : stretch_(stretch), source_(source), notes_(notes) {}
 
-
+  // Keeps where the line starts and what it may change.
   void BeforeLine(std::uint64_t offset) {
     line_start_ = offset;
     labels_mark_ = LabelCounter;
     entries_mark_ = stretch_.names.entries.size();
   }
+  // Stops at a line whose read failed.
   bool LineRead() { return !source_.Failed(); }
+  // Takes the line's notes; stops at a line that guessed and behind one that fills the text.
   bool LineCompiled() {
     if (!notes_.TakeLineNotes()) return false;
     ++stretch_.lines;

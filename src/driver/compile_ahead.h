@@ -56,6 +56,7 @@ struct LabelUse {
 // from stretch to stretch; it is untouched memory until used.
 class LabelUses {
  public:
+  // Forgets them, keeping the room.
   void Clear() { count_ = 0; }
   // Appends the count notes of one line (at most LineNotes::kMostLabels).
   void Append(const LabelNote* notes, int count) {
@@ -70,6 +71,7 @@ class LabelUses {
     } while (++notes != end);
     count_ = at + static_cast<std::size_t>(count);
   }
+  // The label numbers, in the order they were written.
   [[nodiscard]] const LabelUse* begin() const { return notes_.get(); }
   [[nodiscard]] const LabelUse* end() const { return notes_.get() + count_; }
   [[nodiscard]] std::size_t size() const { return count_; }

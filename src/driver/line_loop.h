@@ -19,9 +19,9 @@ enum class LinesEnd {
 };
 
 // A follower of the line loop has kBounded (whether only the lines that start before until are
-// read) and three steps, each inlined: BeforeLine(offset) before the line that starts at offset is read, LineRead() when it is
-// stored in LineBuffer and LineCompiled() when it is compiled; false from either of the last
-// two stops the loop.
+// read) and three steps, each inlined: BeforeLine(offset) before the line that starts at offset
+// is read, LineRead() when it is stored in LineBuffer and LineCompiled() when it is compiled;
+// false from either of the last two stops the loop.
 template <class Follower>
 [[gnu::always_inline]] inline LinesEnd CompileLinesOf(SourceFile& source, std::uint64_t until, Follower& follower) {
   for (;;) {

@@ -135,7 +135,9 @@ void ShowProgress() {
 template <bool kBoundedLines, bool kHeard>
 struct RunLines {
   static constexpr bool kBounded = kBoundedLines;
+  // Nothing to keep before a line.
   void BeforeLine(std::uint64_t) {}
+  // Counts the line read, tells it to the listener and shows the progress.
   bool LineRead() {
     ++LineNumber;
     if (kHeard) {
@@ -145,6 +147,7 @@ struct RunLines {
     ShowProgress();
     return true;
   }
+  // Tells the listener that the line is compiled.
   bool LineCompiled() {
     if (kHeard) Listener->LineEnds(AsmFile.Written());
     return true;

@@ -279,7 +279,8 @@ TEST_F(FaultTest, ALargeFileEndsWhereTheLineLoopEnds) {
   // Bad bytes at the start, in the middle and at the end of a block, and on both sides of where a
   // stretch of the threads starts inside one (a thread reads only part of such a block).
   const long long block = static_cast<long long>(kSourceBlock);
-  const long long stretch_start = 2 * block + static_cast<long long>(vornc::AheadSettings{}.stretch_size % kSourceBlock);
+  const long long stretch_start =
+      2 * block + static_cast<long long>(vornc::AheadSettings{}.stretch_size % kSourceBlock);
   for (const long long at : {100000LL, block, 1000000LL, 2 * block - 1, 2 * block + 1, stretch_start - 1, stretch_start,
                              stretch_start + 40, 3 * block - 20}) {
     faults.push_back(Fault{"read", "prog.bas", 1, EIO, "error", "", at});
