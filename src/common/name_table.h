@@ -36,7 +36,9 @@ struct NameSlot {
 struct NameTable {
   std::vector<VariableEntry> entries;  // in declaration order, repeats included
   std::vector<NameSlot> slots;
-  // The table's first slot and its size less one, kept at hand for the lookups.
+  // The table's first slot and its size less one, kept at hand for the lookups. While slots is
+  // empty they are another table's, whose names this one took (TakeNamesOf): read, never written,
+  // since the first name added copies them.
   NameSlot* first_slot = nullptr;
   std::size_t slot_mask = 0;
   // A name's first slot is the top bits of its hash: 64 - slot_shift of them, as many as the

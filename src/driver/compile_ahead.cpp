@@ -10,6 +10,7 @@
 #include "common/label_digits.h"
 #include "codegen/statements.h"
 #include "common/state.h"
+#include "driver/line_loop.h"
 #include "driver/processors.h"
 #include "driver/source_file.h"
 
@@ -23,6 +24,9 @@ constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
 // writes always fits behind that.
 constexpr std::size_t kTextCapacity = 256 * 1024;
 constexpr std::size_t kTextSoftLimit = kTextCapacity - 64 * 1024;
+// A label use's fields hold any offset in the text and any label number counted in it (each
+// takes a character at least).
+static_assert(kTextCapacity + OutputFile::kLineRoom < std::uint64_t{1} << 32);
 
 // A place for one stretch; stretch k goes to place k modulo the number of places.
 struct Place {
@@ -32,12 +36,14 @@ struct Place {
   std::uint64_t next = 0;  // the stretch that is to take it next: it goes in order
   bool held = false;       // by a stretch the run has not released
   bool ready = false;      // its stretch is compiled
+  // Told when the place is released (to the thread that takes it next) or its stretch is
+  // compiled (to the run): a place has its own, so that no other thread wakes for nothing.
+  std::condition_variable changed;
 };
 
 // The threads that compile ahead and the places they fill, in one visible place.
 struct Crew {
   std::mutex mutex;
-  std::condition_variable changed;
   std::vector<std::unique_ptr<Place>> places;
   std::vector<std::thread> threads;
   AheadSettings settings;
@@ -63,14 +69,26 @@ namespace {
 
 Place& PlaceOf(std::uint64_t index) { return *TheCrew.places[index % TheCrew.places.size()]; }
 
+// Positions of the line buffer that no line the thread read reached hold this code, which no line
+// holds (it ends the source), so that a read of them is told at once: the lines fill the buffer
+// from position 1, so the known positions are those below the first unknown one.
+constexpr unsigned char kUnknown = 26;
+
+// Whether position, at most the line's capacity, holds what a line the thread read left there.
+bool IsKnown(int position) { return LineBuffer.at[static_cast<std::size_t>(position)] != kUnknown; }
+
+// How many positions, from 1 on, hold what the lines the thread read left there.
+int KnownPositions() {
+  int known = kLineCapacity;
+  while (known > 0 && !IsKnown(known)) --known;
+  return known;
+}
+
 // What a thread hears of the stretch it compiles, through the compile's listener: the notes the
 // run needs to take the stretch's lines as its own, or to leave a line to itself.
 class AheadNotes final : public CompileListener {
  public:
   AheadNotes(Stretch& stretch, const NameTable* before) : stretch_(stretch), before_(before) {}
-
-  // Positions 1 to known hold what the lines the thread read left there.
-  int known = kLineCapacity;
 
   // The thread's own loop compiles the lines; it calls TakeLineNotes after each.
   void LineBegins(std::int64_t, std::uint64_t) override {}
@@ -82,29 +100,56 @@ class AheadNotes final : public CompileListener {
   // the stretch's table (as a name, not an entry), so that it passes from now on.
   bool NameNotFound(LinePiece name) override {
     const LinePiece stored = AddName(stretch_.names, name);
-    if (before_ == nullptr || !HoldsName(*before_, name)) stretch_.assumed.push_back(stored);
+    if (before_ == nullptr || !HoldsName(*before_, name)) {
+      // Marked at the line's first assumed name, so that a line that is given back takes its
+      // names with it, and other lines pay nothing.
+      if (assumed_line_ != stretch_.lines) {
+        assumed_line_ = stretch_.lines;
+        assumed_mark_ = stretch_.assumed.size();
+      }
+      stretch_.assumed.push_back(stored);
+    }
     return true;
   }
 
+  // Forgets the names assumed by the line given back, the one behind the stretch's first lines.
+  void GiveBackAssumed(std::uint64_t lines) {
+    if (assumed_line_ == lines) stretch_.assumed.resize(assumed_mark_);
+  }
+
   // Takes the line's label numbers into the stretch; false when a scan read a position behind
-  // the line and behind known (the line guessed, and is left to the run). The notes are cleared.
+  // the line that no line the thread read reached (the line guessed, and is left to the run).
+  // The notes are cleared.
   bool TakeLineNotes() {
-    bool guessed = notes.overflowed;
-    for (int i = 0; i < notes.read_count; ++i) {
-      const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
-      if (read.from <= kLineCapacity && read.to > known) guessed = true;
+    // Most lines read nothing behind their end.
+    if (notes.read_count != 0 || notes.overflowed) [[unlikely]] {
+      const bool guessed = Guessed();
+      if (!guessed) stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
+      notes.Clear();
+      return !guessed;
     }
-    if (notes.label_count > 0) {
-      stretch_.label_uses.insert(stretch_.label_uses.end(), notes.labels.begin(),
-                                 notes.labels.begin() + notes.label_count);
-    }
-    notes.Clear();
-    return !guessed;
+    stretch_.label_uses.Append(notes.labels.data(), notes.label_count);
+    notes.label_count = 0;
+    return true;
   }
 
  private:
+  // Whether a scan of the line read a position behind it that no line the thread read reached.
+  [[nodiscard]] bool Guessed() const {
+    bool guessed = notes.overflowed;
+    for (int i = 0; i < notes.read_count; ++i) {
+      const BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
+      if (read.from <= kLineCapacity && !IsKnown(std::min(read.to, kLineCapacity))) guessed = true;
+    }
+    return guessed;
+  }
+
   Stretch& stretch_;
   const NameTable* before_;
+  // The line (counted from 0 in the stretch) that last assumed a name, and how many names were
+  // assumed before it.
+  std::uint64_t assumed_line_ = std::numeric_limits<std::uint64_t>::max();
+  std::size_t assumed_mark_ = 0;
 };
 
 // Finds where the stretch's first line starts: first, or past the stretch when no line starts in
@@ -124,13 +169,13 @@ bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& fi
 }
 
 // Reads the lines of the window before the stretch into the line buffer, which then knows the
-// positions those lines reached; the source is left at the stretch's first line, which starts
-// at first. False when the source ends before it or a read fails.
-bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first, AheadNotes& notes) {
+// positions those lines reached, and marks the others unknown; the source is left at the
+// stretch's first line, which starts at first. False when the source ends before it or a read
+// fails.
+bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
   const std::uint64_t from = stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
   ResetScanner();
   // From the file's start on, every position is known: code 0 where no line reached.
-  notes.known = kLineCapacity;
   if (from == 0) {
     source.AttachAt(TheCrew.fd, {}, 0, first, SourceFile::Reads::kGlance);
   } else {
@@ -143,7 +188,9 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
     source.ReadLine();
     reached = std::max(reached, LineBuffer.length);
   }
-  if (from != 0) notes.known = reached;
+  if (from != 0) {
+    std::fill(&LineBuffer.at[static_cast<std::size_t>(reached) + 1], &LineBuffer.at[kLineCapacity + 1], kUnknown);
+  }
   if (source.Failed()) return false;
   // The stretch's own lines are read as the line loop reads them.
   source.AttachAt(TheCrew.fd, {}, first, stretch.until);
@@ -152,15 +199,59 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first,
 
 // Reads the window and the stretch's compiled lines again, so that the line buffer is as the
 // last of them left it. False when a read fails.
-bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first, AheadNotes& notes) {
-  if (!ReadWindow(stretch, source, first, notes)) return false;
+bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
+  if (!ReadWindow(stretch, source, first)) return false;
   for (std::uint64_t i = 0; i < stretch.lines; ++i) {
     if (source.AtEnd()) return false;
     source.ReadLine();
-    notes.known = std::max(notes.known, LineBuffer.length);
   }
   return !source.Failed();
 }
+
+// The thread's part in the line loop: each line keeps what it may have to give back (a line that
+// guessed, or whose read failed, is left to the run with all it wrote and noted), takes its
+// notes, and the stretch ends when its text passes the soft limit.
+class StretchLines {
+ public:
+  static constexpr bool kBounded = true;
+  StretchLines(Stretch& stretch, SourceFile& source, AheadNotes& notes)
+      : stretch_(stretch), source_(source), notes_(notes) {}
+
+  // Keeps where the line starts and what it may change.
+  void BeforeLine(std::uint64_t offset) {
+    line_start_ = offset;
+    labels_mark_ = LabelCounter;
+    entries_mark_ = stretch_.names.entries.size();
+  }
+  // Stops at a line whose read failed.
+  bool LineRead() { return !source_.Failed(); }
+  // Takes the line's notes; stops at a line that guessed and behind one that fills the text.
+  bool LineCompiled() {
+    if (!notes_.TakeLineNotes()) return false;
+    ++stretch_.lines;
+    stretch_.text_size = AsmFile.Written();
+    return !Full();
+  }
+  // Whether the loop stopped behind a line, with the text past the soft limit (a line given back
+  // leaves the text of those before, which is below it).
+  [[nodiscard]] bool Full() const { return stretch_.text_size >= kTextSoftLimit; }
+  // Undoes the line just read or compiled, which is left to the run from its start on; its text
+  // lies behind text_size and its label notes were not taken.
+  void GiveBackLine() {
+    stretch_.names.entries.resize(entries_mark_);
+    notes_.GiveBackAssumed(stretch_.lines);
+    LabelCounter = labels_mark_;
+    stretch_.stop_offset = line_start_;
+  }
+
+ private:
+  Stretch& stretch_;
+  SourceFile& source_;
+  AheadNotes& notes_;
+  std::uint64_t line_start_ = 0;
+  std::int64_t labels_mark_ = 0;
+  std::size_t entries_mark_ = 0;
+};
 
 // Compiles the stretch's lines on this thread, as far as it can by itself.
 void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& source) {
@@ -171,13 +262,17 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
   stretch.text_size = 0;
   stretch.end = Stretch::End::kCut;
   UseNames(stretch.names);
-  ResetVariables();
-  // A small frozen copy of the run's names is taken into the stretch's table, so that its names
-  // pass at the first look-up; a large one costs more to copy than the look-ups it saves.
+  // The stretch's table starts with the names of a small frozen copy of the run's, so that they
+  // pass at the first look-up; a large one would cost more to copy, when the stretch adds a name,
+  // than the look-ups it saves.
   constexpr std::size_t kMostSlotsTaken = 4096;
-  if (before != nullptr && before->slots.size() <= kMostSlotsTaken) TakeNamesOf(stretch.names, *before);
+  if (before != nullptr && before->slots.size() <= kMostSlotsTaken) {
+    TakeNamesOf(stretch.names, *before);
+  } else {
+    ResetVariables();
+  }
   stretch.assumed.clear();
-  stretch.label_uses.clear();
+  stretch.label_uses.Clear();
   AheadNotes notes(stretch, before);
   Listener = &notes;
   if (!stretch.text) stretch.text.reset(new char[kTextCapacity + OutputFile::kLineRoom]);
@@ -193,54 +288,32 @@ void CompileStretch(Stretch& stretch, const NameTable* before, SourceFile& sourc
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else if (first >= stretch.until) {
     stretch.end = Stretch::End::kBoundary;  // no line starts in it
-  } else if (!ReadWindow(stretch, source, first, notes)) {
+  } else if (!ReadWindow(stretch, source, first)) {
     if (!source.Failed()) stretch.end = Stretch::End::kSource;
   } else {
-    for (;;) {
-      const std::uint64_t at = source.Offset();
-      if (at >= stretch.until) {
+    StretchLines lines(stretch, source, notes);
+    switch (CompileLinesOf(source, stretch.until, lines)) {
+      case LinesEnd::kUntil:
         stretch.end = Stretch::End::kBoundary;
         break;
-      }
-      if (source.AtEnd()) {
+      case LinesEnd::kSource:
+        // A failed read leaves the lines from the one it was for to the run.
         if (!source.Failed()) stretch.end = Stretch::End::kSource;
-        stretch.stop_offset = at;
-        break;
-      }
-      const std::uint64_t text_mark = AsmFile.Written();
-      const std::size_t uses_mark = stretch.label_uses.size();
-      const std::size_t entries_mark = stretch.names.entries.size();
-      const std::size_t assumed_mark = stretch.assumed.size();
-      const std::int64_t labels_mark = LabelCounter;
-      source.ReadLine();
-      bool taken = false;
-      if (!source.Failed()) {
-        notes.known = std::max(notes.known, LineBuffer.length);
-        CompileLine();
-        taken = notes.TakeLineNotes();
-      }
-      if (!taken) {
-        // The line is left to the run, with everything it wrote and noted.
-        stretch.text_size = text_mark;
-        stretch.label_uses.resize(uses_mark);
-        stretch.names.entries.resize(entries_mark);
-        stretch.assumed.resize(assumed_mark);
-        LabelCounter = labels_mark;
-        stretch.stop_offset = at;
-        if (!ReadCompiledLinesAgain(stretch, source, first, notes)) stretch.lines = 0;
-        break;
-      }
-      ++stretch.lines;
-      stretch.text_size = AsmFile.Written();
-      if (stretch.text_size >= kTextSoftLimit) {
         stretch.stop_offset = source.Offset();
         break;
-      }
+      case LinesEnd::kStopped:
+        if (lines.Full()) {
+          stretch.stop_offset = source.Offset();
+        } else {
+          lines.GiveBackLine();
+          if (!ReadCompiledLinesAgain(stretch, source, first)) stretch.lines = 0;
+        }
+        break;
     }
   }
   stretch.labels = LabelCounter;
   stretch.line = LineBuffer;
-  stretch.known = notes.known;
+  stretch.known = KnownPositions();
   Listener = nullptr;
 }
 
@@ -252,7 +325,7 @@ void CompileAheadOnThread() {
   while (!TheCrew.quit && TheCrew.next < TheCrew.stretch_count) {
     const std::uint64_t index = TheCrew.next++;
     Place& place = PlaceOf(index);
-    TheCrew.changed.wait(lock, [&] { return TheCrew.quit || (!place.held && place.next == index); });
+    place.changed.wait(lock, [&] { return TheCrew.quit || (!place.held && place.next == index); });
     if (TheCrew.quit) break;
     place.held = true;
     place.ready = false;
@@ -262,7 +335,9 @@ void CompileAheadOnThread() {
     CompileStretch(place.stretch, place.before.get(), *source);
     lock.lock();
     place.ready = true;
-    TheCrew.changed.notify_all();
+    lock.unlock();
+    place.changed.notify_all();
+    lock.lock();
   }
 }
 
@@ -270,16 +345,19 @@ void CompileAheadOnThread() {
 // numbers is mostly a line or two: it and the number are stored straight into the room behind
 // the file's next free byte, and a longer text goes through PutMany.
 void PutStretchText(const Stretch& stretch) {
-  // Texts and digits are copied in whole groups: the stretch's text and the digits have a
-  // group's slack behind them, and the room below is kept that much short of the file's.
+  // Texts are copied in pairs of groups and digits in whole groups: the stretch's text has far
+  // more room behind it than that, and the digits a group's slack; the room below is kept that
+  // much short of the file's.
   constexpr std::size_t kGroup = kPieceSlack;
+  constexpr std::size_t kWide = 2 * kGroup;
+  static_assert(kMostDecimalChars <= 2 * kGroup);
   constexpr std::size_t kShort = 1024;
-  constexpr std::size_t kRoom = OutputFile::kLineRoom - kShort - 64 - 2 * kGroup;
+  constexpr std::size_t kRoom = OutputFile::kLineRoom - kShort - 64 - 2 * kWide;
   const std::int64_t base = LabelCounter;
   const char* from = stretch.text.get();
   char* to = AsmFile.NextFree();
   char* room_end = to + kRoom;
-  for (const LabelNote& use : stretch.label_uses) {
+  for (const LabelUse& use : stretch.label_uses) {
     if (to > room_end) {
       // Hands the lines on when their bytes pass the buffer's capacity.
       AsmFile.TakeLine(to);
@@ -289,7 +367,7 @@ void PutStretchText(const Stretch& stretch) {
     const char* const at = stretch.text.get() + use.offset;
     const auto size = static_cast<std::size_t>(at - from);
     if (size <= kShort) {
-      for (std::size_t i = 0; i < size; i += kGroup) std::memcpy(to + i, from + i, kGroup);
+      for (std::size_t i = 0; i < size; i += kWide) std::memcpy(to + i, from + i, kWide);
       to += size;
     } else {
       AsmFile.TakeLine(to);
@@ -298,7 +376,9 @@ void PutStretchText(const Stretch& stretch) {
       room_end = to + kRoom;
     }
     const LinePiece digits = GeneratedLabels.Of(base + use.number);
-    for (std::size_t i = 0; i < digits.size(); i += kGroup) std::memcpy(to + i, digits.data() + i, kGroup);
+    // Mostly a few digits: one group, and a second for a number of more than a group's digits.
+    std::memcpy(to, digits.data(), kGroup);
+    if (digits.size() > kGroup) [[unlikely]] std::memcpy(to + kGroup, digits.data() + kGroup, kGroup);
     to += digits.size();
     from = at + use.size;
   }
@@ -307,6 +387,17 @@ void PutStretchText(const Stretch& stretch) {
 }
 
 }  // namespace
+
+void LabelUses::Grow() {
+  // Enough for the label numbers of most stretches.
+  constexpr std::size_t kFirstRoom = 4096;
+  const std::size_t room = room_ == 0 ? kFirstRoom : 2 * room_;
+  // Left uninitialised, so that room not yet used is memory never touched.
+  std::unique_ptr<LabelUse[]> grown(new LabelUse[room]);
+  std::copy_n(notes_.get(), count_, grown.get());
+  notes_ = std::move(grown);
+  room_ = room;
+}
 
 AheadSettings& AheadSettingsOfRuns() {
   static AheadSettings settings;
@@ -346,18 +437,18 @@ void StartCompilingAhead(int fd, std::uint64_t file_size) {
 const Stretch& AwaitStretch(std::uint64_t index) {
   std::unique_lock lock(TheCrew.mutex);
   Place& place = PlaceOf(index);
-  TheCrew.changed.wait(lock, [&] { return place.held && place.ready && place.stretch.index == index; });
+  place.changed.wait(lock, [&] { return place.held && place.ready && place.stretch.index == index; });
   return place.stretch;
 }
 
 void ReleaseStretch(std::uint64_t index) {
+  Place& place = PlaceOf(index);
   {
     std::lock_guard lock(TheCrew.mutex);
-    Place& place = PlaceOf(index);
     place.held = false;
     place.next = index + TheCrew.places.size();
   }
-  TheCrew.changed.notify_all();
+  place.changed.notify_all();
 }
 
 void StopCompilingAhead() {
@@ -365,7 +456,7 @@ void StopCompilingAhead() {
     std::lock_guard lock(TheCrew.mutex);
     TheCrew.quit = true;
   }
-  TheCrew.changed.notify_all();
+  for (auto& place : TheCrew.places) place->changed.notify_all();
   for (std::thread& thread : TheCrew.threads) thread.join();
   TheCrew.threads.clear();
   TheCrew.names_before = nullptr;

@@ -43,6 +43,46 @@ AheadSettings& AheadSettingsOfRuns();
 // loop), and more than four gain nothing more (HACKING.md has the figures).
 int ThreadsAheadFor(int processors);
 
+// A label number a stretch's lines wrote, in the stretch's text: its digits, counted from 0 at
+// the stretch's start, are size characters at offset. Kept small, since a stretch holds
+// thousands: its text and its label numbers stay far below the limits of the fields.
+struct LabelUse {
+  std::uint32_t offset;
+  std::uint32_t number;
+  std::uint32_t size;
+};
+
+// The label numbers a stretch's lines wrote, in order. The room grows as they come and is kept
+// from stretch to stretch; it is untouched memory until used.
+class LabelUses {
+ public:
+  // Forgets them, keeping the room.
+  void Clear() { count_ = 0; }
+  // Appends the count notes of one line (at most LineNotes::kMostLabels).
+  void Append(const LabelNote* notes, int count) {
+    if (count == 0) return;
+    const std::size_t at = count_;
+    if (room_ - at < LineNotes::kMostLabels) Grow();
+    LabelUse* to = notes_.get() + at;
+    const LabelNote* const end = notes + count;
+    do {
+      *to++ = {static_cast<std::uint32_t>(notes->offset), static_cast<std::uint32_t>(notes->number),
+               static_cast<std::uint32_t>(notes->size)};
+    } while (++notes != end);
+    count_ = at + static_cast<std::size_t>(count);
+  }
+  // The label numbers, in the order they were written.
+  [[nodiscard]] const LabelUse* begin() const { return notes_.get(); }
+  [[nodiscard]] const LabelUse* end() const { return notes_.get() + count_; }
+  [[nodiscard]] std::size_t size() const { return count_; }
+
+ private:
+  void Grow();
+  std::unique_ptr<LabelUse[]> notes_;
+  std::size_t count_ = 0;
+  std::size_t room_ = 0;
+};
+
 // One stretch as a thread compiled it ahead of the run.
 struct Stretch {
   enum class End {
@@ -62,7 +102,7 @@ struct Stretch {
   std::unique_ptr<char[]> text;
   std::size_t text_size = 0;
   // The label numbers written, counted from 0 at the stretch's start, at offsets in its text.
-  std::vector<LabelNote> label_uses;
+  LabelUses label_uses;
   NameTable names;
   // The names the lines took for declared before the stretch, in the order first looked up
   // (stored in names, as names without an entry).

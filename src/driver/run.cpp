@@ -18,6 +18,7 @@
 #include "driver/compile_ahead.h"
 #include "driver/frame.h"
 #include "driver/line_counter.h"
+#include "driver/line_loop.h"
 #include "driver/report.h"
 #include "driver/source_file.h"
 #include "scanner/scanner.h"
@@ -36,7 +37,9 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-std::array<char, 256 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
+// The console's buffer: the progress lines of a large source fill it many times over, and a larger
+// one saves only a few writes.
+std::array<char, 64 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
 std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
 std::array<char, AsmBuffer.size()> AsmSpareBuffer;
 SourceFile Source;
@@ -126,24 +129,36 @@ void ShowProgress() {
   if (LineNumber % kLinesPerClockLook == 0) ShowProgressNow();
 }
 
-// The line loop: reads, counts and compiles the lines, when kBounded only those that start
-// before until, an offset from where the source was attached; when kHeard, for Listener. False
-// when the source ends first.
-template <bool kBounded, bool kHeard>
-bool CompileLines(std::uint64_t until) {
-  for (;;) {
-    if (kBounded && Source.Offset() >= until) return true;
-    if (Source.AtEnd()) return false;
-    Source.ReadLine();
+// The run's part in the line loop: it counts the lines and shows the progress; when kBounded
+// only the lines that start before until (an offset from where the source was attached) are
+// read, and when kHeard each line is told to Listener.
+template <bool kBoundedLines, bool kHeard>
+struct RunLines {
+  static constexpr bool kBounded = kBoundedLines;
+  // Nothing to keep before a line.
+  void BeforeLine(std::uint64_t) {}
+  // Counts the line read, tells it to the listener and shows the progress.
+  bool LineRead() {
     ++LineNumber;
     if (kHeard) {
       Listener->notes.Clear();
       Listener->LineBegins(LineNumber - 1, AsmFile.Written());
     }
     ShowProgress();
-    CompileLine();
-    if (kHeard) Listener->LineEnds(AsmFile.Written());
+    return true;
   }
+  // Tells the listener that the line is compiled.
+  bool LineCompiled() {
+    if (kHeard) Listener->LineEnds(AsmFile.Written());
+    return true;
+  }
+};
+
+// The run's line loop; false when the source ends before until.
+template <bool kBounded, bool kHeard>
+bool CompileLines(std::uint64_t until) {
+  RunLines<kBounded, kHeard> lines;
+  return CompileLinesOf(Source, until, lines) == LinesEnd::kUntil;
 }
 
 // Compiles the lines that start from "from" up to "until" with the line loop; from is the start

@@ -33,15 +33,13 @@ void SourceFile::Attach(int fd, std::string_view name) {
   glance_ = false;
   next_offset_ = 0;
   until_ = 0;
-  skip_ = 0;
 }
 
 void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until, Reads reads) {
   Attach(fd, name);
   positioned_ = true;
   glance_ = reads == Reads::kGlance;
-  next_offset_ = glance_ ? offset : offset / kReadSize * kReadSize;
-  skip_ = static_cast<std::size_t>(offset - next_offset_);
+  next_offset_ = offset;
   until_ = until;
 }
 
@@ -51,10 +49,16 @@ std::size_t SourceFile::PositionedReadSize() const {
   // Enough to reach a little past until_, where the stretch's last line mostly ends.
   constexpr std::uint64_t kPast = 512;
   constexpr std::uint64_t kLeast = 4096;
-  // Past until_ the reading is in a line that goes on: on to its end in large reads.
-  if (!glance_ || next_offset_ >= until_) return kReadSize;
-  const std::uint64_t wanted = std::max(kLeast, std::min<std::uint64_t>(until_ - next_offset_, kReadSize) + kPast);
-  return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadSize));
+  const std::uint64_t wanted = next_offset_ >= until_ ? kReadSize : std::max(kLeast, until_ - next_offset_ + kPast);
+  if (glance_) return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadSize));
+  // A read never runs into the next block, and one at a block's start takes it whole, as the
+  // line loop does: the line that runs into a block (or starts it) is read where the line loop
+  // reads the block, so a read that fails fails for that line. A read that starts inside a block
+  // takes only what is wanted of it: the line loop read the block from its start for a line
+  // before, which, if the read failed, ended the run there.
+  const std::uint64_t into_block = next_offset_ % kReadSize;
+  if (into_block == 0) return kReadSize;
+  return static_cast<std::size_t>(std::min(wanted, kReadSize - into_block));
 }
 
 bool SourceFile::Refill() {
@@ -67,11 +71,6 @@ bool SourceFile::Refill() {
       pos_ = kFirst;
       end_ = kFirst + static_cast<std::size_t>(got);
       next_offset_ += static_cast<std::uint64_t>(got);
-      // The first block read may begin before the offset attached at.
-      const std::size_t skipped = std::min(skip_, end_ - pos_);
-      skip_ -= skipped;
-      pos_ += skipped;
-      if (pos_ == end_) continue;
       return true;
     }
     if (got == 0) {

@@ -24,8 +24,9 @@ class SourceFile {
   void Attach(int fd, std::string_view name);
   // How a file attached at an offset is read.
   enum class Reads {
-    // In the blocks the line loop reads the file in from its start: a read that fails then
-    // fails for the same lines, and the run ends at the same line, whoever reads them.
+    // Never across the start of a block of those the line loop reads the file in, and a block
+    // from its start whole: a read that fails then fails for the same lines, and the run ends at
+    // the same line, whoever reads them.
     kBlocks,
     // Sized to reach a little past until (at least a few pages), for a look at a few lines that
     // are not compiled (a failed read leaves the lines to the run).
@@ -81,13 +82,11 @@ class SourceFile {
   bool eof_ = false;
   bool failed_ = false;
   bool keep_failures_ = false;
-  // Reads at a position: the file offset of the next read, and how much it asks for; the bytes
-  // of the first read that lie before the offset attached at.
+  // Reads at a position: the file offset of the next read, and where the reading mostly ends.
   bool positioned_ = false;
   bool glance_ = false;
   std::uint64_t next_offset_ = 0;
   std::uint64_t until_ = 0;
-  std::size_t skip_ = 0;
   // Where a read stores its bytes: behind one spare byte, so that the position before a line's
   // first character is inside the chunk too (the scans count a line's characters from 1).
   static constexpr std::size_t kFirst = 1;

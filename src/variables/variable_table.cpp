@@ -18,8 +18,10 @@ constexpr int kFirstSlotBits = 10;
 constexpr std::size_t kFirstSlotCount = std::size_t{1} << kFirstSlotBits;
 
 // The bytes of the distinct names, in blocks that never move once written. Each block has the
-// slack of a line piece behind it, so a stored name is read in whole groups like a piece.
-constexpr std::size_t kNameBlockSize = 64 * 1024;
+// slack of a line piece behind it, so a stored name is read in whole groups like a piece. Small
+// blocks, since every thread that compiles ahead keeps a table for each stretch it holds, and a
+// block is written whole when it is made; a block holds sixteen of the longest names.
+constexpr std::size_t kNameBlockSize = 4 * 1024;
 
 }  // namespace
 
@@ -120,8 +122,15 @@ void GrowSlots(NameTable& names) {
   }
 }
 
+// Gives a table that reads another's slots a copy of its own, before it adds a name.
+void OwnSlots(NameTable& names) {
+  names.slots.assign(names.first_slot, names.first_slot + names.slot_mask + 1);
+  names.first_slot = names.slots.data();
+}
+
 // The slot of name, which is given one if it has none.
 NameSlot& SlotFor(NameTable& names, LinePiece name) {
+  if (names.slots.empty()) OwnSlots(names);
   if (5 * (names.distinct_names + 1) > 4 * names.slots.size()) GrowSlots(names);
   NameSlot& slot = FindSlot(names, name);
   if (slot.chars == nullptr) {
@@ -185,8 +194,12 @@ bool HoldsName(const NameTable& names, LinePiece name) { return FindSlot(names, 
 LinePiece AddName(NameTable& names, LinePiece name) { return SlotName(SlotFor(names, name)); }
 
 void TakeNamesOf(NameTable& names, const NameTable& from) {
-  names.slots = from.slots;
-  names.first_slot = names.slots.data();
+  names.entries.clear();
+  names.slots.clear();
+  names.block_index = 0;
+  names.block_used = 0;
+  // Only read until the first name is added (SlotFor copies them then).
+  names.first_slot = const_cast<NameSlot*>(from.first_slot);
   names.slot_mask = from.slot_mask;
   names.slot_shift = from.slot_shift;
   names.distinct_names = from.distinct_names;

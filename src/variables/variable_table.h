@@ -56,8 +56,9 @@ void ResetVariables();
 void ResetNames(NameTable& names);
 bool HoldsName(const NameTable& names, LinePiece name);
 LinePiece AddName(NameTable& names, LinePiece name);
-// Makes names, just reset, hold the distinct names of from (not its entries); the characters
-// stay where from's table stored them, which must not be written again while names is used.
+// Makes names hold the distinct names of from and nothing else (no entries). Its slots and
+// characters stay those of from, which must not change while names is used, until names adds a
+// name: it then copies the slots (not the characters).
 void TakeNamesOf(NameTable& names, const NameTable& from);
 
 // A copy of the thread's table as it is now, for other threads to read while the thread goes on

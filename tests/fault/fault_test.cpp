@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/compile_ahead.h"
 #include "driver/run.h"
 #include "driver/source_file.h"
 #include "support/run_program.h"
@@ -273,10 +274,18 @@ TEST_F(FaultTest, ALargeFileEndsWhereTheLineLoopEnds) {
   std::string source = "defint a;\r\n";
   while (source.size() < 1200 * 1024) source += "let a=a+01;\r\n";
   Complete(source);
-  for (const Fault& fault : {Fault{"write", "prog.asm", 1, ENOSPC}, Fault{"write", "prog.asm", 2, EIO},
-                             Fault{"write", "prog.asm", 4, ENOSPC}, Fault{"read", "prog.bas", 1, EIO, "error", "", 100000},
-                             Fault{"read", "prog.bas", 1, EIO, "error", "", 65536},
-                             Fault{"read", "prog.bas", 1, EIO, "error", "", 1000000}}) {
+  std::vector<Fault> faults = {Fault{"write", "prog.asm", 1, ENOSPC}, Fault{"write", "prog.asm", 2, EIO},
+                               Fault{"write", "prog.asm", 4, ENOSPC}};
+  // Bad bytes at the start, in the middle and at the end of a block, and on both sides of where a
+  // stretch of the threads starts inside one (a thread reads only part of such a block).
+  const long long block = static_cast<long long>(kSourceBlock);
+  const long long stretch_start =
+      2 * block + static_cast<long long>(vornc::AheadSettings{}.stretch_size % kSourceBlock);
+  for (const long long at : {100000LL, block, 1000000LL, 2 * block - 1, 2 * block + 1, stretch_start - 1, stretch_start,
+                             stretch_start + 40, 3 * block - 20}) {
+    faults.push_back(Fault{"read", "prog.bas", 1, EIO, "error", "", at});
+  }
+  for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.op + " #" + std::to_string(fault.nth) + " at " + std::to_string(fault.at));
     const RunResult ahead = Inject(fault);
     const RunResult line_loop = Inject(fault, "", pinned);
