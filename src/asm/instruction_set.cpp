@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "asm/letter_key.h"
+
 namespace mcasm {
 
 namespace {
@@ -9,18 +11,8 @@ namespace {
 constexpr std::size_t kMaxMnemonics = 128;
 constexpr std::size_t kSlots = 512;  // a power of two, well above twice the mnemonics
 
-// A mnemonic of up to four letters as one number, its letters in lower case; 0 for a word
-// that no mnemonic can be.
-std::uint32_t KeyOf(std::string_view word) {
-  if (word.size() < 3 || word.size() > 4) return 0;
-  std::uint32_t key = 0;
-  for (char c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c < 'a' || c > 'z') return 0;
-    key = key << 8 | static_cast<unsigned char>(c);
-  }
-  return key;
-}
+// A mnemonic (three or four letters) as one number; 0 for a word that no mnemonic can be.
+constexpr std::uint32_t KeyOf(std::string_view word) { return LetterKey<3, 4>(word); }
 
 std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u >> 20) & (kSlots - 1); }
 
