@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "asm/line_fields.h"
+
 namespace image_formats {
 
 namespace {
@@ -13,15 +15,9 @@ void PutHex(std::string& out, unsigned byte) {
   out.push_back(kDigits[byte & 0xF]);
 }
 
+// Whether name ends with extension, a lower-case text, in any mix of cases, after something.
 bool EndsWith(std::string_view name, std::string_view extension) {
-  if (name.size() <= extension.size()) return false;
-  std::string_view tail = name.substr(name.size() - extension.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != extension[i]) return false;
-  }
-  return true;
+  return name.size() > extension.size() && mcasm::SameWord(name.substr(name.size() - extension.size()), extension);
 }
 
 // Calls record(address, count) for each stretch of written bytes, cut into pieces of at most
