@@ -197,7 +197,7 @@ struct Assembler {
 
   // Puts one byte at the location counter (in the second pass) and advances it.
   bool Put(std::int64_t byte) {
-    if (address > 0xFFFF) return RunsPastTop();
+    if (address >= kMemorySize) return RunsPastTop();
     if (second_pass) {
       if (image.written[address] && !line_failed) {
         std::string writer = options.record_sources ? Where(image.file_of_address[address], image.line_of_address[address])
@@ -386,7 +386,7 @@ struct Assembler {
       std::string first = symbol->file == file ? "line " + std::to_string(symbol->line) : Where(symbol->file, symbol->line);
       return Fail("the label " + Quoted(label) + " is defined twice (first at " + first + ")");
     }
-    if (kind != SymbolKind::kEqu && value > 0xFFFF) return RunsPastTop();
+    if (kind != SymbolKind::kEqu && value >= kMemorySize) return RunsPastTop();
     symbol->defined = true;
     symbol->value = static_cast<std::uint16_t>(value);
     symbol->kind = kind;
@@ -427,7 +427,7 @@ struct Assembler {
     if (!fields.has_operand) return Fail("rmb needs an operand");
     ExpressionValue value;
     if (!KnownOperand("rmb", fields.operand, kCountRange, value)) return false;
-    if (address + value.value > 0x10000) return RunsPastTop();
+    if (address + value.value > kMemorySize) return RunsPastTop();
     address += static_cast<std::uint32_t>(value.value);
     if (info != nullptr) info->kind = LineKind::kReserve;
     return true;
@@ -473,8 +473,8 @@ struct Assembler {
   // A settled instruction or data line in the second pass: its kept bytes go in again.
   void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
     bool instruction = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt;
-    if (instruction && address <= 0xFFFF) image.instruction_start[address] = true;
-    if (address + size > 0x10000) {
+    if (instruction && address < kMemorySize) image.instruction_start[address] = true;
+    if (address + size > kMemorySize) {
       for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
       return;
     }
@@ -547,7 +547,7 @@ struct Assembler {
       } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
         Fail("unknown mnemonic " + Quoted(mnemonic));
       } else {
-        if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
+        if (second_pass && address < kMemorySize) image.instruction_start[address] = true;
         Instruction(InstructionOfNumber(parsed_line.instruction), fields);
       }
     }
@@ -608,7 +608,7 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
   assembler.ReadLines();
   std::size_t line_count = 0;
   for (const SourceFile& source : files) line_count += source.lines.size();
-  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, 0x10000));  // about what the lines put
+  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, kMemorySize));  // about what the lines put
   assembler.Pass();
   if (assembler.Stopped()) return false;
   assembler.second_pass = true;

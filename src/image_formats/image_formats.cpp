@@ -25,13 +25,13 @@ bool EndsWith(std::string_view name, std::string_view extension) {
 template <typename Record>
 void ForEachStretch(const mcasm::Image& image, int size, Record record) {
   std::uint32_t address = 0;
-  while (address < 0x10000) {
+  while (address < mcasm::kMemorySize) {
     if (!image.written[address]) {
       ++address;
       continue;
     }
     std::uint32_t count = 0;
-    while (address + count < 0x10000 && image.written[address + count] && count < static_cast<std::uint32_t>(size)) {
+    while (address + count < mcasm::kMemorySize && image.written[address + count] && count < static_cast<std::uint32_t>(size)) {
       ++count;
     }
     record(address, count);
@@ -126,7 +126,7 @@ std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Imag
       return "";
     }
     for (std::size_t i = 3; i < bytes.size() - 1; ++i) {
-      if (address > 0xFFFF) return "the data run past $FFFF";
+      if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
       Load(image, address++, static_cast<std::uint8_t>(at(i)));
     }
     return "";
@@ -146,7 +146,7 @@ std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image&
   switch (at(3)) {
     case 0:
       for (std::size_t i = 4; i < bytes.size() - 1; ++i) {
-        if (address > 0xFFFF) return "the data run past $FFFF";
+        if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
         Load(image, address++, static_cast<std::uint8_t>(at(i)));
       }
       return "";
@@ -221,7 +221,7 @@ bool FormatOfName(std::string_view name, Format& format) {
 
 std::string WriteSRecords(const mcasm::Image& image, std::string_view module, int record_bytes) {
   std::string out;
-  out.reserve(0x10000 * 2 + 0x10000 / 4);
+  out.reserve(mcasm::kMemorySize * 2 + mcasm::kMemorySize / 4);
   SRecord(out, '0', 0, 2, reinterpret_cast<const std::uint8_t*>(module.data()), module.size());
   std::uint32_t records = 0;
   ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {
@@ -239,7 +239,7 @@ std::string WriteSRecords(const mcasm::Image& image, std::string_view module, in
 
 std::string WriteIntelHex(const mcasm::Image& image, int record_bytes) {
   std::string out;
-  out.reserve(0x10000 * 2 + 0x10000 / 4);
+  out.reserve(mcasm::kMemorySize * 2 + mcasm::kMemorySize / 4);
   ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {
     IntelRecord(out, 0, address, image.memory.data() + address, count);
   });
@@ -250,7 +250,7 @@ std::string WriteIntelHex(const mcasm::Image& image, int record_bytes) {
 std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill) {
   std::uint32_t low = mcasm::LowestWritten(image);
   std::string out;
-  if (low >= 0x10000) return out;
+  if (low >= mcasm::kMemorySize) return out;
   std::uint32_t high = 0xFFFF;
   while (!image.written[high]) --high;
   out.reserve(high - low + 1);
@@ -268,7 +268,7 @@ std::string ReadImage(std::string_view text, Format format, std::uint16_t origin
     return problem;
   }
   if (text.empty()) return "the file is empty";
-  if (origin + text.size() > 0x10000) return "the file does not fit in memory from its origin: it runs past $FFFF";
+  if (origin + text.size() > mcasm::kMemorySize) return "the file does not fit in memory from its origin: it runs past $FFFF";
   for (std::size_t i = 0; i < text.size(); ++i) Load(image, origin + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
   image.start = origin;
   return "";
