@@ -106,14 +106,29 @@ void Load(mcasm::Image& image, std::uint32_t address, std::uint8_t byte) {
   if (address + 1 > image.end) image.end = address + 1;
 }
 
+// The sum of a record's bytes, its checksum included.
+unsigned SumOf(const std::string& bytes) {
+  unsigned sum = 0;
+  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
+  return sum;
+}
+
+// Loads a record's data, its bytes from `from` up to the checksum, from address on; "" or what
+// is wrong.
+std::string LoadData(mcasm::Image& image, std::uint32_t address, const std::string& bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size() - 1; ++i) {
+    if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
+    Load(image, address++, static_cast<std::uint8_t>(bytes[i]));
+  }
+  return "";
+}
+
 // Reads one S-record; sets start for S9.
 std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start) {
   if (record.size() < 4 || record[0] != 'S' || !HexBytes(record, 2, bytes) || bytes.empty()) return "not an S-record";
   auto count = static_cast<unsigned char>(bytes[0]);
   if (count + 1u != bytes.size()) return "the record's length is not its count";
-  unsigned sum = 0;
-  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
-  if ((sum & 0xFF) != 0xFF) return "wrong checksum";
+  if ((SumOf(bytes) & 0xFF) != 0xFF) return "wrong checksum";
   auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
   char type = record[1];
   if (type == '0' || type == '5' || type == '6') return "";
@@ -125,11 +140,7 @@ std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Imag
       has_start = true;
       return "";
     }
-    for (std::size_t i = 3; i < bytes.size() - 1; ++i) {
-      if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
-      Load(image, address++, static_cast<std::uint8_t>(at(i)));
-    }
-    return "";
+    return LoadData(image, address, bytes, 3);
   }
   if (type == '2' || type == '3' || type == '7' || type == '8') return "addresses beyond 16 bits do not fit the MC6800";
   return "unknown record type S" + std::string(1, type);
@@ -139,17 +150,11 @@ std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image&
   if (record.size() < 11 || record[0] != ':' || !HexBytes(record, 1, bytes)) return "not an Intel HEX record";
   auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
   if (at(0) + 5 != bytes.size()) return "the record's length is not its count";
-  unsigned sum = 0;
-  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
-  if ((sum & 0xFF) != 0) return "wrong checksum";
+  if ((SumOf(bytes) & 0xFF) != 0) return "wrong checksum";
   std::uint32_t address = at(1) << 8 | at(2);
   switch (at(3)) {
     case 0:
-      for (std::size_t i = 4; i < bytes.size() - 1; ++i) {
-        if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
-        Load(image, address++, static_cast<std::uint8_t>(at(i)));
-      }
-      return "";
+      return LoadData(image, address, bytes, 4);
     case 1:
       ended = true;
       if (!has_start) image.start = static_cast<std::uint16_t>(address);
