@@ -67,6 +67,11 @@ struct ParsedLine {
   bool long_line : 1 = false;
 };
 
+// Whether a line of this directive (kNone for a mnemonic) assembles an instruction.
+constexpr bool IsInstruction(Directive directive) {
+  return directive == Directive::kNone || directive == Directive::kInt;
+}
+
 constexpr std::size_t kLongLine = 0x10000;
 static_assert(sizeof(ParsedLine) <= 16, "a program of many lines keeps one for each");
 
@@ -210,16 +215,26 @@ struct Assembler {
         image.line_of_address[address] = line;
         image.file_of_address[address] = static_cast<std::uint16_t>(file);
       }
-      if (address + 1 > image.end || !first_byte_seen) image.end = address + 1;
+      NoteEnd(address + 1);
     } else {
       kept.push_back(static_cast<std::uint8_t>(byte & 0xFF));
     }
+    NoteFirstByte();
+    ++address;
+    return true;
+  }
+
+  // In the second pass: the image ends no earlier than end, behind bytes just put.
+  void NoteEnd(std::uint32_t end) {
+    if (end > image.end || !first_byte_seen) image.end = end;
+  }
+
+  // The program's first byte is the first one put, at the location counter.
+  void NoteFirstByte() {
     if (!first_byte_seen) {
       first_byte_seen = true;
       first_byte = address;
     }
-    ++address;
-    return true;
   }
 
   bool PutWord(std::int64_t word) { return Put((word >> 8) & 0xFF) && Put(word & 0xFF); }
@@ -472,8 +487,7 @@ struct Assembler {
 
   // A settled instruction or data line in the second pass: its kept bytes go in again.
   void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
-    bool instruction = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt;
-    if (instruction && address < kMemorySize) image.instruction_start[address] = true;
+    if (IsInstruction(parsed_line.directive) && address < kMemorySize) image.instruction_start[address] = true;
     if (address + size > kMemorySize) {
       for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
       return;
@@ -490,11 +504,8 @@ struct Assembler {
       std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
     }
     for (std::uint32_t i = 0; i < size; ++i) image.written[address + i] = true;
-    if (address + size > image.end || !first_byte_seen) image.end = address + size;
-    if (!first_byte_seen) {
-      first_byte_seen = true;
-      first_byte = address;
-    }
+    NoteEnd(address + size);
+    NoteFirstByte();
     kept_next += size;
     address += size;
   }
@@ -523,7 +534,7 @@ struct Assembler {
   }
 
   void LineOf(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
-    if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
+    if (info != nullptr) *info = LineInfo{.kind = LineKind::kNothing, .address = address};
     if (parsed_line.problem != LayoutProblem::kNone) {
       Fail(LayoutMessage(parsed_line.problem));
       return;
