@@ -14,24 +14,37 @@ using vornc::KeyOf;
 using vornc::LineBuffer;
 using vornc::Token;
 
-// The statement words in vornc's dispatch order, found the way vornc's dispatcher finds them.
-constexpr vornc::WordTable<Statement, 14, 5> kStatements({{
-                                                             {"var", Statement::kVar},
-                                                             {"defchar", Statement::kDefchar},
-                                                             {"defint", Statement::kDefint},
-                                                             {"let", Statement::kLet},
-                                                             {"let.b", Statement::kLetByte},
-                                                             {"print", Statement::kPrint},
-                                                             {"print.b", Statement::kPrintByte},
-                                                             {"if.b", Statement::kIfByte},
-                                                             {"if", Statement::kIf},
-                                                             {"goto", Statement::kGoto},
-                                                             {"gosub", Statement::kGosub},
-                                                             {"return", Statement::kReturn},
-                                                             {"end", Statement::kEnd},
-                                                             {"stop", Statement::kStop},
-                                                         }},
-                                                         Statement::kNone);
+using StatementTable = vornc::WordTable<Statement, 14, 5>;
+
+// The statement words in vornc's dispatch order, which is also the order of Statement.
+constexpr std::array<StatementTable::Entry, 14> kStatementWords{{
+    {"var", Statement::kVar},
+    {"defchar", Statement::kDefchar},
+    {"defint", Statement::kDefint},
+    {"let", Statement::kLet},
+    {"let.b", Statement::kLetByte},
+    {"print", Statement::kPrint},
+    {"print.b", Statement::kPrintByte},
+    {"if.b", Statement::kIfByte},
+    {"if", Statement::kIf},
+    {"goto", Statement::kGoto},
+    {"gosub", Statement::kGosub},
+    {"return", Statement::kReturn},
+    {"end", Statement::kEnd},
+    {"stop", Statement::kStop},
+}};
+
+// Whether entry i of kStatementWords is the statement i + 1, as StatementWordOf reads them.
+constexpr bool InStatementOrder() {
+  for (std::size_t i = 0; i < kStatementWords.size(); ++i) {
+    if (static_cast<std::size_t>(kStatementWords[i].value) != i + 1) return false;
+  }
+  return true;
+}
+static_assert(InStatementOrder());
+
+// The statement words, found the way vornc's dispatcher finds them.
+constexpr StatementTable kStatements(kStatementWords, Statement::kNone);
 
 constexpr vornc::WordTable<bool, 6, 3> kRelations({{
                                                       {"=", true},
@@ -176,10 +189,8 @@ bool IsRelation(std::string_view relation) {
 }
 
 std::string_view StatementWordOf(Statement statement) {
-  constexpr std::array<std::string_view, 16> kWords{"",      "var",     "defchar", "defint", "let",    "let.b",
-                                                    "print", "print.b", "if.b",    "if",     "goto",   "gosub",
-                                                    "return", "end",    "stop",    ""};
-  return kWords[static_cast<std::size_t>(statement)];
+  const auto at = static_cast<std::size_t>(statement);
+  return at >= 1 && at <= kStatementWords.size() ? kStatementWords[at - 1].word : "";
 }
 
 void ReadLineFacts(LineFacts& facts) {
