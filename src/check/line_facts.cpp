@@ -90,6 +90,13 @@ void NoteBehind(LineFacts& facts, const Piece& piece) {
   NoteBehind(facts, piece.column, static_cast<unsigned char>(piece.text.front()));
 }
 
+// Scans a word up to delimiter, as vornc does, and notes it when it starts behind the line.
+inline Piece ScanNotedWord(LineFacts& facts, char delimiter) {
+  const Piece word = ScanWordPiece(delimiter);
+  NoteBehind(facts, word);
+  return word;
+}
+
 void AddLookup(LineFacts& facts, const Piece& piece) {
   facts.lookups[static_cast<std::size_t>(facts.lookup_count++)] = piece;
 }
@@ -106,15 +113,13 @@ void LookUpOrKeepLiteral(LineFacts& facts, const Piece& operand) {
 }
 
 void ReadDeclaration(LineFacts& facts) {
-  facts.name = ScanWordPiece(';');
-  NoteBehind(facts, facts.name);
+  facts.name = ScanNotedWord(facts, ';');
 }
 
 // let: the target, the first operand up to any character below '0', which is the operator,
 // and, unless that is ';', the second operand. Looked up in vornc's order.
 void ReadLet(LineFacts& facts) {
-  const Piece target = ScanWordPiece('=');
-  NoteBehind(facts, target);
+  const Piece target = ScanNotedWord(facts, '=');
   AddLookup(facts, target);
   const Piece first = ScanOperandPiece(';');
   NoteBehind(facts, first);
@@ -125,24 +130,20 @@ void ReadLet(LineFacts& facts) {
     LookUpOrKeepLiteral(facts, first);
     return;
   }
-  const Piece second = ScanWordPiece(';');
-  NoteBehind(facts, second);
+  const Piece second = ScanNotedWord(facts, ';');
   if (!IsLiteral(first.text)) AddLookup(facts, first);
   LookUpOrKeepLiteral(facts, second);
 }
 
 void ReadLetByte(LineFacts& facts) {
-  const Piece target = ScanWordPiece('=');
-  NoteBehind(facts, target);
+  const Piece target = ScanNotedWord(facts, '=');
   AddLookup(facts, target);
-  const Piece value = ScanWordPiece(';');
-  NoteBehind(facts, value);
+  const Piece value = ScanNotedWord(facts, ';');
   LookUpOrKeepLiteral(facts, value);
 }
 
 void ReadPrint(LineFacts& facts, bool byte_form) {
-  const Piece operand = ScanWordPiece(';');
-  NoteBehind(facts, operand);
+  const Piece operand = ScanNotedWord(facts, ';');
   if (!byte_form && operand.text.front() == '"') {
     facts.text = operand;
   } else {
@@ -151,20 +152,15 @@ void ReadPrint(LineFacts& facts, bool byte_form) {
 }
 
 void ReadJump(LineFacts& facts) {
-  facts.label = ScanWordPiece(';');
+  facts.label = ScanNotedWord(facts, ';');
   facts.jumps = true;
-  NoteBehind(facts, facts.label);
 }
 
 void ReadCondition(LineFacts& facts) {
-  facts.left = ScanWordPiece('.');
-  NoteBehind(facts, facts.left);
-  facts.relation = ScanWordPiece('.');
-  NoteBehind(facts, facts.relation);
-  facts.right = ScanWordPiece(' ');
-  NoteBehind(facts, facts.right);
-  facts.jump_word = ScanWordPiece(' ');
-  NoteBehind(facts, facts.jump_word);
+  facts.left = ScanNotedWord(facts, '.');
+  facts.relation = ScanNotedWord(facts, '.');
+  facts.right = ScanNotedWord(facts, ' ');
+  facts.jump_word = ScanNotedWord(facts, ' ');
   const std::string_view word = facts.jump_word.text;
   if (word == "goto" || word == "gosub") ReadJump(facts);
 }
