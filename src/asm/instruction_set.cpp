@@ -53,14 +53,12 @@ Tables BuildTables() {
 // ask whether it is built yet.
 const Tables kTables = BuildTables();
 
-const Tables& TheTables() { return kTables; }
-
 }  // namespace
 
 const Instruction* FindInstruction(std::string_view mnemonic) {
   std::uint32_t key = KeyOf(mnemonic);
   if (key == 0) return nullptr;
-  const Tables& tables = TheTables();
+  const Tables& tables = kTables;
   for (std::size_t slot = SlotOf(key); tables.keys[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
     if (tables.keys[slot] == key) return tables.by_key[slot];
   }
@@ -68,17 +66,17 @@ const Instruction* FindInstruction(std::string_view mnemonic) {
 }
 
 std::uint8_t InstructionNumber(const Instruction* instruction) {
-  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - TheTables().instructions.data() + 1);
+  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - kTables.instructions.data() + 1);
 }
 
 const Instruction* InstructionOfNumber(std::uint8_t number) {
-  return number == 0 ? nullptr : &TheTables().instructions[number - 1u];
+  return number == 0 ? nullptr : &kTables.instructions[number - 1u];
 }
 
-Decoded DecodeOpcode(std::uint8_t opcode) { return TheTables().decoded[opcode]; }
+Decoded DecodeOpcode(std::uint8_t opcode) { return kTables.decoded[opcode]; }
 
-int OpcodeCount() { return TheTables().opcodes; }
+int OpcodeCount() { return kTables.opcodes; }
 
-int MnemonicCount() { return static_cast<int>(TheTables().count); }
+int MnemonicCount() { return static_cast<int>(kTables.count); }
 
 }  // namespace mcasm
