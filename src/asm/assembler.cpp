@@ -31,6 +31,7 @@ constexpr std::uint8_t kSwi = 0x3F;
 constexpr std::uint8_t kSwiCycles = 12;
 constexpr const char* kTooBig = "the program does not fit in memory: it runs past $FFFF";
 
+// The text between double quotes, as the messages show a piece of the source.
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
   quoted.append(text);
@@ -38,6 +39,7 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// A 16-bit value as "$" and four hexadecimal digits.
 std::string Hex4(std::uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(value & 0xFFFF));
@@ -75,6 +77,7 @@ constexpr bool IsInstruction(Directive directive) {
 constexpr std::size_t kLongLine = 0x10000;
 static_assert(sizeof(ParsedLine) <= 16, "a program of many lines keeps one for each");
 
+// Reads a line's fields once and keeps where they stand in it.
 ParsedLine Parse(std::string_view text) {
   LineFields fields;
   ParsedLine parsed;
@@ -95,6 +98,7 @@ ParsedLine Parse(std::string_view text) {
   return parsed;
 }
 
+// The fields of a line where Parse found them; a long line is read again.
 LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
   LineFields fields;
   if (parsed.long_line) {
@@ -195,6 +199,7 @@ struct Assembler {
     return name.empty() ? "line " + std::to_string(at_line) : name + ":" + std::to_string(at_line);
   }
 
+  // Reports that the location counter ran past $FFFF, naming the org that began the block.
   bool RunsPastTop() {
     if (org_file < 0) return Fail(kTooBig);
     return Fail(std::string(kTooBig) + " (from the org at " + Where(org_file, org_line) + ")");
@@ -237,6 +242,7 @@ struct Assembler {
     }
   }
 
+  // Puts a word, high byte first.
   bool PutWord(std::int64_t word) { return Put((word >> 8) & 0xFF) && Put(word & 0xFF); }
 
   // A text item of db: apostrophes around it, two apostrophes inside it for one; its bytes
@@ -364,11 +370,13 @@ struct Assembler {
     return Opcode({kSwi, 2, kSwiCycles}, Mode::kInherent) && Put(value.value);
   }
 
+  // Whether the operand ends in ",X" or ",x": the indexed mode.
   static bool IsIndexed(std::string_view operand) {
     return operand.size() >= 2 && operand[operand.size() - 2] == ',' &&
            (operand.back() == 'x' || operand.back() == 'X');
   }
 
+  // An instruction, or int (instruction null), in the mode its operand asks for.
   bool Instruction(const mcasm::Instruction* instruction, const LineFields& fields) {
     std::string_view mnemonic = fields.mnemonic;
     const Encoding& inherent = instruction != nullptr ? instruction->in(Mode::kInherent) : Encoding{};
@@ -424,6 +432,7 @@ struct Assembler {
     return Label(fields.label, SymbolKind::kEqu, word);
   }
 
+  // org: the location counter moves to a value the first pass must know.
   bool Org(const LineFields& fields) {
     if (!fields.has_operand) return Fail("org needs an operand");
     ExpressionValue value;
@@ -438,6 +447,7 @@ struct Assembler {
     return true;
   }
 
+  // rmb: the location counter skips the bytes the operand counts.
   bool Reserve(const LineFields& fields) {
     if (!fields.has_operand) return Fail("rmb needs an operand");
     ExpressionValue value;
@@ -448,6 +458,7 @@ struct Assembler {
     return true;
   }
 
+  // end: the file ends; an operand names the start address, taken in the second pass.
   bool End(const LineFields& fields) {
     if (info != nullptr) info->kind = LineKind::kEnd;
     if (!fields.has_operand) return true;
@@ -533,6 +544,7 @@ struct Assembler {
     if (!parsed_line.settled) kept.resize(kept_at);
   }
 
+  // Assembles the line by what its mnemonic field names and notes what it turned into.
   void LineOf(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
     if (info != nullptr) *info = LineInfo{.kind = LineKind::kNothing, .address = address};
     if (parsed_line.problem != LayoutProblem::kNone) {
@@ -583,6 +595,7 @@ struct Assembler {
     Fail("the program has no end directive (was its compile cut short?)");
   }
 
+  // Runs one pass over every file, from the default origin.
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;

@@ -14,6 +14,7 @@ constexpr std::size_t kSlots = 512;  // a power of two, well above twice the mne
 // A mnemonic (three or four letters) as one number; 0 for a word that no mnemonic can be.
 constexpr std::uint32_t KeyOf(std::string_view word) { return LetterKey<3, 4>(word); }
 
+// Where the search for a key starts in the open-addressed table (a multiplicative hash).
 std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u >> 20) & (kSlots - 1); }
 
 struct Tables {

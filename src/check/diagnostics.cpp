@@ -28,6 +28,7 @@ void AppendIndent(std::string& out, std::string_view text, int column) {
   }
 }
 
+// A line with "^" under column and "~" up to end_column.
 void AppendCaret(std::string& out, std::string_view text, int column, int end_column) {
   AppendIndent(out, text, column);
   out += '^';
@@ -35,6 +36,7 @@ void AppendCaret(std::string& out, std::string_view text, int column, int end_co
   out += '\n';
 }
 
+// "FILE:LINE:COLUMN: ", the start of a message.
 void AppendLocation(std::string& out, std::string_view file, std::int64_t line, int column) {
   out += file;
   out += ':';
@@ -64,6 +66,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A further member of a JSON object: ,"key":n.
 void AppendJsonNumber(std::string& out, std::string_view key, std::int64_t n) {
   out += ",\"";
   out += key;

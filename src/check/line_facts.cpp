@@ -68,18 +68,21 @@ Piece TokenPiece(int start) {
   return {Token, inside ? static_cast<int>(at - base) : start, true};
 }
 
+// Scans a word from Cursor up to delimiter with vornc's scanner: the piece and its column.
 Piece ScanWordPiece(char delimiter) {
   const int start = Cursor;
   vornc::ScanWord(start, delimiter);
   return TokenPiece(start);
 }
 
+// Scans an operand from Cursor up to delimiter with vornc's scanner: the piece and its column.
 Piece ScanOperandPiece(char delimiter) {
   const int start = Cursor;
   vornc::ScanOperand(start, delimiter);
   return TokenPiece(start);
 }
 
+// Notes the character c that a scan found at column when that lies behind the line's end.
 void NoteBehind(LineFacts& facts, int column, unsigned char c) {
   if (column <= facts.length || facts.behind_count == static_cast<int>(facts.behind.size())) return;
   facts.behind[static_cast<std::size_t>(facts.behind_count++)] = {column, c};
@@ -97,10 +100,12 @@ inline Piece ScanNotedWord(LineFacts& facts, char delimiter) {
   return word;
 }
 
+// Notes a name that vornc looks up, in the order it does.
 void AddLookup(LineFacts& facts, const Piece& piece) {
   facts.lookups[static_cast<std::size_t>(facts.lookup_count++)] = piece;
 }
 
+// Whether the operand is a literal: vornc's literals begin with the digit 0.
 bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
 
 // Looks the operand up unless it is a literal, which is kept for the blank check.
@@ -112,6 +117,7 @@ void LookUpOrKeepLiteral(LineFacts& facts, const Piece& operand) {
   }
 }
 
+// var, defchar and defint: the declared name.
 void ReadDeclaration(LineFacts& facts) {
   facts.name = ScanNotedWord(facts, ';');
 }
@@ -135,6 +141,7 @@ void ReadLet(LineFacts& facts) {
   LookUpOrKeepLiteral(facts, second);
 }
 
+// let.b: the target and the value, looked up in vornc's order.
 void ReadLetByte(LineFacts& facts) {
   const Piece target = ScanNotedWord(facts, '=');
   AddLookup(facts, target);
@@ -142,6 +149,7 @@ void ReadLetByte(LineFacts& facts) {
   LookUpOrKeepLiteral(facts, value);
 }
 
+// print and print.b: the operand; for print, a text when it begins with a quote.
 void ReadPrint(LineFacts& facts, bool byte_form) {
   const Piece operand = ScanNotedWord(facts, ';');
   if (!byte_form && operand.text.front() == '"') {
@@ -151,11 +159,13 @@ void ReadPrint(LineFacts& facts, bool byte_form) {
   }
 }
 
+// goto and gosub, and the jump of an if: the label.
 void ReadJump(LineFacts& facts) {
   facts.label = ScanNotedWord(facts, ';');
   facts.jumps = true;
 }
 
+// if and if.b: the two operands, the relation and the jump word, then the jump.
 void ReadCondition(LineFacts& facts) {
   facts.left = ScanNotedWord(facts, '.');
   facts.relation = ScanNotedWord(facts, '.');

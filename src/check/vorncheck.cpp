@@ -53,12 +53,14 @@ class AnnotatedFile : public AnnotatedOutput {
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;
 
+  // The process's umask, read without changing it.
   static mode_t CurrentMask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
   }
 
+  // Writes the buffer out; the first failure is kept in problem_ and ends the writing.
   void Flush() {
     std::string_view rest = buffer_;
     while (problem_.empty() && fd_ >= 0 && !rest.empty()) {

@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
+// Appends a byte as two hexadecimal digits.
 void PutHex(std::string& out, unsigned byte) {
   out.push_back(kDigits[(byte >> 4) & 0xF]);
   out.push_back(kDigits[byte & 0xF]);
@@ -59,6 +60,7 @@ void SRecord(std::string& out, char type, std::uint32_t address, int address_byt
   out.push_back('\n');
 }
 
+// Appends one Intel HEX record of a type, its address, its data and its checksum.
 void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const std::uint8_t* data, std::size_t count) {
   unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
   out.push_back(':');
@@ -74,6 +76,7 @@ void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const s
   out.push_back('\n');
 }
 
+// The value of a hexadecimal digit, or -1.
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -94,6 +97,7 @@ bool HexBytes(std::string_view text, std::size_t pos, std::string& bytes) {
   return true;
 }
 
+// A problem with the line it is on.
 std::string AtLine(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
 // Puts a loaded byte into the image.
@@ -146,6 +150,7 @@ std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Imag
   return "unknown record type S" + std::string(1, type);
 }
 
+// Reads one Intel HEX record; a start address or end-of-file record sets start, the latter ended.
 std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start, bool& ended) {
   if (record.size() < 11 || record[0] != ':' || !HexBytes(record, 1, bytes)) return "not an Intel HEX record";
   auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };

@@ -19,8 +19,10 @@ using mcasm::SameWord;
 
 constexpr std::size_t kCrasmLongestLabel = 36;
 
+// c in lower case.
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The name in lower case, as crasm compares names.
 std::string Folded(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = Lower(c);
@@ -112,6 +114,7 @@ struct Writer {
   [[nodiscard]] const char* Bytes() const { return Crasm() ? "db" : "fcb"; }
   [[nodiscard]] const char* Words() const { return Crasm() ? "dw" : "fdb"; }
 
+  // Writes one line, its fields apart by TABs, its comment as the flavour writes one.
   void Put(const OutLine& l) {
     out += l.label;
     if (!l.mnemonic.empty()) {
@@ -129,6 +132,7 @@ struct Writer {
     out += '\n';
   }
 
+  // Writes a comment line.
   void Comment(std::string_view text) {
     out += Crasm() ? ";" : "*";
     out += text;
@@ -207,6 +211,7 @@ struct Writer {
     return {std::move(label), Bytes(), bytes, "as bytes: " + what};
   }
 
+  // Whether c may stand inside a text of fcc (crasm: asc).
   static bool Printable(unsigned char c, bool crasm) {
     return c >= 0x20 && c < 0x7F && !(crasm && (c == '"' || c == '\\'));
   }
@@ -363,6 +368,7 @@ struct Writer {
     for (const OutLine& l : lines) Put(l);
   }
 
+  // Exports one file's lines up to its end.
   void File(const mcasm::SourceFile& source) {
     Comment(" " + source.name);
     const std::vector<LineInfo>& infos = assembly.lines[static_cast<std::size_t>(file)];

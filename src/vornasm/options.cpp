@@ -6,6 +6,7 @@ namespace vornasm {
 
 namespace {
 
+// The value of a hexadecimal digit, or 99 for a character that is none.
 int DigitOf(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -52,6 +53,7 @@ bool Is(std::string_view arg, std::string_view short_name, std::string_view long
   return arg == long_name || (arg.starts_with(long_name) && arg.size() > long_name.size() && arg[long_name.size()] == '=');
 }
 
+// The text between double quotes, for messages.
 std::string Quoted(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);

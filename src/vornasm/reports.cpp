@@ -14,6 +14,7 @@ using mcasm::SymbolKind;
 
 constexpr std::uint32_t kBytesPerRow = 4;
 
+// Appends printf-formatted text of up to 127 characters.
 void Append(std::string& out, const char* format, auto... values) {
   char text[128];
   int length = std::snprintf(text, sizeof text, format, values...);
@@ -69,8 +70,10 @@ void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info,
   }
 }
 
+// Whether the symbol is a label of vornc's run-time library.
 bool IsLibrary(const Symbol& symbol) { return symbol.kind == SymbolKind::kCode && symbol.name.starts_with("lib_"); }
 
+// What defined the symbol, as the map names it.
 const char* KindName(const Symbol& symbol) {
   if (IsLibrary(symbol)) return "library";
   switch (symbol.kind) {
@@ -83,6 +86,7 @@ const char* KindName(const Symbol& symbol) {
   }
 }
 
+// The width of the map's name column: the longest name, at least 4.
 std::size_t LongestName(const std::vector<Symbol>& symbols) {
   std::size_t longest = 4;
   for (const Symbol& symbol : symbols) longest = std::max(longest, symbol.name.size());
@@ -105,6 +109,7 @@ void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, c
   Append(out, ":%d\n", symbol.line);
 }
 
+// The symbols that a line defines, sorted by name.
 std::vector<Symbol> Defined(const mcasm::Assembly& assembly) {
   std::vector<Symbol> symbols;
   for (const Symbol& symbol : assembly.symbols.All()) {
