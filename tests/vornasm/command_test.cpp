@@ -219,6 +219,26 @@ TEST(VornasmCommandTest, TheMotorolaExportAssemblesToTheSameImage) {
   EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n'))) << "only the module name may differ";
 }
 
+// Texts go out as fcc runs of at most 60 printable characters, between the first delimiter
+// they do not hold, and fcb for any other byte.
+TEST(VornasmCommandTest, TheMotorolaExportWritesTextsAsFccRunsAndBytes) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({"\tfcb\t'hello',7,'a/b',0",
+                                 "\tfcc\t/ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOP/",
+                                 "\tend"}));
+  ToolRun run = RunVornasm({"--motorola", "prog.asm"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\torg\t$0100\n* prog.asm\n"
+            "\tfcc\t/hello/\n"
+            "\tfcb\t7\n"
+            "\tfcc\t\"a/b\"\n"
+            "\tfcb\t0\n"
+            "\tfcc\t/ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH/\n"
+            "\tfcc\t/IJKLMNOP/\n"
+            "\tend\n");
+}
+
 TEST(VornasmCommandTest, TheCrasmExportRenamesOnlyWhatCrasmCannotTake) {
   TempDir dir;
   dir.Write("prog.asm", LfLines({"Loop\tnop", "loop\tnop", "a\tnop", ".local\tnop",
