@@ -18,6 +18,16 @@ using mcasm::Mode;
 using mcasm::SameWord;
 
 constexpr std::size_t kCrasmLongestLabel = 36;
+// The longest run of characters in one fcc line of the Motorola export.
+constexpr std::size_t kLongestFccRun = 60;
+
+// The delimiter of an fcc text: the first of the usual ones that the text does not hold.
+char FccDelimiter(std::string_view text) {
+  for (char candidate : std::string_view("/\"|!#%&:=")) {
+    if (text.find(candidate) == std::string_view::npos) return candidate;
+  }
+  return '/';
+}
 
 // c in lower case.
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -224,28 +234,20 @@ struct Writer {
       if (Crasm()) {
         lines.push_back({"", "asc", "\"" + run + "\"", ""});
       } else {
-        char delimiter = '/';
-        for (char candidate : std::string_view("/\"|!#%&:=")) {
-          if (run.find(candidate) == std::string::npos) {
-            delimiter = candidate;
-            break;
-          }
-        }
+        const char delimiter = FccDelimiter(run);
         lines.push_back({"", "fcc", delimiter + run + delimiter, ""});
       }
       run.clear();
     };
     for (char c : bytes) {
       auto byte = static_cast<unsigned char>(c);
-      if (Printable(byte, Crasm()) && !(!Crasm() && run.size() >= 60)) {
-        run += c;
-      } else if (Printable(byte, Crasm())) {
-        flush();
-        run += c;
-      } else {
+      if (!Printable(byte, Crasm())) {
         flush();
         lines.push_back({"", Bytes(), std::to_string(byte), ""});
+        continue;
       }
+      if (!Crasm() && run.size() >= kLongestFccRun) flush();
+      run += c;
     }
     flush();
   }
