@@ -5,6 +5,7 @@
 #include <map>
 
 #include "asm/expression.h"
+#include "asm/image.h"
 #include "asm/line_fields.h"
 
 namespace vornasm {
@@ -387,11 +388,12 @@ struct Writer {
 std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                         const mcasm::Image& image, Export flavour) {
   Writer writer{files, assembly, image, flavour, Names(assembly.symbols, flavour), {}, 0, 0, {}};
-  if (flavour == Export::kCrasm) {
-    writer.out += "\tcpu\t6800\n\t* =\t$0100\n";
-  } else {
-    writer.out += "\torg\t$0100\n";
-  }
+  // The assembler's location counter starts at its default origin until an org moves it.
+  char origin[8];
+  std::snprintf(origin, sizeof origin, "$%04X", static_cast<unsigned>(mcasm::kDefaultOrigin));
+  writer.out += flavour == Export::kCrasm ? "\tcpu\t6800\n\t* =\t" : "\torg\t";
+  writer.out += origin;
+  writer.out += '\n';
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
     writer.File(files[static_cast<std::size_t>(writer.file)]);
   }
