@@ -14,6 +14,14 @@ using mcasm::SymbolKind;
 
 constexpr std::uint32_t kBytesPerRow = 4;
 
+// The listing's columns in front of the source: the address ("%04X  "), up to four bytes
+// ("12 34 56 78" and a blank), the cycles ("  %3u") and the line number ("  %5d  ").
+constexpr std::size_t kAddressWidth = 6;
+constexpr int kBytesWidth = 11;
+constexpr std::size_t kCyclesWidth = 5;
+constexpr std::size_t kLineWidth = 9;
+constexpr std::size_t kSourceColumn = kAddressWidth + kBytesWidth + kCyclesWidth + kLineWidth;
+
 // Appends printf-formatted text of up to 127 characters.
 void Append(std::string& out, const char* format, auto... values) {
   char text[128];
@@ -25,10 +33,11 @@ void Append(std::string& out, const char* format, auto... values) {
 void PutBytes(std::string& out, const mcasm::Image& image, std::uint32_t address, std::uint32_t count) {
   std::string bytes;
   for (std::uint32_t i = 0; i < count; ++i) Append(bytes, i == 0 ? "%02X" : " %02X", image.memory[address + i]);
-  Append(out, "%-11s", bytes.c_str());
+  Append(out, "%-*s", kBytesWidth, bytes.c_str());
 }
 
-// The address column of a line: where it stands, or the value it defines.
+// Whether the address column shows where the line stands; else it shows the value the line
+// gives, or nothing.
 bool HasAddress(const LineInfo& info, bool has_label) {
   switch (info.kind) {
     case LineKind::kInstruction:
@@ -42,6 +51,8 @@ bool HasAddress(const LineInfo& info, bool has_label) {
   }
 }
 
+// One line of the listing: its address or value, its first bytes, cycles, number and text, then
+// a row for each further four bytes.
 void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info, int number, std::string_view text,
               bool has_label) {
   bool shows_bytes = info.kind == LineKind::kInstruction || info.kind == LineKind::kData;
@@ -51,13 +62,13 @@ void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info,
   } else if (info.kind == LineKind::kEqu || info.kind == LineKind::kOrg || (info.kind == LineKind::kEnd && info.has_value)) {
     Append(out, "%04X %c", info.value, info.kind == LineKind::kEqu ? '=' : ' ');
   } else {
-    out.append(6, ' ');
+    out.append(kAddressWidth, ' ');
   }
   PutBytes(out, image, info.address, first_row);
   if (info.kind == LineKind::kInstruction) {
     Append(out, "  %3u", static_cast<unsigned>(info.cycles));
   } else {
-    out.append(5, ' ');
+    out.append(kCyclesWidth, ' ');
   }
   Append(out, "  %5d  ", number);
   out.append(text);
@@ -127,8 +138,6 @@ std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcas
 
 std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                          const mcasm::Image& image, const BasicListing& basic) {
-  // Where the source column begins: behind the address, bytes, cycles and line columns.
-  constexpr std::size_t kSourceColumn = 6 + 11 + 5 + 9;
   std::int64_t shown = 0;
   std::string out;
   for (std::size_t f = 0; f < files.size(); ++f) {
