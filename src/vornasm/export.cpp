@@ -22,12 +22,25 @@ constexpr std::size_t kCrasmLongestLabel = 36;
 // The longest run of characters in one fcc line of the Motorola export.
 constexpr std::size_t kLongestFccRun = 60;
 
-// The delimiter of an fcc text: the first of the usual ones that the text does not hold.
+// The characters an fcc text may stand between, in the order they are tried.
+constexpr std::string_view kFccDelimiters = "/\"|!#%&:=";
+
+// The delimiter of an fcc text: the first of kFccDelimiters that the text does not hold (a
+// run is cut before it would hold them all).
 char FccDelimiter(std::string_view text) {
-  for (char candidate : std::string_view("/\"|!#%&:=")) {
+  for (char candidate : kFccDelimiters) {
     if (text.find(candidate) == std::string_view::npos) return candidate;
   }
-  return '/';
+  return kFccDelimiters.front();
+}
+
+// Whether c added to run would leave it no delimiter: c is the last of them that it lacks.
+bool TakesLastDelimiter(std::string_view run, char c) {
+  if (kFccDelimiters.find(c) == std::string_view::npos || run.find(c) != std::string_view::npos) return false;
+  for (char delimiter : kFccDelimiters) {
+    if (delimiter != c && run.find(delimiter) == std::string_view::npos) return false;
+  }
+  return true;
 }
 
 // c in lower case.
@@ -247,7 +260,7 @@ struct Writer {
         lines.push_back({"", Bytes(), std::to_string(byte), ""});
         continue;
       }
-      if (!Crasm() && run.size() >= kLongestFccRun) flush();
+      if (!Crasm() && (run.size() >= kLongestFccRun || TakesLastDelimiter(run, c))) flush();
       run += c;
     }
     flush();
