@@ -31,6 +31,7 @@ constexpr std::uint8_t kSwi = 0x3F;
 constexpr std::uint8_t kSwiCycles = 12;
 constexpr const char* kTooBig = "the program does not fit in memory: it runs past $FFFF";
 
+// The text between double quotes, as the messages show a piece of the source.
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
   quoted.append(text);
@@ -38,6 +39,7 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// A 16-bit value as "$" and four hexadecimal digits.
 std::string Hex4(std::uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(value & 0xFFFF));
@@ -67,9 +69,15 @@ struct ParsedLine {
   bool long_line : 1 = false;
 };
 
+// Whether a line of this directive (kNone for a mnemonic) assembles an instruction.
+constexpr bool IsInstruction(Directive directive) {
+  return directive == Directive::kNone || directive == Directive::kInt;
+}
+
 constexpr std::size_t kLongLine = 0x10000;
 static_assert(sizeof(ParsedLine) <= 16, "a program of many lines keeps one for each");
 
+// Reads a line's fields once and keeps where they stand in it.
 ParsedLine Parse(std::string_view text) {
   LineFields fields;
   ParsedLine parsed;
@@ -90,6 +98,7 @@ ParsedLine Parse(std::string_view text) {
   return parsed;
 }
 
+// The fields of a line where Parse found them; a long line is read again.
 LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
   LineFields fields;
   if (parsed.long_line) {
@@ -190,6 +199,7 @@ struct Assembler {
     return name.empty() ? "line " + std::to_string(at_line) : name + ":" + std::to_string(at_line);
   }
 
+  // Reports that the location counter ran past $FFFF, naming the org that began the block.
   bool RunsPastTop() {
     if (org_file < 0) return Fail(kTooBig);
     return Fail(std::string(kTooBig) + " (from the org at " + Where(org_file, org_line) + ")");
@@ -197,7 +207,7 @@ struct Assembler {
 
   // Puts one byte at the location counter (in the second pass) and advances it.
   bool Put(std::int64_t byte) {
-    if (address > 0xFFFF) return RunsPastTop();
+    if (address >= kMemorySize) return RunsPastTop();
     if (second_pass) {
       if (image.written[address] && !line_failed) {
         std::string writer = options.record_sources ? Where(image.file_of_address[address], image.line_of_address[address])
@@ -210,18 +220,29 @@ struct Assembler {
         image.line_of_address[address] = line;
         image.file_of_address[address] = static_cast<std::uint16_t>(file);
       }
-      if (address + 1 > image.end || !first_byte_seen) image.end = address + 1;
+      NoteEnd(address + 1);
     } else {
       kept.push_back(static_cast<std::uint8_t>(byte & 0xFF));
     }
-    if (!first_byte_seen) {
-      first_byte_seen = true;
-      first_byte = address;
-    }
+    NoteFirstByte();
     ++address;
     return true;
   }
 
+  // In the second pass: the image ends no earlier than end, behind bytes just put.
+  void NoteEnd(std::uint32_t end) {
+    if (end > image.end || !first_byte_seen) image.end = end;
+  }
+
+  // The program's first byte is the first one put, at the location counter.
+  void NoteFirstByte() {
+    if (!first_byte_seen) {
+      first_byte_seen = true;
+      first_byte = address;
+    }
+  }
+
+  // Puts a word, high byte first.
   bool PutWord(std::int64_t word) { return Put((word >> 8) & 0xFF) && Put(word & 0xFF); }
 
   // A text item of db: apostrophes around it, two apostrophes inside it for one; its bytes
@@ -349,11 +370,13 @@ struct Assembler {
     return Opcode({kSwi, 2, kSwiCycles}, Mode::kInherent) && Put(value.value);
   }
 
+  // Whether the operand ends in ",X" or ",x": the indexed mode.
   static bool IsIndexed(std::string_view operand) {
     return operand.size() >= 2 && operand[operand.size() - 2] == ',' &&
            (operand.back() == 'x' || operand.back() == 'X');
   }
 
+  // An instruction, or int (instruction null), in the mode its operand asks for.
   bool Instruction(const mcasm::Instruction* instruction, const LineFields& fields) {
     std::string_view mnemonic = fields.mnemonic;
     const Encoding& inherent = instruction != nullptr ? instruction->in(Mode::kInherent) : Encoding{};
@@ -386,7 +409,7 @@ struct Assembler {
       std::string first = symbol->file == file ? "line " + std::to_string(symbol->line) : Where(symbol->file, symbol->line);
       return Fail("the label " + Quoted(label) + " is defined twice (first at " + first + ")");
     }
-    if (kind != SymbolKind::kEqu && value > 0xFFFF) return RunsPastTop();
+    if (kind != SymbolKind::kEqu && value >= kMemorySize) return RunsPastTop();
     symbol->defined = true;
     symbol->value = static_cast<std::uint16_t>(value);
     symbol->kind = kind;
@@ -409,6 +432,7 @@ struct Assembler {
     return Label(fields.label, SymbolKind::kEqu, word);
   }
 
+  // org: the location counter moves to a value the first pass must know.
   bool Org(const LineFields& fields) {
     if (!fields.has_operand) return Fail("org needs an operand");
     ExpressionValue value;
@@ -423,16 +447,18 @@ struct Assembler {
     return true;
   }
 
+  // rmb: the location counter skips the bytes the operand counts.
   bool Reserve(const LineFields& fields) {
     if (!fields.has_operand) return Fail("rmb needs an operand");
     ExpressionValue value;
     if (!KnownOperand("rmb", fields.operand, kCountRange, value)) return false;
-    if (address + value.value > 0x10000) return RunsPastTop();
+    if (address + value.value > kMemorySize) return RunsPastTop();
     address += static_cast<std::uint32_t>(value.value);
     if (info != nullptr) info->kind = LineKind::kReserve;
     return true;
   }
 
+  // end: the file ends; an operand names the start address, taken in the second pass.
   bool End(const LineFields& fields) {
     if (info != nullptr) info->kind = LineKind::kEnd;
     if (!fields.has_operand) return true;
@@ -472,9 +498,8 @@ struct Assembler {
 
   // A settled instruction or data line in the second pass: its kept bytes go in again.
   void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
-    bool instruction = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt;
-    if (instruction && address <= 0xFFFF) image.instruction_start[address] = true;
-    if (address + size > 0x10000) {
+    if (IsInstruction(parsed_line.directive) && address < kMemorySize) image.instruction_start[address] = true;
+    if (address + size > kMemorySize) {
       for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
       return;
     }
@@ -490,11 +515,8 @@ struct Assembler {
       std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
     }
     for (std::uint32_t i = 0; i < size; ++i) image.written[address + i] = true;
-    if (address + size > image.end || !first_byte_seen) image.end = address + size;
-    if (!first_byte_seen) {
-      first_byte_seen = true;
-      first_byte = address;
-    }
+    NoteEnd(address + size);
+    NoteFirstByte();
     kept_next += size;
     address += size;
   }
@@ -522,8 +544,9 @@ struct Assembler {
     if (!parsed_line.settled) kept.resize(kept_at);
   }
 
+  // Assembles the line by what its mnemonic field names and notes what it turned into.
   void LineOf(std::string_view text, const ParsedLine& parsed_line, bool& ended) {
-    if (info != nullptr) *info = LineInfo{LineKind::kNothing, Mode::kInherent, false, false, 0, address, 0, 0};
+    if (info != nullptr) *info = LineInfo{.kind = LineKind::kNothing, .address = address};
     if (parsed_line.problem != LayoutProblem::kNone) {
       Fail(LayoutMessage(parsed_line.problem));
       return;
@@ -547,7 +570,7 @@ struct Assembler {
       } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
         Fail("unknown mnemonic " + Quoted(mnemonic));
       } else {
-        if (second_pass && address <= 0xFFFF) image.instruction_start[address] = true;
+        if (second_pass && address < kMemorySize) image.instruction_start[address] = true;
         Instruction(InstructionOfNumber(parsed_line.instruction), fields);
       }
     }
@@ -572,6 +595,7 @@ struct Assembler {
     Fail("the program has no end directive (was its compile cut short?)");
   }
 
+  // Runs one pass over every file, from the default origin.
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;
@@ -608,7 +632,7 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
   assembler.ReadLines();
   std::size_t line_count = 0;
   for (const SourceFile& source : files) line_count += source.lines.size();
-  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, 0x10000));  // about what the lines put
+  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, kMemorySize));  // about what the lines put
   assembler.Pass();
   if (assembler.Stopped()) return false;
   assembler.second_pass = true;

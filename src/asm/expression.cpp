@@ -9,6 +9,7 @@ namespace {
 // Far beyond anything 16 bits can hold, and far from overflowing the arithmetic.
 constexpr std::int64_t kLargest = 0xFFFFFFFF;
 
+// The value of c as a digit in base (2, 10 or 16), or -1.
 int DigitValue(char c, int base) {
   int value = -1;
   if (c >= '0' && c <= '9') value = c - '0';
@@ -26,6 +27,7 @@ struct Reader {
   std::size_t pos = 0;
   std::string_view undefined;  // the first label that no line defines
 
+  // Keeps the first error of the reading; returns false.
   bool Fail(ExpressionError error, std::string_view culprit = {}) {
     if (result.error == ExpressionError::kNone) {
       result.error = error;
@@ -63,6 +65,7 @@ struct Reader {
     return true;
   }
 
+  // A label, hi(...) or lo(...); a label not defined yet leaves the value unknown.
   bool Label(std::int64_t& value) {
     std::size_t start = pos;
     while (pos < text.size() && IsLabelChar(text[pos])) ++pos;
@@ -90,6 +93,7 @@ struct Reader {
     return true;
   }
 
+  // "(" expression ")"; pos stands on the opening parenthesis.
   bool Parenthesised(std::int64_t& value) {
     ++pos;
     if (!Sum(value)) return false;
@@ -98,6 +102,7 @@ struct Reader {
     return true;
   }
 
+  // A number, "*", a character constant, a parenthesised expression or a label.
   bool Primary(std::int64_t& value) {
     if (pos >= text.size()) return Fail(ExpressionError::kUnreadable);
     char first = text[pos];
@@ -120,12 +125,14 @@ struct Reader {
     return Label(value);
   }
 
+  // A primary behind any number of minus signs.
   bool Unary(std::int64_t& value) {
     if (!At('-')) return Primary(value);
     ++pos;
     return Unary(value) && Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value));
   }
 
+  // Unaries joined by "*" and "/", from the left.
   bool Term(std::int64_t& value) {
     if (!Unary(value)) return false;
     while (At('*') || At('/')) {
@@ -145,6 +152,7 @@ struct Reader {
     return true;
   }
 
+  // Terms joined by "+" and "-", from the left.
   bool Sum(std::int64_t& value) {
     if (!Term(value)) return false;
     while (At('+') || At('-')) {
@@ -157,6 +165,7 @@ struct Reader {
     return true;
   }
 
+  // The whole text as one expression: its value, or its first error.
   ExpressionValue Read() {
     std::int64_t value = 0;
     if (Sum(value) && pos != text.size()) Fail(ExpressionError::kUnreadable);

@@ -4,7 +4,7 @@ namespace mcasm {
 
 std::uint32_t LowestWritten(const Image& image) {
   std::uint32_t address = 0;
-  while (address < 0x10000 && !image.written[address]) ++address;
+  while (address < kMemorySize && !image.written[address]) ++address;
   return address;
 }
 

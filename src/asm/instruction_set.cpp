@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "asm/letter_key.h"
+
 namespace mcasm {
 
 namespace {
@@ -9,19 +11,10 @@ namespace {
 constexpr std::size_t kMaxMnemonics = 128;
 constexpr std::size_t kSlots = 512;  // a power of two, well above twice the mnemonics
 
-// A mnemonic of up to four letters as one number, its letters in lower case; 0 for a word
-// that no mnemonic can be.
-std::uint32_t KeyOf(std::string_view word) {
-  if (word.size() < 3 || word.size() > 4) return 0;
-  std::uint32_t key = 0;
-  for (char c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c < 'a' || c > 'z') return 0;
-    key = key << 8 | static_cast<unsigned char>(c);
-  }
-  return key;
-}
+// A mnemonic (three or four letters) as one number; 0 for a word that no mnemonic can be.
+constexpr std::uint32_t KeyOf(std::string_view word) { return LetterKey<3, 4>(word); }
 
+// Where the search for a key starts in the open-addressed table (a multiplicative hash).
 std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u >> 20) & (kSlots - 1); }
 
 struct Tables {
@@ -61,14 +54,12 @@ Tables BuildTables() {
 // ask whether it is built yet.
 const Tables kTables = BuildTables();
 
-const Tables& TheTables() { return kTables; }
-
 }  // namespace
 
 const Instruction* FindInstruction(std::string_view mnemonic) {
   std::uint32_t key = KeyOf(mnemonic);
   if (key == 0) return nullptr;
-  const Tables& tables = TheTables();
+  const Tables& tables = kTables;
   for (std::size_t slot = SlotOf(key); tables.keys[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
     if (tables.keys[slot] == key) return tables.by_key[slot];
   }
@@ -76,17 +67,17 @@ const Instruction* FindInstruction(std::string_view mnemonic) {
 }
 
 std::uint8_t InstructionNumber(const Instruction* instruction) {
-  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - TheTables().instructions.data() + 1);
+  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - kTables.instructions.data() + 1);
 }
 
 const Instruction* InstructionOfNumber(std::uint8_t number) {
-  return number == 0 ? nullptr : &TheTables().instructions[number - 1u];
+  return number == 0 ? nullptr : &kTables.instructions[number - 1u];
 }
 
-Decoded DecodeOpcode(std::uint8_t opcode) { return TheTables().decoded[opcode]; }
+Decoded DecodeOpcode(std::uint8_t opcode) { return kTables.decoded[opcode]; }
 
-int OpcodeCount() { return TheTables().opcodes; }
+int OpcodeCount() { return kTables.opcodes; }
 
-int MnemonicCount() { return static_cast<int>(TheTables().count); }
+int MnemonicCount() { return static_cast<int>(kTables.count); }
 
 }  // namespace mcasm

@@ -11,11 +11,13 @@ bool IsLabelStart(char c) { return IsLetter(c) || c == '_' || c == '.'; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The first position from pos on that holds neither a blank nor a TAB.
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
   return pos;
 }
 
+// The first position from pos on that holds a blank or a TAB.
 std::size_t SkipWord(std::string_view text, std::size_t pos) {
   while (pos < text.size() && !IsBlank(text[pos])) ++pos;
   return pos;

@@ -6,9 +6,8 @@ namespace mcasm {
 
 namespace {
 
+// Whether a comes before b in the order of their names.
 bool ByName(const Symbol& a, const Symbol& b) { return a.name < b.name; }
-
-std::uint32_t Hash(std::string_view name) { return SymbolTable::HashOf(name); }
 
 }  // namespace
 
@@ -20,7 +19,7 @@ void SymbolTable::Seal() {
   slots_.assign(size, -1);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < symbols_.size(); ++i) {
-    std::size_t slot = Hash(symbols_[i].name) & (size - 1);
+    std::size_t slot = HashOf(symbols_[i].name) & (size - 1);
     while (slots_[slot] >= 0 && symbols_[static_cast<std::size_t>(slots_[slot])].name != symbols_[i].name) {
       slot = (slot + 1) & (size - 1);
     }
@@ -47,11 +46,11 @@ std::int32_t SymbolTable::IndexOf(std::string_view name, std::uint32_t hash) con
 }
 
 Symbol* SymbolTable::Find(std::string_view name) {
-  std::int32_t index = IndexOf(name, Hash(name));
+  std::int32_t index = IndexOf(name, HashOf(name));
   return index < 0 ? nullptr : &symbols_[static_cast<std::size_t>(index)];
 }
 
-const Symbol* SymbolTable::Find(std::string_view name) const { return Find(name, Hash(name)); }
+const Symbol* SymbolTable::Find(std::string_view name) const { return Find(name, HashOf(name)); }
 
 const Symbol* SymbolTable::Find(std::string_view name, std::uint32_t hash) const {
   std::int32_t index = IndexOf(name, hash);

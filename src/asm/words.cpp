@@ -2,21 +2,14 @@
 
 #include <array>
 
+#include "asm/letter_key.h"
+
 namespace mcasm {
 
 namespace {
 
-// A directive of two or three letters as one number, in lower case; 0 for any other word.
-constexpr std::uint32_t KeyOf(std::string_view word) {
-  if (word.size() < 2 || word.size() > 3) return 0;
-  std::uint32_t key = 0;
-  for (char c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c < 'a' || c > 'z') return 0;
-    key = key << 8 | static_cast<unsigned char>(c);
-  }
-  return key;
-}
+// A directive (two or three letters) as one number; 0 for any other word.
+constexpr std::uint32_t KeyOf(std::string_view word) { return LetterKey<2, 3>(word); }
 
 struct DirectiveKey {
   std::uint32_t key;

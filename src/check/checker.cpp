@@ -124,6 +124,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckLiteral();
   void CheckOperator();
   void CheckLeftovers();
+  std::string ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const;
+  std::string LeftoverCause(int first, std::optional<FixIt>& fixit) const;
   void CheckControlChars();
   void NoteUses();
   void ReadAgain();
@@ -595,10 +597,77 @@ std::string ColumnList(const std::vector<int>& columns) {
   return (columns.size() == 1 ? "column " : "columns ") + list;
 }
 
+// What owns a column that a scan read behind the line, besides the number of the line that
+// left it there.
+constexpr std::int64_t kNoLine = 0;         // code 0 where no line reached
+constexpr std::int64_t kGuardCode = -1;     // the guard code 1 at 256
+constexpr std::int64_t kBeyondBuffer = -2;  // code 0 beyond the line buffer
+
+// The columns (sorted) that a scan read behind the line, grouped by what left them there, each
+// group where its first column stands: "'AB' left at 9-10 by line 3, code 0 at 12, where no
+// line reached".
+std::string FileCheck::State::ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const {
+  std::vector<std::pair<std::int64_t, std::vector<int>>> by_owner;
+  for (const int column : read) {
+    const std::int64_t owner = column <= vornc::kLineCapacity       ? origins_.LeftBy(column)
+                               : column == vornc::kLineCapacity + 1 ? kGuardCode
+                                                                    : kBeyondBuffer;
+    auto found = std::find_if(by_owner.begin(), by_owner.end(), [&](const auto& entry) { return entry.first == owner; });
+    if (found == by_owner.end()) found = by_owner.insert(by_owner.end(), {owner, {}});
+    found->second.push_back(column);
+  }
+  std::string reads;
+  for (const auto& [owner, columns] : by_owner) {
+    if (!reads.empty()) reads += ", ";
+    if (owner > kNoLine) {
+      std::string chars;
+      for (const int column : columns) chars += static_cast<char>(LineBuffer.at[static_cast<std::size_t>(column)]);
+      reads += Quoted(chars) + " left at " + ColumnList(columns) + " by line " + std::to_string(owner);
+      related.push_back({owner, columns.front(), columns.back(), Quoted(chars) + " left here"});
+    } else if (owner == kNoLine) {
+      reads += "code 0 at " + ColumnList(columns) + ", where no line reached";
+    } else if (owner == kGuardCode) {
+      reads += "code 1 at column 256, behind the line buffer";
+    } else {
+      reads += "code 0 at " + ColumnList(columns) + ", behind the line buffer";
+    }
+  }
+  return reads;
+}
+
+// Why the line's scans ran past its end, first reading behind it at column first; a fix-it
+// when one ';' mends the line.
+std::string FileCheck::State::LeftoverCause(int first, std::optional<FixIt>& fixit) const {
+  const std::string word = Quoted(StatementWordOf(facts_.statement));
+  switch (facts_.statement) {
+    case Statement::kLabel:
+      return "the line has no first word of its own, so the scan for it runs past the line's end";
+    case Statement::kLet:
+      if (facts_.operator_char != 0 && first > facts_.length && facts_.lookups[0].column <= facts_.length &&
+          facts_.lookup_count >= 1) {
+        fixit = FixIt{facts_.length + 1, facts_.length, ";"};
+        return "no ';' ends the first operand, so the operator is read behind the line's end";
+      }
+      return word + " lacks a piece, so a scan runs past the line's end";
+    case Statement::kIf:
+    case Statement::kIfByte:
+      return "the condition lacks a '.' or a blank, so the scans run past the line's end";
+    case Statement::kGoto:
+    case Statement::kGosub:
+      return word + " has no label, so the scan for it runs past the line's end";
+    case Statement::kVar:
+    case Statement::kDefchar:
+    case Statement::kDefint:
+      return word + " has no name, so the scan for it runs past the line's end";
+    default:
+      return word + " lacks a piece, so a scan runs past the line's end";
+  }
+}
+
 void FileCheck::State::CheckLeftovers() {
+  if (!options_.Enabled(Finding::kLeftover)) return;
   // What the compile's scans read behind the line (the checker's own reading of the pieces
-  // says that the line uses some of it), by the line that left it there (0 for none, -1 for
-  // the guard code 1 at 256, -2 beyond the line buffer), in the order first read.
+  // says that the line uses some of it), in the order of the columns.
   std::vector<int> read;
   for (int i = 0; i < read_count_; ++i) {
     for (int p = reads_[static_cast<std::size_t>(i)].from; p <= reads_[static_cast<std::size_t>(i)].to; ++p) {
@@ -609,72 +678,11 @@ void FileCheck::State::CheckLeftovers() {
     for (int i = 0; i < facts_.behind_count; ++i) read.push_back(facts_.behind[static_cast<std::size_t>(i)].column);
   }
   std::sort(read.begin(), read.end());
-  std::vector<std::pair<std::int64_t, std::vector<int>>> by_owner;
-  for (const int column : read) {
-    const std::int64_t owner = column <= vornc::kLineCapacity       ? origins_.LeftBy(column)
-                               : column == vornc::kLineCapacity + 1 ? -1
-                                                                    : -2;
-    auto found = std::find_if(by_owner.begin(), by_owner.end(), [&](const auto& entry) { return entry.first == owner; });
-    if (found == by_owner.end()) found = by_owner.insert(by_owner.end(), {owner, {}});
-    found->second.push_back(column);
-  }
-  std::string reads;
-  std::vector<Note> related;
-  for (const auto& [owner, columns] : by_owner) {
-    if (!reads.empty()) reads += ", ";
-    if (owner > 0) {
-      std::string chars;
-      for (const int column : columns) chars += static_cast<char>(LineBuffer.at[static_cast<std::size_t>(column)]);
-      reads += Quoted(chars) + " left at " + ColumnList(columns) + " by line " + std::to_string(owner);
-      related.push_back({owner, columns.front(), columns.back(), Quoted(chars) + " left here"});
-    } else if (owner == 0) {
-      reads += "code 0 at " + ColumnList(columns) + ", where no line reached";
-    } else if (owner == -1) {
-      reads += "code 1 at column 256, behind the line buffer";
-    } else {
-      reads += "code 0 at " + ColumnList(columns) + ", behind the line buffer";
-    }
-  }
-
-  const int first = read.front();
-  const int last = read.back();
-  std::string why;
   std::optional<FixIt> fixit;
-  const std::string word = Quoted(StatementWordOf(facts_.statement));
-  switch (facts_.statement) {
-    case Statement::kLabel:
-      why = "the line has no first word of its own, so the scan for it runs past the line's end";
-      break;
-    case Statement::kLet:
-      if (facts_.operator_char != 0 && first > facts_.length && facts_.lookups[0].column <= facts_.length &&
-          facts_.lookup_count >= 1) {
-        why = "no ';' ends the first operand, so the operator is read behind the line's end";
-        fixit = FixIt{facts_.length + 1, facts_.length, ";"};
-      } else {
-        why = word + " lacks a piece, so a scan runs past the line's end";
-      }
-      break;
-    case Statement::kIf:
-    case Statement::kIfByte:
-      why = "the condition lacks a '.' or a blank, so the scans run past the line's end";
-      break;
-    case Statement::kGoto:
-    case Statement::kGosub:
-      why = word + " has no label, so the scan for it runs past the line's end";
-      break;
-    case Statement::kVar:
-    case Statement::kDefchar:
-    case Statement::kDefint:
-      why = word + " has no name, so the scan for it runs past the line's end";
-      break;
-    default:
-      why = word + " lacks a piece, so a scan runs past the line's end";
-      break;
-  }
-  std::string text = why + ": it reads " + reads;
+  std::vector<Note> related;
+  std::string text = LeftoverCause(read.front(), fixit) + ": it reads " + ReadsBehindLine(read, related);
   if (facts_.statement == Statement::kLabel) text += ", and vornc writes the label line " + Quoted("L" + std::string(facts_.label.text) + " ");
-  if (!options_.Enabled(Finding::kLeftover)) return;
-  Diagnostic& d = AddDiagnostic(Finding::kLeftover, PlaceOf(first, last), std::move(text));
+  Diagnostic& d = AddDiagnostic(Finding::kLeftover, PlaceOf(read.front(), read.back()), std::move(text));
   d.fixit = fixit;
   d.related = std::move(related);
 }

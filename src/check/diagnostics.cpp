@@ -28,6 +28,7 @@ void AppendIndent(std::string& out, std::string_view text, int column) {
   }
 }
 
+// A line with "^" under column and "~" up to end_column.
 void AppendCaret(std::string& out, std::string_view text, int column, int end_column) {
   AppendIndent(out, text, column);
   out += '^';
@@ -35,6 +36,13 @@ void AppendCaret(std::string& out, std::string_view text, int column, int end_co
   out += '\n';
 }
 
+// The source line as shown, and under it the caret line of column to end_column.
+void AppendLineAndCaret(std::string& out, std::string_view text, int column, int end_column) {
+  AppendShownLine(out, text);
+  AppendCaret(out, text, column, end_column);
+}
+
+// "FILE:LINE:COLUMN: ", the start of a message.
 void AppendLocation(std::string& out, std::string_view file, std::int64_t line, int column) {
   out += file;
   out += ':';
@@ -64,6 +72,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A further member of a JSON object: ,"key":n.
 void AppendJsonNumber(std::string& out, std::string_view key, std::int64_t n) {
   out += ",\"";
   out += key;
@@ -105,8 +114,7 @@ void AppendText(std::string& out, std::string_view file, const Diagnostic& diagn
   out += info.name;
   out += "]\n";
   const std::string_view text = lines(context, diagnostic.line);
-  AppendShownLine(out, text);
-  AppendCaret(out, text, diagnostic.column, diagnostic.end_column);
+  AppendLineAndCaret(out, text, diagnostic.column, diagnostic.end_column);
   // A fix-it that only drops characters, or puts in blanks, has nothing to show.
   if (diagnostic.fixit && diagnostic.fixit->text.find_first_not_of(' ') != std::string::npos) {
     AppendIndent(out, text, diagnostic.fixit->column);
@@ -118,9 +126,7 @@ void AppendText(std::string& out, std::string_view file, const Diagnostic& diagn
     out += "note: ";
     out += note.text;
     out += '\n';
-    const std::string_view note_text = lines(context, note.line);
-    AppendShownLine(out, note_text);
-    AppendCaret(out, note_text, note.column, note.end_column);
+    AppendLineAndCaret(out, lines(context, note.line), note.column, note.end_column);
   }
 }
 

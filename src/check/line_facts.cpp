@@ -14,24 +14,37 @@ using vornc::KeyOf;
 using vornc::LineBuffer;
 using vornc::Token;
 
-// The statement words in vornc's dispatch order, found the way vornc's dispatcher finds them.
-constexpr vornc::WordTable<Statement, 14, 5> kStatements({{
-                                                             {"var", Statement::kVar},
-                                                             {"defchar", Statement::kDefchar},
-                                                             {"defint", Statement::kDefint},
-                                                             {"let", Statement::kLet},
-                                                             {"let.b", Statement::kLetByte},
-                                                             {"print", Statement::kPrint},
-                                                             {"print.b", Statement::kPrintByte},
-                                                             {"if.b", Statement::kIfByte},
-                                                             {"if", Statement::kIf},
-                                                             {"goto", Statement::kGoto},
-                                                             {"gosub", Statement::kGosub},
-                                                             {"return", Statement::kReturn},
-                                                             {"end", Statement::kEnd},
-                                                             {"stop", Statement::kStop},
-                                                         }},
-                                                         Statement::kNone);
+using StatementTable = vornc::WordTable<Statement, 14, 5>;
+
+// The statement words in vornc's dispatch order, which is also the order of Statement.
+constexpr std::array<StatementTable::Entry, 14> kStatementWords{{
+    {"var", Statement::kVar},
+    {"defchar", Statement::kDefchar},
+    {"defint", Statement::kDefint},
+    {"let", Statement::kLet},
+    {"let.b", Statement::kLetByte},
+    {"print", Statement::kPrint},
+    {"print.b", Statement::kPrintByte},
+    {"if.b", Statement::kIfByte},
+    {"if", Statement::kIf},
+    {"goto", Statement::kGoto},
+    {"gosub", Statement::kGosub},
+    {"return", Statement::kReturn},
+    {"end", Statement::kEnd},
+    {"stop", Statement::kStop},
+}};
+
+// Whether entry i of kStatementWords is the statement i + 1, as StatementWordOf reads them.
+constexpr bool InStatementOrder() {
+  for (std::size_t i = 0; i < kStatementWords.size(); ++i) {
+    if (static_cast<std::size_t>(kStatementWords[i].value) != i + 1) return false;
+  }
+  return true;
+}
+static_assert(InStatementOrder());
+
+// The statement words, found the way vornc's dispatcher finds them.
+constexpr StatementTable kStatements(kStatementWords, Statement::kNone);
 
 constexpr vornc::WordTable<bool, 6, 3> kRelations({{
                                                       {"=", true},
@@ -55,18 +68,21 @@ Piece TokenPiece(int start) {
   return {Token, inside ? static_cast<int>(at - base) : start, true};
 }
 
+// Scans a word from Cursor up to delimiter with vornc's scanner: the piece and its column.
 Piece ScanWordPiece(char delimiter) {
   const int start = Cursor;
   vornc::ScanWord(start, delimiter);
   return TokenPiece(start);
 }
 
+// Scans an operand from Cursor up to delimiter with vornc's scanner: the piece and its column.
 Piece ScanOperandPiece(char delimiter) {
   const int start = Cursor;
   vornc::ScanOperand(start, delimiter);
   return TokenPiece(start);
 }
 
+// Notes the character c that a scan found at column when that lies behind the line's end.
 void NoteBehind(LineFacts& facts, int column, unsigned char c) {
   if (column <= facts.length || facts.behind_count == static_cast<int>(facts.behind.size())) return;
   facts.behind[static_cast<std::size_t>(facts.behind_count++)] = {column, c};
@@ -77,10 +93,19 @@ void NoteBehind(LineFacts& facts, const Piece& piece) {
   NoteBehind(facts, piece.column, static_cast<unsigned char>(piece.text.front()));
 }
 
+// Scans a word up to delimiter, as vornc does, and notes it when it starts behind the line.
+inline Piece ScanNotedWord(LineFacts& facts, char delimiter) {
+  const Piece word = ScanWordPiece(delimiter);
+  NoteBehind(facts, word);
+  return word;
+}
+
+// Notes a name that vornc looks up, in the order it does.
 void AddLookup(LineFacts& facts, const Piece& piece) {
   facts.lookups[static_cast<std::size_t>(facts.lookup_count++)] = piece;
 }
 
+// Whether the operand is a literal: vornc's literals begin with the digit 0.
 bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
 
 // Looks the operand up unless it is a literal, which is kept for the blank check.
@@ -92,16 +117,15 @@ void LookUpOrKeepLiteral(LineFacts& facts, const Piece& operand) {
   }
 }
 
+// var, defchar and defint: the declared name.
 void ReadDeclaration(LineFacts& facts) {
-  facts.name = ScanWordPiece(';');
-  NoteBehind(facts, facts.name);
+  facts.name = ScanNotedWord(facts, ';');
 }
 
 // let: the target, the first operand up to any character below '0', which is the operator,
 // and, unless that is ';', the second operand. Looked up in vornc's order.
 void ReadLet(LineFacts& facts) {
-  const Piece target = ScanWordPiece('=');
-  NoteBehind(facts, target);
+  const Piece target = ScanNotedWord(facts, '=');
   AddLookup(facts, target);
   const Piece first = ScanOperandPiece(';');
   NoteBehind(facts, first);
@@ -112,24 +136,22 @@ void ReadLet(LineFacts& facts) {
     LookUpOrKeepLiteral(facts, first);
     return;
   }
-  const Piece second = ScanWordPiece(';');
-  NoteBehind(facts, second);
+  const Piece second = ScanNotedWord(facts, ';');
   if (!IsLiteral(first.text)) AddLookup(facts, first);
   LookUpOrKeepLiteral(facts, second);
 }
 
+// let.b: the target and the value, looked up in vornc's order.
 void ReadLetByte(LineFacts& facts) {
-  const Piece target = ScanWordPiece('=');
-  NoteBehind(facts, target);
+  const Piece target = ScanNotedWord(facts, '=');
   AddLookup(facts, target);
-  const Piece value = ScanWordPiece(';');
-  NoteBehind(facts, value);
+  const Piece value = ScanNotedWord(facts, ';');
   LookUpOrKeepLiteral(facts, value);
 }
 
+// print and print.b: the operand; for print, a text when it begins with a quote.
 void ReadPrint(LineFacts& facts, bool byte_form) {
-  const Piece operand = ScanWordPiece(';');
-  NoteBehind(facts, operand);
+  const Piece operand = ScanNotedWord(facts, ';');
   if (!byte_form && operand.text.front() == '"') {
     facts.text = operand;
   } else {
@@ -137,21 +159,18 @@ void ReadPrint(LineFacts& facts, bool byte_form) {
   }
 }
 
+// goto and gosub, and the jump of an if: the label.
 void ReadJump(LineFacts& facts) {
-  facts.label = ScanWordPiece(';');
+  facts.label = ScanNotedWord(facts, ';');
   facts.jumps = true;
-  NoteBehind(facts, facts.label);
 }
 
+// if and if.b: the two operands, the relation and the jump word, then the jump.
 void ReadCondition(LineFacts& facts) {
-  facts.left = ScanWordPiece('.');
-  NoteBehind(facts, facts.left);
-  facts.relation = ScanWordPiece('.');
-  NoteBehind(facts, facts.relation);
-  facts.right = ScanWordPiece(' ');
-  NoteBehind(facts, facts.right);
-  facts.jump_word = ScanWordPiece(' ');
-  NoteBehind(facts, facts.jump_word);
+  facts.left = ScanNotedWord(facts, '.');
+  facts.relation = ScanNotedWord(facts, '.');
+  facts.right = ScanNotedWord(facts, ' ');
+  facts.jump_word = ScanNotedWord(facts, ' ');
   const std::string_view word = facts.jump_word.text;
   if (word == "goto" || word == "gosub") ReadJump(facts);
 }
@@ -176,10 +195,8 @@ bool IsRelation(std::string_view relation) {
 }
 
 std::string_view StatementWordOf(Statement statement) {
-  constexpr std::array<std::string_view, 16> kWords{"",      "var",     "defchar", "defint", "let",    "let.b",
-                                                    "print", "print.b", "if.b",    "if",     "goto",   "gosub",
-                                                    "return", "end",    "stop",    ""};
-  return kWords[static_cast<std::size_t>(statement)];
+  const auto at = static_cast<std::size_t>(statement);
+  return at >= 1 && at <= kStatementWords.size() ? kStatementWords[at - 1].word : "";
 }
 
 void ReadLineFacts(LineFacts& facts) {

@@ -65,6 +65,7 @@ class AnnotatedFile : public AnnotatedOutput {
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;
 
+  // Writes the buffer out; the first failure is kept in problem_ and ends the writing.
   void Flush() {
     std::string_view rest = buffer_;
     while (problem_.empty() && fd_ >= 0 && !rest.empty()) {

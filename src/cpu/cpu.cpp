@@ -80,6 +80,23 @@ struct Bus {
     memory[address] = value;
   }
 
+  // The address of a direct operand: the byte at `at`, on page zero. Address bytes always come
+  // from memory, never from a device.
+  std::uint16_t DirectAddress(std::uint16_t at) const { return memory[at]; }
+
+  // The address of an indexed operand: X plus the offset byte at `at`, taken as unsigned.
+  std::uint16_t IndexedAddress(std::uint16_t at) const { return static_cast<std::uint16_t>(cpu.x + memory[at]); }
+
+  // The address of an extended operand: the two bytes at `at`, high byte first.
+  std::uint16_t ExtendedAddress(std::uint16_t at) const {
+    return static_cast<std::uint16_t>(memory[at] << 8 | memory[static_cast<std::uint16_t>(at + 1)]);
+  }
+
+  // Where a branch or bsr goes: PC, already past the instruction, plus the signed offset at `at`.
+  std::uint16_t BranchTarget(std::uint16_t at) const {
+    return static_cast<std::uint16_t>(cpu.pc + static_cast<std::int8_t>(memory[at]));
+  }
+
   // A word, high byte first.
   std::uint16_t Read16(std::uint16_t address) const {
     std::uint8_t high = Read(address);
@@ -291,10 +308,7 @@ inline void ReadModifyWrite(const Bus& bus, std::uint8_t opcode, std::uint16_t o
     default:
       break;
   }
-  std::uint16_t address = (opcode >> 4) == 0x6
-                              ? static_cast<std::uint16_t>(cpu.x + bus.memory[operand])
-                              : static_cast<std::uint16_t>(bus.memory[operand] << 8 |
-                                                           bus.memory[static_cast<std::uint16_t>(operand + 1)]);
+  std::uint16_t address = (opcode >> 4) == 0x6 ? bus.IndexedAddress(operand) : bus.ExtendedAddress(operand);
   if (operation == 0xE) {  // jmp
     cpu.pc = address;
     return;
@@ -309,17 +323,16 @@ inline void ReadModifyWrite(const Bus& bus, std::uint8_t opcode, std::uint16_t o
 // cpu.pc is already past the instruction.
 inline void AccumulatorOperation(const Bus& bus, std::uint8_t opcode, std::uint16_t operand) {
   Cpu& cpu = bus.cpu;
-  const Memory& memory = bus.memory;
   std::uint16_t address = operand;  // immediate: the data follows the opcode
   switch ((opcode >> 4) & 3u) {
     case 1:
-      address = memory[operand];
+      address = bus.DirectAddress(operand);
       break;
     case 2:
-      address = static_cast<std::uint16_t>(cpu.x + memory[operand]);
+      address = bus.IndexedAddress(operand);
       break;
     case 3:
-      address = static_cast<std::uint16_t>(memory[operand] << 8 | memory[static_cast<std::uint16_t>(operand + 1)]);
+      address = bus.ExtendedAddress(operand);
       break;
     default:
       break;
@@ -371,7 +384,7 @@ inline void AccumulatorOperation(const Bus& bus, std::uint8_t opcode, std::uint1
       CompareIndex(cpu, bus.Read16(address));
       return;
     case 0xD:  // bsr ($8D, relative) and jsr (indexed, extended)
-      if (opcode == 0x8D) address = static_cast<std::uint16_t>(cpu.pc + static_cast<std::int8_t>(memory[operand]));
+      if (opcode == 0x8D) address = bus.BranchTarget(operand);
       bus.PushWord(cpu.pc);
       cpu.pc = address;
       return;
@@ -454,7 +467,7 @@ inline StepOutcome InherentOperation(const Bus& bus, std::uint8_t opcode, std::u
       cpu.a = cpu.b;
       Logic8(cpu, cpu.a);
       break;
-    case 0x19:
+    case 0x19:  // daa
       DecimalAdjust(cpu);
       break;
     case 0x1B:  // aba
@@ -503,9 +516,7 @@ inline StepOutcome InherentOperation(const Bus& bus, std::uint8_t opcode, std::u
       bus.Vector(vector::kSwi);
       break;
     default:  // $20-$2F: the branches
-      if (((kBranchTable[opcode & 0x0F] >> (cpu.cc & 0x0F)) & 1) != 0) {
-        cpu.pc = static_cast<std::uint16_t>(cpu.pc + static_cast<std::int8_t>(bus.memory[operand]));
-      }
+      if (((kBranchTable[opcode & 0x0F] >> (cpu.cc & 0x0F)) & 1) != 0) cpu.pc = bus.BranchTarget(operand);
       break;
   }
   return StepOutcome::kExecuted;

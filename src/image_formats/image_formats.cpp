@@ -2,26 +2,23 @@
 
 #include <cstdio>
 
+#include "asm/line_fields.h"
+
 namespace image_formats {
 
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
+// Appends a byte as two hexadecimal digits.
 void PutHex(std::string& out, unsigned byte) {
   out.push_back(kDigits[(byte >> 4) & 0xF]);
   out.push_back(kDigits[byte & 0xF]);
 }
 
+// Whether name ends with extension, a lower-case text, in any mix of cases, after something.
 bool EndsWith(std::string_view name, std::string_view extension) {
-  if (name.size() <= extension.size()) return false;
-  std::string_view tail = name.substr(name.size() - extension.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != extension[i]) return false;
-  }
-  return true;
+  return name.size() > extension.size() && mcasm::SameWord(name.substr(name.size() - extension.size()), extension);
 }
 
 // Calls record(address, count) for each stretch of written bytes, cut into pieces of at most
@@ -29,13 +26,13 @@ bool EndsWith(std::string_view name, std::string_view extension) {
 template <typename Record>
 void ForEachStretch(const mcasm::Image& image, int size, Record record) {
   std::uint32_t address = 0;
-  while (address < 0x10000) {
+  while (address < mcasm::kMemorySize) {
     if (!image.written[address]) {
       ++address;
       continue;
     }
     std::uint32_t count = 0;
-    while (address + count < 0x10000 && image.written[address + count] && count < static_cast<std::uint32_t>(size)) {
+    while (address + count < mcasm::kMemorySize && image.written[address + count] && count < static_cast<std::uint32_t>(size)) {
       ++count;
     }
     record(address, count);
@@ -63,6 +60,7 @@ void SRecord(std::string& out, char type, std::uint32_t address, int address_byt
   out.push_back('\n');
 }
 
+// Appends one Intel HEX record of a type, its address, its data and its checksum.
 void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const std::uint8_t* data, std::size_t count) {
   unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
   out.push_back(':');
@@ -78,6 +76,7 @@ void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const s
   out.push_back('\n');
 }
 
+// The value of a hexadecimal digit, or -1.
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -98,6 +97,7 @@ bool HexBytes(std::string_view text, std::size_t pos, std::string& bytes) {
   return true;
 }
 
+// A problem with the line it is on.
 std::string AtLine(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
 // Puts a loaded byte into the image.
@@ -110,14 +110,29 @@ void Load(mcasm::Image& image, std::uint32_t address, std::uint8_t byte) {
   if (address + 1 > image.end) image.end = address + 1;
 }
 
+// The sum of a record's bytes, its checksum included.
+unsigned SumOf(const std::string& bytes) {
+  unsigned sum = 0;
+  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
+  return sum;
+}
+
+// Loads a record's data, its bytes from `from` up to the checksum, from address on; "" or what
+// is wrong.
+std::string LoadData(mcasm::Image& image, std::uint32_t address, const std::string& bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size() - 1; ++i) {
+    if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
+    Load(image, address++, static_cast<std::uint8_t>(bytes[i]));
+  }
+  return "";
+}
+
 // Reads one S-record; sets start for S9.
 std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start) {
   if (record.size() < 4 || record[0] != 'S' || !HexBytes(record, 2, bytes) || bytes.empty()) return "not an S-record";
   auto count = static_cast<unsigned char>(bytes[0]);
   if (count + 1u != bytes.size()) return "the record's length is not its count";
-  unsigned sum = 0;
-  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
-  if ((sum & 0xFF) != 0xFF) return "wrong checksum";
+  if ((SumOf(bytes) & 0xFF) != 0xFF) return "wrong checksum";
   auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
   char type = record[1];
   if (type == '0' || type == '5' || type == '6') return "";
@@ -129,31 +144,22 @@ std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Imag
       has_start = true;
       return "";
     }
-    for (std::size_t i = 3; i < bytes.size() - 1; ++i) {
-      if (address > 0xFFFF) return "the data run past $FFFF";
-      Load(image, address++, static_cast<std::uint8_t>(at(i)));
-    }
-    return "";
+    return LoadData(image, address, bytes, 3);
   }
   if (type == '2' || type == '3' || type == '7' || type == '8') return "addresses beyond 16 bits do not fit the MC6800";
   return "unknown record type S" + std::string(1, type);
 }
 
+// Reads one Intel HEX record; a start address or end-of-file record sets start, the latter ended.
 std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start, bool& ended) {
   if (record.size() < 11 || record[0] != ':' || !HexBytes(record, 1, bytes)) return "not an Intel HEX record";
   auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
   if (at(0) + 5 != bytes.size()) return "the record's length is not its count";
-  unsigned sum = 0;
-  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
-  if ((sum & 0xFF) != 0) return "wrong checksum";
+  if ((SumOf(bytes) & 0xFF) != 0) return "wrong checksum";
   std::uint32_t address = at(1) << 8 | at(2);
   switch (at(3)) {
     case 0:
-      for (std::size_t i = 4; i < bytes.size() - 1; ++i) {
-        if (address > 0xFFFF) return "the data run past $FFFF";
-        Load(image, address++, static_cast<std::uint8_t>(at(i)));
-      }
-      return "";
+      return LoadData(image, address, bytes, 4);
     case 1:
       ended = true;
       if (!has_start) image.start = static_cast<std::uint16_t>(address);
@@ -225,7 +231,7 @@ bool FormatOfName(std::string_view name, Format& format) {
 
 std::string WriteSRecords(const mcasm::Image& image, std::string_view module, int record_bytes) {
   std::string out;
-  out.reserve(0x10000 * 2 + 0x10000 / 4);
+  out.reserve(mcasm::kMemorySize * 2 + mcasm::kMemorySize / 4);
   SRecord(out, '0', 0, 2, reinterpret_cast<const std::uint8_t*>(module.data()), module.size());
   std::uint32_t records = 0;
   ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {
@@ -243,7 +249,7 @@ std::string WriteSRecords(const mcasm::Image& image, std::string_view module, in
 
 std::string WriteIntelHex(const mcasm::Image& image, int record_bytes) {
   std::string out;
-  out.reserve(0x10000 * 2 + 0x10000 / 4);
+  out.reserve(mcasm::kMemorySize * 2 + mcasm::kMemorySize / 4);
   ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {
     IntelRecord(out, 0, address, image.memory.data() + address, count);
   });
@@ -254,7 +260,7 @@ std::string WriteIntelHex(const mcasm::Image& image, int record_bytes) {
 std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill) {
   std::uint32_t low = mcasm::LowestWritten(image);
   std::string out;
-  if (low >= 0x10000) return out;
+  if (low >= mcasm::kMemorySize) return out;
   std::uint32_t high = 0xFFFF;
   while (!image.written[high]) --high;
   out.reserve(high - low + 1);
@@ -272,7 +278,7 @@ std::string ReadImage(std::string_view text, Format format, std::uint16_t origin
     return problem;
   }
   if (text.empty()) return "the file is empty";
-  if (origin + text.size() > 0x10000) return "the file does not fit in memory from its origin: it runs past $FFFF";
+  if (origin + text.size() > mcasm::kMemorySize) return "the file does not fit in memory from its origin: it runs past $FFFF";
   for (std::size_t i = 0; i < text.size(); ++i) Load(image, origin + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
   image.start = origin;
   return "";

@@ -19,7 +19,8 @@ enum class Mode : std::uint8_t {
   kExtended,   // a two-byte address
   kRelative,   // a signed one-byte offset from the next instruction's address
 };
-inline constexpr std::size_t kModeCount = 6;
+// The number of modes: Mode counts from 0 up to kRelative, the last.
+inline constexpr std::size_t kModeCount = static_cast<std::size_t>(Mode::kRelative) + 1;
 
 // A set of addressing modes, one bit per mode.
 class ModeSet {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "asm/expression.h"
+#include "asm/image.h"
 #include "asm/line_fields.h"
 
 namespace vornasm {
@@ -18,9 +19,34 @@ using mcasm::Mode;
 using mcasm::SameWord;
 
 constexpr std::size_t kCrasmLongestLabel = 36;
+// The longest run of characters in one fcc line of the Motorola export.
+constexpr std::size_t kLongestFccRun = 60;
 
+// The characters an fcc text may stand between, in the order they are tried.
+constexpr std::string_view kFccDelimiters = "/\"|!#%&:=";
+
+// The delimiter of an fcc text: the first of kFccDelimiters that the text does not hold (a
+// run is cut before it would hold them all).
+char FccDelimiter(std::string_view text) {
+  for (char candidate : kFccDelimiters) {
+    if (text.find(candidate) == std::string_view::npos) return candidate;
+  }
+  return kFccDelimiters.front();
+}
+
+// Whether c added to run would leave it no delimiter: c is the last of them that it lacks.
+bool TakesLastDelimiter(std::string_view run, char c) {
+  if (kFccDelimiters.find(c) == std::string_view::npos || run.find(c) != std::string_view::npos) return false;
+  for (char delimiter : kFccDelimiters) {
+    if (delimiter != c && run.find(delimiter) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// c in lower case.
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The name in lower case, as crasm compares names.
 std::string Folded(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = Lower(c);
@@ -112,6 +138,7 @@ struct Writer {
   [[nodiscard]] const char* Bytes() const { return Crasm() ? "db" : "fcb"; }
   [[nodiscard]] const char* Words() const { return Crasm() ? "dw" : "fdb"; }
 
+  // Writes one line, its fields apart by TABs, its comment as the flavour writes one.
   void Put(const OutLine& l) {
     out += l.label;
     if (!l.mnemonic.empty()) {
@@ -129,6 +156,7 @@ struct Writer {
     out += '\n';
   }
 
+  // Writes a comment line.
   void Comment(std::string_view text) {
     out += Crasm() ? ";" : "*";
     out += text;
@@ -207,6 +235,7 @@ struct Writer {
     return {std::move(label), Bytes(), bytes, "as bytes: " + what};
   }
 
+  // Whether c may stand inside a text of fcc (crasm: asc).
   static bool Printable(unsigned char c, bool crasm) {
     return c >= 0x20 && c < 0x7F && !(crasm && (c == '"' || c == '\\'));
   }
@@ -219,28 +248,20 @@ struct Writer {
       if (Crasm()) {
         lines.push_back({"", "asc", "\"" + run + "\"", ""});
       } else {
-        char delimiter = '/';
-        for (char candidate : std::string_view("/\"|!#%&:=")) {
-          if (run.find(candidate) == std::string::npos) {
-            delimiter = candidate;
-            break;
-          }
-        }
+        const char delimiter = FccDelimiter(run);
         lines.push_back({"", "fcc", delimiter + run + delimiter, ""});
       }
       run.clear();
     };
     for (char c : bytes) {
       auto byte = static_cast<unsigned char>(c);
-      if (Printable(byte, Crasm()) && !(!Crasm() && run.size() >= 60)) {
-        run += c;
-      } else if (Printable(byte, Crasm())) {
-        flush();
-        run += c;
-      } else {
+      if (!Printable(byte, Crasm())) {
         flush();
         lines.push_back({"", Bytes(), std::to_string(byte), ""});
+        continue;
       }
+      if (!Crasm() && (run.size() >= kLongestFccRun || TakesLastDelimiter(run, c))) flush();
+      run += c;
     }
     flush();
   }
@@ -363,6 +384,7 @@ struct Writer {
     for (const OutLine& l : lines) Put(l);
   }
 
+  // Exports one file's lines up to its end.
   void File(const mcasm::SourceFile& source) {
     Comment(" " + source.name);
     const std::vector<LineInfo>& infos = assembly.lines[static_cast<std::size_t>(file)];
@@ -379,11 +401,12 @@ struct Writer {
 std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                         const mcasm::Image& image, Export flavour) {
   Writer writer{files, assembly, image, flavour, Names(assembly.symbols, flavour), {}, 0, 0, {}};
-  if (flavour == Export::kCrasm) {
-    writer.out += "\tcpu\t6800\n\t* =\t$0100\n";
-  } else {
-    writer.out += "\torg\t$0100\n";
-  }
+  // The assembler's location counter starts at its default origin until an org moves it.
+  char origin[8];
+  std::snprintf(origin, sizeof origin, "$%04X", static_cast<unsigned>(mcasm::kDefaultOrigin));
+  writer.out += flavour == Export::kCrasm ? "\tcpu\t6800\n\t* =\t" : "\torg\t";
+  writer.out += origin;
+  writer.out += '\n';
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
     writer.File(files[static_cast<std::size_t>(writer.file)]);
   }

@@ -6,6 +6,7 @@ namespace vornasm {
 
 namespace {
 
+// The value of a hexadecimal digit, or 99 for a character that is none.
 int DigitOf(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -52,12 +53,26 @@ bool Is(std::string_view arg, std::string_view short_name, std::string_view long
   return arg == long_name || (arg.starts_with(long_name) && arg.size() > long_name.size() && arg[long_name.size()] == '=');
 }
 
+// The text between double quotes, for messages.
 std::string Quoted(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);
   quoted.append(1, '"').append(text).append(1, '"');
   return quoted;
 }
+
+// The options that name a file, short and long, and where each keeps its name.
+struct FileOption {
+  std::string_view short_name;
+  std::string_view long_name;
+  std::string Options::*file;
+};
+
+constexpr FileOption kFileOptions[] = {
+    {"-o", "--output", &Options::output},
+    {"-l", "--listing", &Options::listing},
+    {"-m", "--map", &Options::map},
+};
 
 // Reads one option with a value; returns a message when it is wrong.
 std::string ValuedOption(int argc, const char* const* argv, int& i, Options& options, bool& known) {
@@ -68,16 +83,16 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     if (!ValueOf(argc, argv, i, name, value)) return std::string(name) + " needs " + what;
     return "";
   };
+  for (const FileOption& option : kFileOptions) {
+    if (!Is(arg, option.short_name, option.long_name)) continue;
+    std::string problem = need(arg.starts_with("--") ? option.long_name : option.short_name, "a file name");
+    if (problem.empty()) options.*option.file = value;
+    return problem;
+  }
   std::string problem;
   unsigned number = 0;
-  if (Is(arg, "-o", "--output")) {
-    if (problem = need(arg.starts_with("--") ? "--output" : "-o", "a file name"); problem.empty()) options.output = value;
-  } else if (Is(arg, "-l", "--listing")) {
-    if (problem = need(arg.starts_with("--") ? "--listing" : "-l", "a file name"); problem.empty()) options.listing = value;
-  } else if (arg == "--source" || arg.starts_with("--source=")) {
+  if (arg == "--source" || arg.starts_with("--source=")) {
     if (problem = need("--source", "the VORN BASIC program"); problem.empty()) options.basic_source = value;
-  } else if (Is(arg, "-m", "--map")) {
-    if (problem = need(arg.starts_with("--") ? "--map" : "-m", "a file name"); problem.empty()) options.map = value;
   } else if (Is(arg, "-f", "--format")) {
     if (problem = need(arg.starts_with("--") ? "--format" : "-f", "srec, ihex or bin"); !problem.empty()) return problem;
     if (value == "srec") {

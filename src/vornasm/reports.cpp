@@ -14,6 +14,15 @@ using mcasm::SymbolKind;
 
 constexpr std::uint32_t kBytesPerRow = 4;
 
+// The listing's columns in front of the source: the address ("%04X  "), up to four bytes
+// ("12 34 56 78" and a blank), the cycles ("  %3u") and the line number ("  %5d  ").
+constexpr std::size_t kAddressWidth = 6;
+constexpr int kBytesWidth = 11;
+constexpr std::size_t kCyclesWidth = 5;
+constexpr std::size_t kLineWidth = 9;
+constexpr std::size_t kSourceColumn = kAddressWidth + kBytesWidth + kCyclesWidth + kLineWidth;
+
+// Appends printf-formatted text of up to 127 characters.
 void Append(std::string& out, const char* format, auto... values) {
   char text[128];
   int length = std::snprintf(text, sizeof text, format, values...);
@@ -24,10 +33,11 @@ void Append(std::string& out, const char* format, auto... values) {
 void PutBytes(std::string& out, const mcasm::Image& image, std::uint32_t address, std::uint32_t count) {
   std::string bytes;
   for (std::uint32_t i = 0; i < count; ++i) Append(bytes, i == 0 ? "%02X" : " %02X", image.memory[address + i]);
-  Append(out, "%-11s", bytes.c_str());
+  Append(out, "%-*s", kBytesWidth, bytes.c_str());
 }
 
-// The address column of a line: where it stands, or the value it defines.
+// Whether the address column shows where the line stands; else it shows the value the line
+// gives, or nothing.
 bool HasAddress(const LineInfo& info, bool has_label) {
   switch (info.kind) {
     case LineKind::kInstruction:
@@ -41,6 +51,8 @@ bool HasAddress(const LineInfo& info, bool has_label) {
   }
 }
 
+// One line of the listing: its address or value, its first bytes, cycles, number and text, then
+// a row for each further four bytes.
 void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info, int number, std::string_view text,
               bool has_label) {
   bool shows_bytes = info.kind == LineKind::kInstruction || info.kind == LineKind::kData;
@@ -50,13 +62,13 @@ void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info,
   } else if (info.kind == LineKind::kEqu || info.kind == LineKind::kOrg || (info.kind == LineKind::kEnd && info.has_value)) {
     Append(out, "%04X %c", info.value, info.kind == LineKind::kEqu ? '=' : ' ');
   } else {
-    out.append(6, ' ');
+    out.append(kAddressWidth, ' ');
   }
   PutBytes(out, image, info.address, first_row);
   if (info.kind == LineKind::kInstruction) {
     Append(out, "  %3u", static_cast<unsigned>(info.cycles));
   } else {
-    out.append(5, ' ');
+    out.append(kCyclesWidth, ' ');
   }
   Append(out, "  %5d  ", number);
   out.append(text);
@@ -69,8 +81,10 @@ void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info,
   }
 }
 
+// Whether the symbol is a label of vornc's run-time library.
 bool IsLibrary(const Symbol& symbol) { return symbol.kind == SymbolKind::kCode && symbol.name.starts_with("lib_"); }
 
+// What defined the symbol, as the map names it.
 const char* KindName(const Symbol& symbol) {
   if (IsLibrary(symbol)) return "library";
   switch (symbol.kind) {
@@ -83,6 +97,7 @@ const char* KindName(const Symbol& symbol) {
   }
 }
 
+// The width of the map's name column: the longest name, at least 4.
 std::size_t LongestName(const std::vector<Symbol>& symbols) {
   std::size_t longest = 4;
   for (const Symbol& symbol : symbols) longest = std::max(longest, symbol.name.size());
@@ -105,6 +120,7 @@ void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, c
   Append(out, ":%d\n", symbol.line);
 }
 
+// The symbols that a line defines, sorted by name.
 std::vector<Symbol> Defined(const mcasm::Assembly& assembly) {
   std::vector<Symbol> symbols;
   for (const Symbol& symbol : assembly.symbols.All()) {
@@ -122,8 +138,6 @@ std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcas
 
 std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
                          const mcasm::Image& image, const BasicListing& basic) {
-  // Where the source column begins: behind the address, bytes, cycles and line columns.
-  constexpr std::size_t kSourceColumn = 6 + 11 + 5 + 9;
   std::int64_t shown = 0;
   std::string out;
   for (std::size_t f = 0; f < files.size(); ++f) {

@@ -22,6 +22,7 @@ namespace vornasm {
 
 namespace {
 
+// Reports a bad command line; returns its exit status.
 int BadUse(const std::string& message) {
   std::fprintf(stderr, "vornasm: %s\nTry 'vornasm --help'.\n", message.c_str());
   return kStatusBadUse;

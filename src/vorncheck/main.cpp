@@ -8,6 +8,7 @@
 
 namespace {
 
+// Writes text to fd; what a failed write leaves is dropped, as nothing is left to tell it.
 void WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {

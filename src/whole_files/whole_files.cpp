@@ -14,6 +14,7 @@ namespace wholefiles {
 
 namespace {
 
+// Writes all the bytes to fd, again after an interruption; false when a write fails.
 bool WriteBytes(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -25,6 +26,7 @@ bool WriteBytes(int fd, const std::string& bytes) {
   return true;
 }
 
+// "cannot WHAT PATH: " and the reason in errno.
 std::string Failure(const std::string& what, const std::string& path) {
   return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
@@ -63,6 +65,7 @@ std::string WriteTemporary(PendingFile& file) {
   return ok ? "" : Failure("write", file.path);
 }
 
+// Removes the temporary files that are still there.
 void RemoveTemporaries(std::vector<PendingFile>& files) {
   for (PendingFile& file : files) {
     if (!file.temporary.empty()) ::unlink(file.temporary.c_str());

@@ -62,6 +62,9 @@ RunResult CompileSource(const std::string& source);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// The VORN BASIC programs (.bas) in dir, sorted by name.
+std::vector<std::filesystem::path> BasicFilesIn(const std::filesystem::path& dir);
+
 // The three prologue lines and the 29 library lines every complete output file has.
 std::string Prologue();
 std::string Library();

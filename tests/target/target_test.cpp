@@ -22,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BasicFilesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using vornsim_testing::RunVornsim;
@@ -80,15 +81,6 @@ std::string Compiled(const std::string& source) {
   std::string asm_text;
   EXPECT_TRUE(vornsim_testing::Compile(source, asm_text)) << source;
   return asm_text;
-}
-
-std::vector<fs::path> BasicFilesIn(const fs::path& dir) {
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".bas") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // Golden programs that do not run to their end under vornsim, and why; the bare processor

@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BasicFilesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using vornasm_testing::RunTool;
@@ -47,15 +48,6 @@ struct Program {
   std::string name;
   std::string text;  // the assembly text
 };
-
-std::vector<fs::path> BasicFilesIn(const fs::path& dir) {
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".bas") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // Assembles text in process; false with the first error's message.
 bool AssembleText(const std::string& text, mcasm::Image& image, std::string& message) {

@@ -219,6 +219,34 @@ TEST(VornasmCommandTest, TheMotorolaExportAssemblesToTheSameImage) {
   EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n'))) << "only the module name may differ";
 }
 
+// Texts go out as fcc runs of at most 60 printable characters, between the first delimiter
+// they do not hold (a run that would hold every one is cut before the last), and fcb for any
+// other byte; the export assembles again.
+TEST(VornasmCommandTest, TheMotorolaExportWritesTextsAsFccRunsAndBytes) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({"\tfcb\t'hello',7,'a/b',0",
+                                 "\tfcc\t/ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOP/",
+                                 "\tfcc\t'a/b\"c|d!e#f%g&h:i=j'", "\tend"}));
+  ToolRun run = RunVornasm({"--motorola", "prog.asm"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\torg\t$0100\n* prog.asm\n"
+            "\tfcc\t/hello/\n"
+            "\tfcb\t7\n"
+            "\tfcc\t\"a/b\"\n"
+            "\tfcb\t0\n"
+            "\tfcc\t/ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH/\n"
+            "\tfcc\t/IJKLMNOP/\n"
+            "\tfcc\t=a/b\"c|d!e#f%g&h:i=\n"
+            "\tfcc\t/=j/\n"
+            "\tend\n");
+  dir.Write("again.asm", run.out);
+  ToolRun again = RunVornasm({"-o", "again.bin", "again.asm"}, dir.Path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  ASSERT_EQ(RunVornasm({"-o", "prog.bin", "prog.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "again.bin"), ReadFile(dir.Path() / "prog.bin"));
+}
+
 TEST(VornasmCommandTest, TheCrasmExportRenamesOnlyWhatCrasmCannotTake) {
   TempDir dir;
   dir.Write("prog.asm", LfLines({"Loop\tnop", "loop\tnop", "a\tnop", ".local\tnop",

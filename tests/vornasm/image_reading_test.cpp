@@ -1,0 +1,56 @@
+// The image readers on records worked out by hand: what they load, and the records they refuse
+// with the line and the reason.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "asm/image.h"
+#include "image_formats/image_formats.h"
+
+namespace {
+
+using image_formats::Format;
+
+TEST(ImageReadingTest, LoadsTheDataAndTheStartOfEachFormat) {
+  struct Case {
+    Format format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Format::kSRecords, "S1050100ABCD81\nS9030102F9\n"},
+      {Format::kIntelHex, ":02010000ABCD85\r\n:00010201FC\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto image = std::make_unique<mcasm::Image>();
+    ASSERT_EQ(image_formats::ReadImage(c.text, c.format, 0, *image), "");
+    EXPECT_EQ(image->memory[0x0100], 0xAB);
+    EXPECT_EQ(image->memory[0x0101], 0xCD);
+    EXPECT_TRUE(image->written[0x0100] && image->written[0x0101]);
+    EXPECT_FALSE(image->written[0x00FF] || image->written[0x0102]);
+    EXPECT_EQ(image->start, 0x0102);
+    EXPECT_EQ(image->end, 0x0102u);
+  }
+}
+
+TEST(ImageReadingTest, RefusesWrongChecksumsAndDataPastTheTop) {
+  struct Case {
+    Format format;
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {Format::kSRecords, "S1050100ABCD82\n", "line 1: wrong checksum"},
+      {Format::kSRecords, "S9030000FC\nS105FFFF0102F9\n", "line 2: the data run past $FFFF"},
+      {Format::kIntelHex, ":02010000ABCD86\n:00000001FF\n", "line 1: wrong checksum"},
+      {Format::kIntelHex, ":02FFFF000102FD\n:00000001FF\n", "line 1: the data run past $FFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto image = std::make_unique<mcasm::Image>();
+    EXPECT_EQ(image_formats::ReadImage(c.text, c.format, 0, *image), c.problem);
+  }
+}
+
+}  // namespace
