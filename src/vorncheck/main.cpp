@@ -1,4 +1,5 @@
 // vorncheck: says what vornc does with each line of a VORN BASIC program.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -8,11 +9,13 @@
 
 namespace {
 
-// Writes text to fd; what a failed write leaves is dropped, as nothing is left to tell it.
+// Writes text to fd, again after an interruption; what a failed write leaves is dropped, as
+// nothing is left to tell it.
 void WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }
