@@ -69,7 +69,7 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
     if (stop == 0) {
       EXPECT_EQ(first, std::string::npos) << out;
       EXPECT_TRUE(written) << err;
-      EXPECT_EQ(agreement::WithoutComments(annotated), vornc.output);
+      EXPECT_TRUE(agreement::IsOutputWithComments(annotated, vornc.output)) << annotated;
       // The comments change nothing for the assembler: the same bytes, or the same refusal.
       EXPECT_TRUE(AssembleTheSame(vornc.output, annotated, assembled));
       ++complete;

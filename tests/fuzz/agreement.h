@@ -1,5 +1,5 @@
 // What vorncheck and vornc must agree on, for the agreement test and the checker's fuzz target:
-// the line of vornc's undefined-variable stop, the annotated output without its comments, and
+// the line of vornc's undefined-variable stop, the annotated output as vornc's with comments, and
 // the assembler's bytes for both.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
@@ -27,24 +28,36 @@ inline std::int64_t StopLine(const in_process::Run& run) {
   return line;
 }
 
-// The annotated output without the comment lines vorncheck put in front of the source lines
-// ("* 1: ...", "* 2: ...", in order).
-inline std::string WithoutComments(const std::string& annotated) {
-  std::string plain;
-  std::int64_t next = 1;
-  std::size_t at = 0;
-  while (at < annotated.size()) {
-    std::size_t end = annotated.find("\r\n", at);
-    end = end == std::string::npos ? annotated.size() : end + 2;
-    const std::string_view line = std::string_view(annotated).substr(at, end - at);
-    if (line.starts_with("* " + std::to_string(next) + ": ")) {
-      ++next;
-    } else {
-      plain += line;
-    }
+// The lines of text, each with its CR LF.
+inline std::vector<std::string_view> CrLfLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    end = end == std::string_view::npos ? text.size() : end + 2;
+    lines.push_back(text.substr(at, end - at));
     at = end;
   }
-  return plain;
+  return lines;
+}
+
+// Whether annotated is output with the comment lines vorncheck puts in front of the source
+// lines ("* 1: ...", "* 2: ...", in order) and nothing else. vornc's output may hold a line
+// that reads like such a comment (a declared name "* 2: x"), so a line is taken for one of
+// output's first, and for a comment only when it is not the next line of output.
+inline bool IsOutputWithComments(std::string_view annotated, std::string_view output) {
+  const std::vector<std::string_view> plain = CrLfLines(output);
+  std::size_t next_plain = 0;
+  std::int64_t next_comment = 1;
+  for (const std::string_view line : CrLfLines(annotated)) {
+    if (next_plain < plain.size() && line == plain[next_plain]) {
+      ++next_plain;
+    } else if (line.starts_with("* " + std::to_string(next_comment) + ": ")) {
+      ++next_comment;
+    } else {
+      return false;
+    }
+  }
+  return next_plain == plain.size();
 }
 
 // "" when vornasm's assembler gives the same bytes for both texts, or refuses both with the

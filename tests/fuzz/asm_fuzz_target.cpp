@@ -36,6 +36,8 @@ std::vector<mcasm::SourceFile> FilesOf(std::string_view text) {
     if (next == std::string_view::npos || files.size() == 4) break;
     at = next + 2;
   }
+  // A single file goes nameless, as vornsim's does: its messages name lines alone.
+  if (files.size() == 1) files.front().name.clear();
   return files;
 }
 
@@ -82,12 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mcasm::AsmError error;
     if (mcasm::Assemble(files.front().lines, *single_image, error) != ok) Fail("the single-file entry disagrees");
     if (ok && !SameImage(*image, *single_image)) Fail("the single-file entry gave another image");
-    // The single file has no name: its messages name the lines alone.
-    std::string message = assembly->errors.empty() ? "" : assembly->errors.front().message;
-    for (std::size_t at = 0; (at = message.find(files.front().name + ":", at)) != std::string::npos;) {
-      message.replace(at, files.front().name.size() + 1, "line ");
-    }
-    if (!ok && (error.message != message || error.line != assembly->errors.front().line)) {
+    if (!ok && (error.message != assembly->errors.front().message || error.line != assembly->errors.front().line)) {
       Fail("the single-file entry gave another first error");
     }
   }

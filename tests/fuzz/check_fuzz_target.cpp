@@ -34,6 +34,10 @@ const fs::path& Folder() {
   static const fs::path folder = [] {
     std::string name = (fs::temp_directory_path() / "check_fuzz-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) Fail("no temporary folder", "");
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Folder(), ignored);
+    });
     return fs::path(name);
   }();
   return folder;
@@ -94,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!fs::exists(annotated)) Fail("no annotated file of a complete compile", json_err);
   const std::string with_comments = ReadAll(annotated);
-  if (agreement::WithoutComments(with_comments) != vornc.output) Fail("the annotated file is not vornc's output", "");
+  if (!agreement::IsOutputWithComments(with_comments, vornc.output)) Fail("the annotated file is not vornc's output", "");
   bool assembled = false;
   if (const std::string problem = agreement::AssembleTheSame(vornc.output, with_comments, assembled); !problem.empty()) {
     Fail(problem, "");
