@@ -2,8 +2,9 @@
 // feed starts the next file), through both passes, then the listing, the symbol map and both
 // exports of what assembles. Every error must name a file and a line that exist; the run that
 // notes each byte's line and the one that does not must agree; a program that assembles must
-// assemble again from its Motorola export to the same image and start, and the single-file
-// entry that vornsim uses must agree with the general one. Anything else aborts.
+// assemble again from its Motorola export to the same image, start, instructions and names,
+// and the single-file entry that vornsim uses must agree with the general one. Anything else
+// aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -104,5 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          again->errors.front().message);
   }
   if (!SameImage(*image, *again_image)) Fail("the Motorola export assembles to another image");
+  // The Motorola export keeps every name and the instructions as instructions.
+  if (image->instruction_start != again_image->instruction_start) Fail("the Motorola export moved an instruction");
+  for (const mcasm::Symbol& symbol : assembly->symbols.All()) {
+    const mcasm::Symbol* same = again->symbols.Find(symbol.name);
+    if (same == nullptr || same->value != symbol.value) Fail("the Motorola export lost the value of " + std::string(symbol.name));
+  }
   return 0;
 }
