@@ -159,6 +159,8 @@ struct Assembler {
         return Fail("the number " + Quoted(value.culprit) + " is too large");
       case ExpressionError::kDivisionByZero:
         return Fail("division by zero in " + Quoted(operand));
+      case ExpressionError::kTooDeep:
+        return Fail("the operand nests parentheses more than " + std::to_string(kDeepestNesting) + " deep");
     }
     return false;
   }

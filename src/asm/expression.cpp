@@ -25,6 +25,7 @@ struct Reader {
   ExpressionValue result;
   std::size_t pos = 0;
   std::string_view undefined;  // the first label that no line defines
+  int depth = 0;               // the parentheses open around pos
 
   bool Fail(ExpressionError error, std::string_view culprit = {}) {
     if (result.error == ExpressionError::kNone) {
@@ -91,10 +92,12 @@ struct Reader {
   }
 
   bool Parenthesised(std::int64_t& value) {
+    if (++depth > kDeepestNesting) return Fail(ExpressionError::kTooDeep);
     ++pos;
     if (!Sum(value)) return false;
     if (!At(')')) return Fail(ExpressionError::kUnreadable);
     ++pos;
+    --depth;
     return true;
   }
 
@@ -120,10 +123,18 @@ struct Reader {
     return Label(value);
   }
 
+  // The minus signs are counted rather than recursed into, so that any number of them reads.
   bool Unary(std::int64_t& value) {
-    if (!At('-')) return Primary(value);
-    ++pos;
-    return Unary(value) && Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value));
+    std::size_t minus = 0;
+    while (At('-')) {
+      ++pos;
+      ++minus;
+    }
+    if (!Primary(value)) return false;
+    for (; minus > 0; --minus) {
+      if (!Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value))) return false;
+    }
+    return true;
   }
 
   bool Term(std::int64_t& value) {

@@ -256,6 +256,11 @@ const ErrorCase kErrorCases[] = {
     {{"\trmb\t$10001", "\tend"}, 1, "the value 65537 does not fit in a count of bytes (0 to 65536)"},
     {{"\tldx\t#1/0", "\tend"}, 1, "division by zero in \"#1/0\""},
     {{"\tldx\t#(1", "\tend"}, 1, "cannot read the operand \"#(1\""},
+    // The reader recursed once for each parenthesis: a long enough run of them ended the stack.
+    {{"\tldx\t#" + std::string(65, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
+     "the operand nests parentheses more than 64 deep"},
+    {{"\tldaa\t#hi(" + std::string(64, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
+     "the operand nests parentheses more than 64 deep"},
     {{"\tldx\t# 1", "\tend"}, 1, "cannot read the operand \"# 1\""},
     {{"\tfcc\t/abc", "\tend"}, 1, "the text is not closed"},
     // vornc's data line keeps its name, whatever it begins with: this is no comment.
@@ -294,6 +299,10 @@ const ProgramCase kProgramCases[] = {
      {0x03, 0x00, 0x03, 0x00, 0x20, 0xFE}},
     {"labels are case-sensitive, mnemonics are not",
      {"Start\tNOP", "start\tnop", "\tJMP\tstart", "\tEnd"}, 0x0100, {0x01, 0x01, 0x7E, 0x01, 0x01}},
+    {"parentheses nest 64 deep; minus signs come in any number (an odd count negates)",
+     {"\tldaa\t#" + std::string(64, '(') + "2" + std::string(64, ')'), "\tldab\t#" + std::string(100001, '-') + "1",
+      "\tend"},
+     0x0100, {0x86, 0x02, 0xC6, 0xFF}},
 };
 
 TEST(AssemblerTest, DirectivesAndTheLocationCounter) {
