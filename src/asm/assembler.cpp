@@ -482,7 +482,8 @@ struct Assembler {
     }
     for (std::uint32_t i = 0; i < size; ++i) {
       if (image.written[address + i]) {  // another line's byte: Put reports it
-        for (; i < size; ++i) Put(kept[kept_next++]);
+        // All of the line's bytes, from its first: Put moves the location counter over each.
+        for (std::uint32_t j = 0; j < size; ++j) Put(kept[kept_next++]);
         return;
       }
     }

@@ -255,6 +255,10 @@ const ErrorCase kErrorCases[] = {
     {{"\torg\tlater", "later", "\tend"}, 1, "the operand of org uses a label that is defined only further down"},
     {{"\trmb\t$10001", "\tend"}, 1, "the value 65537 does not fit in a count of bytes (0 to 65536)"},
     {{"\tldx\t#1/0", "\tend"}, 1, "division by zero in \"#1/0\""},
+    // A settled line whose second byte, not its first, lands on another line's: its bytes from
+    // the second on were put from the line's start, one too few, and nothing was reported.
+    {{"\torg\t$0501", "\tint\t$38", "\torg\t$0500", "\tint\t$38", "\tend"}, 4,
+     "$0501 already holds a byte from line 2"},
     {{"\tldx\t#(1", "\tend"}, 1, "cannot read the operand \"#(1\""},
     // The reader recursed once for each parenthesis: a long enough run of them ended the stack.
     {{"\tldx\t#" + std::string(65, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
