@@ -1,10 +1,11 @@
 // libFuzzer target for the assembler: arbitrary bytes as one or more assembly files (a form
 // feed starts the next file), through both passes, then the listing, the symbol map and both
 // exports of what assembles. Every error must name a file and a line that exist; the run that
-// notes each byte's line and the one that does not must agree; a program that assembles must
-// assemble again from its Motorola export to the same image, start, instructions and names,
-// and the single-file entry that vornsim uses must agree with the general one. Anything else
-// aborts.
+// keeps every line's details and notes each byte's line and the one that does neither (where
+// the first pass settles lines) must agree on the outcome, the first error's place and the
+// image; a program that assembles must assemble again from its Motorola export to the same
+// image, start, instructions and names, and the single-file entry that vornsim uses must agree
+// with the general one. Anything else aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -73,12 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ok && assembly->errors.empty()) Fail("a failed assembly without an error");
   if (ok && !assembly->errors.empty()) Fail("an assembly with errors that succeeded");
 
-  // vornasm assembles without the line of each byte first.
-  options.record_sources = false;
+  // vornasm assembles without the line of each byte first, and without a listing or an export
+  // the first pass settles the lines it can: the same outcome, the same errors' places, the
+  // same image.
+  mcasm::AssemblyOptions quick_options = options;
+  quick_options.record_sources = false;
+  quick_options.keep_lines = false;
   auto quick_image = std::make_unique<mcasm::Image>();
   auto quick = std::make_unique<mcasm::Assembly>();
-  if (mcasm::Assemble(files, options, *quick_image, *quick) != ok) Fail("record_sources changed the outcome");
-  if (ok && !SameImage(*image, *quick_image)) Fail("record_sources changed the image");
+  if (mcasm::Assemble(files, quick_options, *quick_image, *quick) != ok) Fail("settling lines changed the outcome");
+  if (ok && (!SameImage(*image, *quick_image) || image->instruction_start != quick_image->instruction_start)) {
+    Fail("settling lines changed the image");
+  }
+  // Behind a line that failed, the passes may disagree on addresses, which a settled line does
+  // not see again: the later errors may differ, the first may not.
+  if (!ok && (quick->errors.front().file != assembly->errors.front().file ||
+              quick->errors.front().line != assembly->errors.front().line)) {
+    Fail("settling lines moved the first error");
+  }
 
   if (files.size() == 1) {
     auto single_image = std::make_unique<mcasm::Image>();
