@@ -29,19 +29,27 @@ namespace fs = std::filesystem;
   std::abort();
 }
 
-// A folder of this process's own for the source and the annotated file.
-const fs::path& Folder() {
-  static const fs::path folder = [] {
+// A folder of the run's own for the source and the annotated file, removed with it (libFuzzer
+// ends a process without running what atexit registered).
+class Folder {
+ public:
+  Folder() {
     std::string name = (fs::temp_directory_path() / "check_fuzz-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) Fail("no temporary folder", "");
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Folder(), ignored);
-    });
-    return fs::path(name);
-  }();
-  return folder;
-}
+    path_ = name;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  [[nodiscard]] const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t stop = agreement::StopLine(vornc);
   if (stop < 0) Fail("vornc's console names no stop line", vornc.console);
 
-  const fs::path program = Folder() / "prog.bas";
-  const fs::path annotated = Folder() / "prog.asm";
+  const Folder folder;
+  const fs::path program = folder.Path() / "prog.bas";
+  const fs::path annotated = folder.Path() / "prog.asm";
   {
     std::ofstream out(program, std::ios::binary | std::ios::trunc);
     out.write(source.data(), static_cast<std::streamsize>(source.size()));
     if (!out) Fail("cannot write the source", "");
   }
-  fs::remove(annotated);
 
   std::string text_out;
   std::string text_err;
