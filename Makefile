@@ -1,7 +1,7 @@
 # A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
 # AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, builds and
-# checks the Debian package, and fuzzes for a minute (`make fuzz-smoke`). `make install
+# checks the Debian package, and fuzzes for two minutes (`make fuzz-smoke`). `make install
 # PREFIX=...` installs, `make deb` packages.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -47,18 +47,32 @@ bench:
 	$(BUILD)-bench/bin/micro_bench
 	$(BUILD)-bench/bin/cpu_bench
 
-# Builds the libFuzzer target with clang++ and fuzzes for FUZZ_SECONDS from the seed corpus;
-# what it finds is left in $(BUILD)-fuzz/artifacts/. Longer runs: see tests/fuzz/README.md.
+# Builds the libFuzzer targets with clang++ and fuzzes the compiler for FUZZ_SECONDS from its
+# seed corpus, then the assembler, the image files, vorncheck and the simulator for
+# TOOL_FUZZ_SECONDS each from theirs; what they find is left in $(BUILD)-fuzz/artifacts/.
+# Longer runs: see tests/fuzz/README.md.
 FUZZ_SECONDS ?= 60
+TOOL_FUZZ_SECONDS ?= 15
+TOOL_FUZZ_TARGETS := asm:corpus-asm:asm.dict image:corpus-image:image.dict check:corpus:vornc.dict sim:corpus-sim:
 fuzz-smoke:
 	$(CMAKE) -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON -DVORNC_FUZZ=ON >/dev/null
-	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target vornc_fuzz
+	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target vornc_fuzz asm_fuzz image_fuzz check_fuzz sim_fuzz
 	rm -rf $(BUILD)-fuzz/smoke-corpus && mkdir -p $(BUILD)-fuzz/smoke-corpus $(BUILD)-fuzz/artifacts
 	$(BUILD)-fuzz/bin/vornc_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 \
 	  -dict=tests/fuzz/vornc.dict -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \
 	  $(BUILD)-fuzz/smoke-corpus tests/fuzz/corpus >$(BUILD)-fuzz/smoke.log 2>&1 \
 	  || { tail -n 60 $(BUILD)-fuzz/smoke.log; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/smoke.log
+	@for entry in $(TOOL_FUZZ_TARGETS); do \
+	  name=$${entry%%:*}; rest=$${entry#*:}; seeds=$${rest%%:*}; dict=$${rest#*:}; \
+	  rm -rf $(BUILD)-fuzz/smoke-$$name && mkdir -p $(BUILD)-fuzz/smoke-$$name; \
+	  echo "$${name}_fuzz:"; \
+	  $(BUILD)-fuzz/bin/$${name}_fuzz -max_total_time=$(TOOL_FUZZ_SECONDS) -timeout=10 -max_len=4096 \
+	    $${dict:+-dict=tests/fuzz/$$dict} -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \
+	    $(BUILD)-fuzz/smoke-$$name tests/fuzz/$$seeds >$(BUILD)-fuzz/smoke-$$name.log 2>&1 \
+	    || { tail -n 60 $(BUILD)-fuzz/smoke-$$name.log; exit 1; }; \
+	  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/smoke-$$name.log; \
+	done
 
 # The same for vornls: the client's byte stream through the framing and the server, from the
 # seed sessions in tests/fuzz/lsp_corpus (not part of `make test`).

@@ -168,6 +168,8 @@ struct Assembler {
         return Fail("the number " + Quoted(value.culprit) + " is too large");
       case ExpressionError::kDivisionByZero:
         return Fail("division by zero in " + Quoted(operand));
+      case ExpressionError::kTooDeep:
+        return Fail("the operand nests parentheses more than " + std::to_string(kDeepestNesting) + " deep");
     }
     return false;
   }
@@ -505,7 +507,8 @@ struct Assembler {
     }
     for (std::uint32_t i = 0; i < size; ++i) {
       if (image.written[address + i]) {  // another line's byte: Put reports it
-        for (; i < size; ++i) Put(kept[kept_next++]);
+        // All of the line's bytes, from its first: Put moves the location counter over each.
+        for (std::uint32_t j = 0; j < size; ++j) Put(kept[kept_next++]);
         return;
       }
     }

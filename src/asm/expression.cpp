@@ -26,6 +26,7 @@ struct Reader {
   ExpressionValue result;
   std::size_t pos = 0;
   std::string_view undefined;  // the first label that no line defines
+  int depth = 0;               // the parentheses open around pos
 
   // Keeps the first error of the reading; returns false.
   bool Fail(ExpressionError error, std::string_view culprit = {}) {
@@ -95,10 +96,12 @@ struct Reader {
 
   // "(" expression ")"; pos stands on the opening parenthesis.
   bool Parenthesised(std::int64_t& value) {
+    if (++depth > kDeepestNesting) return Fail(ExpressionError::kTooDeep);
     ++pos;
     if (!Sum(value)) return false;
     if (!At(')')) return Fail(ExpressionError::kUnreadable);
     ++pos;
+    --depth;
     return true;
   }
 
@@ -125,11 +128,18 @@ struct Reader {
     return Label(value);
   }
 
-  // A primary behind any number of minus signs.
+  // The minus signs are counted rather than recursed into, so that any number of them reads.
   bool Unary(std::int64_t& value) {
-    if (!At('-')) return Primary(value);
-    ++pos;
-    return Unary(value) && Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value));
+    std::size_t minus = 0;
+    while (At('-')) {
+      ++pos;
+      ++minus;
+    }
+    if (!Primary(value)) return false;
+    for (; minus > 0; --minus) {
+      if (!Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value))) return false;
+    }
+    return true;
   }
 
   // Unaries joined by "*" and "/", from the left.

@@ -15,7 +15,13 @@ enum class ExpressionError : std::uint8_t {
   kUndefinedLabel,  // a label that no line defines
   kTooLarge,        // a number, or a value on the way, far beyond 16 bits
   kDivisionByZero,  // a known divisor of zero
+  kTooDeep,         // parentheses nested more than kDeepestNesting deep
 };
+
+// The deepest that parentheses may nest in an expression: far more than any program needs,
+// and a bound on the reader's recursion, which an operand of a million "(" would otherwise
+// take past the end of the stack.
+constexpr int kDeepestNesting = 64;
 
 struct ExpressionValue {
   ExpressionError error = ExpressionError::kNone;
@@ -33,7 +39,8 @@ struct ExpressionValue {
 //           | "hi(" expression ")" | "lo(" expression ")"
 // A number is decimal (leading zeros allowed and meaningless: 010 is ten), "$" and hexadecimal
 // digits, or "%" and binary digits. "/" divides towards zero. hi and lo give bits 15-8 and
-// 7-0 of their value. No blank may stand inside an expression.
+// 7-0 of their value. No blank may stand inside an expression. Parentheses (hi and lo's among
+// them) nest at most kDeepestNesting deep; leading minus signs may come in any number.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here);
 
 }  // namespace mcasm

@@ -232,6 +232,8 @@ bool FormatOfName(std::string_view name, Format& format) {
 std::string WriteSRecords(const mcasm::Image& image, std::string_view module, int record_bytes) {
   std::string out;
   out.reserve(mcasm::kMemorySize * 2 + mcasm::kMemorySize / 4);
+  // The header holds as much of the module name as one record takes (a file name may be longer).
+  module = module.substr(0, kMaxSRecordBytes);
   SRecord(out, '0', 0, 2, reinterpret_cast<const std::uint8_t*>(module.data()), module.size());
   std::uint32_t records = 0;
   ForEachStretch(image, record_bytes, [&](std::uint32_t address, std::uint32_t count) {

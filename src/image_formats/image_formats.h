@@ -22,7 +22,7 @@ constexpr int kDefaultRecordBytes = 32;
 // and .ihx for Intel HEX, .bin for binary; false for any other.
 bool FormatOfName(std::string_view name, Format& format);
 
-// The S-records of the written bytes: an S0 header holding module, S1 records of at most
+// The S-records of the written bytes: an S0 header holding module (its first 252 bytes), S1 records of at most
 // record_bytes data bytes each (a record never spans a gap), an S5 record counting the S1
 // records (S6 beyond 65535) and an S9 record holding image.start. Lines end with LF.
 std::string WriteSRecords(const mcasm::Image& image, std::string_view module, int record_bytes);

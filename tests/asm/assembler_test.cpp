@@ -255,7 +255,16 @@ const ErrorCase kErrorCases[] = {
     {{"\torg\tlater", "later", "\tend"}, 1, "the operand of org uses a label that is defined only further down"},
     {{"\trmb\t$10001", "\tend"}, 1, "the value 65537 does not fit in a count of bytes (0 to 65536)"},
     {{"\tldx\t#1/0", "\tend"}, 1, "division by zero in \"#1/0\""},
+    // A settled line whose second byte, not its first, lands on another line's: its bytes from
+    // the second on were put from the line's start, one too few, and nothing was reported.
+    {{"\torg\t$0501", "\tint\t$38", "\torg\t$0500", "\tint\t$38", "\tend"}, 4,
+     "$0501 already holds a byte from line 2"},
     {{"\tldx\t#(1", "\tend"}, 1, "cannot read the operand \"#(1\""},
+    // The reader recursed once for each parenthesis: a long enough run of them ended the stack.
+    {{"\tldx\t#" + std::string(65, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
+     "the operand nests parentheses more than 64 deep"},
+    {{"\tldaa\t#hi(" + std::string(64, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
+     "the operand nests parentheses more than 64 deep"},
     {{"\tldx\t# 1", "\tend"}, 1, "cannot read the operand \"# 1\""},
     {{"\tfcc\t/abc", "\tend"}, 1, "the text is not closed"},
     // vornc's data line keeps its name, whatever it begins with: this is no comment.
@@ -294,6 +303,10 @@ const ProgramCase kProgramCases[] = {
      {0x03, 0x00, 0x03, 0x00, 0x20, 0xFE}},
     {"labels are case-sensitive, mnemonics are not",
      {"Start\tNOP", "start\tnop", "\tJMP\tstart", "\tEnd"}, 0x0100, {0x01, 0x01, 0x7E, 0x01, 0x01}},
+    {"parentheses nest 64 deep; minus signs come in any number (an odd count negates)",
+     {"\tldaa\t#" + std::string(64, '(') + "2" + std::string(64, ')'), "\tldab\t#" + std::string(100001, '-') + "1",
+      "\tend"},
+     0x0100, {0x86, 0x02, 0xC6, 0xFF}},
 };
 
 TEST(AssemblerTest, DirectivesAndTheLocationCounter) {

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/assembler.h"
-#include "asm/source_lines.h"
+#include "agreement.h"
 #include "check/checker.h"
 #include "check/vorncheck.h"
 #include "in_process.h"
@@ -22,55 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The line of vornc's undefined-variable stop, from its console; 0 for a complete run.
-std::int64_t StopLine(const in_process::Run& run) {
-  if (!run.ended_early) return 0;
-  const std::size_t at = run.console.rfind(" at line ");
-  if (at == std::string::npos) return -1;
-  return std::stoll(run.console.substr(at + 9));
-}
-
-// The annotated output without the comment lines vorncheck put in front of the source lines
-// ("* 1: ...", "* 2: ...", in order).
-std::string WithoutComments(const std::string& annotated) {
-  std::string plain;
-  std::int64_t next = 1;
-  std::size_t at = 0;
-  while (at < annotated.size()) {
-    std::size_t end = annotated.find("\r\n", at);
-    end = end == std::string::npos ? annotated.size() : end + 2;
-    const std::string line = annotated.substr(at, end - at);
-    if (line.starts_with("* " + std::to_string(next) + ": ")) {
-      ++next;
-    } else {
-      plain += line;
-    }
-    at = end;
-  }
-  return plain;
-}
-
 // Whether vornasm's assembler gives the same bytes for both texts, or refuses both.
 testing::AssertionResult AssembleTheSame(const std::string& plain, const std::string& annotated, int& assembled) {
-  auto plain_image = std::make_unique<mcasm::Image>();
-  auto annotated_image = std::make_unique<mcasm::Image>();
-  mcasm::AsmError plain_error;
-  mcasm::AsmError annotated_error;
-  const bool plain_ok = mcasm::Assemble(mcasm::SplitLines(plain), *plain_image, plain_error);
-  const bool annotated_ok = mcasm::Assemble(mcasm::SplitLines(annotated), *annotated_image, annotated_error);
-  // The comment lines move the line numbers that a message may name.
-  const auto without_digits = [](std::string text) {
-    std::erase_if(text, [](char c) { return c >= '0' && c <= '9'; });
-    return text;
-  };
-  if (plain_ok != annotated_ok || without_digits(plain_error.message) != without_digits(annotated_error.message)) {
-    return testing::AssertionFailure() << "vornc's output: " << (plain_ok ? "assembles" : plain_error.message)
-                                       << "; annotated: " << (annotated_ok ? "assembles" : annotated_error.message);
-  }
-  if (plain_image->memory != annotated_image->memory || plain_image->written != annotated_image->written) {
-    return testing::AssertionFailure() << "other bytes";
-  }
-  assembled += plain_ok ? 1 : 0;
+  bool ok = false;
+  const std::string problem = agreement::AssembleTheSame(plain, annotated, ok);
+  if (!problem.empty()) return testing::AssertionFailure() << problem;
+  assembled += ok ? 1 : 0;
   return testing::AssertionSuccess();
 }
 
@@ -95,7 +51,7 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
   for (const std::string& source : Sources()) {
     SCOPED_TRACE(testing::PrintToString(source.substr(0, 300)));
     const in_process::Run vornc = in_process::Compile(source);
-    const std::int64_t stop = StopLine(vornc);
+    const std::int64_t stop = agreement::StopLine(vornc);
     ASSERT_GE(stop, 0) << vornc.console;
 
     dir.Write("prog.bas", source);
@@ -113,7 +69,7 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
     if (stop == 0) {
       EXPECT_EQ(first, std::string::npos) << out;
       EXPECT_TRUE(written) << err;
-      EXPECT_EQ(WithoutComments(annotated), vornc.output);
+      EXPECT_TRUE(agreement::IsOutputWithComments(annotated, vornc.output)) << annotated;
       // The comments change nothing for the assembler: the same bytes, or the same refusal.
       EXPECT_TRUE(AssembleTheSame(vornc.output, annotated, assembled));
       ++complete;

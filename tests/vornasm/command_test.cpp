@@ -71,6 +71,20 @@ TEST(VornasmCommandTest, WritesEachFormatByteForByte) {
   }
 }
 
+// A module name longer than an S0 record holds is cut to its first 252 bytes; the count byte
+// wrapped before, and no reader took the header.
+TEST(VornasmCommandTest, ALongModuleNameIsCutToWhatTheHeaderHolds) {
+  TempDir dir;
+  const std::string name(253, 'm');
+  dir.Write(name, kSmall);
+  ToolRun run = RunVornasm({"-o", "prog.s19", name}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string hex;
+  for (int i = 0; i < 252; ++i) hex += "6D";
+  // Count $FF (252 bytes, the address and the checksum); 255 + 252 * $6D = $6C4B, so $B4.
+  EXPECT_EQ(ReadFile(dir.Path() / "prog.s19").substr(0, 8 + 504 + 3), "S0FF0000" + hex + "B4\n");
+}
+
 TEST(VornasmCommandTest, ListingAndSymbolMap) {
   TempDir dir;
   dir.Write("prog.asm", LfLines({"* a small program", "out\tequ\t$80", "\torg\t$0200", "start\tldaa\t#'A'",

@@ -1,0 +1,5 @@
+        org     $1000
+        ldx     #greeting
+        jsr     puts
+        int     $38
+        end
