@@ -2,37 +2,11 @@
 
 #include <string_view>
 
+#include "asm/command_numbers.h"
+
 namespace vornasm {
 
 namespace {
-
-// The value of a hexadecimal digit, or 99 for a character that is none.
-int DigitOf(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
-// Reads a number up to limit: "$" or "0x" and hexadecimal digits, or decimal digits.
-bool ReadNumber(std::string_view text, unsigned limit, unsigned& value) {
-  unsigned base = 10;
-  if (text.starts_with("$")) {
-    text.remove_prefix(1);
-    base = 16;
-  } else if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  if (text.empty() || text.size() > 8) return false;
-  value = 0;
-  for (char c : text) {
-    auto digit = static_cast<unsigned>(DigitOf(c));
-    if (digit >= base) return false;
-    value = value * base + digit;
-  }
-  return value <= limit;
-}
 
 // Reads the value of the option at argv[i], given as "NAME VALUE" or, for a long name,
 // "NAME=VALUE"; false when there is none.
@@ -106,21 +80,21 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     }
   } else if (Is(arg, "", "--record-bytes")) {
     if (problem = need("--record-bytes", "a number"); !problem.empty()) return problem;
-    if (!ReadNumber(value, image_formats::kMaxIntelHexBytes, number) || number == 0) {
+    if (!mcasm::ReadCommandNumber(value, image_formats::kMaxIntelHexBytes, number) || number == 0) {
       return "--record-bytes needs a number from 1 to 255, not " + Quoted(value);
     }
     options.record_bytes = static_cast<int>(number);
   } else if (Is(arg, "", "--fill")) {
     if (problem = need("--fill", "a byte"); !problem.empty()) return problem;
-    if (!ReadNumber(value, 0xFF, number)) return "--fill needs a byte from 0 to 255 ($FF), not " + Quoted(value);
+    if (!mcasm::ReadCommandNumber(value, 0xFF, number)) return "--fill needs a byte from 0 to 255 ($FF), not " + Quoted(value);
     options.fill = static_cast<std::uint8_t>(number);
   } else if (Is(arg, "", "--start")) {
     if (problem = need("--start", "an address"); !problem.empty()) return problem;
-    if (!ReadNumber(value, 0xFFFF, number)) return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
+    if (!mcasm::ReadCommandNumber(value, 0xFFFF, number)) return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
     options.start = static_cast<std::uint16_t>(number);
   } else if (Is(arg, "", "--max-errors")) {
     if (problem = need("--max-errors", "a number"); !problem.empty()) return problem;
-    if (!ReadNumber(value, 100000, number) || number == 0) return "--max-errors needs a positive number, not " + Quoted(value);
+    if (!mcasm::ReadCommandNumber(value, 100000, number) || number == 0) return "--max-errors needs a positive number, not " + Quoted(value);
     options.max_errors = static_cast<int>(number);
   } else {
     known = false;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "asm/command_numbers.h"
+
 namespace vornsim {
 
 namespace {
@@ -17,24 +19,10 @@ bool ReadCount(std::string_view text, std::uint64_t& count) {
   return true;
 }
 
-// Reads an address: "$" and hexadecimal digits, "0x" and hexadecimal digits, or decimal.
+// Reads an address from $0000 to $FFFF, as the command lines take numbers.
 bool ReadAddress(std::string_view text, std::uint16_t& address) {
-  int base = 10;
-  if (text.starts_with("$")) {
-    text.remove_prefix(1);
-    base = 16;
-  } else if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  if (text.empty() || text.size() > 5) return false;
   unsigned value = 0;
-  for (char c : text) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-    if (digit >= base) return false;
-    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-  }
-  if (value > 0xFFFF) return false;
+  if (!mcasm::ReadCommandNumber(text, 0xFFFF, value)) return false;
   address = static_cast<std::uint16_t>(value);
   return true;
 }
