@@ -2,24 +2,11 @@
 
 #include <string_view>
 
-#include "asm/command_numbers.h"
+#include "asm/command_line.h"
 
 namespace vornasm {
 
 namespace {
-
-// Reads the value of the option at argv[i], given as "NAME VALUE" or, for a long name,
-// "NAME=VALUE"; false when there is none.
-bool ValueOf(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value) {
-  std::string_view arg = argv[i];
-  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  if (i + 1 == argc) return false;
-  value = argv[++i];
-  return true;
-}
 
 // Whether arg is the option short or long, alone or as "long=VALUE".
 bool Is(std::string_view arg, std::string_view short_name, std::string_view long_name) {
@@ -54,7 +41,7 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
   known = true;
   std::string_view value;
   auto need = [&](std::string_view name, const char* what) -> std::string {
-    if (!ValueOf(argc, argv, i, name, value)) return std::string(name) + " needs " + what;
+    if (!mcasm::OptionValue(argc, argv, i, name, value)) return std::string(name) + " needs " + what;
     return "";
   };
   for (const FileOption& option : kFileOptions) {

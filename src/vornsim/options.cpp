@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "asm/command_numbers.h"
+#include "asm/command_line.h"
 
 namespace vornsim {
 
@@ -24,18 +24,6 @@ bool ReadAddress(std::string_view text, std::uint16_t& address) {
   unsigned value = 0;
   if (!mcasm::ReadCommandNumber(text, 0xFFFF, value)) return false;
   address = static_cast<std::uint16_t>(value);
-  return true;
-}
-
-// The value of an option given as "--name VALUE" or "--name=VALUE"; false when it is missing.
-bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value) {
-  std::string_view arg = argv[i];
-  if (arg.size() > name.size() && arg[name.size()] == '=') {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  if (i + 1 == argc) return false;
-  value = argv[++i];
   return true;
 }
 
@@ -107,17 +95,17 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.version = true;
       } else if (arg == "--org" || arg.starts_with("--org=")) {
         std::string_view address;
-        if (!OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
+        if (!mcasm::OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
         if (!ReadAddress(address, options.org)) return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.has_org = true;
       } else if (arg == "--machine" || arg.starts_with("--machine=")) {
         std::string_view machine;
-        if (!OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: acia or acia=ADDR";
+        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: acia or acia=ADDR";
         if (std::string wrong = ReadMachine(machine, options); !wrong.empty()) return wrong;
       } else if (arg == "--warm-start" || arg.starts_with("--warm-start=")) {
         std::string_view address;
         std::uint16_t warm_start = 0;
-        if (!OptionValue(argc, argv, i, "--warm-start", address)) return "--warm-start needs an address";
+        if (!mcasm::OptionValue(argc, argv, i, "--warm-start", address)) return "--warm-start needs an address";
         if (!ReadAddress(address, warm_start)) return "--warm-start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.run.warm_start = warm_start;
       } else if (arg == "--trace") {

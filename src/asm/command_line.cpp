@@ -1,4 +1,4 @@
-#include "asm/command_numbers.h"
+#include "asm/command_line.h"
 
 namespace mcasm {
 
@@ -33,6 +33,17 @@ bool ReadCommandNumber(std::string_view text, unsigned limit, unsigned& value) {
   }
   if (read > limit) return false;
   value = read;
+  return true;
+}
+
+bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value) {
+  std::string_view arg = argv[i];
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == argc) return false;
+  value = argv[++i];
   return true;
 }
 

@@ -1,9 +1,10 @@
-// Numbers on the command lines of vornasm and vornsim: the three spellings, the limit, what is refused.
+// The command lines of vornasm and vornsim: numbers in their three spellings, the limit and what
+// is refused; option values given apart or after "=".
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "asm/command_numbers.h"
+#include "asm/command_line.h"
 
 namespace {
 
@@ -38,12 +39,31 @@ constexpr NumberCase kCases[] = {
     {"%101", 0xFFFF, false, 0},
 };
 
-TEST(CommandNumbers, ReadOrRefused) {
+TEST(CommandLine, NumbersReadOrRefused) {
   for (const NumberCase& c : kCases) {
     unsigned value = 12345;
     EXPECT_EQ(mcasm::ReadCommandNumber(c.text, c.limit, value), c.read) << '"' << c.text << '"';
     EXPECT_EQ(value, c.read ? c.value : 12345u) << '"' << c.text << "\" leaves the value as it was when refused";
   }
+}
+
+TEST(CommandLine, OptionValueApartOrAfterTheEqualsSign) {
+  const char* const argv[] = {"vornsim", "--org", "$200", "--org=$300", "--org=", "--org"};
+  const int argc = 6;
+  int i = 1;
+  std::string_view value;
+  ASSERT_TRUE(mcasm::OptionValue(argc, argv, i, "--org", value));
+  EXPECT_EQ(value, "$200");
+  EXPECT_EQ(i, 2) << "steps over the value";
+  i = 3;
+  ASSERT_TRUE(mcasm::OptionValue(argc, argv, i, "--org", value));
+  EXPECT_EQ(value, "$300");
+  EXPECT_EQ(i, 3);
+  i = 4;
+  ASSERT_TRUE(mcasm::OptionValue(argc, argv, i, "--org", value));
+  EXPECT_EQ(value, "") << "an empty value after '=' is the caller's to refuse";
+  i = 5;
+  EXPECT_FALSE(mcasm::OptionValue(argc, argv, i, "--org", value)) << "nothing follows the last option";
 }
 
 }  // namespace
