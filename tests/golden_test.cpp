@@ -2,7 +2,6 @@
 // console text NAME.out and the exit status in NAME.status (0 when there is none).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,18 +11,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::GoldenNames;
+using testing_support::GoldenStatus;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
-
-std::vector<std::string> GoldenNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(TEST_SOURCE_DIR) / "golden")) {
-    if (entry.path().extension() == ".bas") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class GoldenTest : public testing::TestWithParam<std::string> {};
 
@@ -33,8 +25,7 @@ TEST_P(GoldenTest, MatchesExpectedFiles) {
   TempDir dir;
   fs::copy_file(golden / (name + ".bas"), dir.Path() / (name + ".bas"));
   auto result = RunProgram(VORNC_PATH, {name + ".bas", name + ".asm"}, dir.Path(), name + ".asm");
-  const fs::path status_file = golden / (name + ".status");
-  const int status = fs::exists(status_file) ? std::stoi(ReadFile(status_file)) : 0;
+  const int status = GoldenStatus(name);
   EXPECT_EQ(result.status, status);
   EXPECT_EQ(result.output, ReadFile(golden / (name + ".asm")));
   EXPECT_EQ(result.console, ReadFile(golden / (name + ".out")));

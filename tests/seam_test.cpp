@@ -3,7 +3,6 @@
 // lets the compile go on past undefined variables.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fcntl.h>
@@ -96,21 +95,11 @@ class Recorder final : public vornc::CompileListener {
   std::uint64_t begin_ = 0;
 };
 
-std::vector<std::string> GoldenNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(TEST_SOURCE_DIR) / "golden")) {
-    if (entry.path().extension() == ".bas") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(SeamTest, InMemoryTheGoldenProgramsGiveVorncsOutputConsoleAndStatus) {
   const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden";
-  for (const std::string& name : GoldenNames()) {
+  for (const std::string& name : testing_support::GoldenNames()) {
     const MemoryRun run = CompileText(testing_support::ReadFile(golden / (name + ".bas")), nullptr);
-    const fs::path status_file = golden / (name + ".status");
-    const int status = fs::exists(status_file) ? std::stoi(testing_support::ReadFile(status_file)) : 0;
+    const int status = testing_support::GoldenStatus(name);
     EXPECT_EQ(run.end.status, status) << name;
     EXPECT_EQ(run.end.ended_early, status != 0) << name;
     EXPECT_EQ(run.assembly, testing_support::ReadFile(golden / (name + ".asm"))) << name;

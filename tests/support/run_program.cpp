@@ -51,6 +51,19 @@ std::vector<std::filesystem::path> BasicFilesIn(const std::filesystem::path& dir
   return files;
 }
 
+std::vector<std::string> GoldenNames() {
+  std::vector<std::string> names;
+  for (const std::filesystem::path& file : BasicFilesIn(std::filesystem::path(TEST_SOURCE_DIR) / "golden")) {
+    names.push_back(file.stem().string());
+  }
+  return names;
+}
+
+int GoldenStatus(const std::string& name) {
+  const std::filesystem::path status = std::filesystem::path(TEST_SOURCE_DIR) / "golden" / (name + ".status");
+  return std::filesystem::exists(status) ? std::stoi(ReadFile(status)) : 0;
+}
+
 namespace {
 
 // Points fd at a new file of that name; false when it cannot be opened.

@@ -65,6 +65,12 @@ std::string ReadFile(const std::filesystem::path& path);
 // The VORN BASIC programs (.bas) in dir, sorted by name.
 std::vector<std::filesystem::path> BasicFilesIn(const std::filesystem::path& dir);
 
+// The golden programs of tests/golden/ by name (NAME.bas with its NAME.asm and NAME.out), sorted.
+std::vector<std::string> GoldenNames();
+
+// The exit status a golden program ends with: its NAME.status, or 0 when it has none.
+int GoldenStatus(const std::string& name);
+
 // The three prologue lines and the 29 library lines every complete output file has.
 std::string Prologue();
 std::string Library();
