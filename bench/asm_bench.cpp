@@ -3,15 +3,8 @@
 //   asm_bench VORNC VORNASM WORKDIR [--runs R] [--image-kib K]
 // It generates a VORN BASIC program whose compiled text assembles to an image of about K KiB
 // (default 60), then runs, alternating, vornc on the program's source and vornasm on the
-// assembly text vornc wrote, R times each (default 21). Each program is started with fork and
-// exec and reaped with wait4, which gives its wall time and its peak resident set size.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// assembly text vornc wrote, R times each (default 21), each timed as timed_run.h says.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,40 +15,23 @@
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
 #include "program_generator.h"
+#include "timed_run.h"
 
 namespace {
-
-struct Sample {
-  double ms = 0;
-  long max_rss_kib = 0;
-};
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "asm_bench: %s\n", message.c_str());
   std::exit(1);
 }
 
-// Runs args[0] with its output streams going to /dev/null; fails unless it exits with 0.
+using bench::Sample;
+
+// Runs args[0] with its output streams going to /dev/null; ends the run unless it exits with 0.
 Sample Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4 failed");
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail(args[0] + " failed on " + args.back());
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+  Sample sample;
+  std::string problem;
+  if (!bench::TimedRun(args, sample, problem, "/dev/null", true)) Fail(problem);
+  return sample;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -88,10 +64,6 @@ std::uint32_t ImageBytes(const std::string& asm_path) {
   return image->end - mcasm::LowestWritten(*image);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -142,8 +114,8 @@ int main(int argc, char** argv) {
     vornc_rss = std::max(vornc_rss, compiled.max_rss_kib);
     vornasm_rss = std::max(vornasm_rss, assembled.max_rss_kib);
   }
-  const double compile = Median(vornc_ms);
-  const double assemble = Median(vornasm_ms);
+  const double compile = bench::MedianOf(vornc_ms);
+  const double assemble = bench::MedianOf(vornasm_ms);
   std::printf("vornc   big.bas -> big.asm: median %.2f ms of %d runs, peak RSS %ld KiB\n", compile, runs, vornc_rss);
   std::printf("vornasm big.asm -> big.s19: median %.2f ms of %d runs, peak RSS %ld KiB\n", assemble, runs, vornasm_rss);
   std::printf("vornasm / vornc: %.2fx (aim: at most 2x); vornasm's peak RSS %.1f MiB (aim: at most 8 MiB)\n",

@@ -5,18 +5,17 @@
 // and its peak resident set size; this runner stays small, so a child's peak is its own.
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "timed_run.h"
 
 namespace {
 
@@ -30,45 +29,21 @@ struct Options {
   long long scale = 100'000;
 };
 
-struct Sample {
-  double ms = 0;         // wall time
-  long max_rss_kib = 0;  // peak resident set size
-  double cpu_ms = 0;     // user and system time of the program and its children
-};
-
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "run_bench: %s\n", message.c_str());
   std::exit(1);
 }
 
-// Runs argv[0] (looked up in PATH) with standard output going to stdout_path.
-Sample Run(const std::vector<std::string>& args, const std::string& stdout_path = "/dev/null") {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    const int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4 failed");
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("'" + args[0] + "' failed");
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
-          ms(usage.ru_utime) + ms(usage.ru_stime)};
-}
+using bench::MedianOf;
+using bench::Sample;
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+// Runs argv[0] (looked up in PATH) with standard output going to stdout_path; ends the run
+// when it fails.
+Sample Run(const std::vector<std::string>& args, const std::string& stdout_path = "/dev/null") {
+  Sample sample;
+  std::string problem;
+  if (!bench::TimedRun(args, sample, problem, stdout_path)) Fail(problem);
+  return sample;
 }
 
 double Median(const std::vector<Sample>& samples) {
