@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tokenizes the sample with the TextMate grammar through vscode-textmate and vscode-oniguruma
-# (installed by npm_ci.sh) and compares the scopes at the places of expected_classes.txt. Also
+# (installed by tests/support/npm_ci.sh) and compares the scopes at the places of
+# expected_classes.txt. Also
 # checks that the committed grammar files are what make-grammar.js writes. The classes of every
 # character of the sample and of the project's corpus are left in WORK_DIR for the comparison
 # with Vim.
