@@ -1,0 +1,128 @@
+#include "opt/optimizer.h"
+
+#include <memory>
+
+#include "asm/assembler.h"
+#include "asm/instruction_set.h"
+#include "driver/frame.h"
+#include "opt/facts.h"
+#include "opt/passes.h"
+
+namespace vornopt {
+
+namespace {
+
+// Applies the rules until nothing changes (a rewrite can bring two lines together that the
+// next round rewrites), a few rounds at most.
+void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied) {
+  for (int round = 0; round < 4 && ApplyRules(lines, facts, applied); ++round) {
+  }
+}
+
+void Finish(const std::vector<Line>& lines, Optimized& out) {
+  out.text.clear();
+  out.sources.clear();
+  out.sources.reserve(lines.size());
+  for (const Line& line : lines) {
+    out.text += TextOf(line);
+    out.text += "\r\n";
+    out.sources.push_back(line.source);
+  }
+}
+
+int CyclesOfLine(const Line& line) {
+  if (line.kind != LineKind::kCode) return 0;
+  if (line.mnemonic == "int") return 12;  // swi
+  const mcasm::Instruction* instruction = mcasm::FindInstruction(line.mnemonic);
+  if (instruction == nullptr) return 0;
+  mcasm::Mode mode = mcasm::Mode::kExtended;
+  if (line.operand.empty()) {
+    mode = mcasm::Mode::kInherent;
+  } else if (line.operand.front() == '#') {
+    mode = mcasm::Mode::kImmediate;
+  } else if (instruction->in(mcasm::Mode::kRelative).exists()) {
+    mode = mcasm::Mode::kRelative;
+  } else if (line.operand.front() == '$' && line.operand.size() == 3) {
+    mode = mcasm::Mode::kDirect;
+  }
+  return instruction->in(mode).cycles;
+}
+
+// The cycles of a library routine from its label to its rts.
+int RoutineCycles(std::string_view name) {
+  int cycles = 0;
+  bool inside = false;
+  for (std::string_view text : vornc::kLibraryLines) {
+    if (text == name) inside = true;
+    if (!inside || text.front() != '\t') continue;
+    Line line;
+    const std::size_t tab = text.find('\t', 1);
+    line = Code(text.substr(1, tab - 1), tab == std::string_view::npos ? std::string_view{} : text.substr(tab + 1));
+    cycles += CyclesOfLine(line);
+    if (line.mnemonic == "rts") break;
+  }
+  return cycles;
+}
+
+}  // namespace
+
+int CyclesOf(const std::vector<Line>& lines) {
+  int cycles = 0;
+  for (const Line& line : lines) {
+    cycles += CyclesOfLine(line);
+    if (IsCode(line, "jsr") && line.operand.starts_with("lib_")) cycles += RoutineCycles(line.operand);
+  }
+  return cycles;
+}
+
+bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
+              Optimized& out, Refusal& refusal) {
+  std::vector<Line> lines;
+  if (!ReadProgram(input, source_lines, lines, refusal)) return false;
+  if (level == Level::kO0) {
+    Optimized plain;
+    Finish(lines, plain);
+    out = std::move(plain);
+    return true;
+  }
+  // What does not assemble is no program to prove anything of.
+  {
+    auto image = std::make_unique_for_overwrite<mcasm::Image>();
+    mcasm::AsmError error;
+    if (!mcasm::Assemble(input, *image, error)) {
+      refusal = {error.line, "it does not assemble: " + error.message};
+      return false;
+    }
+  }
+  Facts facts;
+  if (!GatherFacts(lines, facts, refusal)) return false;
+  Optimized result;
+  ApplyAllRules(lines, facts, result.applied);
+  if (level == Level::kO2) {
+    IndexLabels(lines, facts);
+    RemoveUnreachable(lines, facts);
+    FollowJumps(lines, facts);
+    MoveTextsToEnd(lines);
+    RemoveUnusedRoutines(lines);
+    MoveVariablesToDirectPage(lines, facts);
+    RemoveJumpsToNext(lines);
+    RemoveUnusedLabels(lines);
+    RemoveUnreachable(lines, facts);
+    RemoveJumpsToNext(lines);
+    RemoveUnusedLabels(lines);
+    IndexLabels(lines, facts);
+    ApplyAllRules(lines, facts, result.applied);
+    for (int round = 0; round < 2; ++round) {
+      if (!ShortenBranches(lines)) {
+        refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
+        return false;
+      }
+      RemoveUnusedLabels(lines);
+    }
+  }
+  Finish(lines, result);
+  out = std::move(result);
+  return true;
+}
+
+}  // namespace vornopt

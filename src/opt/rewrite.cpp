@@ -1,0 +1,200 @@
+#include "opt/rewrite.h"
+
+#include <cstdio>
+
+#include "asm/expression.h"
+
+namespace vornopt {
+
+namespace {
+
+// A placeholder "{x}" or "#{x}" in a template operand: its letter, or 0 for none.
+char PlaceholderOf(std::string_view operand, bool& immediate) {
+  immediate = operand.starts_with("#{");
+  if (immediate) operand.remove_prefix(1);
+  if (operand.size() == 3 && operand[0] == '{' && operand[2] == '}' && operand[1] >= 'a' && operand[1] <= 'z') {
+    return operand[1];
+  }
+  return 0;
+}
+
+// Cuts "mnemonic operand" at its blank.
+void SplitTemplate(std::string_view text, std::string_view& mnemonic, std::string_view& operand) {
+  const std::size_t blank = text.find(' ');
+  mnemonic = text.substr(0, blank);
+  operand = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  return text;
+}
+
+Binding& Slot(Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
+const Binding& Slot(const Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
+
+// Binds letter to operand; false when the operand is not what the placeholder stands for or
+// differs from what the letter matched before.
+bool Bind(char letter, bool immediate, std::string_view operand, const Facts& facts, Bindings& bindings) {
+  Binding candidate;
+  candidate.bound = true;
+  if (operand.starts_with('#')) {
+    candidate.literal = true;
+    candidate.text = operand.substr(1);
+    if (!ReadLiteral(candidate.text, candidate.value)) return false;
+  } else {
+    candidate.text = operand;
+  }
+  if (immediate && !candidate.literal) return false;
+  const bool word_operand = letter != 't' && letter != 'm' && letter != 's';
+  if (letter == 's' && !facts.label_at.contains(candidate.text)) return false;
+  if ((letter == 't' || letter == 'm') && (candidate.literal || !facts.IsVariable(candidate.text))) return false;
+  if (word_operand && !candidate.literal && !facts.IsWordVariable(candidate.text)) return false;
+  Binding& slot = Slot(bindings, letter);
+  if (slot.bound) return slot.literal == candidate.literal && slot.text == candidate.text;
+  slot = std::move(candidate);
+  return true;
+}
+
+// Whether A, B, X, the flags and the scratch cells are dead at line i: a statement begins
+// there. Every statement of vornc's begins by loading what it uses, by a jump, a call, a
+// return or the end; a label is where some jump comes to, and so the same holds after it.
+bool StatementBeginsAt(const std::vector<Line>& lines, std::size_t i) {
+  while (i < lines.size() && (lines[i].kind == LineKind::kComment || lines[i].kind == LineKind::kLabel)) ++i;
+  if (i == lines.size()) return true;
+  const Line& line = lines[i];
+  if (line.kind != LineKind::kCode) return false;
+  const std::string_view m = line.mnemonic;
+  if (m == "ldx") return line.operand != "$80";
+  if (m == "int") return line.operand == "$38";
+  return m == "ldaa" || m == "ldab" || m == "jmp" || m == "jsr" || m == "bsr" || m == "rts" || m == "bra";
+}
+
+bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_t end, const Facts& facts,
+                    const Bindings& bindings) {
+  const Binding& k = Slot(bindings, 'k');
+  if ((rule.conditions & when::kStepUp) != 0 && !(k.literal && k.value <= 3)) return false;
+  if ((rule.conditions & when::kStepDown) != 0 && !(k.literal && k.value >= 65533)) return false;
+  if ((rule.conditions & when::kStatementEnds) != 0) {
+    if (!StatementBeginsAt(lines, end)) return false;
+    const Line& last = lines[end - 1];
+    if (last.kind == LineKind::kCode && IsBranch(last.mnemonic)) {
+      const auto target = facts.label_at.find(last.operand);
+      if (target == facts.label_at.end() || !StatementBeginsAt(lines, target->second)) return false;
+    }
+  }
+  return true;
+}
+
+// The text of a replacement operand.
+std::string Expand(std::string_view operand, const Bindings& bindings) {
+  if (operand.size() < 3 || (operand.find('{') == std::string_view::npos)) return std::string(operand);
+  std::string prefix;
+  if (operand.front() == '#') {
+    prefix = "#";
+    operand.remove_prefix(1);
+  }
+  const std::string_view inner = operand.substr(1, operand.size() - 2);
+  const Binding& x = Slot(bindings, inner[0]);
+  if (inner.size() == 1) return (!prefix.empty() || x.literal ? "#" : "") + x.text;
+  const std::string_view what = inner.substr(1);
+  if (what == ".lo") return x.literal ? "#" + Hex(x.value & 0xFFu, 2) : x.text + "+1";
+  if (what == ".hi") return x.literal ? "#" + Hex(x.value >> 8, 2) : x.text;
+  const Binding& y = Slot(bindings, inner[2]);
+  const unsigned value = what[0] == '+' ? x.value + y.value : x.value - y.value;
+  return prefix + Hex(value & 0xFFFFu, 4);
+}
+
+}  // namespace
+
+bool ReadLiteral(std::string_view text, std::uint16_t& value) {
+  // vornc's literals begin with the digit 0 and name no label; the assembler reads them.
+  if (text.empty() || text.front() != '0') return false;
+  static const mcasm::SymbolTable kNoSymbols;
+  const mcasm::ExpressionValue result = mcasm::Evaluate(text, kNoSymbols, 0);
+  if (result.error != mcasm::ExpressionError::kNone || !result.known) return false;
+  if (result.value < -32768 || result.value > 65535) return false;
+  value = static_cast<std::uint16_t>(result.value);
+  return true;
+}
+
+std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings) {
+  std::vector<Line> lines;
+  for (std::string_view text : templates) {
+    std::string_view mnemonic;
+    std::string_view operand;
+    SplitTemplate(text, mnemonic, operand);
+    const std::size_t star = mnemonic.find('*');
+    if (star == std::string_view::npos) {
+      lines.push_back(Code(mnemonic, Expand(operand, bindings)));
+      continue;
+    }
+    // "inx*{k}" or "inx*{-k}": the instruction, as many times as k says.
+    const std::string_view count = mnemonic.substr(star + 1);
+    const Binding& k = Slot(bindings, count[count.size() - 2]);
+    const unsigned times = count[1] == '-' ? 65536u - k.value : k.value;
+    for (unsigned n = 0; n < times; ++n) lines.push_back(Code(mnemonic.substr(0, star)));
+  }
+  return lines;
+}
+
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings) {
+  bindings = Bindings{};
+  if (i + rule.pattern.size() > lines.size()) return false;
+  for (std::size_t p = 0; p < rule.pattern.size(); ++p) {
+    const Line& line = lines[i + p];
+    if (line.kind != LineKind::kCode) return false;
+    std::string_view mnemonic;
+    std::string_view operand;
+    SplitTemplate(rule.pattern[p], mnemonic, operand);
+    if (line.mnemonic != mnemonic) return false;
+    bool immediate = false;
+    const char letter = PlaceholderOf(operand, immediate);
+    if (letter == 0) {
+      if (line.operand != operand) return false;
+    } else if (!Bind(letter, immediate, line.operand, facts, bindings)) {
+      return false;
+    }
+  }
+  return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings);
+}
+
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied) {
+  std::vector<Line> out;
+  out.reserve(lines.size());
+  bool changed = false;
+  Bindings bindings;
+  for (std::size_t i = 0; i < lines.size();) {
+    const Rule* matched = nullptr;
+    if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
+      for (const Rule& rule : Rules()) {
+        if (Matches(rule, lines, i, facts, bindings)) {
+          matched = &rule;
+          break;
+        }
+      }
+    }
+    if (matched == nullptr) {
+      out.push_back(std::move(lines[i]));
+      ++i;
+      continue;
+    }
+    std::vector<Line> replacement = Instantiate(matched->replacement, bindings);
+    const std::vector<Line> replaced(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                     lines.begin() + static_cast<std::ptrdiff_t>(i + matched->pattern.size()));
+    applied.push_back({matched, lines[i].source, lines[i].input_line, CyclesOf(replaced), CyclesOf(replacement)});
+    for (std::size_t r = 0; r < replacement.size(); ++r) {
+      const Line& from = lines[i + std::min(r, matched->pattern.size() - 1)];
+      replacement[r].source = from.source;
+      replacement[r].input_line = from.input_line;
+      out.push_back(std::move(replacement[r]));
+    }
+    i += matched->pattern.size();
+    changed = true;
+  }
+  lines = std::move(out);
+  return changed;
+}
+
+}  // namespace vornopt
