@@ -1,6 +1,7 @@
 #include "opt/facts.h"
 
 #include "driver/frame.h"
+#include "opt/rewrite.h"
 
 namespace vornopt {
 
@@ -98,7 +99,13 @@ bool CheckCode(const Line& line, const Facts& facts, Refusal& refusal) {
   if (!word && !byte) return refuse("an instruction vornc writes only in its library");
   if (operand.starts_with('#')) {
     if (m == "stx" || m == "staa") return refuse("a store to an immediate operand");
-    return true;
+    // A text's address is taken as it stands; any other name in a literal is an address that
+    // changes when lines change.
+    std::uint16_t value = 0;
+    const std::string_view literal = std::string_view(operand).substr(1);
+    if (ReadLiteral(literal, value) || (m == "ldx" && facts.label_at.contains(std::string(literal)))) return true;
+    return refuse("a literal that holds an address of the program ('" + std::string(literal) +
+                  "'), which the optimized program has elsewhere");
   }
   if (m == "stx" && (operand == "$80" || operand == "$82")) return true;
   const auto found = facts.data.find(operand);

@@ -1,9 +1,11 @@
 #include "opt/optimizer.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
+#include "asm/source_lines.h"
 #include "driver/frame.h"
 #include "opt/facts.h"
 #include "opt/passes.h"
@@ -15,7 +17,9 @@ namespace {
 // Applies the rules until nothing changes (a rewrite can bring two lines together that the
 // next round rewrites), a few rounds at most.
 void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied) {
-  for (int round = 0; round < 4 && ApplyRules(lines, facts, applied); ++round) {
+  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAll}) {
+    for (int round = 0; round < 4 && ApplyRules(lines, facts, set, applied); ++round) {
+    }
   }
 }
 
@@ -123,6 +127,20 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
   Finish(lines, result);
   out = std::move(result);
   return true;
+}
+
+void OptimizeOnTheWay(const std::string& name, std::string& text, std::vector<std::int64_t>& sources) {
+  Optimized out;
+  Refusal refusal;
+  if (Optimize(mcasm::SplitLines(text), sources, Level::kO2, out, refusal)) {
+    text = std::move(out.text);
+    if (!sources.empty()) sources = std::move(out.sources);
+    return;
+  }
+  std::int64_t line = refusal.input_line;
+  if (!sources.empty()) line = line > 0 && static_cast<std::size_t>(line) <= sources.size() ? sources[static_cast<std::size_t>(line - 1)] : 0;
+  const std::string where = line > 0 ? name + ":" + std::to_string(line) : name;
+  std::fprintf(stderr, "%s: note: not optimized: %s\n", where.c_str(), refusal.reason.c_str());
 }
 
 }  // namespace vornopt

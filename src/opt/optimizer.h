@@ -27,4 +27,10 @@ struct Optimized {
 bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
               Optimized& out, Refusal& refusal);
 
+// For a tool that optimizes a program on its way (vornasm -O, vornsim -O): replaces text, and
+// sources when it is not empty (the BASIC line of each line of text), by the program optimized
+// at -O2. A program it refuses stays as it is, and a note on standard error says why, as
+// "NAME:LINE: note: ..." (LINE the BASIC line when sources has it).
+void OptimizeOnTheWay(const std::string& name, std::string& text, std::vector<std::int64_t>& sources);
+
 }  // namespace vornopt

@@ -176,6 +176,8 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
     block.insert(block.end(), std::make_move_iterator(cells->begin()), std::make_move_iterator(cells->end()));
   }
   const std::size_t end = EndLine(lines);
+  // The image now begins in the direct page, so the end names where the program starts.
+  if (end < lines.size()) lines[end].operand = "startup";
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(block.begin()),
                std::make_move_iterator(block.end()));
   lines.insert(lines.begin(), std::make_move_iterator(equates.begin()), std::make_move_iterator(equates.end()));

@@ -160,7 +160,7 @@ bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, co
   return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings);
 }
 
-bool ApplyRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied) {
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
   std::vector<Line> out;
   out.reserve(lines.size());
   bool changed = false;
@@ -169,6 +169,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applie
     const Rule* matched = nullptr;
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
       for (const Rule& rule : Rules()) {
+        if (set == RuleSet::kStatements && (rule.conditions & when::kStatementEnds) == 0) continue;
         if (Matches(rule, lines, i, facts, bindings)) {
           matched = &rule;
           break;

@@ -42,9 +42,14 @@ struct Applied {
   int cycles_after = 0;   // and through their replacement
 };
 
+// Which rules a round tries: those that rewrite a whole statement, or all of them. The
+// statements go first, since a rule across two statements (a load dropped after a store) would
+// take a line that a statement's pattern needs.
+enum class RuleSet : std::uint8_t { kStatements, kAll };
+
 // Applies the rules over lines once, from the first line to the last: at each line the first
 // rule that matches replaces its lines, and the search goes on after them. Returns whether
 // anything changed; notes each application in applied.
-bool ApplyRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied);
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied);
 
 }  // namespace vornopt

@@ -112,6 +112,8 @@ const char* UsageText() {
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
          "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
          "                       (both to -o FILE, or to standard output)\n"
+         "  -O                   optimize the program (vornc's output, the one source) with\n"
+         "                       vornopt first; a program it refuses is assembled as it is\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
          "      --version        the version\n"
@@ -147,12 +149,15 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.exported = Export::kCrasm;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (arg == "-O") {
+      options.optimize = true;
     } else {
       return "unknown option " + std::string(arg);
     }
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
+  if (options.optimize && options.sources.size() != 1) return "-O optimizes one program: give one source file";
   if (options.record_bytes > image_formats::kMaxSRecordBytes &&
       options.format.value_or(image_formats::Format::kSRecords) == image_formats::Format::kSRecords &&
       options.exported == Export::kNone) {

@@ -47,7 +47,7 @@ std::string ReadMachine(std::string_view machine, Options& options) {
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
+  return "Usage: vornsim [-O] [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
          "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
@@ -59,6 +59,8 @@ const char* UsageText() {
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
+         "  -O             optimize the program with vornopt before it runs (its BASIC lines\n"
+         "                 are kept; a program vornopt refuses runs as it is, with a note)\n"
          "  --profile[=FILE]\n"
          "                 at the end, the instructions, cycles and entries of each line (of\n"
          "                 PROGRAM.bas: each BASIC line and library routine), most cycles first,\n"
@@ -130,6 +132,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.profile = true;
       } else if (arg == "--stats") {
         options.stats = true;
+      } else if (arg == "-O") {
+        options.optimize = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {
         std::string_view count;
         if (arg == "--max-steps") {
