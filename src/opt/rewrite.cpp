@@ -76,6 +76,8 @@ bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_
   const Binding& k = Slot(bindings, 'k');
   if ((rule.conditions & when::kStepUp) != 0 && !(k.literal && k.value <= 3)) return false;
   if ((rule.conditions & when::kStepDown) != 0 && !(k.literal && k.value >= 65533)) return false;
+  const Binding& z = Slot(bindings, 'z');
+  if ((rule.conditions & when::kZero) != 0 && !(z.literal && z.value == 0)) return false;
   if ((rule.conditions & when::kStatementEnds) != 0) {
     if (!StatementBeginsAt(lines, end)) return false;
     const Line& last = lines[end - 1];

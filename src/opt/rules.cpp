@@ -57,6 +57,24 @@ const std::vector<Rule> kRules{
      {"ldaa {a.lo}", "ldab {a.hi}", "suba {b.lo}", "sbcb {b.hi}", "staa {t.lo}", "stab {t.hi}"},
      kStatementEnds, kX | kFlags | kScratch},
 
+    // An if that compares with zero: the difference is the word itself, whose N and Z ldx sets.
+    {"if-equal-zero",
+     {"ldx {a}", "stx $80", "ldx #{z}", "stx $82", "jsr lib_cmpw", "cpx #0", "bne {s}"},
+     {"ldx {a}", "bne {s}"},
+     kStatementEnds | kZero, kA | kX | kFlags | kScratch},
+    {"if-not-equal-zero",
+     {"ldx {a}", "stx $80", "ldx #{z}", "stx $82", "jsr lib_cmpw", "cpx #0", "beq {s}"},
+     {"ldx {a}", "beq {s}"},
+     kStatementEnds | kZero, kA | kX | kFlags | kScratch},
+    {"if-less-zero",
+     {"ldx {a}", "stx $80", "ldx #{z}", "stx $82", "jsr lib_cmpw", "cpx #0", "bge {s}"},
+     {"ldx {a}", "bpl {s}"},
+     kStatementEnds | kZero, kA | kX | kFlags | kScratch},
+    {"if-greater-zero",
+     {"ldx {a}", "stx $80", "ldx #{z}", "stx $82", "jsr lib_cmpw", "cpx #0", "ble {s}"},
+     {"ldx {a}", "beq {s}", "bmi {s}"},
+     kStatementEnds | kZero, kA | kX | kFlags | kScratch},
+
     // if a.=.b and if a.<>.b: the difference is zero exactly when the words are equal, which
     // cpx tests on all 16 bits.
     {"if-equal",

@@ -4,7 +4,7 @@
 //
 // A pattern line is "mnemonic operand", where the operand is written out or holds one
 // placeholder: "{a}" matches a word operand, a word variable or "#literal"; "#{a}" a literal
-// only; "{t}" and "{m}" a variable; "{s}" a label. A placeholder that comes twice matches the
+// only ("#{k}" and "#{z}" are literals that conditions test); "{t}" and "{m}" a variable; "{s}" a label. A placeholder that comes twice matches the
 // same text twice. In a replacement line "{a}" is the text matched, "{a.hi}" and "{a.lo}" its
 // high and low byte (the variable and the variable + 1, or the literal's bytes), "{a+b}" and
 // "{a-b}" the 16-bit sum or difference of two literals; "inx*{k}" is inx written k times and
@@ -24,6 +24,7 @@ namespace when {
 constexpr std::uint8_t kStatementEnds = 0x01;
 constexpr std::uint8_t kStepUp = 0x02;    // the literal k is 0 to 3
 constexpr std::uint8_t kStepDown = 0x04;  // the literal k is -3 to -1 (65533 to 65535)
+constexpr std::uint8_t kZero = 0x08;      // the literal z is 0
 }  // namespace when
 
 // What a rule may leave different from the plain code, for the lines after it (which, by its

@@ -257,6 +257,7 @@ void CheckRule(const Rule& rule) {
   Bindings base;
   if (Uses(rule, 's')) Slot(base, 's') = Variable("Ltarget");
   if (Uses(rule, 'm')) Slot(base, 'm') = Variable("va");
+  if (Uses(rule, 'z')) Slot(base, 'z') = Literal(0);
   for (const char* target : {"vt", "va"}) {
     if (Uses(rule, 't')) Slot(base, 't') = Variable(target);
     if (!Uses(rule, 't') && std::string_view(target) == "va") continue;
@@ -272,6 +273,18 @@ void CheckRule(const Rule& rule) {
     }
     if (!Uses(rule, 'a')) {
       Compare(rule, base, every_word, "one operand");
+      continue;
+    }
+    if (!Uses(rule, 'b')) {
+      // One word operand: every value of it as a variable, and the literals.
+      Bindings bindings = base;
+      Slot(bindings, 'a') = Variable("va");
+      if (Takes(rule, 'a', false)) Compare(rule, bindings, every_word, "a variable");
+      for (std::uint16_t literal : kLiterals) {
+        Slot(bindings, 'a') = Literal(literal);
+        const std::vector<Start> some(every_word.begin(), every_word.begin() + 64);
+        if (Takes(rule, 'a', true)) Compare(rule, bindings, some, "a literal " + std::to_string(literal));
+      }
       continue;
     }
     const bool variables = Takes(rule, 'a', false) && Takes(rule, 'b', false);
