@@ -103,7 +103,7 @@ bool CheckCode(const Line& line, const Facts& facts, Refusal& refusal) {
     // changes when lines change.
     std::uint16_t value = 0;
     const std::string_view literal = std::string_view(operand).substr(1);
-    if (ReadLiteral(literal, value) || (m == "ldx" && facts.label_at.contains(std::string(literal)))) return true;
+    if (ReadLiteral(literal, value) || (m == "ldx" && facts.label_at.contains(literal))) return true;
     return refuse("a literal that holds an address of the program ('" + std::string(literal) +
                   "'), which the optimized program has elsewhere");
   }
@@ -122,12 +122,12 @@ bool CheckCode(const Line& line, const Facts& facts, Refusal& refusal) {
 }  // namespace
 
 bool Facts::IsWordVariable(std::string_view name) const {
-  const auto found = data.find(std::string(name));
+  const auto found = data.find(name);
   return found != data.end() && found->second == DataKind::kWordVariable;
 }
 
 bool Facts::IsVariable(std::string_view name) const {
-  const auto found = data.find(std::string(name));
+  const auto found = data.find(name);
   return found != data.end() && found->second != DataKind::kText;
 }
 

@@ -1,6 +1,7 @@
 #include "opt/rewrite.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "asm/expression.h"
 
@@ -29,6 +30,46 @@ std::string Hex(unsigned value, int digits) {
   char text[8];
   std::snprintf(text, sizeof text, "$%0*X", digits, value);
   return text;
+}
+
+// A pattern line cut into its pieces once.
+struct PatternLine {
+  std::string_view mnemonic;
+  std::string_view operand;
+  char letter = 0;  // the placeholder of the operand, 0 for an operand written out
+  bool immediate = false;
+};
+
+// The pattern of rule, cut once for every rule of the table.
+const std::vector<PatternLine>& PatternOf(const Rule& rule) {
+  static const std::vector<std::vector<PatternLine>> kPatterns = [] {
+    std::vector<std::vector<PatternLine>> patterns;
+    for (const Rule& each : Rules()) {
+      std::vector<PatternLine>& lines = patterns.emplace_back();
+      for (std::string_view text : each.pattern) {
+        PatternLine line;
+        SplitTemplate(text, line.mnemonic, line.operand);
+        line.letter = PlaceholderOf(line.operand, line.immediate);
+        lines.push_back(line);
+      }
+    }
+    return patterns;
+  }();
+  const Rule* first = Rules().data();
+  const Rule* last = first + Rules().size();
+  if (!std::less<const Rule*>()(&rule, first) && std::less<const Rule*>()(&rule, last)) {
+    return kPatterns[static_cast<std::size_t>(&rule - first)];
+  }
+  // A rule from elsewhere (a test's): cut it now.
+  thread_local std::vector<PatternLine> other;
+  other.clear();
+  for (std::string_view text : rule.pattern) {
+    PatternLine line;
+    SplitTemplate(text, line.mnemonic, line.operand);
+    line.letter = PlaceholderOf(line.operand, line.immediate);
+    other.push_back(line);
+  }
+  return other;
 }
 
 Binding& Slot(Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
@@ -142,20 +183,18 @@ std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, co
 }
 
 bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings) {
-  bindings = Bindings{};
-  if (i + rule.pattern.size() > lines.size()) return false;
-  for (std::size_t p = 0; p < rule.pattern.size(); ++p) {
+  const std::vector<PatternLine>& pattern = PatternOf(rule);
+  if (i + pattern.size() > lines.size()) return false;
+  // Most lines differ in the first mnemonic already.
+  if (pattern.empty() || lines[i].mnemonic != pattern.front().mnemonic) return false;
+  for (Binding& binding : bindings) binding.bound = false;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
     const Line& line = lines[i + p];
-    if (line.kind != LineKind::kCode) return false;
-    std::string_view mnemonic;
-    std::string_view operand;
-    SplitTemplate(rule.pattern[p], mnemonic, operand);
-    if (line.mnemonic != mnemonic) return false;
-    bool immediate = false;
-    const char letter = PlaceholderOf(operand, immediate);
-    if (letter == 0) {
-      if (line.operand != operand) return false;
-    } else if (!Bind(letter, immediate, line.operand, facts, bindings)) {
+    const PatternLine& want = pattern[p];
+    if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
+    if (want.letter == 0) {
+      if (line.operand != want.operand) return false;
+    } else if (!Bind(want.letter, want.immediate, line.operand, facts, bindings)) {
       return false;
     }
   }
@@ -163,8 +202,8 @@ bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, co
 }
 
 bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
+  // The lines are copied only from the first rewrite on: most rounds find nothing.
   std::vector<Line> out;
-  out.reserve(lines.size());
   bool changed = false;
   Bindings bindings;
   for (std::size_t i = 0; i < lines.size();) {
@@ -179,9 +218,15 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
       }
     }
     if (matched == nullptr) {
-      out.push_back(std::move(lines[i]));
+      if (changed) out.push_back(std::move(lines[i]));
       ++i;
       continue;
+    }
+    if (!changed) {
+      out.reserve(lines.size());
+      out.insert(out.end(), std::make_move_iterator(lines.begin()),
+                 std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i)));
+      changed = true;
     }
     std::vector<Line> replacement = Instantiate(matched->replacement, bindings);
     const std::vector<Line> replaced(lines.begin() + static_cast<std::ptrdiff_t>(i),
@@ -194,9 +239,8 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
       out.push_back(std::move(replacement[r]));
     }
     i += matched->pattern.size();
-    changed = true;
   }
-  lines = std::move(out);
+  if (changed) lines = std::move(out);
   return changed;
 }
 
