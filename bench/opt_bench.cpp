@@ -45,7 +45,7 @@ struct Row {
 void WriteLargeProgram(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) Fail("cannot write " + path);
-  vornc_bench::ProgramGenerator generator(vornc_bench::ProgramShape::kAssemblable, 5200);
+  vornc_bench::ProgramGenerator generator(vornc_bench::ProgramShape::kAssemblable, 6000);
   std::string line;
   std::fprintf(file, "goto main;\r\n");
   bool body = false;

@@ -141,6 +141,7 @@ void RemoveUnusedRoutines(std::vector<Line>& lines) {
 }
 
 void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
+  if (facts.data.contains(kResumeLabel) || facts.label_at.contains(kResumeLabel)) return;
   unsigned next = 0x00;
   std::vector<Line> equates;
   std::vector<Line> low;   // the cells at $00-$7F
@@ -167,7 +168,10 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
   }
   if (equates.empty()) return;
   EraseMarked(lines, erase);
-  std::vector<Line> block;
+  // The cells go behind the program, and the location counter back to where it was, so that a
+  // file assembled after this one (the target monitor) goes on from there and the image still
+  // starts at the program's first byte.
+  std::vector<Line> block{Label(kResumeLabel)};
   for (auto [cells, origin] : {std::pair{&low, "$0000"}, std::pair{&high, "$0084"}}) {
     if (cells->empty()) continue;
     Line org = Code("org", origin);
@@ -175,9 +179,10 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
     block.push_back(std::move(org));
     block.insert(block.end(), std::make_move_iterator(cells->begin()), std::make_move_iterator(cells->end()));
   }
+  Line back = Code("org", kResumeLabel);
+  back.kind = LineKind::kOrigin;
+  block.push_back(std::move(back));
   const std::size_t end = EndLine(lines);
-  // The image now begins in the direct page, so the end names where the program starts.
-  if (end < lines.size()) lines[end].operand = "startup";
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(block.begin()),
                std::make_move_iterator(block.end()));
   lines.insert(lines.begin(), std::make_move_iterator(equates.begin()), std::make_move_iterator(equates.end()));

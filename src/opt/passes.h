@@ -27,7 +27,10 @@ void RemoveUnusedRoutines(std::vector<Line>& lines);
 
 // Moves the variables to the direct page ($00-$7F and $84-$FF: the scratch cells $80-$83 stay
 // the library's), as many as fit, so that every access takes the short form: an equ for each
-// at the top, their zero bytes in an org block at the end.
+// at the top, their zero bytes in an org block at the end, after the label kResumeLabel, to
+// which the location counter then goes back. A program that has a name kResumeLabel keeps
+// its variables where they are.
+inline constexpr std::string_view kResumeLabel = "vornopt_resume";
 void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts);
 
 // Removes the generated labels (S1, S2, ...) that nothing names any more.
