@@ -1,5 +1,6 @@
 #include "opt/optimizer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -103,25 +104,41 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
   Optimized result;
   ApplyAllRules(lines, facts, result.applied);
   if (level == Level::kO2) {
+    // Each pass, and what it took out, for --report.
+    auto pass = [&](const char* what, auto&& run) {
+      const std::size_t before = lines.size();
+      run();
+      if (lines.size() < before) {
+        result.passes.push_back(std::string(what) + ": " + std::to_string(before - lines.size()) + " lines fewer");
+      }
+    };
     IndexLabels(lines, facts);
-    RemoveUnreachable(lines, facts);
+    pass("unreachable code removed", [&] { RemoveUnreachable(lines, facts); });
     FollowJumps(lines, facts);
     MoveTextsToEnd(lines);
-    RemoveUnusedRoutines(lines);
+    pass("unused library routines removed", [&] { RemoveUnusedRoutines(lines); });
     MoveVariablesToDirectPage(lines, facts);
-    RemoveJumpsToNext(lines);
-    RemoveUnusedLabels(lines);
-    RemoveUnreachable(lines, facts);
-    RemoveJumpsToNext(lines);
-    RemoveUnusedLabels(lines);
+    const auto moved = std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.kind == LineKind::kEquate; });
+    if (moved > 0) result.passes.push_back("variables moved to the direct page: " + std::to_string(moved));
+    pass("jumps to the next line removed", [&] {
+      RemoveJumpsToNext(lines);
+      RemoveUnusedLabels(lines);
+      RemoveUnreachable(lines, facts);
+      RemoveJumpsToNext(lines);
+      RemoveUnusedLabels(lines);
+    });
     IndexLabels(lines, facts);
     ApplyAllRules(lines, facts, result.applied);
-    for (int round = 0; round < 2; ++round) {
-      if (!ShortenBranches(lines)) {
-        refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
-        return false;
+    bool assembled = true;
+    pass("branches shortened", [&] {
+      for (int round = 0; round < 2 && assembled; ++round) {
+        assembled = ShortenBranches(lines);
+        RemoveUnusedLabels(lines);
       }
-      RemoveUnusedLabels(lines);
+    });
+    if (!assembled) {
+      refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
+      return false;
     }
   }
   Finish(lines, result);
