@@ -40,19 +40,22 @@ struct PatternLine {
   bool immediate = false;
 };
 
+std::vector<PatternLine> CutPattern(const Rule& rule) {
+  std::vector<PatternLine> lines;
+  for (std::string_view text : rule.pattern) {
+    PatternLine line;
+    SplitTemplate(text, line.mnemonic, line.operand);
+    line.letter = PlaceholderOf(line.operand, line.immediate);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The pattern of rule, cut once for every rule of the table.
 const std::vector<PatternLine>& PatternOf(const Rule& rule) {
   static const std::vector<std::vector<PatternLine>> kPatterns = [] {
     std::vector<std::vector<PatternLine>> patterns;
-    for (const Rule& each : Rules()) {
-      std::vector<PatternLine>& lines = patterns.emplace_back();
-      for (std::string_view text : each.pattern) {
-        PatternLine line;
-        SplitTemplate(text, line.mnemonic, line.operand);
-        line.letter = PlaceholderOf(line.operand, line.immediate);
-        lines.push_back(line);
-      }
-    }
+    for (const Rule& each : Rules()) patterns.push_back(CutPattern(each));
     return patterns;
   }();
   const Rule* first = Rules().data();
@@ -62,13 +65,7 @@ const std::vector<PatternLine>& PatternOf(const Rule& rule) {
   }
   // A rule from elsewhere (a test's): cut it now.
   thread_local std::vector<PatternLine> other;
-  other.clear();
-  for (std::string_view text : rule.pattern) {
-    PatternLine line;
-    SplitTemplate(text, line.mnemonic, line.operand);
-    line.letter = PlaceholderOf(line.operand, line.immediate);
-    other.push_back(line);
-  }
+  other = CutPattern(rule);
   return other;
 }
 

@@ -67,6 +67,35 @@ TEST(Differential, GeneratedProgramsRunTheSameAtBothLevels) {
   EXPECT_LT(optimised_cycles * 2, plain_cycles);
 }
 
+// More variables than the direct page holds: those that fit move, the others stay, and all of
+// them keep their values apart.
+TEST(Differential, VariablesBeyondTheDirectPageStayWhereTheyAre) {
+  std::vector<std::string> lines;
+  constexpr int kWords = 150;  // 300 bytes: the direct page has 252 for them
+  for (int i = 0; i < kWords; ++i) lines.push_back("defint v" + std::to_string(i) + ";");
+  lines.push_back("goto main;");
+  lines.push_back("defchar last;");
+  lines.push_back("main:");
+  for (int i = 0; i < kWords; ++i) lines.push_back("let v" + std::to_string(i) + "=0" + std::to_string(i * 7 + 1) + ";");
+  lines.push_back("let.b last=077;");
+  for (int i = 1; i < kWords; ++i) {
+    lines.push_back("let v0=v0+v" + std::to_string(i) + ";");
+    if (i % 10 == 0) lines.push_back("print v" + std::to_string(i) + ";");
+  }
+  lines.push_back("print v0;");
+  lines.push_back("print.b last;");
+  lines.push_back("end");
+  testing_support::TempDir dir;
+  const std::string file = (dir.Path() / "prog.bas").string();
+  WriteLines(file, lines);
+  Observed plain;
+  Observed optimised;
+  std::string refusal;
+  ASSERT_TRUE(opt_testing::RunBoth(file, vornopt::Level::kO2, plain, optimised, refusal)) << refusal;
+  ExpectSame(plain, optimised, Joined(lines));
+  EXPECT_TRUE(plain.ended);
+}
+
 // The examples and the golden programs: what the optimizer takes runs the same; the others
 // run into their data, do not assemble or stop vornc, and are refused.
 TEST(Differential, ExamplesAndGoldenProgramsRunTheSame) {
