@@ -15,13 +15,9 @@ namespace vornopt {
 
 namespace {
 
-// Applies the rules until nothing changes (a rewrite can bring two lines together that the
-// next round rewrites), a few rounds at most.
+// Applies the rules of whole statements, then those across two.
 void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied) {
-  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAll}) {
-    for (int round = 0; round < 4 && ApplyRules(lines, facts, set, applied); ++round) {
-    }
-  }
+  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAcross}) ApplyRules(lines, facts, set, applied);
 }
 
 void Finish(const std::vector<Line>& lines, Optimized& out) {
@@ -54,7 +50,7 @@ int CyclesOfLine(const Line& line) {
 }
 
 // The cycles of a library routine from its label to its rts.
-int RoutineCycles(std::string_view name) {
+int CountRoutineCycles(std::string_view name) {
   int cycles = 0;
   bool inside = false;
   for (std::string_view text : vornc::kLibraryLines) {
@@ -71,7 +67,17 @@ int RoutineCycles(std::string_view name) {
 
 }  // namespace
 
-int CyclesOf(const std::vector<Line>& lines) {
+// The same, counted once for each routine.
+int RoutineCycles(std::string_view name) {
+  static const int kSum = CountRoutineCycles("lib_sum");
+  static const int kChast = CountRoutineCycles("lib_chast");
+  static const int kCmpw = CountRoutineCycles("lib_cmpw");
+  if (name == "lib_sum") return kSum;
+  if (name == "lib_chast") return kChast;
+  return name == "lib_cmpw" ? kCmpw : 0;
+}
+
+int CyclesOf(std::span<const Line> lines) {
   int cycles = 0;
   for (const Line& line : lines) {
     cycles += CyclesOfLine(line);
@@ -127,14 +133,13 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
       RemoveJumpsToNext(lines);
       RemoveUnusedLabels(lines);
     });
+    // The labels gone, a load after a store may now meet it.
     IndexLabels(lines, facts);
-    ApplyAllRules(lines, facts, result.applied);
+    ApplyRules(lines, facts, RuleSet::kAcross, result.applied);
     bool assembled = true;
     pass("branches shortened", [&] {
-      for (int round = 0; round < 2 && assembled; ++round) {
-        assembled = ShortenBranches(lines);
-        RemoveUnusedLabels(lines);
-      }
+      assembled = ShortenBranches(lines);
+      RemoveUnusedLabels(lines);
     });
     if (!assembled) {
       refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};

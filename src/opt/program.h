@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,6 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
 // The cycles one pass through lines takes when no branch is taken, as --report counts them: a
 // call of a library routine with the routine's own cycles, a name of the program as an
 // extended address (before its variables move to the direct page).
-int CyclesOf(const std::vector<Line>& lines);
+int CyclesOf(std::span<const Line> lines);
 
 }  // namespace vornopt

@@ -1,5 +1,6 @@
 #include "opt/rewrite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -67,6 +68,26 @@ const std::vector<PatternLine>& PatternOf(const Rule& rule) {
   thread_local std::vector<PatternLine> other;
   other = CutPattern(rule);
   return other;
+}
+
+// The rules whose pattern begins with mnemonic, in the table's order.
+const std::vector<const Rule*>& RulesStartingWith(std::string_view mnemonic) {
+  using Group = std::pair<std::string_view, std::vector<const Rule*>>;
+  static const std::vector<Group> kGroups = [] {
+    std::vector<Group> groups;
+    for (const Rule& rule : Rules()) {
+      const std::string_view first = PatternOf(rule).front().mnemonic;
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.first == first; });
+      if (group == groups.end()) group = groups.insert(groups.end(), Group{first, {}});
+      group->second.push_back(&rule);
+    }
+    return groups;
+  }();
+  static const std::vector<const Rule*> kNone;
+  for (const Group& group : kGroups) {
+    if (group.first == mnemonic) return group.second;
+  }
+  return kNone;
 }
 
 Binding& Slot(Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
@@ -206,10 +227,10 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
   for (std::size_t i = 0; i < lines.size();) {
     const Rule* matched = nullptr;
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
-      for (const Rule& rule : Rules()) {
-        if (set == RuleSet::kStatements && (rule.conditions & when::kStatementEnds) == 0) continue;
-        if (Matches(rule, lines, i, facts, bindings)) {
-          matched = &rule;
+      for (const Rule* rule : RulesStartingWith(lines[i].mnemonic)) {
+        if ((set == RuleSet::kStatements) != ((rule->conditions & when::kStatementEnds) != 0)) continue;
+        if (Matches(*rule, lines, i, facts, bindings)) {
+          matched = rule;
           break;
         }
       }
@@ -226,8 +247,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
       changed = true;
     }
     std::vector<Line> replacement = Instantiate(matched->replacement, bindings);
-    const std::vector<Line> replaced(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                                     lines.begin() + static_cast<std::ptrdiff_t>(i + matched->pattern.size()));
+    const std::span<const Line> replaced(lines.data() + i, matched->pattern.size());
     applied.push_back({matched, lines[i].source, lines[i].input_line, CyclesOf(replaced), CyclesOf(replacement)});
     for (std::size_t r = 0; r < replacement.size(); ++r) {
       const Line& from = lines[i + std::min(r, matched->pattern.size() - 1)];

@@ -42,10 +42,11 @@ struct Applied {
   int cycles_after = 0;   // and through their replacement
 };
 
-// Which rules a round tries: those that rewrite a whole statement, or all of them. The
-// statements go first, since a rule across two statements (a load dropped after a store) would
-// take a line that a statement's pattern needs.
-enum class RuleSet : std::uint8_t { kStatements, kAll };
+// Which rules a round tries: those that rewrite a whole statement, or those across two (a
+// load dropped after a store). The statements go first, since a rule across two would take a
+// line that a statement's pattern needs; no replacement makes a statement's pattern, so one
+// round of each finds everything.
+enum class RuleSet : std::uint8_t { kStatements, kAcross };
 
 // Applies the rules over lines once, from the first line to the last: at each line the first
 // rule that matches replaces its lines, and the search goes on after them. Returns whether
