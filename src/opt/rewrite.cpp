@@ -127,16 +127,18 @@ bool StatementBeginsAt(const std::vector<Line>& lines, std::size_t i) {
   const std::string_view m = line.mnemonic;
   if (m == "ldx") return line.operand != "$80";
   if (m == "int") return line.operand == "$38";
+  // A library routine reads the scratch cells that its statement stored before the call.
+  if ((m == "jsr" || m == "bsr") && line.operand.starts_with("lib_")) return false;
   return m == "ldaa" || m == "ldab" || m == "jmp" || m == "jsr" || m == "bsr" || m == "rts" || m == "bra";
 }
 
 bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_t end, const Facts& facts,
                     const Bindings& bindings) {
   const Binding& k = Slot(bindings, 'k');
-  if ((rule.conditions & when::kStepUp) != 0 && !(k.literal && k.value <= 3)) return false;
-  if ((rule.conditions & when::kStepDown) != 0 && !(k.literal && k.value >= 65533)) return false;
+  if ((rule.conditions & when::kStepUp) != 0 && !(k.bound && k.literal && k.value <= 3)) return false;
+  if ((rule.conditions & when::kStepDown) != 0 && !(k.bound && k.literal && k.value >= 65533)) return false;
   const Binding& z = Slot(bindings, 'z');
-  if ((rule.conditions & when::kZero) != 0 && !(z.literal && z.value == 0)) return false;
+  if ((rule.conditions & when::kZero) != 0 && !(z.bound && z.literal && z.value == 0)) return false;
   if ((rule.conditions & when::kStatementEnds) != 0) {
     if (!StatementBeginsAt(lines, end)) return false;
     const Line& last = lines[end - 1];

@@ -96,6 +96,33 @@ TEST(Differential, VariablesBeyondTheDirectPageStayWhereTheyAre) {
   EXPECT_TRUE(plain.ended);
 }
 
+// A branch takes a jump's place only within its reach: a loop longer than 128 bytes keeps its
+// jmp back, a short one does not.
+TEST(Differential, BranchesReplaceJumpsOnlyWithinReach) {
+  for (int prints : {3, 60}) {
+    SCOPED_TRACE(prints);
+    std::vector<std::string> lines{"defint n;", "loop:", "let n=n+01;"};
+    for (int i = 0; i < prints; ++i) lines.push_back("print n;");
+    lines.push_back("if n.<.03 goto loop;");
+    lines.push_back("end");
+    testing_support::TempDir dir;
+    const std::string file = (dir.Path() / "prog.bas").string();
+    WriteLines(file, lines);
+    std::string assembly;
+    vornsim::BasicLines basic;
+    ASSERT_EQ(vornsim::CompileBasicProgram(file, assembly, basic), 0);
+    vornopt::Optimized out;
+    vornopt::Refusal refusal;
+    ASSERT_TRUE(vornopt::Optimize(mcasm::SplitLines(assembly), {}, vornopt::Level::kO2, out, refusal));
+    EXPECT_EQ(out.text.find("\tjmp\tLloop") != std::string::npos, prints == 60) << out.text;
+    EXPECT_EQ(out.text.find("\tbmi\tLloop") != std::string::npos, prints == 3) << out.text;
+    Observed plain;
+    Observed optimised;
+    ASSERT_TRUE(opt_testing::RunBoth(file, vornopt::Level::kO2, plain, optimised, refusal.reason));
+    ExpectSame(plain, optimised, Joined(lines));
+  }
+}
+
 // The examples and the golden programs: what the optimizer takes runs the same; the others
 // run into their data, do not assemble or stop vornc, and are refused.
 TEST(Differential, ExamplesAndGoldenProgramsRunTheSame) {
