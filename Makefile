@@ -37,13 +37,15 @@ test-clang-sanitize:
 
 # Builds Release with the benchmarks, times vornc against cat and cp on a generated
 # 1,000,000-line program (with start-up and scaling runs), vornasm against vornc on the largest
-# program that fits in the MC6800's memory, then runs the microbenchmarks of the compiler and
-# of the CPU.
+# program that fits in the MC6800's memory, vornopt's gains on the realistic programs and its
+# time against vornasm's, then runs the microbenchmarks of the compiler and of the CPU.
 bench:
 	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
 	$(CMAKE) --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bin/run_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/gen_program $(BUILD)-bench/work
 	$(BUILD)-bench/bin/asm_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
+	$(BUILD)-bench/bin/opt_bench bench/programs $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornopt \
+	  $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
 	$(BUILD)-bench/bin/micro_bench
 	$(BUILD)-bench/bin/cpu_bench
 

@@ -30,6 +30,15 @@ std::int64_t AnnotatedLine(std::string_view text) {
   return number;
 }
 
+// Whether raw is line's text in vornc's layout, TextOf(line), told without making it.
+bool InVorncsLayout(const Line& line, std::string_view raw) {
+  const std::size_t head = line.label.size() + 1 + line.mnemonic.size();
+  const std::size_t size = head + (line.operand.empty() ? 0 : 1 + line.operand.size());
+  if (raw.size() != size || !raw.starts_with(line.label) || raw[line.label.size()] != '\t') return false;
+  if (raw.substr(line.label.size() + 1, line.mnemonic.size()) != line.mnemonic) return false;
+  return line.operand.empty() || (raw[head] == '\t' && raw.substr(head + 1) == line.operand);
+}
+
 // Reads one line; false when vornc never writes it so.
 bool ReadLine(std::string_view raw, Line& line) {
   if (!raw.empty() && raw.front() == '*') {
@@ -58,7 +67,7 @@ bool ReadLine(std::string_view raw, Line& line) {
   } else {
     return false;
   }
-  return TextOf(line) == raw;
+  return InVorncsLayout(line, raw);
 }
 
 }  // namespace

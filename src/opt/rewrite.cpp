@@ -96,23 +96,21 @@ const Binding& Slot(const Bindings& bindings, char letter) { return bindings[sta
 // Binds letter to operand; false when the operand is not what the placeholder stands for or
 // differs from what the letter matched before.
 bool Bind(char letter, bool immediate, std::string_view operand, const Facts& facts, Bindings& bindings) {
-  Binding candidate;
-  candidate.bound = true;
-  if (operand.starts_with('#')) {
-    candidate.literal = true;
-    candidate.text = operand.substr(1);
-    if (!ReadLiteral(candidate.text, candidate.value)) return false;
-  } else {
-    candidate.text = operand;
-  }
-  if (immediate && !candidate.literal) return false;
+  const bool literal = operand.starts_with('#');
+  const std::string_view text = literal ? operand.substr(1) : operand;
+  std::uint16_t value = 0;
+  if (literal && !ReadLiteral(text, value)) return false;
+  if (immediate && !literal) return false;
   const bool word_operand = letter != 't' && letter != 'm' && letter != 's';
-  if (letter == 's' && !facts.label_at.contains(candidate.text)) return false;
-  if ((letter == 't' || letter == 'm') && (candidate.literal || !facts.IsVariable(candidate.text))) return false;
-  if (word_operand && !candidate.literal && !facts.IsWordVariable(candidate.text)) return false;
+  if (letter == 's' && !facts.label_at.contains(text)) return false;
+  if ((letter == 't' || letter == 'm') && (literal || !facts.IsVariable(text))) return false;
+  if (word_operand && !literal && !facts.IsWordVariable(text)) return false;
   Binding& slot = Slot(bindings, letter);
-  if (slot.bound) return slot.literal == candidate.literal && slot.text == candidate.text;
-  slot = std::move(candidate);
+  if (slot.bound) return slot.literal == literal && slot.text == text;
+  slot.bound = true;
+  slot.literal = literal;
+  slot.text = text;
+  slot.value = value;
   return true;
 }
 
