@@ -25,7 +25,7 @@ constexpr std::size_t kNameBlockSize = 4 * 1024;
 
 }  // namespace
 
-std::vector<VariableEntry>& VariableTable = RunNames.entries;
+thread_local std::vector<VariableEntry>& VariableTable = RunNames.entries;
 
 // The name store's pieces: names stored in its blocks, which keep a piece's slack.
 struct StoredNames {
