@@ -42,6 +42,7 @@ void CompileLet() {
     if (operator_char == '-') EmitCode(out, "jsr", "lib_chast");
   }
   EmitCode(out, "stx", SavedName);
+  out.End();
 }
 
 void CompileLetByte() {
@@ -50,6 +51,7 @@ void CompileLetByte() {
   LineWriter out(AsmFile);
   CheckAndLoad(out, "ldaa", Token);
   EmitCode(out, "staa", SavedName);
+  out.End();
 }
 
 }  // namespace vornc

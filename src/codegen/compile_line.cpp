@@ -44,6 +44,7 @@ void EmitUserLabel(LinePiece first_word) {
   LineWriter out(AsmFile);
   out << 'L' << first_word.Prefix(first_word.size() - 1) << ' ';
   out.EndLine();
+  out.End();
 }
 
 // A first word that names no statement is a user label when it ends with a colon; any other

@@ -63,6 +63,7 @@ void CompileIf() {
   EmitCode(out, "cpx", "#0");
   EmitSkipBranch(out);
   CompileThenJump(out);
+  out.End();
 }
 
 void CompileIfByte() {
@@ -72,6 +73,7 @@ void CompileIfByte() {
   EmitLoad(out, "cmpa", Token);
   EmitSkipBranch(out);
   CompileThenJump(out);
+  out.End();
 }
 
 }  // namespace vornc

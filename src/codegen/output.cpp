@@ -46,6 +46,7 @@ void CompileText() {
   EmitCode(out, "ldx", "#S", n + 1);
   EmitCode(out, "int", "$23");
   LabelCounter = n + 2;
+  out.End();
 }
 
 }  // namespace
@@ -60,6 +61,7 @@ void CompilePrint() {
   LineWriter out(AsmFile);
   EmitCode(out, "ldx", Token);
   EmitCode(out, "int", "$24");
+  out.End();
 }
 
 void CompilePrintByte() {
@@ -68,6 +70,7 @@ void CompilePrintByte() {
   LineWriter out(AsmFile);
   EmitCode(out, "ldaa", Token);
   EmitCode(out, "int", "$25");
+  out.End();
 }
 
 }  // namespace vornc

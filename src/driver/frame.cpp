@@ -51,11 +51,13 @@ void EmitPrologue() {
   out << "\tdb\t'" << kCopyright << '\'';
   out.EndLine();
   EmitLine(out, "startup");
+  out.End();
 }
 
 void EmitLibrary() {
   LineWriter out(AsmFile);
   for (std::string_view line : kLibrary) EmitLine(out, line);
+  out.End();
 }
 
 }  // namespace vornc

@@ -10,6 +10,7 @@ void CompileVar() {
   ScanWord(Cursor, ';');
   LineWriter out(AsmFile);
   EmitData(out, Token, "dw", "0");
+  out.End();
 }
 
 void CompileDefchar() {
@@ -17,6 +18,7 @@ void CompileDefchar() {
   AddVariable(Token, kCharKind);
   LineWriter out(AsmFile);
   EmitData(out, Token, "db", "0");
+  out.End();
 }
 
 void CompileDefint() {
@@ -28,6 +30,7 @@ void CompileDefint() {
   EmitData(out, Token, "dw", "0");
   EmitGeneratedLabel(out, n);
   LabelCounter = n + 1;
+  out.End();
 }
 
 }  // namespace vornc
