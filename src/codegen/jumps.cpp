@@ -1,39 +1,62 @@
 // goto, gosub, return, end and stop: one line each.
+#include "codegen/catalogue.h"
 #include "codegen/emit.h"
-#include "codegen/statements.h"
-#include "scanner/scanner.h"
 
 namespace vornc {
 
-void CompileGoto() {
+void EmitGoto(const StatementParts& parts) {
   LineWriter out(AsmFile);
-  EmitJumpToLabel(out, "jmp");
+  EmitJumpToLabel(out, "jmp", parts.label);
   out.End();
 }
 
-void CompileGosub() {
+void EmitGosub(const StatementParts& parts) {
   LineWriter out(AsmFile);
-  EmitJumpToLabel(out, "jsr");
+  EmitJumpToLabel(out, "jsr", parts.label);
   out.End();
 }
 
-void CompileReturn() {
-  ScanWord(Cursor, ';');
+void EmitReturn(const StatementParts&) {
   LineWriter out(AsmFile);
   EmitCode(out, "rts");
   out.End();
 }
 
-void CompileEnd() {
+// end and stop write the same line.
+void EmitProgramEnd(const StatementParts&) {
   LineWriter out(AsmFile);
   EmitCode(out, "int", "$38");
   out.End();
 }
 
+void CompileGoto() {
+  StatementParts parts;
+  ReadJump(parts);
+  EmitGoto(parts);
+}
+
+void CompileGosub() {
+  StatementParts parts;
+  ReadJump(parts);
+  EmitGosub(parts);
+}
+
+void CompileReturn() {
+  StatementParts parts;
+  ReadRest(parts);
+  EmitReturn(parts);
+}
+
+void CompileEnd() {
+  StatementParts parts;
+  ReadNothing(parts);
+  EmitProgramEnd(parts);
+}
+
 void CompileStop() {
-  LineWriter out(AsmFile);
-  EmitCode(out, "int", "$38");
-  out.End();
+  StatementParts parts;
+  ReadNothing(parts);
+  EmitProgramEnd(parts);
 }
 
 }  // namespace vornc

@@ -38,12 +38,9 @@ extern thread_local constinit int Cursor;
 // next line is read.
 extern thread_local constinit LinePiece Token;
 
-// The pieces a statement keeps while Token is reused; like Token they are views of the line.
+// The pieces a statement keeps while Token is reused are its read step's, views of the line like
+// Token (codegen/read_steps.h).
 //
-// An assignment's target, a comparison's left operand.
-extern thread_local constinit LinePiece SavedName;
-// A comparison's relation, between its two dots.
-extern thread_local constinit LinePiece Relation;
 // A print text with its double quotes turned into apostrophes, with a piece's slack.
 extern thread_local constinit std::array<unsigned char, 256 + kPieceSlack> QuoteBuffer;
 
@@ -60,8 +57,9 @@ extern thread_local constinit LabelDigits GeneratedLabels;
 
 // The declared names (variables/variable_table.h reads and adds to them).
 //
-// The run's own table; its entries are the variable report.
-extern thread_local NameTable RunNames;
+// The run's own table, kept with the run's other state by the driver (ResetState sets it); its
+// entries are the variable report.
+extern thread_local constinit NameTable* RunNames;
 // The table of the thread: the run's own (ResetState sets it), or that of a stretch compiled
 // ahead.
 extern thread_local constinit NameTable* Names;

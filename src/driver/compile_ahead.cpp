@@ -481,7 +481,7 @@ void ShareDeclaredNames(std::size_t entries_before_stretch) {
   // last copy, so that all copies together cost no more than a few of the last. The names
   // declared since then are checked by the run.
   constexpr std::size_t kSmallTable = 1000;
-  const std::size_t entries = VariableTable.size();
+  const std::size_t entries = VariableTable().size();
   if (entries == TheCrew.entries_shared) return;
   if (entries > kSmallTable &&
       (entries != entries_before_stretch || entries < TheCrew.entries_shared + TheCrew.entries_shared / 8)) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "codegen/library.h"
 #include "codegen/statements.h"
 #include "common/failure.h"
 #include "common/io_error.h"
@@ -39,10 +40,10 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 constexpr std::int64_t kLinesPerClockLook = 256;
 
 // What a run keeps beside the compile's state: the buffers of the console and of the assembly
-// file, the source, the thread that writes the assembly file's full buffers, and when the
-// console was last handed on. Every thread that runs the compiler has its own, made on its
-// first run and set up anew by each ResetState, so that compiles in memory on two threads at
-// once share none of it.
+// file, the source, the run's names, the thread that writes the assembly file's full buffers,
+// and when the console was last handed on. Every thread that runs the compiler has its own,
+// made on its first run and set up anew by each ResetState, so that compiles in memory on two
+// threads at once share none of it.
 struct RunFiles {
   // The console's buffer: the progress lines of a large source fill it many times over, and a
   // larger one saves only a few writes.
@@ -53,6 +54,8 @@ struct RunFiles {
   // Whether source reads a descriptor of CompileInMemory's caller, which the caller closes.
   bool source_is_callers = false;
   IoThread asm_writer;
+  // The run's names, its variable report (RunNames).
+  NameTable names;
   std::chrono::steady_clock::time_point last_flush;
 };
 
@@ -206,7 +209,7 @@ void CompileAllLines() {
 void CompileLinesAhead(const char* name, std::uint64_t size) {
   StartCompilingAhead(Run->source.Fd(), size);
   for (std::uint64_t index = 0;; ++index) {
-    const std::size_t entries_before = VariableTable.size();
+    const std::size_t entries_before = VariableTable().size();
     const Stretch& stretch = AwaitStretch(index);
     const Stretch::End end = stretch.end;
     const std::uint64_t start = stretch.start;
@@ -264,10 +267,10 @@ void ResetState() {
   Run = RunStorage.get();
   Listener = nullptr;
   ResetScanner();
-  UseNames(RunNames);
+  RunNames = &Run->names;
+  UseNames(*RunNames);
   ResetVariables();
   ResetFailures();
-  SavedName = {};
   LineNumber = 1;
   LabelCounter = 0;
   CloseLeftoverFiles();

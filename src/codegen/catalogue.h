@@ -1,0 +1,131 @@
+// The statements of VORN BASIC, each listed once: its word, its kind, its read step (the scans,
+// codegen/read_steps.h) and its emit step (the look-ups and the lines), and the procedure that
+// compiles it, which reads and then emits. Beside them the relations of if and if.b with their
+// skip branches. The dispatcher, vorncheck, the language server, the tests and the editors'
+// word lists all take the statements from here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "codegen/read_steps.h"
+#include "codegen/statements.h"
+#include "codegen/word_key.h"
+#include "common/short_text.h"
+
+namespace vornc {
+
+enum class StatementKind {
+  kNone,  // the first word names no statement and ends with no colon: the line is passed over
+  kVar,
+  kDefchar,
+  kDefint,
+  kLet,
+  kLetByte,
+  kPrint,
+  kPrintByte,
+  kIfByte,
+  kIf,
+  kGoto,
+  kGosub,
+  kReturn,
+  kEnd,
+  kStop,
+  kLabel,  // a user label line
+};
+
+// The emit steps: each looks its names up in the order its statement does and writes its lines
+// from the pieces its read step took.
+void EmitVar(const StatementParts& parts);
+void EmitDefchar(const StatementParts& parts);
+void EmitDefint(const StatementParts& parts);
+void EmitLet(const StatementParts& parts);
+void EmitLetByte(const StatementParts& parts);
+void EmitPrint(const StatementParts& parts);
+void EmitPrintByte(const StatementParts& parts);
+void EmitIfByte(const StatementParts& parts);
+void EmitIf(const StatementParts& parts);
+void EmitGoto(const StatementParts& parts);
+void EmitGosub(const StatementParts& parts);
+void EmitReturn(const StatementParts& parts);
+void EmitProgramEnd(const StatementParts& parts);
+void EmitUserLabel(const StatementParts& parts);
+
+struct StatementEntry {
+  std::string_view word;
+  StatementKind kind;
+  void (*read)(StatementParts& parts);
+  void (*emit)(const StatementParts& parts);
+  void (*compile)();  // read, then emit
+};
+
+// In the order the dispatcher tests them. Words are matched whole and case-sensitively, so
+// let.b never reaches let.
+inline constexpr std::array<StatementEntry, 14> kStatements{{
+    {"var", StatementKind::kVar, ReadDeclaration, EmitVar, CompileVar},
+    {"defchar", StatementKind::kDefchar, ReadDeclaration, EmitDefchar, CompileDefchar},
+    {"defint", StatementKind::kDefint, ReadDeclaration, EmitDefint, CompileDefint},
+    {"let", StatementKind::kLet, ReadLet, EmitLet, CompileLet},
+    {"let.b", StatementKind::kLetByte, ReadLetByte, EmitLetByte, CompileLetByte},
+    {"print", StatementKind::kPrint, ReadPrint, EmitPrint, CompilePrint},
+    {"print.b", StatementKind::kPrintByte, ReadPrint, EmitPrintByte, CompilePrintByte},
+    {"if.b", StatementKind::kIfByte, ReadCondition, EmitIfByte, CompileIfByte},
+    {"if", StatementKind::kIf, ReadCondition, EmitIf, CompileIf},
+    {"goto", StatementKind::kGoto, ReadJump, EmitGoto, CompileGoto},
+    {"gosub", StatementKind::kGosub, ReadJump, EmitGosub, CompileGosub},
+    {"return", StatementKind::kReturn, ReadRest, EmitReturn, CompileReturn},
+    {"end", StatementKind::kEnd, ReadNothing, EmitProgramEnd, CompileEnd},
+    {"stop", StatementKind::kStop, ReadNothing, EmitProgramEnd, CompileStop},
+}};
+
+// Any other first word: a user label when it ends with a colon, else nothing.
+inline constexpr StatementEntry kOtherWord{"", StatementKind::kNone, ReadOtherWord, EmitUserLabel, CompileOtherWord};
+
+// Every statement word has a key of its own, which the dispatcher's table needs.
+static_assert([] {
+  for (const StatementEntry& entry : kStatements) {
+    if (entry.word.size() > kLongestKeyedWord) return false;
+  }
+  return true;
+}());
+
+// The entry of a statement by its word's key, found as the dispatcher finds it; kOtherWord for
+// a word that is none.
+using StatementTable = WordTable<const StatementEntry*, kStatements.size(), 5>;
+inline constexpr StatementTable kStatementsByWord(
+    [] {
+      std::array<StatementTable::Entry, kStatements.size()> entries{};
+      for (std::size_t i = 0; i < kStatements.size(); ++i) entries[i] = {kStatements[i].word, &kStatements[i]};
+      return entries;
+    }(),
+    &kOtherWord);
+
+// The entry of a statement kind (kLabel is kOtherWord's).
+const StatementEntry& EntryOf(StatementKind kind);
+
+// The relations of if and if.b, each with the branch that skips the guarded jump when the
+// relation does not hold; any other relation has none, so that the jump is always taken.
+inline constexpr WordTable<ShortText, 6, 3> kSkipBranches({{
+                                                              {"=", "bne"},
+                                                              {"<", "bge"},
+                                                              {"<=", "bge"},
+                                                              {">", "ble"},
+                                                              {">=", "ble"},
+                                                              {"<>", "beq"},
+                                                          }},
+                                                          "");
+
+// Whether text is one of the six relations.
+inline bool IsRelation(std::string_view text) {
+  return text.size() <= kLongestKeyedWord && kSkipBranches.Find(KeyOf(text)).size() != 0;
+}
+
+// The names the emit step of a statement looks up, in its order: up to three pieces of parts.
+struct LookUps {
+  std::array<LinePiece, 3> names;
+  int count = 0;
+};
+LookUps LookUpsOf(StatementKind kind, const StatementParts& parts);
+
+}  // namespace vornc
