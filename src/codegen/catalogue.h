@@ -106,15 +106,16 @@ const StatementEntry& EntryOf(StatementKind kind);
 
 // The relations of if and if.b, each with the branch that skips the guarded jump when the
 // relation does not hold; any other relation has none, so that the jump is always taken.
-inline constexpr WordTable<ShortText, 6, 3> kSkipBranches({{
-                                                              {"=", "bne"},
-                                                              {"<", "bge"},
-                                                              {"<=", "bge"},
-                                                              {">", "ble"},
-                                                              {">=", "ble"},
-                                                              {"<>", "beq"},
-                                                          }},
-                                                          "");
+using SkipBranchTable = WordTable<ShortText, 6, 3>;
+inline constexpr std::array<SkipBranchTable::Entry, 6> kRelations{{
+    {"=", "bne"},
+    {"<", "bge"},
+    {"<=", "bge"},
+    {">", "ble"},
+    {">=", "ble"},
+    {"<>", "beq"},
+}};
+inline constexpr SkipBranchTable kSkipBranches(kRelations, "");
 
 // Whether text is one of the six relations.
 inline bool IsRelation(std::string_view text) {
