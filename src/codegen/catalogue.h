@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "codegen/read_steps.h"
-#include "codegen/statements.h"
 #include "codegen/word_key.h"
 #include "common/short_text.h"
 
@@ -34,6 +33,46 @@ enum class StatementKind {
   kStop,
   kLabel,  // a user label line
 };
+
+// The statement compilers. Each compiles the rest of the line from Cursor, which the scan of its
+// statement word left just behind the character that ended the word: it reads the statement's
+// pieces with its read step and then emits its lines with its emit step.
+//
+// var NAME;  reserves a word; adds no entry to the table.
+void CompileVar();
+// defchar NAME;  reserves a byte and declares NAME as a byte variable.
+void CompileDefchar();
+// defint NAME;  reserves a word behind a branch around it and declares NAME as a word variable.
+void CompileDefint();
+
+// goto LABEL;  jumps to the source label.
+void CompileGoto();
+// gosub LABEL;  calls the code at the source label.
+void CompileGosub();
+// return  ends a subroutine; the rest of the statement is read and ignored.
+void CompileReturn();
+// end  ends the program.
+void CompileEnd();
+// stop  ends the program, as end does.
+void CompileStop();
+
+// let TARGET=OPERAND;  or  let TARGET=A+B;  or  let TARGET=A-B;  assigns a word.
+void CompileLet();
+// let.b TARGET=VALUE;  assigns a byte.
+void CompileLetByte();
+
+// print "TEXT";  or  print NAME;  writes a text or a word variable.
+void CompilePrint();
+// print.b NAME;  writes a byte variable.
+void CompilePrintByte();
+
+// if A.REL.B goto|gosub LABEL;  compares two words and guards a jump.
+void CompileIf();
+// if.b A.REL.B goto|gosub LABEL;  compares two bytes and guards a jump.
+void CompileIfByte();
+
+// Any other first word: LABEL:  writes the user label line; anything else writes nothing.
+void CompileOtherWord();
 
 // The emit steps: each looks its names up in the order its statement does and writes its lines
 // from the pieces its read step took.
@@ -102,7 +141,12 @@ inline constexpr StatementTable kStatementsByWord(
     &kOtherWord);
 
 // The entry of a statement kind (kLabel is kOtherWord's).
-const StatementEntry& EntryOf(StatementKind kind);
+constexpr const StatementEntry& EntryOf(StatementKind kind) {
+  for (const StatementEntry& entry : kStatements) {
+    if (entry.kind == kind) return entry;
+  }
+  return kOtherWord;
+}
 
 // The relations of if and if.b, each with the branch that skips the guarded jump when the
 // relation does not hold; any other relation has none, so that the jump is always taken.
@@ -123,10 +167,39 @@ inline bool IsRelation(std::string_view text) {
 }
 
 // The names the emit step of a statement looks up, in its order: up to three pieces of parts.
+// The same look-ups as the emit steps make: the target of let and let.b, then each operand that
+// is no literal; the operand of print unless it is a text, of print.b always. (vorncheck's
+// agreement test holds the two together on every line of its sources.)
 struct LookUps {
   std::array<LinePiece, 3> names;
   int count = 0;
 };
-LookUps LookUpsOf(StatementKind kind, const StatementParts& parts);
+inline LookUps LookUpsOf(StatementKind kind, const StatementParts& parts) {
+  LookUps found;
+  const auto look_up = [&](LinePiece name) { found.names[static_cast<std::size_t>(found.count++)] = name; };
+  const auto unless_literal = [&](LinePiece operand) {
+    if (!IsLiteral(operand)) look_up(operand);
+  };
+  switch (kind) {
+    case StatementKind::kLet:
+      look_up(parts.name);
+      unless_literal(parts.operand);
+      if (parts.operator_char != ';') unless_literal(parts.second);
+      break;
+    case StatementKind::kLetByte:
+      look_up(parts.name);
+      unless_literal(parts.operand);
+      break;
+    case StatementKind::kPrint:
+      if (parts.operand.front() != '"') look_up(parts.operand);
+      break;
+    case StatementKind::kPrintByte:
+      look_up(parts.operand);
+      break;
+    default:
+      break;
+  }
+  return found;
+}
 
 }  // namespace vornc

@@ -4,6 +4,7 @@
 
 #include "codegen/catalogue.h"
 #include "codegen/emit.h"
+#include "codegen/statements.h"
 
 namespace vornc {
 
