@@ -22,7 +22,6 @@
 
 namespace vorncheck {
 
-
 // A place in the file: a line and columns of it.
 struct Place {
   std::int64_t line = 0;
@@ -33,7 +32,9 @@ struct Place {
 // Finds std::string keys by string_view, without making a string per look-up.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
@@ -75,7 +76,8 @@ inline constexpr unsigned char kCtrlZ = 26;
 
 // The characters of the line in the line buffer.
 inline std::string_view StoredLine() {
-  return {reinterpret_cast<const char*>(&vornc::LineBuffer.at[1]), static_cast<std::size_t>(vornc::LineBuffer.length)};
+  return {reinterpret_cast<const char*>(&vornc::LineBuffer.at[1]),
+          static_cast<std::size_t>(vornc::LineBuffer.length)};
 }
 
 // A note that names another place; its line is kept for the report like a finding's.
@@ -111,7 +113,9 @@ class FileCheck::State final : public vornc::CompileListener {
   void Add(Finding finding, const Place& place, std::string text);
   Diagnostic& AddDiagnostic(Finding finding, const Place& place, std::string text);
   Place PlaceOf(int column, int end_column) const { return {line_, column, end_column}; }
-  Place PlaceOf(const Piece& piece) const { return PlaceOf(piece.column, std::max(piece.column, piece.EndColumn())); }
+  Place PlaceOf(const Piece& piece) const {
+    return PlaceOf(piece.column, std::max(piece.column, piece.EndColumn()));
+  }
 
   void CheckPassedOver();
   void CheckDeclaration();

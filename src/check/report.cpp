@@ -19,7 +19,8 @@ void FileCheck::State::WriteAnnotated(AnnotatedOutput& annotated) const {
   std::uint64_t done = annotated_lines_.empty() ? library_offset_ : annotated_lines_.front().first;
   annotated.Put(text.substr(0, done));  // the prologue
   for (std::size_t i = 0; i < annotated_lines_.size(); ++i) {
-    const std::uint64_t end = i + 1 < annotated_lines_.size() ? annotated_lines_[i + 1].first : library_offset_;
+    const std::uint64_t end =
+        i + 1 < annotated_lines_.size() ? annotated_lines_[i + 1].first : library_offset_;
     annotated.Put("* " + std::to_string(i + 1) + ": " + Shown(annotated_lines_[i].second) + "\r\n");
     annotated.Put(text.substr(done, end - done));
     done = end;
@@ -41,8 +42,11 @@ std::vector<std::int64_t> SourceLinesOfAssemblyLines(const CompiledProgram& prog
   return lines;
 }
 
-void FileCheck::AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings, bool& first_json) {
-  const auto lookup = [](void* context, std::int64_t line) { return static_cast<State*>(context)->LineText(line); };
+void FileCheck::AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings,
+                             bool& first_json) {
+  const auto lookup = [](void* context, std::int64_t line) {
+    return static_cast<State*>(context)->LineText(line);
+  };
   for (const Diagnostic& diagnostic : result_.diagnostics) {
     if (ReportedSeverity(diagnostic.finding, options_.warnings_are_errors) == Severity::kError) {
       ++errors;

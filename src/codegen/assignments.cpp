@@ -8,7 +8,8 @@ namespace vornc {
 namespace {
 
 // Looks the operand up unless it is a literal, then loads it by the literal rule.
-[[gnu::always_inline]] inline void CheckAndLoad(LineWriter& out, ShortText mnemonic, LinePiece operand) {
+[[gnu::always_inline]] inline void CheckAndLoad(LineWriter& out, ShortText mnemonic,
+                                                LinePiece operand) {
   if (!IsLiteral(operand)) CheckDefined(out, operand);
   EmitLoad(out, mnemonic, operand);
 }

@@ -119,7 +119,8 @@ inline constexpr std::array<StatementEntry, 14> kStatements{{
 }};
 
 // Any other first word: a user label when it ends with a colon, else nothing.
-inline constexpr StatementEntry kOtherWord{"", StatementKind::kNone, ReadOtherWord, EmitUserLabel, CompileOtherWord};
+inline constexpr StatementEntry kOtherWord{"", StatementKind::kNone, ReadOtherWord, EmitUserLabel,
+                                           CompileOtherWord};
 
 // Every statement word has a key of its own, which the dispatcher's table needs.
 static_assert([] {
@@ -135,7 +136,8 @@ using StatementTable = WordTable<const StatementEntry*, kStatements.size(), 5>;
 inline constexpr StatementTable kStatementsByWord(
     [] {
       std::array<StatementTable::Entry, kStatements.size()> entries{};
-      for (std::size_t i = 0; i < kStatements.size(); ++i) entries[i] = {kStatements[i].word, &kStatements[i]};
+      for (std::size_t i = 0; i < kStatements.size(); ++i)
+        entries[i] = {kStatements[i].word, &kStatements[i]};
       return entries;
     }(),
     &kOtherWord);
@@ -176,7 +178,9 @@ struct LookUps {
 };
 inline LookUps LookUpsOf(StatementKind kind, const StatementParts& parts) {
   LookUps found;
-  const auto look_up = [&](LinePiece name) { found.names[static_cast<std::size_t>(found.count++)] = name; };
+  const auto look_up = [&](LinePiece name) {
+    found.names[static_cast<std::size_t>(found.count++)] = name;
+  };
   const auto unless_literal = [&](LinePiece operand) {
     if (!IsLiteral(operand)) look_up(operand);
   };

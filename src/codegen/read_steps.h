@@ -39,7 +39,9 @@ struct StatementParts {
 inline constexpr std::size_t kFirstWordCapacity = 80;
 
 // The literal rule: an operand that begins with the digit 0 is a literal, any other a name.
-inline bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
+inline bool IsLiteral(std::string_view operand) {
+  return !operand.empty() && operand.front() == '0';
+}
 
 // var, defchar, defint: the name up to ';'.
 [[gnu::always_inline]] inline void ReadDeclaration(StatementParts& parts) {
@@ -113,7 +115,9 @@ inline bool IsLiteral(std::string_view operand) { return !operand.empty() && ope
 
 // A first word that names no statement, left in Token by the dispatcher's scan: cut to
 // kFirstWordCapacity, it is a user label when it ends with a colon.
-[[gnu::always_inline]] inline void ReadOtherWord(StatementParts& parts) { parts.name = Token.Prefix(kFirstWordCapacity); }
+[[gnu::always_inline]] inline void ReadOtherWord(StatementParts& parts) {
+  parts.name = Token.Prefix(kFirstWordCapacity);
+}
 
 // Whether the line of no statement is a user label line.
 inline bool IsLabelLine(const StatementParts& parts) { return parts.name.back() == ':'; }

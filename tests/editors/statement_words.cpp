@@ -14,7 +14,9 @@ namespace {
 std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
 
 std::string WordsFile() {
-  std::string text = "{\n  \"comment\": \"Generated from src/codegen/catalogue.h by tests/editors/statement_words.cpp.\",\n";
+  std::string text =
+      "{\n  \"comment\": \"Generated from src/codegen/catalogue.h by "
+      "tests/editors/statement_words.cpp.\",\n";
   text += "  \"statements\": [";
   for (std::size_t i = 0; i < vornc::kStatements.size(); ++i) {
     text += (i == 0 ? "" : ", ") + Quoted(vornc::kStatements[i].word);
