@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "basic_compile/compile_basic.h"
+#include "basic_compile/compiled_program.h"
 #include "check/checker.h"
 #include "check/diagnostics.h"
 #include "check/line_facts.h"
@@ -100,12 +102,12 @@ class FileCheck::State final : public vornc::CompileListener {
   bool Open();
   bool OpenText(std::string_view text);
   void Listen(LineObserver* observer) { observer_ = observer; }
-  void Check(AnnotatedOutput* annotated, CompiledProgram* compiled);
+  void Check(AnnotatedOutput* annotated);
   std::string_view LineText(std::int64_t line);
 
   void LineBegins(std::int64_t number, std::uint64_t output_offset) override;
   void LineEnds(std::uint64_t output_offset) override;
-  void LinesEnd(std::uint64_t output_offset) override { library_offset_ = output_offset; }
+  void LinesEnd(std::uint64_t output_offset) override { annotated_lines_.LinesEnd(output_offset); }
   bool NameNotFound(vornc::LinePiece name) override;
 
  private:
@@ -162,8 +164,7 @@ class FileCheck::State final : public vornc::CompileListener {
   ShownLines shown_lines_;
   // For the annotated output: vornc's text, where each line's assembly begins, and its text.
   std::string assembly_;
-  std::vector<std::pair<std::uint64_t, std::string>> annotated_lines_;
-  std::uint64_t library_offset_ = 0;
+  basic_compile::LineRecorder annotated_lines_;
   bool annotating_ = false;
   LineObserver* observer_ = nullptr;
 };

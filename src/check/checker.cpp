@@ -21,34 +21,14 @@ namespace vorncheck {
 using vornc::LineBuffer;
 
 bool FileCheck::State::Open() {
-  // "-" is standard input, which is read into memory like any other source that is no file.
-  fd_ = name_ == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                     : ::open(std::string(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  struct stat info {};
-  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    errno = EISDIR;
-  }
-  if (fd_ >= 0 && !S_ISREG(info.st_mode)) {
-    const int copy = RegularCopyOf(fd_);
-    const int saved = errno;
-    ::close(fd_);
-    fd_ = copy;
-    errno = saved;
-    if (fd_ >= 0 && ::fstat(fd_, &info) != 0) {
-      const int failure = errno;
-      ::close(fd_);
-      fd_ = -1;
-      errno = failure;
-    }
-  }
-  if (fd_ < 0) {
+  basic_compile::OpenedSource source = basic_compile::OpenSource(name_);
+  if (source.fd < 0) {
     result_.readable = false;
-    result_.problem = std::strerror(errno);
+    result_.problem = std::move(source.problem);
     return false;
   }
-  size_ = static_cast<std::uint64_t>(info.st_size);
+  fd_ = source.fd;
+  size_ = source.size;
   return true;
 }
 
@@ -90,8 +70,8 @@ void FileCheck::State::Add(Finding finding, const Place& place, std::string text
   if (options_.Enabled(finding)) AddDiagnostic(finding, place, std::move(text));
 }
 
-void FileCheck::State::Check(AnnotatedOutput* annotated, CompiledProgram* compiled) {
-  annotating_ = annotated != nullptr || compiled != nullptr;
+void FileCheck::State::Check(AnnotatedOutput* annotated) {
+  annotating_ = annotated != nullptr;
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
   compile.source_name = name_;
@@ -114,16 +94,6 @@ void FileCheck::State::Check(AnnotatedOutput* annotated, CompiledProgram* compil
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
   if (annotated != nullptr && result_.stop_line == 0) WriteAnnotated(*annotated);
-  if (compiled != nullptr) {
-    compiled->assembly = std::move(assembly_);
-    compiled->line_starts.clear();
-    compiled->line_texts.clear();
-    for (auto& [start, text] : annotated_lines_) {
-      compiled->line_starts.push_back(start);
-      compiled->line_texts.push_back(std::move(text));
-    }
-    compiled->library_start = library_offset_;
-  }
 }
 
 void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offset) {
@@ -131,7 +101,7 @@ void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offs
   line_output_ = output_offset;
   origins_.Store(number, vornc::LineBuffer.length);
   if (vornc::LineBuffer.length == vornc::kLineCapacity) full_line_seen_ = true;
-  if (annotating_) annotated_lines_.emplace_back(output_offset, StoredLine());
+  if (annotating_) annotated_lines_.LineBegins(output_offset, StoredLine());
 }
 
 bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
@@ -218,16 +188,16 @@ FileCheck::FileCheck(std::string name, const Options& options) : name_(std::move
 
 FileCheck::~FileCheck() = default;
 
-const CheckResult& FileCheck::Run(AnnotatedOutput* annotated, CompiledProgram* compiled) {
+const CheckResult& FileCheck::Run(AnnotatedOutput* annotated) {
   state_ = std::make_unique<State>(name_, options_, result_);
-  if (state_->Open()) state_->Check(annotated, compiled);
+  if (state_->Open()) state_->Check(annotated);
   return result_;
 }
 
 const CheckResult& FileCheck::RunOnText(std::string_view text, LineObserver* observer) {
   state_ = std::make_unique<State>(name_, options_, result_);
   state_->Listen(observer);
-  if (state_->OpenText(text)) state_->Check(nullptr, nullptr);
+  if (state_->OpenText(text)) state_->Check(nullptr);
   return result_;
 }
 

@@ -1,5 +1,4 @@
-// The report of a check: the findings as text or JSON, the annotated assembly, and the source
-// line of each assembly line.
+// The report of a check: the findings as text or JSON, and the annotated assembly.
 #include "check/check_state.h"
 
 #include <algorithm>
@@ -16,30 +15,17 @@ std::string_view FileCheck::State::LineText(std::int64_t line) {
 
 void FileCheck::State::WriteAnnotated(AnnotatedOutput& annotated) const {
   const std::string_view text = assembly_;
-  std::uint64_t done = annotated_lines_.empty() ? library_offset_ : annotated_lines_.front().first;
+  const basic_compile::CompiledProgram& lines = annotated_lines_.Program();
+  const std::vector<std::uint64_t>& starts = lines.line_starts;
+  std::uint64_t done = starts.empty() ? lines.library_start : starts.front();
   annotated.Put(text.substr(0, done));  // the prologue
-  for (std::size_t i = 0; i < annotated_lines_.size(); ++i) {
-    const std::uint64_t end =
-        i + 1 < annotated_lines_.size() ? annotated_lines_[i + 1].first : library_offset_;
-    annotated.Put("* " + std::to_string(i + 1) + ": " + Shown(annotated_lines_[i].second) + "\r\n");
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : lines.library_start;
+    annotated.Put("* " + std::to_string(i + 1) + ": " + Shown(lines.line_texts[i]) + "\r\n");
     annotated.Put(text.substr(done, end - done));
     done = end;
   }
   annotated.Put(text.substr(done));
-}
-
-std::vector<std::int64_t> SourceLinesOfAssemblyLines(const CompiledProgram& program) {
-  std::vector<std::int64_t> lines;
-  const std::string& text = program.assembly;
-  // vornc ends every line with CR LF and puts no other CR or LF in one.
-  for (std::size_t at = 0; at < text.size();) {
-    const auto after = std::upper_bound(program.line_starts.begin(), program.line_starts.end(), at);
-    const bool in_frame = after == program.line_starts.begin() || at >= program.library_start;
-    lines.push_back(in_frame ? 0 : after - program.line_starts.begin());
-    const std::size_t end = text.find('\n', at);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
 }
 
 void FileCheck::AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings,
