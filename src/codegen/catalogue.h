@@ -1,8 +1,8 @@
 // The statements of VORN BASIC, each listed once: its word, its kind, its read step (the scans,
 // codegen/read_steps.h) and its emit step (the look-ups and the lines), and the procedure that
-// compiles it, which reads and then emits. Beside them the relations of if and if.b with their
-// skip branches. The dispatcher, vorncheck, the language server, the tests and the editors'
-// word lists all take the statements from here.
+// compiles it, which reads and then emits. Beside them the first word's capacity and the
+// relations of if and if.b with their skip branches. The dispatcher, vorncheck, the language
+// server, the tests and the editors' word lists all take the statements from here.
 #pragma once
 
 #include <array>
@@ -117,6 +117,18 @@ inline constexpr std::array<StatementEntry, 14> kStatements{{
     {"end", StatementKind::kEnd, ReadNothing, EmitProgramEnd, CompileEnd},
     {"stop", StatementKind::kStop, ReadNothing, EmitProgramEnd, CompileStop},
 }};
+
+// How much of the first word is compared and made into a label.
+inline constexpr std::size_t kFirstWordCapacity = 80;
+
+// A first word that names no statement, left in Token by the dispatcher's scan: cut to
+// kFirstWordCapacity, it is a user label when it ends with a colon.
+[[gnu::always_inline]] inline void ReadOtherWord(StatementParts& parts) {
+  parts.name = Token.Prefix(kFirstWordCapacity);
+}
+
+// Whether the line of no statement is a user label line.
+inline bool IsLabelLine(const StatementParts& parts) { return parts.name.back() == ':'; }
 
 // Any other first word: a user label when it ends with a colon, else nothing.
 inline constexpr StatementEntry kOtherWord{"", StatementKind::kNone, ReadOtherWord, EmitUserLabel,

@@ -17,7 +17,7 @@ namespace vornc {
 // set; the others keep whatever they held.
 struct StatementParts {
   // The declared name (var, defchar, defint), the target (let, let.b), the left operand (if,
-  // if.b), or the first word cut to kFirstWordCapacity (a line of no statement).
+  // if.b), or the first word as far as it is compared (a line of no statement).
   LinePiece name;
   // The operand (print, print.b), the first operand (let), the value (let.b), the right
   // operand (if, if.b).
@@ -34,9 +34,6 @@ struct StatementParts {
   // if, if.b: whether the jump word is goto, gosub or neither.
   enum class Jump : unsigned char { kNone, kGoto, kGosub } jump;
 };
-
-// How much of the first word is compared and made into a label.
-inline constexpr std::size_t kFirstWordCapacity = 80;
 
 // The literal rule: an operand that begins with the digit 0 is a literal, any other a name.
 inline bool IsLiteral(std::string_view operand) {
@@ -112,14 +109,5 @@ inline bool IsLiteral(std::string_view operand) {
 
 // end, stop: nothing more of the line.
 [[gnu::always_inline]] inline void ReadNothing(StatementParts&) {}
-
-// A first word that names no statement, left in Token by the dispatcher's scan: cut to
-// kFirstWordCapacity, it is a user label when it ends with a colon.
-[[gnu::always_inline]] inline void ReadOtherWord(StatementParts& parts) {
-  parts.name = Token.Prefix(kFirstWordCapacity);
-}
-
-// Whether the line of no statement is a user label line.
-inline bool IsLabelLine(const StatementParts& parts) { return parts.name.back() == ':'; }
 
 }  // namespace vornc
