@@ -13,6 +13,14 @@ using vornc::LineBuffer;
 
 namespace {
 
+// The label a label text becomes in the assembly: "L" and the text. (Built by appending: g++
+// -O3 takes the insertion of "L" + a string for an overlapping copy.)
+std::string AssemblyLabel(std::string_view text) {
+  std::string label = "L";
+  label += text;
+  return label;
+}
+
 // What owns a column that a scan read behind the line, besides the number of the line that
 // left it there.
 constexpr std::int64_t kNoLine = 0;         // code 0 where no line reached
@@ -141,9 +149,9 @@ void FileCheck::State::CheckLabelLine() {
   const Piece& label = facts_.label;
   const std::string_view text = label.text;
   const Place place = PlaceOf(facts_.first_word);
-  if (!IsLabelName("L" + std::string(text))) {
+  if (!IsLabelName(AssemblyLabel(text))) {
     AddDiagnostic(Finding::kBadName, place,
-                  "the label " + Quoted(text) + " becomes " + Quoted("L" + std::string(text)) +
+                  "the label " + Quoted(text) + " becomes " + Quoted(AssemblyLabel(text)) +
                       ", which the assembler cannot take as a label");
   }
   auto entry = labels_.find(text);
@@ -246,7 +254,10 @@ std::string ColumnList(const std::vector<int>& columns) {
     while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
     if (!list.empty()) list += ", ";
     list += std::to_string(columns[i]);
-    if (j != i) list += "-" + std::to_string(columns[j]);
+    if (j != i) {
+      list += '-';
+      list += std::to_string(columns[j]);
+    }
     i = j + 1;
   }
   return (columns.size() == 1 ? "column " : "columns ") + list;
@@ -330,7 +341,7 @@ void FileCheck::State::CheckLeftovers() {
   std::optional<FixIt> fixit;
   std::vector<Note> related;
   std::string text = LeftoverCause(read.front(), fixit) + ": it reads " + ReadsBehindLine(read, related);
-  if (facts_.statement == Statement::kLabel) text += ", and vornc writes the label line " + Quoted("L" + std::string(facts_.label.text) + " ");
+  if (facts_.statement == Statement::kLabel) text += ", and vornc writes the label line " + Quoted(AssemblyLabel(facts_.label.text) + " ");
   Diagnostic& d = AddDiagnostic(Finding::kLeftover, PlaceOf(read.front(), read.back()), std::move(text));
   d.fixit = fixit;
   d.related = std::move(related);
