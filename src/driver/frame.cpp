@@ -10,11 +10,7 @@ void EmitPrologue() {
   out << "\tdb\t'" << kCopyright << '\'';
   out.EndLine();
   EmitLine(out, "startup");
-}
-
-void EmitLibrary() {
-  LineWriter out(AsmFile);
-  for (std::string_view line : kLibraryLines) EmitLine(out, line);
+  out.End();
 }
 
 }  // namespace vornc

@@ -1,7 +1,7 @@
-// The fixed text every output file carries: the prologue and the library block.
+// The fixed text every output file begins with, the prologue; the library block that ends it is
+// codegen's (codegen/library.h).
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace vornc {
@@ -9,46 +9,7 @@ namespace vornc {
 // The product's one-line copyright notice, shown on the console and in every prologue.
 inline constexpr std::string_view kCopyright = "Copyright (C) 2026 The vornc developers";
 
-// The run-time library block that ends every complete output, line by line; the optimizer
-// reads programs against it too. lib_sum and lib_chast add or subtract the word in $82/$83 to or from the word in $80/$81
-// (high byte first), low bytes first with the carry into the high bytes; lib_cmpw subtracts
-// without touching B. Each leaves its result in $80/$81 and X.
-inline constexpr std::array<std::string_view, 29> kLibraryLines{
-    "\tdb\t'VORN BASIC LIBRARY'",
-    "lib_sum",
-    "\tldaa\t$81",
-    "\tldab\t$80",
-    "\tadda\t$83",
-    "\tadcb\t$82",
-    "\tstaa\t$81",
-    "\tstab\t$80",
-    "\tldx\t$80",
-    "\trts",
-    "lib_chast",
-    "\tldaa\t$81",
-    "\tldab\t$80",
-    "\tsuba\t$83",
-    "\tsbcb\t$82",
-    "\tstaa\t$81",
-    "\tstab\t$80",
-    "\tldx\t$80",
-    "\trts",
-    "lib_cmpw",
-    "\tldaa\t$81",
-    "\tsuba\t$83",
-    "\tstaa\t$81",
-    "\tldaa\t$80",
-    "\tsbca\t$82",
-    "\tstaa\t$80",
-    "\tldx\t$80",
-    "\trts",
-    "\tend",
-};
-
 // Writes the three prologue lines: the jump over the banner, the banner, "startup".
 void EmitPrologue();
-
-// Writes the 29 lines of the run-time library block, ending with "\tend".
-void EmitLibrary();
 
 }  // namespace vornc

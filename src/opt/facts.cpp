@@ -1,6 +1,6 @@
 #include "opt/facts.h"
 
-#include "driver/frame.h"
+#include "codegen/library.h"
 #include "opt/rewrite.h"
 
 namespace vornopt {

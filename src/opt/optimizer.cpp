@@ -7,7 +7,7 @@
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
 #include "asm/source_lines.h"
-#include "driver/frame.h"
+#include "codegen/library.h"
 #include "opt/facts.h"
 #include "opt/passes.h"
 

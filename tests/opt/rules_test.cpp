@@ -22,8 +22,8 @@
 
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
+#include "codegen/library.h"
 #include "cpu/cpu.h"
-#include "driver/frame.h"
 #include "opt/rewrite.h"
 #include "opt/rules.h"
 
