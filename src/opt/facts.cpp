@@ -1,6 +1,7 @@
 #include "opt/facts.h"
 
 #include "codegen/library.h"
+#include "driver/frame.h"
 #include "opt/rewrite.h"
 
 namespace vornopt {

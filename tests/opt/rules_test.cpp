@@ -334,13 +334,16 @@ std::vector<std::string_view> RuleNames() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, EachRule, testing::ValuesIn(RuleNames()), [](const auto& info) {
-  std::string name(info.param);
+// A test name takes no '-'.
+std::string RuleTestName(const testing::TestParamInfo<std::string_view>& rule) {
+  std::string name(rule.param);
   for (char& c : name) {
     if (c == '-') c = '_';
   }
   return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, EachRule, testing::ValuesIn(RuleNames()), RuleTestName);
 
 // A rule that is wrong must be caught: the harness sees a changed variable, a changed
 // register that a rule keeps, and a branch that goes the other way.
