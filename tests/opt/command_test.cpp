@@ -1,9 +1,10 @@
 // vornopt as a command: what it refuses and why (each with its line), the exit statuses, a
 // refused or failed run leaving the output as it was, --force-plain, -O0, --report, and the
-// BASIC line of every line kept through vornsim -O.
+// BASIC line of every line kept through vornsim -O (its faults, trace and profile).
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/run_program.h"
@@ -140,6 +141,55 @@ TEST(Vornopt, BasicLinesSurviveInVornsim) {
   EXPECT_NE(optimised.err.find("prog.bas:6: run-time fault"), std::string::npos) << optimised.err;
   // vornsim -O on an image is a bad command line.
   EXPECT_EQ(RunChild(VORNSIM_PATH, {"-O", "prog.s19"}, dir.Path(), ErrorStream::kOwnFile).status, 3);
+}
+
+// The BASIC lines of a --profile table and how often control entered each: "prog.bas:N" -> entered.
+std::map<std::string, long> EntriesByLine(const std::string& profile) {
+  std::map<std::string, long> entries;
+  std::istringstream rows(profile);
+  std::string row;
+  while (std::getline(rows, row)) {
+    std::istringstream fields(row);
+    long cycles = 0;
+    std::string share;
+    long instructions = 0;
+    long entered = 0;
+    std::string place;
+    if (fields >> cycles >> share >> instructions >> entered >> place && place.starts_with("prog.bas:")) {
+      entries[place] = entered;
+    }
+  }
+  return entries;
+}
+
+// The profile of the optimised program charges its cycles to the BASIC lines the plain one
+// names, each entered as often; the library routines it no longer calls are gone from it.
+TEST(Vornopt, BasicLinesSurviveInTheProfile) {
+  TempDir dir;
+  dir.Write("prog.bas", CrLf({"defint n;", "defint s;", "loop:", "let n=n+01;", "let s=s+n;", "if n.<.050 goto loop;",
+                              "print s;", "end"}));
+  const ChildRun plain = RunChild(VORNSIM_PATH, {"--profile", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun optimised = RunChild(VORNSIM_PATH, {"-O", "--profile", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(optimised.status, 0);
+  EXPECT_EQ(plain.out, "1275\n");
+  EXPECT_EQ(optimised.out, plain.out);
+  const std::map<std::string, long> before = EntriesByLine(plain.err);
+  const std::map<std::string, long> after = EntriesByLine(optimised.err);
+  for (const char* line : {"prog.bas:4", "prog.bas:5", "prog.bas:6"}) {
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(after.contains(line)) << optimised.err;
+    EXPECT_EQ(after.at(line), 50);
+    EXPECT_EQ(before.at(line), 50);
+  }
+  // Every line the optimised profile names is one the plain profile names, entered as often
+  // (the declarations keep no code once their variables sit in the direct page).
+  for (const auto& [line, entered] : after) {
+    ASSERT_TRUE(before.contains(line)) << line;
+    EXPECT_EQ(before.at(line), entered) << line;
+  }
+  EXPECT_NE(plain.err.find("lib_sum"), std::string::npos);
+  EXPECT_EQ(optimised.err.find("lib_"), std::string::npos) << optimised.err;
 }
 
 // vornasm -O writes an image that runs the same, smaller; a program vornopt refuses is
