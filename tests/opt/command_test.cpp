@@ -192,6 +192,38 @@ TEST(Vornopt, BasicLinesSurviveInTheProfile) {
   EXPECT_EQ(optimised.err.find("lib_"), std::string::npos) << optimised.err;
 }
 
+// vorncheck's map of an annotated program: each "* N: text" line stays in front of the code of
+// its BASIC line, rewritten or not, and --report names those lines.
+TEST(Vornopt, AnnotatedLinesStayInFrontOfTheirCode) {
+  TempDir dir;
+  dir.Write("prog.bas", CrLf({"defint n;", "loop:", "let n=n+01;", "if n.<.02 goto loop;", "print n;", "end"}));
+  ASSERT_EQ(RunChild(VORNCHECK_PATH, {"--annotate", "prog.asm", "prog.bas"}, dir.Path()).status, 0);
+  const ChildRun run = RunChild(VORNOPT_PATH, {"--report", "prog.asm", "opt.asm"}, dir.Path(), ErrorStream::kOwnFile);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("increment (BASIC line 3)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(BASIC line 4)"), std::string::npos) << run.err;
+  // The code between one map line and the next, by BASIC line.
+  std::map<int, std::string> code;
+  int line = 0;
+  std::istringstream text(Read(dir.Path() / "opt.asm"));
+  std::string row;
+  std::vector<int> order;
+  while (std::getline(text, row)) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (row.starts_with("* ")) {
+      line = std::stoi(row.substr(2));
+      order.push_back(line);
+    } else if (line > 0 && row.starts_with('\t')) {
+      code[line] += row + "\n";
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(code[3], "\tldx\tn\n\tinx\n\tstx\tn\n");
+  EXPECT_TRUE(code[4].ends_with("\tbmi\tLloop\n")) << code[4];
+  EXPECT_EQ(code[5], "\tldx\tn\n\tint\t$24\n");
+  EXPECT_EQ(RunChild(VORNSIM_PATH, {"opt.asm"}, dir.Path()).out, "2\n");
+}
+
 // vornasm -O writes an image that runs the same, smaller; a program vornopt refuses is
 // assembled as it is, with a note.
 TEST(Vornopt, VornasmOptimizesOnTheWay) {
