@@ -118,7 +118,8 @@ void MoveTextsToEnd(std::vector<Line>& lines) {
 }
 
 void RemoveUnusedRoutines(std::vector<Line>& lines) {
-  std::unordered_set<std::string> called;
+  // The names point into the lines, which do not change until the set is done with.
+  std::unordered_set<std::string_view> called;
   for (const Line& line : lines) {
     if (IsCode(line, "jsr") || IsCode(line, "bsr")) called.insert(line.operand);
   }
@@ -189,10 +190,12 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {
-  std::unordered_set<std::string> named;
+  std::unordered_set<std::string_view> named;
+  named.reserve(lines.size());
   for (const Line& line : lines) {
     if (line.kind == LineKind::kCode && !line.operand.empty()) {
-      named.insert(line.operand.front() == '#' ? line.operand.substr(1) : line.operand);
+      const std::string_view operand = line.operand;
+      named.insert(operand.front() == '#' ? operand.substr(1) : operand);
     }
   }
   std::vector<bool> erase(lines.size(), false);

@@ -172,6 +172,15 @@ std::string Expand(std::string_view operand, const Bindings& bindings) {
 bool ReadLiteral(std::string_view text, std::uint16_t& value) {
   // vornc's literals begin with the digit 0 and name no label; the assembler reads them.
   if (text.empty() || text.front() != '0') return false;
+  // Most are decimal digits alone, read here as the assembler reads them (base ten, leading
+  // zeros and all); anything else goes to the assembler's own reader.
+  if (text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    unsigned number = 0;
+    for (char c : text) number = number * 10 + static_cast<unsigned>(c - '0');
+    if (number > 65535) return false;
+    value = static_cast<std::uint16_t>(number);
+    return true;
+  }
   static const mcasm::SymbolTable kNoSymbols;
   const mcasm::ExpressionValue result = mcasm::Evaluate(text, kNoSymbols, 0);
   if (result.error != mcasm::ExpressionError::kNone || !result.known) return false;

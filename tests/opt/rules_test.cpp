@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/expression.h"
 #include "asm/source_lines.h"
 #include "codegen/library.h"
 #include "cpu/cpu.h"
@@ -378,6 +379,30 @@ TEST(RuleHarness, CatchesWrongRules) {
   std::mt19937 random(2);
   const Start start = RandomStart(random);
   EXPECT_EQ(Differences(RunFixture(plain, start), RunFixture(rewritten, start), 0), "X");
+}
+
+// A literal operand means to the rules what it means to the assembler: every number vornc can
+// write with its leading zeros, and the ones beyond a word, which no rule takes.
+TEST(RuleLiterals, ReadAsTheAssemblerReadsThem) {
+  const mcasm::SymbolTable no_symbols;
+  for (const char* zeros : {"0", "00", "000"}) {
+    for (unsigned n = 0; n <= 70000; n += n < 1100 ? 1 : 7) {
+      const std::string text = zeros + std::to_string(n);
+      SCOPED_TRACE(text);
+      std::uint16_t value = 0;
+      const mcasm::ExpressionValue assembled = mcasm::Evaluate(text, no_symbols, 0);
+      ASSERT_TRUE(assembled.known);
+      EXPECT_EQ(vornopt::ReadLiteral(text, value), assembled.value <= 65535);
+      if (assembled.value <= 65535) {
+        EXPECT_EQ(value, assembled.value);
+      }
+    }
+  }
+  std::uint16_t value = 0;
+  EXPECT_FALSE(vornopt::ReadLiteral("1", value));  // vornc's literals begin with 0
+  EXPECT_FALSE(vornopt::ReadLiteral("0100000000", value));
+  EXPECT_TRUE(vornopt::ReadLiteral("0-01", value));
+  EXPECT_EQ(value, 65535);
 }
 
 }  // namespace
