@@ -131,7 +131,7 @@ bool StatementBeginsAt(const std::vector<Line>& lines, std::size_t i) {
 }
 
 bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_t end, const Facts& facts,
-                    const Bindings& bindings) {
+                    const Bindings& bindings, std::size_t intact_from) {
   const Binding& k = Slot(bindings, 'k');
   if ((rule.conditions & when::kStepUp) != 0 && !(k.bound && k.literal && k.value <= 3)) return false;
   if ((rule.conditions & when::kStepDown) != 0 && !(k.bound && k.literal && k.value >= 65533)) return false;
@@ -142,7 +142,8 @@ bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_
     const Line& last = lines[end - 1];
     if (last.kind == LineKind::kCode && IsBranch(last.mnemonic)) {
       const auto target = facts.label_at.find(last.operand);
-      if (target == facts.label_at.end() || !StatementBeginsAt(lines, target->second)) return false;
+      if (target == facts.label_at.end() || target->second < intact_from) return false;
+      if (!StatementBeginsAt(lines, target->second)) return false;
     }
   }
   return true;
@@ -209,7 +210,8 @@ std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, co
   return lines;
 }
 
-bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings) {
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
+             std::size_t intact_from) {
   const std::vector<PatternLine>& pattern = PatternOf(rule);
   if (i + pattern.size() > lines.size()) return false;
   // Most lines differ in the first mnemonic already.
@@ -225,48 +227,68 @@ bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, co
       return false;
     }
   }
-  return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings);
+  return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings, intact_from);
 }
 
 bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
-  // The lines are copied only from the first rewrite on: most rounds find nothing.
+  // The lines are rewritten in place, the line written (w) behind the line read (i), as long
+  // as the replacements leave room; most are shorter than their patterns. A longer one with no
+  // room left sends the rest to a new vector (out), the lines from i on still in place.
+  std::size_t w = 0;
   std::vector<Line> out;
+  bool spilled = false;
   bool changed = false;
+  auto put = [&](Line&& line, std::size_t from) {
+    if (spilled) {
+      out.push_back(std::move(line));
+    } else {
+      if (w != from) lines[w] = std::move(line);
+      ++w;
+    }
+  };
   Bindings bindings;
   for (std::size_t i = 0; i < lines.size();) {
     const Rule* matched = nullptr;
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
+      // Behind i, the lines are no longer where facts says once anything moved.
+      const std::size_t intact_from = !spilled && w == i ? 0 : i;
       for (const Rule* rule : RulesStartingWith(lines[i].mnemonic)) {
         if ((set == RuleSet::kStatements) != ((rule->conditions & when::kStatementEnds) != 0)) continue;
-        if (Matches(*rule, lines, i, facts, bindings)) {
+        if (Matches(*rule, lines, i, facts, bindings, intact_from)) {
           matched = rule;
           break;
         }
       }
     }
     if (matched == nullptr) {
-      if (changed) out.push_back(std::move(lines[i]));
+      put(std::move(lines[i]), i);
       ++i;
       continue;
     }
-    if (!changed) {
-      out.reserve(lines.size());
-      out.insert(out.end(), std::make_move_iterator(lines.begin()),
-                 std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i)));
-      changed = true;
-    }
     std::vector<Line> replacement = Instantiate(matched->replacement, bindings);
-    const std::span<const Line> replaced(lines.data() + i, matched->pattern.size());
+    const std::size_t size = matched->pattern.size();
+    const std::span<const Line> replaced(lines.data() + i, size);
     applied.push_back({matched, lines[i].source, lines[i].input_line, CyclesOf(replaced), CyclesOf(replacement)});
+    if (!spilled && w + replacement.size() > i + size) {
+      spilled = true;
+      out.reserve(lines.size() + replacement.size());
+      out.insert(out.end(), std::make_move_iterator(lines.begin()),
+                 std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(w)));
+    }
     for (std::size_t r = 0; r < replacement.size(); ++r) {
-      const Line& from = lines[i + std::min(r, matched->pattern.size() - 1)];
+      const Line& from = lines[i + std::min(r, size - 1)];
       replacement[r].source = from.source;
       replacement[r].input_line = from.input_line;
-      out.push_back(std::move(replacement[r]));
+      put(std::move(replacement[r]), lines.size());
     }
-    i += matched->pattern.size();
+    i += size;
+    changed = true;
   }
-  if (changed) lines = std::move(out);
+  if (spilled) {
+    lines = std::move(out);
+  } else {
+    lines.resize(w);
+  }
   return changed;
 }
 

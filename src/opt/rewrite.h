@@ -31,7 +31,10 @@ bool ReadLiteral(std::string_view text, std::uint16_t& value);
 std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings);
 
 // Whether rule's pattern matches lines from i on, with its conditions met; fills bindings.
-bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings);
+// Lines before intact_from are no longer where facts says (a rewrite in place has moved
+// them): a branch back there is taken for one whose target is unknown.
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
+             std::size_t intact_from = 0);
 
 // Where a rule was applied, for --report.
 struct Applied {
