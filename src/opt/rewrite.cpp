@@ -137,6 +137,13 @@ bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_
   if ((rule.conditions & when::kStepDown) != 0 && !(k.bound && k.literal && k.value >= 65533)) return false;
   const Binding& z = Slot(bindings, 'z');
   if ((rule.conditions & when::kZero) != 0 && !(z.bound && z.literal && z.value == 0)) return false;
+  if ((rule.conditions & when::kApart) != 0) {
+    const Binding& m = Slot(bindings, 'm');
+    for (char other : {'a', 't'}) {
+      const Binding& o = Slot(bindings, other);
+      if (o.bound && !o.literal && o.text == m.text) return false;
+    }
+  }
   if ((rule.conditions & when::kStatementEnds) != 0) {
     if (!StatementBeginsAt(lines, end)) return false;
     const Line& last = lines[end - 1];
@@ -275,8 +282,18 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
       out.insert(out.end(), std::make_move_iterator(lines.begin()),
                  std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(w)));
     }
+    // A made line takes the BASIC line of the same line in the pattern, the next one not yet
+    // taken (so a store dropped from the front leaves its line to the lines that stay), and a
+    // line that is new that of the line before it.
+    std::size_t taken = 0;
     for (std::size_t r = 0; r < replacement.size(); ++r) {
-      const Line& from = lines[i + std::min(r, size - 1)];
+      std::size_t same = taken;
+      while (same < size && !(lines[i + same].mnemonic == replacement[r].mnemonic &&
+                              lines[i + same].operand == replacement[r].operand)) {
+        ++same;
+      }
+      if (same < size) taken = same + 1;
+      const Line& from = lines[i + (same < size ? same : std::min(taken > 0 ? taken - 1 : 0, size - 1))];
       replacement[r].source = from.source;
       replacement[r].input_line = from.input_line;
       put(std::move(replacement[r]), lines.size());

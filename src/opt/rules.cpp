@@ -105,6 +105,11 @@ const std::vector<Rule> kRules{
     // ldaa do, so the load changes nothing.
     {"store-then-load-word", {"stx {m}", "ldx {m}"}, {"stx {m}"}, 0, 0},
     {"store-then-load-byte", {"staa {m}", "ldaa {m}"}, {"staa {m}"}, 0, 0},
+    // A store that the next statement's store to the same variable overwrites, with a load of
+    // another variable (or a literal) between: the load and the second store set X, A and the
+    // flags as before, and the variable ends with the same value.
+    {"store-overwritten-word", {"stx {m}", "ldx {a}", "stx {m}"}, {"ldx {a}", "stx {m}"}, kApart, 0},
+    {"store-overwritten-byte", {"staa {m}", "ldaa {t}", "staa {m}"}, {"ldaa {t}", "staa {m}"}, kApart, 0},
     // The services give every register back as it was, the flags included.
     {"load-after-print-word", {"ldx {m}", "int $24", "ldx {m}"}, {"ldx {m}", "int $24"}, 0, 0},
     {"load-after-print-byte", {"ldaa {m}", "int $25", "ldaa {m}"}, {"ldaa {m}", "int $25"}, 0, 0},

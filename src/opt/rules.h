@@ -25,6 +25,7 @@ constexpr std::uint8_t kStatementEnds = 0x01;
 constexpr std::uint8_t kStepUp = 0x02;    // the literal k is 0 to 3
 constexpr std::uint8_t kStepDown = 0x04;  // the literal k is -3 to -1 (65533 to 65535)
 constexpr std::uint8_t kZero = 0x08;      // the literal z is 0
+constexpr std::uint8_t kApart = 0x10;     // m is not the variable that a (or t) names
 }  // namespace when
 
 // What a rule may leave different from the plain code, for the lines after it (which, by its

@@ -257,7 +257,8 @@ void CheckRule(const Rule& rule) {
   if ((rule.conditions & vornopt::when::kStepDown) != 0) ks = {65533, 65534, 65535};
   Bindings base;
   if (Uses(rule, 's')) Slot(base, 's') = Variable("Ltarget");
-  if (Uses(rule, 'm')) Slot(base, 'm') = Variable("va");
+  // A rule that wants m apart from the other variables gets a third one for it.
+  if (Uses(rule, 'm')) Slot(base, 'm') = Variable((rule.conditions & vornopt::when::kApart) != 0 ? "vb" : "va");
   if (Uses(rule, 'z')) Slot(base, 'z') = Literal(0);
   for (const char* target : {"vt", "va"}) {
     if (Uses(rule, 't')) Slot(base, 't') = Variable(target);
@@ -371,6 +372,19 @@ TEST(RuleHarness, CatchesWrongRules) {
       caught = caught || !Differences(RunFixture(plain, start), RunFixture(rewritten, start), rule->leaves).empty();
     }
     EXPECT_TRUE(caught);
+  }
+  // The overwritten store needs its variables apart: with the load reading the variable
+  // stored, the store it drops is the value loaded.
+  {
+    const Rule& overwritten = RuleNamed("store-overwritten-word");
+    Bindings same;
+    Slot(same, 'm') = Variable("va");
+    Slot(same, 'a') = Variable("va");
+    Fixture plain = Build(vornopt::Instantiate(overwritten.pattern, same));
+    Fixture rewritten = Build(vornopt::Instantiate(overwritten.replacement, same));
+    std::mt19937 random(3);
+    const Start start = RandomStart(random);
+    EXPECT_NE(Differences(RunFixture(plain, start), RunFixture(rewritten, start), overwritten.leaves), "");
   }
   Bindings bindings;
   Slot(bindings, 'm') = Variable("va");
