@@ -15,6 +15,8 @@
 // each piece, they agree on every pair. The rows sweep both.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -417,6 +419,17 @@ TEST(RuleLiterals, ReadAsTheAssemblerReadsThem) {
   EXPECT_FALSE(vornopt::ReadLiteral("0100000000", value));
   EXPECT_TRUE(vornopt::ReadLiteral("0-01", value));
   EXPECT_EQ(value, 65535);
+}
+
+// The guide's table of rules names every rule of the table, so that --report's names are
+// found there.
+TEST(RuleTable, EveryRuleIsInTheGuide) {
+  std::ifstream file(OPTIMIZER_GUIDE);
+  ASSERT_TRUE(file.is_open());
+  const std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const Rule& rule : vornopt::Rules()) {
+    EXPECT_NE(guide.find(std::string(rule.name)), std::string::npos) << rule.name;
+  }
 }
 
 }  // namespace
