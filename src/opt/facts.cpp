@@ -82,7 +82,8 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
 
 // Checks one line of the program's own code: every jump goes to a label, every memory operand
 // is a variable of the size the instruction reads or writes.
-bool CheckCode(const Line& line, const Facts& facts, Refusal& refusal) {
+bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts, Refusal& refusal) {
+  const Line& line = lines[i];
   const std::string_view m = line.mnemonic;
   const std::string& operand = line.operand;
   auto refuse = [&](std::string reason) {
@@ -100,11 +101,20 @@ bool CheckCode(const Line& line, const Facts& facts, Refusal& refusal) {
   if (!word && !byte) return refuse("an instruction vornc writes only in its library");
   if (operand.starts_with('#')) {
     if (m == "stx" || m == "staa") return refuse("a store to an immediate operand");
-    // A text's address is taken as it stands; any other name in a literal is an address that
-    // changes when lines change.
+    // A text's address is taken as it stands, for the print service to read the text, which
+    // it does wherever the text is; any other name in a literal is an address that changes
+    // when lines change, and which the program could print or compute with.
     std::uint16_t value = 0;
     const std::string_view literal = std::string_view(operand).substr(1);
-    if (ReadLiteral(literal, value) || (m == "ldx" && facts.label_at.contains(literal))) return true;
+    if (ReadLiteral(literal, value)) return true;
+    if (m == "ldx" && i + 1 < lines.size() && IsCode(lines[i + 1], "int", "$23")) {
+      const auto label = facts.label_at.find(literal);
+      const std::size_t text = label == facts.label_at.end() ? lines.size() : label->second + 1;
+      if (text < lines.size() && lines[text].kind == LineKind::kData && lines[text].label.empty() &&
+          lines[text].mnemonic == "db") {
+        return true;
+      }
+    }
     return refuse("a literal that holds an address of the program ('" + std::string(literal) +
                   "'), which the optimized program has elsewhere");
   }
@@ -179,7 +189,7 @@ bool GatherFacts(std::vector<Line>& lines, Facts& facts, Refusal& refusal) {
   if (!FindFrame(lines, facts, refusal) || !IndexNames(lines, facts, refusal)) return false;
   for (std::size_t i = facts.code_begin; i < facts.library_begin; ++i) {
     const Line& line = lines[i];
-    if (line.kind == LineKind::kCode && !CheckCode(line, facts, refusal)) return false;
+    if (line.kind == LineKind::kCode && !CheckCode(lines, i, facts, refusal)) return false;
     if (line.kind == LineKind::kLabel && IsLibraryRoutine(line.label)) {
       refusal = {line.input_line, "a label named like a library routine"};
       return false;

@@ -3,6 +3,7 @@
 // BASIC line of every line kept through vornsim -O (its faults, trace and profile).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -66,6 +67,45 @@ TEST(Vornopt, RefusesWhatItCannotProveAndSaysWhere) {
     EXPECT_EQ(forced.status, 0);
     EXPECT_NE(forced.err.find("note:"), std::string::npos) << forced.err;
     EXPECT_EQ(Read(dir.Path() / "out.asm"), Read(dir.Path() / "prog.asm"));
+  }
+}
+
+// vornc's own layout edited by hand: each edit is refused at its line, the program as it
+// was is taken.
+TEST(Vornopt, RefusesEditedOutput) {
+  struct Edit {
+    const char* what;
+    const char* line;         // a line of vornc's output
+    const char* replacement;  // in vornc's layout, but not what vornc writes there
+    const char* reason;
+  };
+  const Edit edits[] = {
+      {"a store into the code", "\tstx\tn", "\tstx\tLloop", "a store to 'Lloop', which is no variable"},
+      {"a jump into the middle of a line", "\tjmp\tLloop", "\tjmp\tLloop+1", "a jump to 'Lloop+1', which is no label"},
+      {"the address of code as a value", "\tldx\t#01", "\tldx\t#Lloop", "a literal that holds an address"},
+      {"a text's address not for printing", "\tint\t$23", "\tstx\tn", "a literal that holds an address"},
+  };
+  TempDir dir;
+  Compile(dir, {"defint n;", "loop:", "let n=n+01;", "print \"N IS\";", "if n.<.02 goto loop;", "print n;", "end"});
+  const std::string plain = Read(dir.Path() / "prog.asm");
+  ASSERT_EQ(RunChild(VORNOPT_PATH, {"prog.asm", "out.asm"}, dir.Path()).status, 0);
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    const std::string line = std::string(edit.line) + "\r\n";
+    const std::size_t at = plain.find(line);
+    ASSERT_NE(at, std::string::npos);
+    std::string edited = plain;
+    edited.replace(at, line.size(), std::string(edit.replacement) + "\r\n");
+    dir.Write("edited.asm", edited);
+    const int number = static_cast<int>(std::count(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    const ChildRun run = RunChild(VORNOPT_PATH, {"edited.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("edited.asm:")) << run.err;
+    EXPECT_NE(run.err.find(edit.reason), std::string::npos) << run.err;
+    // The store and the jump are refused at their own line; the address where it is loaded.
+    if (std::string_view(edit.what) != "a text's address not for printing") {
+      EXPECT_TRUE(run.err.starts_with("edited.asm:" + std::to_string(number) + ":")) << run.err;
+    }
   }
 }
 
