@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
+#include <csignal>
+#include <thread>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -78,6 +80,12 @@ bool Redirect(int fd, const std::filesystem::path& file) {
 
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, ErrorStream err) {
+  return RunChildInterrupted(program, args, dir, 0, std::chrono::microseconds(0), err);
+}
+
+ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& dir, int signal, std::chrono::microseconds after,
+                             ErrorStream err) {
   const std::filesystem::path out_file = dir / ".stdout";
   const std::filesystem::path err_file = dir / ".stderr";
   // The child's peak memory counts the heap pages it shares with this process at the fork;
@@ -94,6 +102,10 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
+  }
+  if (signal != 0) {
+    std::this_thread::sleep_for(after);
+    ::kill(child, signal);
   }
   int wait_status = 0;
   struct rusage usage {};

@@ -1,6 +1,7 @@
 // Runs a built program in a fresh temporary folder and collects what it did.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ struct ChildRun {
 // captured, and waits for it. The one place the tests start a process.
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, ErrorStream err = ErrorStream::kInherit);
+
+// The same, and sends the child signal when it has run for the time after (or has ended).
+ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& dir, int signal, std::chrono::microseconds after,
+                             ErrorStream err = ErrorStream::kInherit);
 
 // Runs program with args in dir (the current folder of the child) and returns its result.
 // output_name, when not empty, is read from dir after the run.

@@ -22,7 +22,7 @@ using vornasm_testing::RunVornasm;
 using vornasm_testing::ToolRun;
 
 // ldaa #$41, swi at $1000, started at $1000; the records' checksums worked by hand.
-const std::string kSmall = LfLines({"\torg\t$1000", "start\tldaa\t#$41", "\tswi", "\tend\tstart"});
+const std::string kSmall = vornasm_testing::SmallProgram();
 
 // A program, the options, the file vornasm writes and the bytes it must hold.
 struct ImageCase {
