@@ -114,6 +114,17 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusWritten;
   }
   if (options.monitor) options.sources.push_back(InstalledMonitor());
+  const std::string image_output = options.exported != Export::kNone
+                                       ? (options.output.empty() ? "-" : options.output)
+                                       : (options.output.empty() ? WithExtension(options.sources.front(), ".s19") : options.output);
+  {
+    std::vector<std::string> inputs = options.sources;
+    if (!options.basic_source.empty()) inputs.push_back(options.basic_source);
+    std::vector<wholefiles::NamedFile> outputs{{options.output.empty() ? "the image" : "-o", image_output}};
+    if (!options.listing.empty()) outputs.push_back({"-l", options.listing});
+    if (!options.map.empty()) outputs.push_back({"-m", options.map});
+    if (problem = wholefiles::RefusedOutputs(inputs, outputs); !problem.empty()) return BadUse(problem);
+  }
   std::vector<SourceText> texts(options.sources.size());
   std::vector<mcasm::SourceFile> files;
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
@@ -156,17 +167,21 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusFailed;
   }
 
-  std::vector<wholefiles::PendingFile> outputs;
+  std::vector<wholefiles::PendingFile> outputs(1);
+  outputs[0].path = image_output;
   if (options.exported != Export::kNone) {
-    outputs.push_back({options.output.empty() ? "-" : options.output, WriteExport(files, *assembly, *image, options.exported), ""});
+    outputs[0].bytes = WriteExport(files, *assembly, *image, options.exported);
   } else {
-    std::string output = options.output.empty() ? WithExtension(options.sources.front(), ".s19") : options.output;
-    std::string bytes = ImageBytes(options, output, *image, BaseName(options.sources.front()), problem);
+    outputs[0].bytes = ImageBytes(options, image_output, *image, BaseName(options.sources.front()), problem);
     if (!problem.empty()) return BadUse(problem);
-    outputs.push_back({output, std::move(bytes), ""});
   }
-  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image, basic), ""});
-  if (!options.map.empty()) outputs.push_back({options.map, WriteSymbolMap(files, *assembly), ""});
+  auto add = [&outputs](const std::string& path, std::string bytes) {
+    outputs.emplace_back();
+    outputs.back().path = path;
+    outputs.back().bytes = std::move(bytes);
+  };
+  if (!options.listing.empty()) add(options.listing, WriteListing(files, *assembly, *image, basic));
+  if (!options.map.empty()) add(options.map, WriteSymbolMap(files, *assembly));
   problem = wholefiles::WriteAll(outputs);
   if (!problem.empty()) {
     std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
