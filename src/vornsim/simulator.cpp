@@ -96,13 +96,19 @@ std::string DefaultCallgrindFile(const std::string& program) {
   return "callgrind.out." + (slash == std::string::npos ? program : program.substr(slash + 1));
 }
 
+// The file the profile goes to; empty for standard error.
+std::string ProfileFile(const Options& options) {
+  if (!options.profile_file.empty()) return options.profile_file;
+  return options.profile_format == ProfileFormat::kCallgrind ? DefaultCallgrindFile(options.program) : "";
+}
+
 // Writes the profile where the options say; false after saying on standard error why not.
 bool WriteProfile(const Options& options, const std::string& command, const ProfileLayout& layout,
                   const Profiler& profiler) {
   const bool callgrind = options.profile_format == ProfileFormat::kCallgrind;
   if (!callgrind && options.profile_file.empty()) {
     WriteProfileTable(stderr, options.program, layout, profiler);
-    return true;
+    return std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
   }
   char* bytes = nullptr;
   std::size_t size = 0;
@@ -118,7 +124,7 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
   }
   std::fclose(memory);
   std::vector<wholefiles::PendingFile> files(1);
-  files[0].path = options.profile_file.empty() ? DefaultCallgrindFile(options.program) : options.profile_file;
+  files[0].path = ProfileFile(options);
   files[0].bytes.assign(bytes, size);
   std::free(bytes);
   if (const std::string problem = wholefiles::WriteAll(files); !problem.empty()) {
@@ -146,6 +152,10 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {
     return BadUse("--profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image " +
                   options.program);
+  }
+  if (options.profile && !ProfileFile(options).empty()) {
+    problem = wholefiles::RefusedOutputs({options.program}, {{"--profile", ProfileFile(options)}});
+    if (!problem.empty()) return BadUse(problem);
   }
   std::string text;
   BasicLines basic;
