@@ -10,6 +10,13 @@ std::string ParseWarningOption(std::string_view arg, Options& options) {
     options.warnings_are_errors = true;
     return "";
   }
+  // As gcc users type them: -Wall the findings that are on by default, -Wextra every one.
+  if (name == "all" || name == "extra") {
+    for (const FindingInfo& info : kFindings) {
+      if (name == "extra" || info.on_by_default) options.enabled[static_cast<std::size_t>(info.finding)] = true;
+    }
+    return "";
+  }
   const bool off = name.starts_with("no-");
   if (off) name.remove_prefix(3);
   const std::optional<Finding> finding = FindingNamed(name);
@@ -80,6 +87,8 @@ std::string HelpText() {
       "  -WNAME             report the finding NAME (also one that is off by default)\n"
       "  -Wno-NAME          do not report the warning NAME\n"
       "  -Werror            report warnings as errors\n"
+      "  -Wall              report every finding that is on by default\n"
+      "  -Wextra            report every finding, also those that are off\n"
       "  --format=json      one JSON object per finding, on standard output\n"
       "  --annotate OUT.asm write vornc's exact output for FILE.bas to OUT.asm, each source\n"
       "                     line in front of its assembly lines as a '*' comment\n"
@@ -98,7 +107,8 @@ std::string HelpText() {
   text +=
       "\n"
       "Exit status: 0 without errors, 1 when an error was reported, 2 for a bad command line\n"
-      "or a file that cannot be read.\n";
+      "or a file that cannot be read, 3 when the report or the annotated file cannot be\n"
+      "written.\n";
   return text;
 }
 

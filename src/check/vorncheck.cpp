@@ -22,7 +22,7 @@ class AnnotatedFile : public AnnotatedOutput {
  public:
   explicit AnnotatedFile(const std::string& name) : destination_(wholefiles::DestinationOf(name)) {
     if (destination_.direct) return;
-    temporary_ = destination_.path + ".vorncheck-XXXXXX";
+    temporary_ = wholefiles::TemporaryBeside(destination_.path, ".vorncheck-");
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) problem_ = std::strerror(errno);
   }
@@ -87,14 +87,6 @@ class AnnotatedFile : public AnnotatedOutput {
   std::string problem_;
 };
 
-// Whether two names name one file: the annotated output must not replace its own source.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 }  // namespace
 
 int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::string& err) {
@@ -113,6 +105,7 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
     return kClean;
   }
   bool unreadable = false;
+  bool unwritten = false;
   std::int64_t errors = 0;
   std::int64_t warnings = 0;
   bool first_json = true;
@@ -122,14 +115,14 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
     FileCheck check(file, options);
     std::unique_ptr<AnnotatedFile> annotated;
     if (!options.annotate.empty()) {
-      if (SameFile(options.annotate, file)) {
+      if (wholefiles::SameFile(options.annotate, file)) {
         err += "vorncheck: '" + options.annotate + "' is the source file; it is not written over\n";
         return kBadUsage;
       }
       annotated = std::make_unique<AnnotatedFile>(options.annotate);
       if (!annotated->Problem().empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + annotated->Problem() + "\n";
-        return kBadUsage;
+        return kWriteFailed;
       }
     }
     const CheckResult& result = check.Run(annotated.get());
@@ -147,13 +140,14 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
         ++errors;
       } else if (const std::string failed = annotated->Finish(); !failed.empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + failed + "\n";
-        unreadable = true;
+        unwritten = true;
       }
     }
   }
   if (options.json) out += first_json ? "]\n" : "\n]\n";
   const std::string summary = Summary(errors, warnings);
   if (!options.quiet && !summary.empty()) err += summary + "\n";
+  if (unwritten) return kWriteFailed;
   if (unreadable) return kBadUsage;
   return errors != 0 ? kErrors : kClean;
 }

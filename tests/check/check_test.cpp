@@ -234,6 +234,13 @@ TEST(CheckOptions, WerrorWnoAndWTurnFindingsOnOffAndIntoErrors) {
             "prog.bas:2:8: warning: the variable 'unused' is declared but never used [-Wunused]\n"
             "defint unused;\n       ^~~~~~\n1 warning generated.\n");
   EXPECT_EQ(with_unused.status, 0);
+
+  // As gcc users type them: -Wall turns the findings on by default back on, -Wextra all.
+  const Checked all = CheckSource(source, {"-Wno-case", "-Wall"});
+  EXPECT_NE(all.err.find("[-Wcase]"), std::string::npos);
+  EXPECT_EQ(all.err.find("[-Wunused]"), std::string::npos);
+  const Checked extra = CheckSource(source, {"-Wextra", "-Wno-case"});
+  EXPECT_EQ(extra.err, with_unused.err);
 }
 
 TEST(CheckOptions, BadCommandLinesExitWithTwo) {
