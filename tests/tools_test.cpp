@@ -1,0 +1,93 @@
+// What every tool beside vornc does with its outputs: a write to standard output or standard
+// error that fails (here to /dev/full), and the final flush and close of both, fail the run
+// with a message where one can still be read and the tool's documented status; an output
+// that is one of the inputs is refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+const char kProgram[] = "defint n;\nlet n=01;\nprint n;\nend\n";
+
+// A tool's command line, run by the shell in a folder holding prog.bas and its prog.asm.
+struct StreamCase {
+  const char* tool;
+  std::string args;  // after the tool's name, redirections included
+  int status;
+  std::string err;  // what standard error must hold (when it is not the full device)
+};
+
+const StreamCase kStreamCases[] = {
+    {VORNCHECK_PATH, "--format=json prog.bas >/dev/full", 3,
+     "vorncheck: cannot write to standard output: No space left on device\n"},
+    {VORNCHECK_PATH, "-Wunused lost.bas 2>/dev/full", 3, ""},
+    {VORNCHECK_PATH, "--version >/dev/full", 3, "vorncheck: cannot write to standard output: No space left on device\n"},
+    {VORNSIM_PATH, "--trace prog.asm 2>/dev/full", 3, ""},
+    {VORNSIM_PATH, "--stats prog.bas 2>/dev/full", 3, ""},
+    {VORNSIM_PATH, "--profile prog.asm 2>/dev/full", 3, ""},
+    {VORNSIM_PATH, "--help >/dev/full", 3, "vornsim: cannot write to standard output: No space left on device\n"},
+    {VORNASM_PATH, "--help >/dev/full", 1, "vornasm: cannot write to standard output: No space left on device\n"},
+    {VORNASM_PATH, "--crasm prog.asm >/dev/full", 1, "vornasm: cannot write to standard output: No space left on device\n"},
+};
+
+TEST(ToolsTest, AFailedWriteToAStandardStreamFailsTheRun) {
+  for (const StreamCase& c : kStreamCases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    dir.Write("prog.bas", kProgram);
+    dir.Write("lost.bas", "defint unused;\nend\n");
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
+    testing_support::ChildRun run = testing_support::RunChild(
+        "/bin/sh", {"-c", std::string("'") + c.tool + "' " + c.args}, dir.Path(), testing_support::ErrorStream::kOwnFile);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// An output that is one of the inputs, by its name, through ./, a symbolic link or a hard link.
+struct RefusalCase {
+  const char* tool;
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+};
+
+const RefusalCase kRefusals[] = {
+    {VORNSIM_PATH, {"--profile=prog.bas", "prog.bas"}, 3,
+     "vornsim: --profile prog.bas is the input prog.bas; it is not written over\nTry 'vornsim --help'.\n"},
+    {VORNSIM_PATH, {"--profile=./link.asm", "--profile-format=callgrind", "prog.asm"}, 3,
+     "vornsim: --profile ./link.asm is the input prog.asm; it is not written over\nTry 'vornsim --help'.\n"},
+    {VORNSIM_PATH, {"--profile=hard.bas", "prog.bas"}, 3,
+     "vornsim: --profile hard.bas is the input prog.bas; it is not written over\nTry 'vornsim --help'.\n"},
+    {VORNCHECK_PATH, {"--annotate", "hard.bas", "prog.bas"}, 2,
+     "vorncheck: 'hard.bas' is the source file; it is not written over\n"},
+    {VORNASM_PATH, {"-l", "link.asm", "prog.asm"}, 2,
+     "vornasm: -l link.asm is the input prog.asm; it is not written over\nTry 'vornasm --help'.\n"},
+};
+
+TEST(ToolsTest, AnOutputThatIsAnInputIsRefused) {
+  for (const RefusalCase& c : kRefusals) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    dir.Write("prog.bas", kProgram);
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
+    const std::string assembly = ReadFile(dir.Path() / "prog.asm");
+    std::filesystem::create_symlink("prog.asm", dir.Path() / "link.asm");
+    std::filesystem::create_hard_link(dir.Path() / "prog.bas", dir.Path() / "hard.bas");
+    testing_support::ChildRun run =
+        testing_support::RunChild(c.tool, c.args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(dir.Path() / "prog.bas"), kProgram);
+    EXPECT_EQ(ReadFile(dir.Path() / "prog.asm"), assembly);
+  }
+}
+
+}  // namespace
