@@ -17,6 +17,7 @@
 #include "common/state.h"
 #include "driver/compile_ahead.h"
 #include "driver/frame.h"
+#include "driver/interruption.h"
 #include "driver/line_counter.h"
 #include "driver/line_loop.h"
 #include "driver/report.h"
@@ -88,6 +89,7 @@ void CreateOutput(const char* name, const struct stat& source) {
     StopRun(1);
   }
   if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  RemoveOutputOnSignal(name, S_ISREG(info.st_mode), info.st_dev, info.st_ino, fd);
 }
 
 // Puts the progress lines of the lines read so far that the console does not have yet. Each
@@ -250,6 +252,7 @@ void ResetState() {
   LineNumber = 1;
   LabelCounter = 0;
   CloseLeftoverFiles();
+  KeepOutputOnSignal();
   Console.Attach(STDOUT_FILENO, ConsoleBuffer, "standard output");
   ProgressCounter.Text(1);  // the counter holds the next line's text
   Console.SetPrelude(PutDueProgress);
@@ -279,6 +282,7 @@ int RunCompiler(int argc, char** argv) {
   EmitLibrary();
   CloseSource(source_name);
   AsmFile.Close();
+  KeepOutputOnSignal();
   ShowReport();
   return 0;
 }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <malloc.h>
 #include <csignal>
-#include <thread>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,11 +79,11 @@ bool Redirect(int fd, const std::filesystem::path& file) {
 
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, ErrorStream err) {
-  return RunChildInterrupted(program, args, dir, 0, std::chrono::microseconds(0), err);
+  return RunChildInterrupted(program, args, dir, 0, {}, err);
 }
 
 ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& dir, int signal, std::chrono::microseconds after,
+                             const std::filesystem::path& dir, int signal, const std::function<void()>& wait,
                              ErrorStream err) {
   const std::filesystem::path out_file = dir / ".stdout";
   const std::filesystem::path err_file = dir / ".stderr";
@@ -104,7 +103,7 @@ ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::
     ::_exit(127);
   }
   if (signal != 0) {
-    std::this_thread::sleep_for(after);
+    wait();
     ::kill(child, signal);
   }
   int wait_status = 0;

@@ -1,8 +1,8 @@
 // Runs a built program in a fresh temporary folder and collects what it did.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,9 +52,10 @@ struct ChildRun {
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, ErrorStream err = ErrorStream::kInherit);
 
-// The same, and sends the child signal when it has run for the time after (or has ended).
+// The same, and sends the child signal as soon as wait (called when the child has started)
+// returns; a child that has ended by then is not hurt.
 ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& dir, int signal, std::chrono::microseconds after,
+                             const std::filesystem::path& dir, int signal, const std::function<void()>& wait,
                              ErrorStream err = ErrorStream::kInherit);
 
 // Runs program with args in dir (the current folder of the child) and returns its result.

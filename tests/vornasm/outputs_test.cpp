@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_vornasm.h"
@@ -174,7 +175,8 @@ TEST(VornasmOutputsTest, ASignalAtAnyMomentReplacesAllOutputsOrNone) {
     const int signal = round % 2 == 0 ? SIGINT : SIGTERM;
     ThreeOutputs outputs;
     testing_support::ChildRun run = testing_support::RunChildInterrupted(
-        VORNASM_PATH, kThreeArgs, outputs.dir.Path(), signal, std::chrono::microseconds(delay(random)));
+        VORNASM_PATH, kThreeArgs, outputs.dir.Path(), signal,
+        [&] { std::this_thread::sleep_for(std::chrono::microseconds(delay(random))); });
     const int fresh = outputs.New();
     EXPECT_TRUE(fresh == 0 || fresh == 3) << fresh << " of 3 outputs replaced, round " << round;
     if (run.status == 0) {
