@@ -98,7 +98,7 @@ struct Runner {
         Fault(pc, "unknown service " + Hex(number, 2));
         return false;
       case ServiceOutcome::kTextWithoutEnd:
-        Fault(pc, "the text at " + Hex(outcome.cpu.x, 4) + " has no zero byte to end it");
+        Fault(pc, "the text at " + Hex(outcome.cpu.x, 4) + " has no zero byte to end it by $FFFF");
         return false;
       case ServiceOutcome::kWriteFailed:
         Fault(pc, "cannot write to standard output");

@@ -75,6 +75,9 @@ const FaultCase kFaultCases[] = {
     {{"Lr", "\tjsr\tLr", "\tend"},
      {},
      "prog.asm:2: run-time fault at $0100: stack overflow: the stack has grown down to the program\n    \tjsr\tLr\n"},
+    {{"\tldx\t#tx", "\tint\t$23", "\tint\t$38", "\torg\t$FFFE", "tx\tfcb\t$41,$42", "\tend"},
+     {},
+     "prog.asm:2: run-time fault at $0103: the text at $FFFE has no zero byte to end it by $FFFF\n    \tint\t$23\n"},
 };
 
 TEST(CommandTest, RunTimeFaultsExitWithStatus2AndSayWhere) {
