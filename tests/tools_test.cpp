@@ -4,6 +4,8 @@
 // that is one of the inputs is refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,39 @@ TEST(ToolsTest, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(ReadFile(dir.Path() / "prog.bas"), kProgram);
     EXPECT_EQ(ReadFile(dir.Path() / "prog.asm"), assembly);
+  }
+}
+
+// The file a tool writes whole, with every rename failing (libfiu's fiu-run): the run fails
+// with the tool's status for a failed write, and neither the file nor a temporary is left.
+TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
+  const std::filesystem::path fiu_run = "/usr/bin/fiu-run";
+  if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  const struct {
+    const char* tool;
+    std::vector<std::string> args;
+    int status;
+  } kCases[] = {
+      {VORNSIM_PATH, {"--profile=out.txt", "prog.asm"}, 3},
+      {VORNSIM_PATH, {"--profile=out.txt", "--profile-format=callgrind", "prog.bas"}, 3},
+      {VORNCHECK_PATH, {"--annotate", "out.txt", "prog.bas"}, 3},
+      {VORNASM_PATH, {"-o", "out.txt", "-f", "srec", "prog.asm"}, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir dir;
+    dir.Write("prog.bas", kProgram);
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
+    std::vector<std::string> args = {"-x", "-c", "enable name=posix/io/dir/rename", c.tool};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    testing_support::ChildRun run =
+        testing_support::RunChild(fiu_run, args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find("out.txt"), std::string::npos) << run.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"prog.asm", "prog.bas"}));
   }
 }
 

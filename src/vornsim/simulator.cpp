@@ -122,7 +122,13 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
   } else {
     WriteProfileTable(memory, options.program, layout, profiler);
   }
-  std::fclose(memory);
+  // A write into the memory that failed (the memory running out) leaves the profile short.
+  const bool held = std::ferror(memory) == 0;
+  if (std::fclose(memory) != 0 || !held) {
+    std::fprintf(stderr, "vornsim: cannot hold the profile: %s\n", std::strerror(errno != 0 ? errno : ENOMEM));
+    std::free(bytes);
+    return false;
+  }
   std::vector<wholefiles::PendingFile> files(1);
   files[0].path = ProfileFile(options);
   files[0].bytes.assign(bytes, size);
