@@ -22,8 +22,15 @@ run: build
 	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
-# The test runs come last, so that their summary closes the output.
-test: fuzz-smoke check-deb test-gcc test-clang-sanitize
+# Every phase runs, also after one has failed; the test runs come last, so that their summary
+# and then the list of the phases that failed close the output.
+TEST_PHASES := fuzz-smoke check-deb test-gcc test-clang-sanitize
+test:
+	@failed=""; for phase in $(TEST_PHASES); do \
+	  $(MAKE) --no-print-directory $$phase || failed="$$failed $$phase"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make test: these phases failed:$$failed"; exit 1; fi; \
+	echo "make test: every phase passed ($(TEST_PHASES))"
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON -DVORNC_BENCH=ON >/dev/null
