@@ -54,9 +54,11 @@ std::string InstalledMonitor() {
 }
 
 // Writes each error as "FILE:LINE: error: TEXT" with the line below it, in the order of the
-// files and their lines (an error that the second pass finds may stand above one of the first).
+// files and their lines (an error that the second pass finds may stand above one of the first);
+// a file without an end directive first, as it explains the errors it causes.
 void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& assembly, int limit) {
   std::stable_sort(assembly.errors.begin(), assembly.errors.end(), [](const mcasm::AsmError& a, const mcasm::AsmError& b) {
+    if (a.cut_short != b.cut_short) return a.cut_short;
     return a.file != b.file ? a.file < b.file : a.line < b.line;
   });
   for (const mcasm::AsmError& error : assembly.errors) {

@@ -156,6 +156,10 @@ const ErrorCase kErrorCases[] = {
     {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tend"}),
      "prog.asm:2: error: the program does not fit in memory: it runs past $FFFF (from the org at prog.asm:1)\n"
      "    \tfcb\t1,2,3\n"},
+    {LfLines({"\tjsr\tlib_sum", "\tstx\tcount"}),
+     "prog.asm:2: error: the program has no end directive (was its compile cut short?)\n    \tstx\tcount\n"
+     "prog.asm:1: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
+     "prog.asm:2: error: undefined label \"count\"\n    \tstx\tcount\n"},
     {LfLines({"\tbra\tlater", "here\tequ\tlater", "later\tnop", "\tend"}),
      "prog.asm:2: error: the operand of equ uses a label that is defined only further down\n    here\tequ\tlater\n"},
 };

@@ -106,6 +106,12 @@ TEST(CommandTest, AssemblyErrorsExitWithStatus1AndShowTheLine) {
   SimResult empty = RunAssembly("");
   EXPECT_EQ(empty.err, "prog.asm: assembly error: the program has no end directive (was its compile cut short?)\n");
   EXPECT_EQ(empty.status, 1);
+
+  // A compile cut short lacks the library block: the missing end is said, not its first label.
+  SimResult cut = RunAssembly(CrLfLines({"\tjsr\tlib_sum", "\tstx\tcount"}));
+  EXPECT_EQ(cut.err, "prog.asm:2: assembly error: the program has no end directive (was its compile cut short?)\n"
+                     "    \tstx\tcount\n");
+  EXPECT_EQ(cut.status, 1);
 }
 
 TEST(CommandTest, StatsAndTraceGoToStandardError) {
