@@ -131,6 +131,7 @@ struct Assembler {
   std::uint32_t line_address = kDefaultOrigin;  // the location counter where the line began
   int org_file = -1;  // the org that began the block being assembled, if one did
   int org_line = 0;
+  bool past_top_said = false;  // the block has run past $FFFF, which is said at its first line
   int file = 0;
   int line = 0;  // the line being assembled, counted from 1
   LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
@@ -203,7 +204,10 @@ struct Assembler {
   }
 
   // Reports that the location counter ran past $FFFF, naming the org that began the block.
+  // Every line after that one would run past too: it is said once for the block.
   bool RunsPastTop() {
+    if (past_top_said) return false;
+    past_top_said = true;
     if (org_file < 0) return Fail(kTooBig);
     return Fail(std::string(kTooBig) + " (from the org at " + Where(org_file, org_line) + ")");
   }
@@ -443,6 +447,7 @@ struct Assembler {
     address = static_cast<std::uint32_t>(value.value);
     org_file = file;
     org_line = line;
+    past_top_said = false;
     if (info != nullptr) {
       info->kind = LineKind::kOrg;
       info->value = address;
@@ -601,6 +606,7 @@ struct Assembler {
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;
+    past_top_said = false;
     first_byte_seen = false;
     if (!second_pass) {
       for (std::size_t f = 0; f < files.size() && !Stopped(); ++f) {

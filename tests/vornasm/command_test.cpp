@@ -153,7 +153,7 @@ const ErrorCase kErrorCases[] = {
      "prog.asm:3: error: undefined label \"nowhere\"\n    \tbra\tnowhere\n"},
     {LfLines({"\torg\t$1000", "\tfdb\t1,2", "\torg\t$1003", "\tfcb\t3", "\tend"}),
      "prog.asm:4: error: $1003 already holds a byte from prog.asm:2\n    \tfcb\t3\n"},
-    {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tend"}),
+    {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tfcb\t4", "later\tnop", "\tend"}),
      "prog.asm:2: error: the program does not fit in memory: it runs past $FFFF (from the org at prog.asm:1)\n"
      "    \tfcb\t1,2,3\n"},
     {LfLines({"\tjsr\tlib_sum", "\tstx\tcount"}),
