@@ -76,6 +76,22 @@ void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& l
   std::fprintf(stderr, "    %s\n", basic.Text(source_line).c_str());
 }
 
+// What is wrong with running the image on the machine the options choose: the target monitor
+// (which sets the SWI vector) needs --machine acia, where int goes through that vector, and
+// --machine acia needs a program that sets it; "" when they agree. Either way the run would
+// fault far from the cause.
+std::string MachineMismatch(const Options& options, const Image& image) {
+  const bool swi_vector = image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1];
+  if (!options.machine_acia && swi_vector) {
+    return "this image sets the SWI vector at $FFFA, as the target monitor does: run it with --machine acia";
+  }
+  if (options.machine_acia && !swi_vector) {
+    return "no SWI vector at $FFFA for --machine acia, so int has no service to go to: assemble the program "
+           "with vornasm --monitor";
+  }
+  return "";
+}
+
 bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
 
 // The run's command line, one blank between the words, for the callgrind file's one line:
@@ -193,6 +209,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
       return kStatusAssemblyError;
     }
   }
+  if (problem = MachineMismatch(options, *image); !problem.empty()) return BadUse(options.program + ": " + problem);
   // --machine acia: the ACIA passes the program's bytes to standard output, which the trace
   // interleaves with unbuffered.
   mc6800::Acia6850 acia(stdout);

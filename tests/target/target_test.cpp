@@ -284,6 +284,33 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
   }
 }
 
+// An image and a machine that do not go together are refused before they run, with what to do
+// (both runs would fault far from the cause: the stack met the monitor, or int went to $0000).
+TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
+  TempDir dir;
+  dir.Write("prog.asm", Compiled("print \"HI\";\nend\n"));
+  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "monitor.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", "-o", "plain.s19"}, dir.Path()).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refusals[] = {
+      {{"monitor.s19"},
+       "vornsim: monitor.s19: this image sets the SWI vector at $FFFA, as the target monitor does: run it with "
+       "--machine acia\n"},
+      {{"--machine", "acia", "plain.s19"},
+       "vornsim: plain.s19: no SWI vector at $FFFA for --machine acia, so int has no service to go to: assemble "
+       "the program with vornasm --monitor\n"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    SimResult run = RunVornsim(refusal.args, dir.Path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, std::string(refusal.message) + "Try 'vornsim --help'.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // Standard output that refuses the ACIA's bytes is a failure of the run, not its end.
 TEST(TargetTest, AnOutputThatRefusesTheBytesIsStatus2) {
   TempDir dir;
