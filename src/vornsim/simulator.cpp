@@ -237,6 +237,14 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     } else {
       Report(options.program, lines, outcome.fault_line, where + outcome.fault);
     }
+    if (outcome.polled_nowhere) {
+      char note[200];
+      std::snprintf(note, sizeof note,
+                    "%s: note: the program kept reading $%04X, where neither the program nor a device is",
+                    options.program.c_str(), *outcome.polled_nowhere);
+      std::fprintf(stderr, "%s%s\n", note,
+                   options.machine_acia ? " (the ACIA is where --machine acia=ADDR puts it; the monitor's ACIA setting must agree)" : "");
+    }
   } else if (!written) {
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());
     outcome.ended = false;

@@ -245,6 +245,21 @@ TEST(TargetTest, TheAciaAddressIsASetting) {
   ExpectSameOutput(RunBoth(Compiled("print \"moved\";\nend\n"), moved_monitor, {"--machine", "acia=$F000"}));
 }
 
+// The settings disagree: the monitor polls an address where no device is, until the step
+// limit; vornsim says once which address that is.
+TEST(TargetTest, PollingWhereNoDeviceIsIsSaidOnce) {
+  TempDir dir;
+  dir.Write("prog.asm", Compiled("print \"lost\";\nend\n"));
+  dir.Write("monitor.asm", MonitorWith("ACIA\tequ\t$8004", "ACIA\tequ\t$F000"));
+  ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", "monitor.asm", "-o", "prog.s19"}, dir.Path()).status, 0);
+  SimResult run = RunVornsim({"--machine", "acia", "--max-steps", "5000", "prog.s19"}, dir.Path());
+  EXPECT_EQ(run.status, 2);
+  const std::string note =
+      "prog.s19: note: the program kept reading $F000, where neither the program nor a device is (the ACIA is "
+      "where --machine acia=ADDR puts it; the monitor's ACIA setting must agree)\n";
+  EXPECT_TRUE(run.err.ends_with("more than 5000 instructions (see --max-steps)\n" + note)) << run.err;
+}
+
 // The monitor at an org of its own, as in a ROM, and with its SWI vector in RAM: a stand-in for
 // a ROM monitor holds the processor's vector and jumps through the RAM cell.
 TEST(TargetTest, TheMonitorRunsAtItsOwnOrgAndThroughARamVector) {
