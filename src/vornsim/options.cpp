@@ -47,7 +47,8 @@ std::string ReadMachine(std::string_view machine, Options& options) {
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
+  return "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]] PROGRAM.asm | PROGRAM.bas\n"
+         "       vornsim --trace=basic [options] PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
          "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
@@ -58,6 +59,7 @@ const char* UsageText() {
          "  --trace        one line per instruction on standard error: address, instruction,\n"
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
+         "                 (of PROGRAM.bas)\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
          "  --profile[=FILE]\n"
          "                 at the end, the instructions, cycles and entries of each line (of\n"

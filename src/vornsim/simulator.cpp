@@ -182,6 +182,10 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   std::string text;
   BasicLines basic;
   const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
+  if (options.run.trace_basic && !from_basic) {
+    return BadUse("--trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
+                  "PROGRAM.bas itself: give the .bas, not " + options.program);
+  }
   if (from_basic) {
     if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
     if (const int status = compile_basic(options.program, text, basic); status != 0) return status;

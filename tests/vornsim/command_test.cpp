@@ -144,6 +144,9 @@ const UsageCase kUsageCases[] = {
     {{"--max-steps", "many", "prog.asm"}, "vornsim: --max-steps needs a number, not \"many\"\nTry 'vornsim --help'.\n"},
     {{"prog.asm", "prog.asm"}, "vornsim: only one program can be run at a time\nTry 'vornsim --help'.\n"},
     {{"nothere.asm"}, "vornsim: cannot read nothere.asm: No such file or directory\n"},
+    {{"--trace=basic", "prog.asm"},
+     "vornsim: --trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
+     "PROGRAM.bas itself: give the .bas, not prog.asm\nTry 'vornsim --help'.\n"},
 };
 
 TEST(CommandTest, BadCommandLinesExitWithStatus3) {
@@ -226,7 +229,10 @@ TEST(CommandTest, RefusesABrokenImage) {
 TEST(CommandTest, HelpDescribesTheOptions) {
   testing_support::TempDir dir;
   SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
-  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n", 0), 0u);
+  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]] PROGRAM.asm | "
+                             "PROGRAM.bas\n       vornsim --trace=basic [options] PROGRAM.bas\n",
+                             0),
+            0u);
   for (const char* option : {"--max-steps N", "--trace=basic", "--profile[=FILE]", "--profile-format=table|callgrind"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
