@@ -189,6 +189,13 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
     return kStatusFailed;
   }
+  // crasm has no way to name a start address: its S-records end with S9 0000.
+  if (options.exported == Export::kCrasm && image->start != 0) {
+    std::fprintf(stderr,
+                 "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program starts at "
+                 "$%04X, which the loader must be told\n",
+                 image->start);
+  }
   return kStatusWritten;
 }
 
