@@ -134,7 +134,10 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
       std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(), std::strerror(failure));
       return kStatusFailed;
     }
-    files.push_back({options.sources[i], mcasm::SplitLines(texts[i].Text())});
+    // The installed monitor goes by its name in the listing, the map and the messages: its
+    // place is the installation's, the same for every user (man vornasm, FILES).
+    const bool monitor = options.monitor && i + 1 == options.sources.size();
+    files.push_back({monitor ? "monitor.asm" : options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
   BasicListing basic;
   if (!options.basic_source.empty()) {

@@ -327,3 +327,20 @@ TEST(VornasmCommandTest, HelpAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed monitor goes by its name in the map and the listing, not by where it is installed.
+TEST(VornasmCommandTest, TheMonitorGoesByItsName) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({"\tldx\t#0", "\tint\t$38", "\tend"}));
+  ToolRun run = RunVornasm({"--monitor", "-m", "prog.map", "-l", "prog.lst", "prog.asm"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"prog.map", "prog.lst"}) {
+    const std::string text = ReadFile(dir.Path() / name);
+    EXPECT_NE(text.find(" monitor.asm:"), std::string::npos) << name;
+    EXPECT_EQ(text.find("share/vornc"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
