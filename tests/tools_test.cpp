@@ -125,4 +125,24 @@ TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
   }
 }
 
+// One version everywhere but in vornc's banner, which is fixed: each tool's --version, each
+// manual page's title line and the VS Code extension.
+TEST(ToolsTest, EveryPlaceSaysOneVersion) {
+  TempDir dir;
+  std::vector<std::pair<const char*, std::string>> tools = {
+      {VORNCHECK_PATH, "vorncheck"}, {VORNSIM_PATH, "vornsim"}, {VORNASM_PATH, "vornasm"}};
+#ifdef VORNLS_PATH
+  tools.emplace_back(VORNLS_PATH, "vornls");
+#endif
+  for (const auto& [path, name] : tools) {
+    EXPECT_EQ(testing_support::RunChild(path, {"--version"}, dir.Path()).out, name + " (vornc) " VORNC_VERSION "\n");
+  }
+  for (const char* page : {"vornc", "vorncheck", "vornasm", "vornsim", "vornls"}) {
+    const std::string text = ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "man" / (std::string(page) + ".1"));
+    EXPECT_NE(text.substr(0, text.find('\n')).find("\"vornc " VORNC_VERSION "\""), std::string::npos) << page;
+  }
+  const std::string package = ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "editors" / "vscode" / "package.json");
+  EXPECT_NE(package.find("\"version\": \"" VORNC_VERSION "\""), std::string::npos);
+}
+
 }  // namespace

@@ -112,6 +112,6 @@ std::string HelpText() {
   return text;
 }
 
-std::string VersionText() { return "vorncheck (vornc) 1.0.0\n"; }
+std::string VersionText() { return "vorncheck (vornc) " VORNC_VERSION "\n"; }
 
 }  // namespace vorncheck
