@@ -95,8 +95,11 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
 
 const char* UsageText() {
   return "Usage: vornasm [options] SOURCE.asm...\n"
+         "       vornasm [options] PROGRAM.bas\n"
          "Assembles MC6800 assembly text (vornc's output or hand-written code, in one or more\n"
-         "files, each ended by its end directive) into one 64 KiB image and writes it.\n"
+         "files, each ended by its end directive) into one 64 KiB image and writes it. A VORN\n"
+         "BASIC program, PROGRAM.bas, is compiled in memory with vornc's own code first, and the\n"
+         "listing then shows its lines.\n"
          "\n"
          "  -o, --output FILE    the image (default: the first SOURCE with .s19)\n"
          "  -f, --format FMT     srec (S-records), ihex (Intel HEX) or bin (raw binary);\n"
@@ -110,6 +113,8 @@ const char* UsageText() {
          "                       with -l and vornc's output of PROG.bas: each BASIC line\n"
          "                       shown in the listing in front of its assembly lines\n"
          "  -m, --map FILE       the symbols sorted by name and by address\n"
+         "      --deps[=FILE]    a make-style line: the outputs depend on the sources (default:\n"
+         "                       the image's name with .d)\n"
          "      --monitor        assemble the target monitor installed with vornc behind the\n"
          "                       sources: the image runs on an MC6800 machine with an ACIA\n"
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
@@ -151,12 +156,19 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.exported = wanted;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (arg == "--deps" || arg.starts_with("--deps=")) {
+      options.deps = true;
+      if (arg != "--deps") options.deps_file = arg.substr(std::string_view("--deps=").size());
+      if (arg != "--deps" && options.deps_file.empty()) return "--deps=FILE needs a file name";
     } else {
       return "unknown option " + std::string(arg);
     }
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
+  if (options.deps && options.deps_file.empty() && options.exported != Export::kNone && options.output.empty()) {
+    return "--deps names the files made: with --motorola or --crasm give -o FILE or --deps=FILE";
+  }
   if (options.exported != Export::kNone && options.format) {
     return "-f chooses the format of an image; --motorola and --crasm write assembly text";
   }
