@@ -294,6 +294,7 @@ int CompileInMemory(const MemoryCompile& compile) {
   if (compile.console != nullptr) Console.SetPrelude(PutDueProgress);
   ShowBanner();
   Source.Attach(compile.source_fd, compile.source_name);
+  if (compile.from_text) Source.ReadFrom(compile.source_text);
   SourceIsCallers = true;
   AsmFile.AttachMemory(AsmBuffer, compile.assembly);
   Listener = compile.listener;
