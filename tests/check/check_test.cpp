@@ -6,9 +6,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "check/checker.h"
+#include "check/options.h"
 #include "check/vorncheck.h"
 #include "support/run_program.h"
 
@@ -440,6 +443,42 @@ TEST(CheckAnnotate, LinksAndPipesAreWrittenThrough) {
   EXPECT_EQ(testing_support::ReadFile(dir.Path() / "real.asm"), expected);
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(received, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The check of a text the caller holds (vornls's documents) reads no file on the way: with no
+// descriptor left to open, every finding comes as from the file, long line and Ctrl-Z included.
+TEST(CheckOnText, ATextIsCheckedWithNoFileBetween) {
+  const std::string text = "defint a;\r\nlet a=b;\r\nprint \"" + std::string(300, 'X') + "\";\r\nend\r\n\x1a" "after\r\n";
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", text);
+  const vorncheck::Options options;
+  vorncheck::FileCheck from_file((dir.Path() / "prog.bas").string(), options);
+  const vorncheck::CheckResult expected = from_file.Run(nullptr);
+  ASSERT_TRUE(expected.readable);
+
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  struct rlimit tight = before;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  vorncheck::FileCheck on_text((dir.Path() / "prog.bas").string(), options);
+  const vorncheck::CheckResult checked = on_text.RunOnText(text, nullptr);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+  EXPECT_TRUE(checked.readable) << checked.problem;
+  ASSERT_EQ(checked.diagnostics.size(), expected.diagnostics.size());
+  for (std::size_t i = 0; i < checked.diagnostics.size(); ++i) {
+    EXPECT_EQ(checked.diagnostics[i].text, expected.diagnostics[i].text);
+    EXPECT_EQ(checked.diagnostics[i].line, expected.diagnostics[i].line);
+  }
+  EXPECT_EQ(checked.stop_line, 2);
 }
 
 }  // namespace
