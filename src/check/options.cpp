@@ -35,6 +35,7 @@ std::string ParseWarningOption(std::string_view arg, Options& options) {
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
   bool only_files = false;
+  bool format_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (only_files || arg == "-" || !arg.starts_with('-')) {
@@ -47,11 +48,12 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--format=json") {
-      options.json = true;
-    } else if (arg == "--format=text") {
-      options.json = false;
+    } else if (arg == "--format=json" || arg == "--format=text") {
+      if (format_given && options.json != (arg == "--format=json")) return "'--format=json' and '--format=text': give one of them";
+      format_given = true;
+      options.json = arg == "--format=json";
     } else if (arg == "--annotate" || arg.starts_with("--annotate=")) {
+      if (!options.annotate.empty()) return "'--annotate' is given twice";
       if (arg == "--annotate") {
         if (i + 1 == args.size()) return "'--annotate' needs the name of the file to write";
         options.annotate = args[++i];

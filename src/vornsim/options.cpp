@@ -86,6 +86,7 @@ const char* UsageText() {
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   bool only_files = false;
+  bool format_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (!only_files && arg.size() > 1 && arg.front() == '-') {
@@ -117,11 +118,14 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       } else if (arg == "--profile" || arg.starts_with("--profile=")) {
         options.profile = true;
         if (arg != "--profile") {
+          if (!options.profile_file.empty()) return "--profile=FILE is given twice";
           options.profile_file = arg.substr(std::string_view("--profile=").size());
           if (options.profile_file.empty()) return "--profile=FILE needs a file name";
         }
       } else if (arg.starts_with("--profile-format=")) {
         std::string_view format = arg.substr(std::string_view("--profile-format=").size());
+        if (format_given) return "--profile-format is given twice";
+        format_given = true;
         if (format == "table") {
           options.profile_format = ProfileFormat::kTable;
         } else if (format == "callgrind") {

@@ -253,6 +253,8 @@ TEST(CheckOptions, BadCommandLinesExitWithTwo) {
   } cases[] = {
       {{}, "vorncheck: no source file named\n"},
       {{"-x", "a.bas"}, "vorncheck: unknown option '-x'\n"},
+      {{"--format=json", "--format=text", "a.bas"}, "vorncheck: '--format=json' and '--format=text': give one of them\n"},
+      {{"--annotate", "a.asm", "--annotate=b.asm", "a.bas"}, "vorncheck: '--annotate' is given twice\n"},
       {{"-Wno-bogus", "a.bas"}, "vorncheck: unknown finding 'bogus' in '-Wno-bogus'\n"},
       {{"-Wno-undefined", "a.bas"}, "vorncheck: 'undefined' is an error and cannot be turned off\n"},
       {{"--annotate", "out.asm", "a.bas", "b.bas"}, "vorncheck: '--annotate' takes exactly one source file\n"},

@@ -144,6 +144,9 @@ const UsageCase kUsageCases[] = {
     {{"--max-steps", "many", "prog.asm"}, "vornsim: --max-steps needs a number, not \"many\"\nTry 'vornsim --help'.\n"},
     {{"prog.asm", "prog.asm"}, "vornsim: only one program can be run at a time\nTry 'vornsim --help'.\n"},
     {{"nothere.asm"}, "vornsim: cannot read nothere.asm: No such file or directory\n"},
+    {{"--profile=a.txt", "--profile=b.txt", "prog.asm"}, "vornsim: --profile=FILE is given twice\nTry 'vornsim --help'.\n"},
+    {{"--profile-format=table", "--profile-format=callgrind", "prog.asm"},
+     "vornsim: --profile-format is given twice\nTry 'vornsim --help'.\n"},
     {{"--trace=basic", "prog.asm"},
      "vornsim: --trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
      "PROGRAM.bas itself: give the .bas, not prog.asm\nTry 'vornsim --help'.\n"},
