@@ -51,6 +51,14 @@ TEST(ToolsTest, AFailedWriteToAStandardStreamFailsTheRun) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
   }
+#ifdef VORNLS_PATH
+  TempDir dir;
+  testing_support::ChildRun run = testing_support::RunChild(
+      "/bin/sh", {"-c", std::string("'") + VORNLS_PATH + "' --version >/dev/full"}, dir.Path(),
+      testing_support::ErrorStream::kOwnFile);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vornls: cannot write to standard output: No space left on device\n");
+#endif
 }
 
 // An output that is one of the inputs, by its name, through ./, a symbolic link or a hard link.
