@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,9 @@ TEST(ToolsTest, AnOutputThatIsAnInputIsRefused) {
 TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
   const std::filesystem::path fiu_run = "/usr/bin/fiu-run";
   if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  // libfiu's preload allocates what a sanitizer's leak check would report.
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0:symbolize=0", 1);
+  ::setenv("UBSAN_OPTIONS", "symbolize=0", 1);
   const struct {
     const char* tool;
     std::vector<std::string> args;
@@ -120,10 +124,11 @@ TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
     TempDir dir;
     dir.Write("prog.bas", kProgram);
     ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
-    std::vector<std::string> args = {"-x", "-c", "enable name=posix/io/dir/rename", c.tool};
+    // timeout(1): a run that hangs under the injected failures fails the test instead.
+    std::vector<std::string> args = {"30", fiu_run.string(), "-x", "-c", "enable name=posix/io/dir/rename", c.tool};
     args.insert(args.end(), c.args.begin(), c.args.end());
     testing_support::ChildRun run =
-        testing_support::RunChild(fiu_run, args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+        testing_support::RunChild("/usr/bin/timeout", args, dir.Path(), testing_support::ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find("out.txt"), std::string::npos) << run.err;
     std::vector<std::string> left;

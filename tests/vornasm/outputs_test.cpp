@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -134,6 +135,10 @@ TEST(VornasmOutputsTest, ATemporaryNameStaysLegalForALongOutputName) {
 TEST(VornasmOutputsTest, InjectedFileFailuresReplaceAllOutputsOrNone) {
   const fs::path fiu_run = vornasm_testing::FindOnPath("fiu-run");
   if (fiu_run.empty()) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  // The injected failures reach a sanitizer's own report too (its leak check finds what
+  // libfiu's preload allocates, and its symbolizer's pipe fails): neither for these runs.
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0:symbolize=0", 1);
+  ::setenv("UBSAN_OPTIONS", "symbolize=0", 1);
   const char* const kPoints[] = {"posix/io/rw/write", "posix/io/oc/open", "posix/io/oc/close", "posix/io/dir/rename"};
   auto control = [](const std::string& point) {
     return point == "posix/io/dir/rename" ? "enable name=" + point : "enable_random name=" + point + ",probability=0.3";
@@ -144,9 +149,10 @@ TEST(VornasmOutputsTest, InjectedFileFailuresReplaceAllOutputsOrNone) {
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(std::string(point) + " round " + std::to_string(round));
       ThreeOutputs outputs;
-      std::vector<std::string> args = {"-x", "-c", control(point), VORNASM_PATH};
+      // timeout(1): a run that hangs under the injected failures fails the test instead.
+      std::vector<std::string> args = {"30", fiu_run.string(), "-x", "-c", control(point), VORNASM_PATH};
       args.insert(args.end(), kThreeArgs.begin(), kThreeArgs.end());
-      ToolRun run = vornasm_testing::RunTool(fiu_run, args, outputs.dir.Path());
+      ToolRun run = vornasm_testing::RunTool("/usr/bin/timeout", args, outputs.dir.Path());
       const int fresh = outputs.New();
       if (run.status == 0) {
         EXPECT_EQ(fresh, 3);
