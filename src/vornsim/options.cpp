@@ -47,7 +47,8 @@ std::string ReadMachine(std::string_view machine, Options& options) {
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]] PROGRAM.asm | PROGRAM.bas\n"
+  return "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+         "               PROGRAM.asm | PROGRAM.bas\n"
          "       vornsim --trace=basic [options] PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"

@@ -232,8 +232,9 @@ TEST(CommandTest, RefusesABrokenImage) {
 TEST(CommandTest, HelpDescribesTheOptions) {
   testing_support::TempDir dir;
   SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
-  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]] PROGRAM.asm | "
-                             "PROGRAM.bas\n       vornsim --trace=basic [options] PROGRAM.bas\n",
+  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+                             "               PROGRAM.asm | PROGRAM.bas\n"
+                             "       vornsim --trace=basic [options] PROGRAM.bas\n",
                              0),
             0u);
   for (const char* option : {"--max-steps N", "--trace=basic", "--profile[=FILE]", "--profile-format=table|callgrind"}) {
