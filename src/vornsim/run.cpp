@@ -24,12 +24,14 @@ enum class Guard : std::uint8_t {
   kNone,
   kReturn,  // rts
   kCall,    // bsr, jsr indexed, jsr extended: they push a return address
+  kSwi,     // swi: on the bare machine it goes through the vector at $FFFA
 };
 
 constexpr std::array<Guard, 256> BuildGuards() {
   std::array<Guard, 256> guards{};
   guards[0x39] = Guard::kReturn;
   guards[0x8D] = guards[0xAD] = guards[0xBD] = Guard::kCall;
+  guards[0x3F] = Guard::kSwi;
   return guards;
 }
 
@@ -111,7 +113,16 @@ struct Runner {
       return false;
     }
     Guard guard = kGuards[image.memory[pc]];
-    if (guard == Guard::kNone || !options.builtin_services) return true;
+    if (guard == Guard::kNone) return true;
+    if (!options.builtin_services) {
+      if (guard == Guard::kSwi && !(image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1])) {
+        Fault(pc, "swi with no SWI vector at $FFFA: the services of the bare machine come from the target monitor, "
+                  "which vornasm --monitor assembles behind the program");
+        return false;
+      }
+      return true;
+    }
+    if (guard == Guard::kSwi) return true;
     const mc6800::Cpu& cpu = outcome.cpu;
     if (guard == Guard::kReturn && cpu.sp == kStackTop) {
       Fault(pc, "rts with nothing to return to");
@@ -201,7 +212,7 @@ struct Runner {
     const mc6800::Cpu& cpu = outcome.cpu;
     if (kind == Guard::kCall) {
       profiler.Call(pc, cpu.pc, cpu.sp, outcome.instructions, outcome.cycles);
-    } else {
+    } else if (kind == Guard::kReturn) {
       profiler.Return(sp_before, outcome.instructions, outcome.cycles);
     }
   }

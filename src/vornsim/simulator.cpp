@@ -77,17 +77,13 @@ void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& l
 }
 
 // What is wrong with running the image on the machine the options choose: the target monitor
-// (which sets the SWI vector) needs --machine acia, where int goes through that vector, and
-// --machine acia needs a program that sets it; "" when they agree. Either way the run would
-// fault far from the cause.
+// sets the SWI vector, and so does a ROM image; they need --machine acia, where int goes through
+// the vector (vornc's machine would meet its stack guard at the first call). "" when they agree.
+// The other way round, an int on the bare machine with no vector, is a fault of the run.
 std::string MachineMismatch(const Options& options, const Image& image) {
   const bool swi_vector = image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1];
   if (!options.machine_acia && swi_vector) {
     return "this image sets the SWI vector at $FFFA, as the target monitor does: run it with --machine acia";
-  }
-  if (options.machine_acia && !swi_vector) {
-    return "no SWI vector at $FFFA for --machine acia, so int has no service to go to: assemble the program "
-           "with vornasm --monitor";
   }
   return "";
 }

@@ -299,8 +299,10 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
   }
 }
 
-// An image and a machine that do not go together are refused before they run, with what to do
-// (both runs would fault far from the cause: the stack met the monitor, or int went to $0000).
+// An image and a machine that do not go together are said to be so, with what to do, instead of
+// a fault far from the cause (the stack meeting the monitor, int going to $0000): the monitor's
+// image is refused without --machine acia, and an int on the bare machine with no SWI vector
+// is the fault.
 TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
   TempDir dir;
   dir.Write("prog.asm", Compiled("print \"HI\";\nend\n"));
@@ -313,9 +315,6 @@ TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
       {{"monitor.s19"},
        "vornsim: monitor.s19: this image sets the SWI vector at $FFFA, as the target monitor does: run it with "
        "--machine acia\n"},
-      {{"--machine", "acia", "plain.s19"},
-       "vornsim: plain.s19: no SWI vector at $FFFA for --machine acia, so int has no service to go to: assemble "
-       "the program with vornasm --monitor\n"},
   };
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(refusal.message);
@@ -324,6 +323,12 @@ TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
     EXPECT_EQ(run.err, std::string(refusal.message) + "Try 'vornsim --help'.\n");
     EXPECT_EQ(run.out, "");
   }
+  SimResult bare = RunVornsim({"--machine", "acia", "plain.s19"}, dir.Path());
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_NE(bare.err.find(": swi with no SWI vector at $FFFA: the services of the bare machine come from the target "
+                          "monitor, which vornasm --monitor assembles behind the program\n"),
+            std::string::npos)
+      << bare.err;
 }
 
 // Standard output that refuses the ACIA's bytes is a failure of the run, not its end.
