@@ -171,6 +171,9 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     if (!options.listing.empty()) outputs.push_back({"-l", options.listing});
     if (!options.map.empty()) outputs.push_back({"-m", options.map});
     if (options.deps) {
+      if (options.deps_file.empty() && image_output == "-") {
+        return BadUse("--deps with the image on standard output needs --deps=FILE");
+      }
       if (DependencyTargets(image_output, options).empty()) {
         return BadUse("--deps names the files made, and this run makes none but standard output");
       }

@@ -100,6 +100,9 @@ TEST(VornasmBasicListing, TheDependencyLineEscapesWhatMakeWouldSplit) {
       vornasm_testing::RunVornasm({"-o", "a$#.s19", "--deps=deps.mk", "my prog.asm"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testing_support::ReadFile(dir.Path() / "deps.mk"), "a$$\\#.s19: my\\ prog.asm\n");
+  // Standard output is no file to name: --deps wants a file of its own then, and a target.
+  EXPECT_EQ(vornasm_testing::RunVornasm({"-f", "srec", "-o", "-", "-l", "x.lst", "--deps", "my prog.asm"}, dir.Path()).status, 2);
+  EXPECT_EQ(vornasm_testing::RunVornasm({"--crasm", "--deps=x.d", "my prog.asm"}, dir.Path()).status, 2);
 }
 
 }  // namespace
