@@ -11,7 +11,7 @@ CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize bench fuzz-smoke fuzz-vornls install deb check-deb clean
+.PHONY: all build run test test-gcc test-clang-sanitize lint format format-check bench fuzz-smoke fuzz-vornls install deb check-deb clean
 
 all: build
 
@@ -30,13 +30,31 @@ run: build
 
 # Every phase runs, also after one has failed; the test runs come last, so that their summary
 # and then the list of the phases that failed close the output.
-TEST_PHASES := fuzz-smoke check-deb test-gcc test-clang-sanitize
+TEST_PHASES := lint fuzz-smoke check-deb test-gcc test-clang-sanitize
 test:
 	@failed=""; for phase in $(TEST_PHASES); do \
 	  $(MAKE) --no-print-directory $$phase || failed="$$failed $$phase"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: these phases failed:$$failed"; exit 1; fi; \
 	echo "make test: every phase passed ($(TEST_PHASES))"
+
+# clang-tidy's checks of .clang-tidy on every source of src/ (with the compile commands of a
+# plain build), then the format check; either fails on any finding.
+lint: format-check
+	$(CMAKE) -S . -B $(BUILD)-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVORNC_TESTS=OFF >/dev/null
+	ls src/*/*.cpp | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
+	  | { grep -E '(warning|error): ' && exit 1 || exit 0; }
+
+# The files held to .clang-format so far; the lead formats the rest of the tree in one commit,
+# and `make format` does that (every C++ file of src/, tests/ and bench/).
+FORMATTED := src/codegen/read_steps.h src/codegen/catalogue.h src/codegen/assignments.cpp \
+  src/codegen/conditions.cpp src/codegen/declarations.cpp src/codegen/jumps.cpp \
+  src/codegen/library.h src/codegen/library.cpp src/codegen/statements.h \
+  src/check/check_state.h src/check/report.cpp tests/editors/statement_words.cpp
+format:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+format-check:
+	clang-format --dry-run --Werror $(FORMATTED)
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON -DVORNC_BENCH=ON >/dev/null
