@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -135,6 +139,34 @@ TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"prog.asm", "prog.bas"}));
+  }
+}
+
+// SIGINT at any moment of vorncheck --annotate: the old file stays or the new one is whole,
+// and no temporary is left.
+TEST(ToolsTest, AnInterruptedAnnotationLeavesTheOldFileOrTheWholeNewOne) {
+  std::string program = "defint n;\n";
+  for (int i = 0; i < 20000; ++i) program += "let n=n+01;\n";
+  program += "end\n";
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> delay(0, 30000);
+  for (int round = 0; round < 20; ++round) {
+    TempDir dir;
+    dir.Write("prog.bas", program);
+    dir.Write("out.asm", "old\n");
+    testing_support::ChildRun run = testing_support::RunChildInterrupted(
+        VORNCHECK_PATH, {"-q", "--annotate", "out.asm", "prog.bas"}, dir.Path(), SIGINT,
+        [&] { std::this_thread::sleep_for(std::chrono::microseconds(delay(random))); });
+    const std::string annotated = ReadFile(dir.Path() / "out.asm");
+    EXPECT_TRUE(annotated == "old\n" || annotated.ends_with("\tend\r\n")) << "round " << round;
+    if (run.status == 0) {
+      EXPECT_NE(annotated, "old\n");
+    } else {
+      EXPECT_EQ(run.status, 128 + SIGINT);
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2) << "round " << round << ": a temporary is left";
   }
 }
 

@@ -16,8 +16,8 @@ namespace vorncheck {
 namespace {
 
 // The annotated assembly, written to a temporary file beside the file its name stands for and
-// renamed over that only when it is complete. A device or a pipe cannot be replaced: its bytes
-// are kept until the end and written to it in place.
+// renamed over that only when it is complete and no signal came meanwhile. A device or a pipe
+// cannot be replaced: its bytes are kept until the end and written to it in place.
 class AnnotatedFile : public AnnotatedOutput {
  public:
   explicit AnnotatedFile(const std::string& name) : destination_(wholefiles::DestinationOf(name)) {
@@ -51,6 +51,7 @@ class AnnotatedFile : public AnnotatedOutput {
       return problem_;
     }
     Flush();
+    if (problem_.empty() && held_.Came()) problem_ = "interrupted";
     if (problem_.empty() && ::fchmod(fd_, wholefiles::NewFileMode()) != 0) problem_ = std::strerror(errno);
     if (problem_.empty() && ::close(fd_) != 0) problem_ = std::strerror(errno);
     fd_ = problem_.empty() ? -1 : fd_;
@@ -80,6 +81,10 @@ class AnnotatedFile : public AnnotatedOutput {
     buffer_.clear();
   }
 
+  // SIGINT and the like wait while the file is made (the whole check, a second or two for a
+  // million lines): one that came removes the temporary, in the destructor, before it ends the
+  // run, and the old file stays.
+  wholefiles::SignalsHeld held_;
   wholefiles::Destination destination_;
   std::string temporary_;
   int fd_ = -1;

@@ -120,43 +120,31 @@ void PutBack(std::vector<PendingFile>& files, std::size_t count) {
   }
 }
 
-// The signals that end a run from outside; they wait while the files are written and renamed.
-// A closed pipe is a failed write here, not the end of the run.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigemptyset(&held_);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held_, signal);
-    ::sigprocmask(SIG_BLOCK, &held_, &before_);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &pipe_before_);
-  }
-  ~SignalsHeld() {
-    ::sigaction(SIGPIPE, &pipe_before_, nullptr);
-    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
-  }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  // Whether one of them has come meanwhile (it ends the run when they are let through).
-  [[nodiscard]] bool Came() const {
-    sigset_t pending;
-    sigemptyset(&pending);
-    ::sigpending(&pending);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      if (sigismember(&pending, signal) == 1 && sigismember(&before_, signal) == 0) return true;
-    }
-    return false;
-  }
-
- private:
-  sigset_t held_;
-  sigset_t before_;
-  struct sigaction pipe_before_ {};
-};
-
 }  // namespace
+
+SignalsHeld::SignalsHeld() {
+  sigemptyset(&held_);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held_, signal);
+  ::sigprocmask(SIG_BLOCK, &held_, &before_);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &pipe_before_);
+}
+
+SignalsHeld::~SignalsHeld() {
+  ::sigaction(SIGPIPE, &pipe_before_, nullptr);
+  ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
+bool SignalsHeld::Came() const {
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (sigismember(&pending, signal) == 1 && sigismember(&before_, signal) == 0) return true;
+  }
+  return false;
+}
 
 mode_t NewFileMode() {
   mode_t mask = ::umask(0);

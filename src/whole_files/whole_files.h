@@ -1,6 +1,7 @@
 // Writing output files whole or not at all, and refusing an output that is one of the inputs.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -41,6 +42,26 @@ Destination DestinationOf(const std::string& name);
 // A pattern for mkstemp beside path: path, then tag and six X. The file name is cut so that
 // the temporary's name stays within the 255 bytes a folder entry holds.
 std::string TemporaryBeside(const std::string& path, std::string_view tag);
+
+// The signals that end a run from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while an
+// object of this lives, so that files can be written and renamed and, when one came, the
+// temporaries removed first; it ends the run as it does when they are let through again, at
+// the object's end. A closed pipe is meanwhile a failed write, not the end of the run.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  // Whether one of them has come meanwhile.
+  [[nodiscard]] bool Came() const;
+
+ private:
+  sigset_t held_;
+  sigset_t before_;
+  struct sigaction pipe_before_ {};
+};
 
 // The permissions a new file gets: read and write for all, less the umask.
 mode_t NewFileMode();
