@@ -264,8 +264,8 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.exported == Export::kCrasm && image->start != 0) {
     std::fprintf(stderr,
                  "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program starts at "
-                 "$%04X, which the loader must be told\n",
-                 image->start);
+                 "$%04X, which the loader must be told (vornsim --start $%04X)\n",
+                 image->start, image->start);
   }
   return kStatusWritten;
 }

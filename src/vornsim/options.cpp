@@ -71,6 +71,7 @@ const char* UsageText() {
          "                 or callgrind.out.NAME (NAME the program's file name); implies --profile\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
          "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
+         "  --start ADDR   an image runs from ADDR instead of the start address it holds\n"
          "  --machine acia[=ADDR]\n"
          "                 the bare processor: no built-in services, swi through its vector,\n"
          "                 and an MC6850 ACIA at ADDR (default $8004) whose transmitted bytes\n"
@@ -102,6 +103,12 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         if (!mcasm::OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
         if (!ReadAddress(address, options.org)) return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.has_org = true;
+      } else if (arg == "--start" || arg.starts_with("--start=")) {
+        std::string_view address;
+        if (options.has_start) return "--start is given twice";
+        if (!mcasm::OptionValue(argc, argv, i, "--start", address)) return "--start needs an address";
+        if (!ReadAddress(address, options.start)) return "--start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
+        options.has_start = true;
       } else if (arg == "--machine" || arg.starts_with("--machine=")) {
         std::string_view machine;
         if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: acia or acia=ADDR";

@@ -184,6 +184,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   }
   if (from_basic) {
     if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
+    if (options.has_start) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
     if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
     options.run.basic = &basic;
   } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
@@ -195,8 +196,12 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   std::vector<std::string_view> lines;
   if (image_formats::FormatOfName(options.program, format)) {
     if (!LoadImage(options, text, format, *image)) return kStatusAssemblyError;
+    if (options.has_start) image->start = options.start;
   } else if (options.has_org) {
     return BadUse("--org is for a binary image (.bin), not " + options.program);
+  } else if (options.has_start) {
+    return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
+                  ", whose end directive names where it starts");
   } else {
     lines = mcasm::SplitLines(text);
     mcasm::AsmError error;

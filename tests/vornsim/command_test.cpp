@@ -217,6 +217,44 @@ TEST(CommandTest, RunsImagesFromTheirStartAddress) {
   }
 }
 
+// crasm's S-records end with S9 0000 whatever the start: --start names it, for any image.
+TEST(CommandTest, StartRunsAnImageFromTheAddressItNames) {
+  std::string records = ImageOf(image_formats::Format::kSRecords);
+  const std::size_t s9 = records.find("S9");
+  ASSERT_NE(s9, std::string::npos);
+  records = records.substr(0, s9) + "S9030000FC\n";
+  testing_support::TempDir dir;
+  dir.Write("crasm.s19", records);
+  dir.Write("prog.bin", ImageOf(image_formats::Format::kBinary));
+  dir.Write("prog.asm", CrLfLines({"\tint\t$38", "\tend"}));
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  } const cases[] = {
+      {{"crasm.s19"}, "", "crasm.s19: run-time fault at $0000: execution reached $0000, which holds no instruction (it is outside the program)\n", 2},
+      {{"--start", "$2000", "crasm.s19"}, "42\n", "", 0},
+      // From $2002 the ldaa #42 is passed over: A holds its reset value, 0.
+      {{"--start=0x2002", "crasm.s19"}, "0\n", "", 0},
+      {{"--org", "$2000", "--start", "$2002", "prog.bin"}, "0\n", "", 0},
+      {{"--start", "$2000", "prog.asm"}, "",
+       "vornsim: --start is for an image (.s19, .hex, .bin), not prog.asm, whose end directive names where it starts\n"
+       "Try 'vornsim --help'.\n", 3},
+      {{"--start", "$2000", "--start", "$2000", "crasm.s19"}, "",
+       "vornsim: --start is given twice\nTry 'vornsim --help'.\n", 3},
+      {{"--start", "$12345", "crasm.s19"}, "",
+       "vornsim: --start needs an address from $0000 to $FFFF, not \"$12345\"\nTry 'vornsim --help'.\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    SimResult result = vornsim_testing::RunVornsim(c.args, dir.Path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
 TEST(CommandTest, RefusesABrokenImage) {
   testing_support::TempDir dir;
   dir.Write("bad.s19", "S1051000864124\n");
