@@ -49,6 +49,11 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     std::string problem = need(arg.starts_with("--") ? option.long_name : option.short_name, "a file name");
     if (!problem.empty()) return problem;
     if (!(options.*option.file).empty()) return std::string(option.short_name) + " is given twice";
+    // "-l -m prog.bas" would write the listing to a file named -m and the map over the program.
+    if (value.size() > 1 && value.front() == '-') {
+      return std::string(option.short_name) + " needs a file name, not the option " + Quoted(value) +
+             " (a file whose name begins with '-' is ./" + std::string(value) + ")";
+    }
     options.*option.file = value;
     return problem;
   }

@@ -55,6 +55,10 @@ const RefusalCase kRefusals[] = {
     {{"-l", "sub/../x.lst", "-m", "x.lst", "prog.asm"}, "vornasm: -l sub/../x.lst and -m x.lst are one file\n"},
     {{"--motorola", "--crasm", "prog.asm"}, "vornasm: --motorola and --crasm: give one of them\n"},
     {{"-o", "a.s19", "--output=b.s19", "prog.asm"}, "vornasm: -o is given twice\n"},
+    {{"-f", "srec", "-l", "-m", "prog.asm"},
+     "vornasm: -l needs a file name, not the option \"-m\" (a file whose name begins with '-' is ./-m)\n"},
+    {{"--map=-o", "prog.asm"},
+     "vornasm: -m needs a file name, not the option \"-o\" (a file whose name begins with '-' is ./-o)\n"},
     {{"--crasm", "-f", "srec", "prog.asm"},
      "vornasm: -f chooses the format of an image; --motorola and --crasm write assembly text\n"},
 };
