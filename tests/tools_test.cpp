@@ -142,6 +142,59 @@ TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
   }
 }
 
+// Writes, opens and closes that fail at random (libfiu's fiu-run): a tool's file is its old
+// bytes or the whole new ones, never short, and a run that ends with status 0 has written it.
+TEST(ToolsTest, AnInjectedFileFailureNeverLeavesAShortFile) {
+  const std::filesystem::path fiu_run = "/usr/bin/fiu-run";
+  if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0:symbolize=0", 1);
+  ::setenv("UBSAN_OPTIONS", "symbolize=0", 1);
+  std::string program = "defint n;\n";
+  for (int i = 0; i < 3000; ++i) program += "let n=n+01;\n";
+  program += "print n;\nend\n";
+  const struct {
+    const char* tool;
+    std::vector<std::string> args;
+  } kCases[] = {
+      {VORNSIM_PATH, {"--profile=out.txt", "prog.asm"}},
+      {VORNSIM_PATH, {"--profile=out.txt", "--profile-format=callgrind", "prog.bas"}},
+      {VORNCHECK_PATH, {"-q", "--annotate", "out.txt", "prog.bas"}},
+  };
+  int failed = 0;
+  for (const auto& c : kCases) {
+    TempDir reference;
+    reference.Write("prog.bas", program);
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, reference.Path()).status, 0);
+    ASSERT_EQ(testing_support::RunChild(c.tool, c.args, reference.Path()).status, 0);
+    const std::string whole = ReadFile(reference.Path() / "out.txt");
+    for (const char* point : {"posix/io/rw/write", "posix/io/oc/open", "posix/io/oc/close"}) {
+      for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(c.args.front() + " " + point + " round " + std::to_string(round));
+        TempDir dir;
+        dir.Write("prog.bas", program);
+        std::filesystem::copy_file(reference.Path() / "prog.asm", dir.Path() / "prog.asm");
+        dir.Write("out.txt", "old\n");
+        std::vector<std::string> args = {"30", fiu_run.string(), "-x", "-c",
+                                         std::string("enable_random name=") + point + ",probability=0.3", c.tool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testing_support::ChildRun run =
+            testing_support::RunChild("/usr/bin/timeout", args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+        const std::string written = ReadFile(dir.Path() / "out.txt");
+        EXPECT_TRUE(written == "old\n" || written == whole) << written.size() << " bytes of " << whole.size();
+        if (run.status == 0) {
+          EXPECT_EQ(written, whole);
+        } else {
+          ++failed;
+        }
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 3) << "a temporary is left";
+      }
+    }
+  }
+  EXPECT_GT(failed, 0) << "no injected failure reached a tool";
+}
+
 // SIGINT at any moment of vorncheck --annotate: the old file stays or the new one is whole,
 // and no temporary is left.
 TEST(ToolsTest, AnInterruptedAnnotationLeavesTheOldFileOrTheWholeNewOne) {
