@@ -82,7 +82,8 @@ const RefusalCase kRefusals[] = {
     {VORNSIM_PATH, {"--profile=hard.bas", "prog.bas"}, 3,
      "vornsim: --profile hard.bas is the input prog.bas; it is not written over\nTry 'vornsim --help'.\n"},
     {VORNCHECK_PATH, {"--annotate", "hard.bas", "prog.bas"}, 2,
-     "vorncheck: 'hard.bas' is the source file; it is not written over\n"},
+     "vorncheck: --annotate hard.bas is the input prog.bas; it is not written over\n"
+     "Try 'vorncheck --help' for more information.\n"},
     {VORNASM_PATH, {"-l", "link.asm", "prog.asm"}, 2,
      "vornasm: -l link.asm is the input prog.asm; it is not written over\nTry 'vornasm --help'.\n"},
 };

@@ -115,15 +115,18 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
   std::int64_t warnings = 0;
   bool first_json = true;
   std::string& report = options.json ? out : err;
+  if (!options.annotate.empty()) {
+    const std::string refused = wholefiles::RefusedOutputs(options.files, {{"--annotate", options.annotate}});
+    if (!refused.empty()) {
+      err += "vorncheck: " + refused + "\nTry 'vorncheck --help' for more information.\n";
+      return kBadUsage;
+    }
+  }
   if (options.json) out += "[\n";
   for (const std::string& file : options.files) {
     FileCheck check(file, options);
     std::unique_ptr<AnnotatedFile> annotated;
     if (!options.annotate.empty()) {
-      if (wholefiles::SameFile(options.annotate, file)) {
-        err += "vorncheck: '" + options.annotate + "' is the source file; it is not written over\n";
-        return kBadUsage;
-      }
       annotated = std::make_unique<AnnotatedFile>(options.annotate);
       if (!annotated->Problem().empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + annotated->Problem() + "\n";

@@ -394,7 +394,9 @@ TEST(CheckAnnotate, TheSourceIsNotWrittenOver) {
   const int status = vorncheck::RunVorncheck({"--annotate", "./prog.bas", "prog.bas"}, out, err);
   fs::current_path(before);
   EXPECT_EQ(status, vorncheck::kBadUsage);
-  EXPECT_EQ(err, "vorncheck: './prog.bas' is the source file; it is not written over\n");
+  EXPECT_EQ(err,
+            "vorncheck: --annotate ./prog.bas is the input prog.bas; it is not written over\n"
+            "Try 'vorncheck --help' for more information.\n");
   EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.bas"), "end\r\n");
 }
 
