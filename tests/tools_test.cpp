@@ -196,6 +196,53 @@ TEST(ToolsTest, AnInjectedFileFailureNeverLeavesAShortFile) {
   EXPECT_GT(failed, 0) << "no injected failure reached a tool";
 }
 
+#ifdef VORNLS_PATH
+// vornls checks the text the editor sent, which it holds: no read of a file on the way can
+// fail. With every pread and open failing, and with reads failing at random (the server may
+// then lose its input, never a document's text), each published diagnostic is a finding.
+TEST(ToolsTest, VornlsChecksTheTextItHoldsUnderInjectedReadFailures) {
+  const std::filesystem::path fiu_run = "/usr/bin/fiu-run";
+  if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0:symbolize=0", 1);
+  ::setenv("UBSAN_OPTIONS", "symbolize=0", 1);
+  std::string session;
+  for (const std::string message :
+       {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})",
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas",)"
+        R"("languageId":"vornbasic","version":1,"text":"defint n;\nlet n=m+01;\nend\n"}}})",
+        R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})", R"({"jsonrpc":"2.0","method":"exit"})"}) {
+    session += "Content-Length: " + std::to_string(message.size()) + "\r\n\r\n" + message;
+  }
+  const std::string finding = "use of undeclared variable 'm'";
+  struct {
+    std::string control;
+    bool always;  // the session always comes through
+  } const kFaults[] = {
+      {"enable name=posix/io/rw/pread", true},
+      {"enable name=posix/io/oc/open", true},
+      {"enable_random name=posix/io/rw/read,probability=0.2", false},
+  };
+  for (const auto& fault : kFaults) {
+    for (int round = 0; round < (fault.always ? 1 : 8); ++round) {
+      SCOPED_TRACE(fault.control + " round " + std::to_string(round));
+      TempDir dir;
+      dir.Write("session.in", session);
+      testing_support::ChildRun run = testing_support::RunChild(
+          "/bin/sh",
+          {"-c", "timeout 30 " + fiu_run.string() + " -x -c '" + fault.control + "' '" VORNLS_PATH "' <session.in"},
+          dir.Path(), testing_support::ErrorStream::kOwnFile);
+      EXPECT_EQ(run.out.find("could not be checked"), std::string::npos) << run.out;
+      if (fault.always) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(finding), std::string::npos) << run.out;
+      } else if (run.out.find("publishDiagnostics") != std::string::npos) {
+        EXPECT_NE(run.out.find(finding), std::string::npos) << run.out;
+      }
+    }
+  }
+}
+#endif
+
 // SIGINT at any moment of vorncheck --annotate: the old file stays or the new one is whole,
 // and no temporary is left.
 TEST(ToolsTest, AnInterruptedAnnotationLeavesTheOldFileOrTheWholeNewOne) {
