@@ -1,5 +1,6 @@
 #include "driver/interruption.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,17 @@ const char* SignalName(int signal) {
   }
 }
 
+// Empties the output. Its full buffers are written on a thread of their own, which may be in
+// the middle of one: the output's descriptor is turned to /dev/null first, so that no write
+// after the truncation puts bytes (behind a hole of zeros) back into the file.
+bool EmptyOutput() {
+  const int file = ::dup(OutputFd);
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (file < 0 || nowhere < 0) return ::ftruncate(OutputFd, 0) == 0;
+  ::dup2(nowhere, OutputFd);
+  return ::ftruncate(file, 0) == 0;
+}
+
 // Only calls that are safe in a signal handler: the run may be anywhere.
 void OnSignal(int signal) {
   const char* done = "";
@@ -46,7 +58,7 @@ void OnSignal(int signal) {
         ::unlink(OutputName) == 0) {
       done = " removed";
     } else if (::fstat(OutputFd, &file) == 0 && file.st_dev == OutputDevice && file.st_ino == OutputInode &&
-               ::ftruncate(OutputFd, 0) == 0) {
+               EmptyOutput()) {
       done = " emptied";
     }
   }
