@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
@@ -65,6 +67,37 @@ int CountRoutineCycles(std::string_view name) {
   return cycles;
 }
 
+// Whether the input assembles, found on a thread of its own while the lines are read and
+// rewritten: the assembly takes as long as all the rest, and shares nothing with it but the
+// input. Its verdict stands first, as though it had been asked first: Verdict() waits for it.
+class AssemblesAside {
+ public:
+  explicit AssemblesAside(const std::vector<std::string_view>& input)
+      : thread_([this, &input] {
+          auto image = std::make_unique_for_overwrite<mcasm::Image>();
+          mcasm::AsmError error;
+          if (!mcasm::Assemble(input, *image, error)) failure_ = Refusal{error.line, "it does not assemble: " + error.message};
+        }) {}
+  AssemblesAside(const AssemblesAside&) = delete;
+  AssemblesAside& operator=(const AssemblesAside&) = delete;
+  ~AssemblesAside() { Wait(); }
+
+  // False, with refusal set, for an input that does not assemble.
+  bool Verdict(Refusal& refusal) {
+    Wait();
+    if (!failure_) return true;
+    refusal = *failure_;
+    return false;
+  }
+
+ private:
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::optional<Refusal> failure_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 // The same, counted once for each routine.
@@ -96,17 +129,15 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
     out = std::move(plain);
     return true;
   }
-  // What does not assemble is no program to prove anything of.
-  {
-    auto image = std::make_unique_for_overwrite<mcasm::Image>();
-    mcasm::AsmError error;
-    if (!mcasm::Assemble(input, *image, error)) {
-      refusal = {error.line, "it does not assemble: " + error.message};
-      return false;
-    }
-  }
+  // What does not assemble is no program to prove anything of; what is found of it before the
+  // verdict is dropped.
+  AssemblesAside assembles(input);
   Facts facts;
-  if (!GatherFacts(lines, facts, refusal)) return false;
+  if (!GatherFacts(lines, facts, refusal)) {
+    Refusal unassembled;
+    if (!assembles.Verdict(unassembled)) refusal = std::move(unassembled);
+    return false;
+  }
   Optimized result;
   ApplyAllRules(lines, facts, result.applied);
   if (level == Level::kO2) {
@@ -141,11 +172,13 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
       assembled = ShortenBranches(lines);
       RemoveUnusedLabels(lines);
     });
+    if (!assembles.Verdict(refusal)) return false;
     if (!assembled) {
       refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
       return false;
     }
   }
+  if (!assembles.Verdict(refusal)) return false;
   Finish(lines, result);
   out = std::move(result);
   return true;
