@@ -39,7 +39,8 @@ std::string_view Opposite(std::string_view m) {
 
 void EraseMarked(std::vector<Line>& lines, const std::vector<bool>& erase) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  while (kept < lines.size() && !erase[kept]) ++kept;
+  for (std::size_t i = kept; i < lines.size(); ++i) {
     if (erase[i]) continue;
     if (kept != i) lines[kept] = std::move(lines[i]);
     ++kept;
@@ -195,12 +196,12 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {
-  std::unordered_set<std::string_view> named;
-  named.reserve(lines.size());
+  std::unordered_set<std::string_view> named;  // only the generated labels are asked about
   for (const Line& line : lines) {
     if (line.kind == LineKind::kCode && !line.operand.empty()) {
-      const std::string_view operand = line.operand;
-      named.insert(operand.front() == '#' ? operand.substr(1) : operand);
+      std::string_view operand = line.operand;
+      if (operand.front() == '#') operand.remove_prefix(1);
+      if (IsGeneratedLabel(operand)) named.insert(operand);
     }
   }
   std::vector<bool> erase(lines.size(), false);

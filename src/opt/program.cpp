@@ -39,6 +39,35 @@ bool InVorncsLayout(const Line& line, std::string_view raw) {
   return line.operand.empty() || (raw[head] == '\t' && raw.substr(head + 1) == line.operand);
 }
 
+// Cuts the lines vornc writes most, as the assembler's field reader cuts them: a label of
+// label characters alone (with the blank of a BASIC label after it), or before a TAB; then a
+// TAB, a mnemonic of lower-case letters, and a TAB and an operand without blank, TAB or ";".
+// False for any other line, which goes to that reader.
+bool ReadPlainLine(std::string_view raw, mcasm::LineFields& fields) {
+  fields = mcasm::LineFields{};
+  std::size_t tab = 0;
+  while (tab < raw.size() && mcasm::IsLabelChar(raw[tab])) ++tab;
+  if (tab > 0) {
+    if (tab == raw.size() || (raw[tab] == ' ' && tab + 1 == raw.size())) {
+      fields.label = raw.substr(0, tab);
+      return true;
+    }
+    fields.label = raw.substr(0, tab);
+  }
+  if (tab + 1 >= raw.size() || raw[tab] != '\t') return false;
+  std::size_t end = tab + 1;
+  while (end < raw.size() && raw[end] >= 'a' && raw[end] <= 'z') ++end;
+  if (end == tab + 1) return false;
+  fields.mnemonic = raw.substr(tab + 1, end - tab - 1);
+  if (end == raw.size()) return true;
+  if (raw[end] != '\t' || end + 1 == raw.size()) return false;
+  const std::string_view operand = raw.substr(end + 1);
+  if (operand.find_first_of(" \t;") != std::string_view::npos) return false;
+  fields.operand = operand;
+  fields.has_operand = true;
+  return true;
+}
+
 // Reads one line; false when vornc never writes it so.
 bool ReadLine(std::string_view raw, Line& line) {
   if (!raw.empty() && raw.front() == '*') {
@@ -47,7 +76,7 @@ bool ReadLine(std::string_view raw, Line& line) {
     return true;
   }
   mcasm::LineFields fields;
-  if (mcasm::ReadLineFields(raw, fields) != mcasm::LayoutProblem::kNone) return false;
+  if (!ReadPlainLine(raw, fields) && mcasm::ReadLineFields(raw, fields) != mcasm::LayoutProblem::kNone) return false;
   if (fields.mnemonic.empty()) {
     if (fields.label.empty()) return false;
     line.kind = LineKind::kLabel;

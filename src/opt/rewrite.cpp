@@ -28,8 +28,8 @@ void SplitTemplate(std::string_view text, std::string_view& mnemonic, std::strin
 }
 
 std::string Hex(unsigned value, int digits) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  std::string text(static_cast<std::size_t>(digits) + 1, '$');
+  for (int d = digits; d > 0; --d, value >>= 4) text[static_cast<std::size_t>(d)] = "0123456789ABCDEF"[value & 0xFu];
   return text;
 }
 
@@ -223,16 +223,18 @@ bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, co
   if (i + pattern.size() > lines.size()) return false;
   // Most lines differ in the first mnemonic already.
   if (pattern.empty() || lines[i].mnemonic != pattern.front().mnemonic) return false;
-  for (Binding& binding : bindings) binding.bound = false;
+  // The mnemonics and the operands written out first, on which most rules fail, and only
+  // then the placeholders, which look names up.
   for (std::size_t p = 0; p < pattern.size(); ++p) {
     const Line& line = lines[i + p];
     const PatternLine& want = pattern[p];
     if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
-    if (want.letter == 0) {
-      if (line.operand != want.operand) return false;
-    } else if (!Bind(want.letter, want.immediate, line.operand, facts, bindings)) {
-      return false;
-    }
+    if (want.letter == 0 && line.operand != want.operand) return false;
+  }
+  for (Binding& binding : bindings) binding.bound = false;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    const PatternLine& want = pattern[p];
+    if (want.letter != 0 && !Bind(want.letter, want.immediate, lines[i + p].operand, facts, bindings)) return false;
   }
   return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings, intact_from);
 }
