@@ -100,9 +100,9 @@ void RemoveJumpsToNext(std::vector<Line>& lines) {
 }
 
 void MoveTextsToEnd(std::vector<Line>& lines) {
-  std::vector<Line> kept;
+  // The lines that stay close up in place; only the texts are moved out and back.
   std::vector<Line> texts;
-  kept.reserve(lines.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Line& line = lines[i];
     const bool banner = line.frame && line.kind == LineKind::kData && line.label.empty() && line.mnemonic == "db" &&
@@ -113,14 +113,17 @@ void MoveTextsToEnd(std::vector<Line>& lines) {
     if (text) {
       texts.push_back(std::move(line));
       texts.push_back(std::move(lines[++i]));
+    } else if (banner) {
+      texts.push_back(std::move(line));
     } else {
-      (banner ? texts : kept).push_back(std::move(line));
+      if (kept != i) lines[kept] = std::move(line);
+      ++kept;
     }
   }
-  const std::size_t end = EndLine(kept);
-  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(texts.begin()),
-              std::make_move_iterator(texts.end()));
-  lines = std::move(kept);
+  lines.resize(kept);
+  const std::size_t end = EndLine(lines);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(texts.begin()),
+               std::make_move_iterator(texts.end()));
 }
 
 void RemoveUnusedRoutines(std::vector<Line>& lines) {

@@ -1,5 +1,6 @@
 #include "opt/program.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -14,11 +15,23 @@ constexpr std::array<std::string_view, 22> kVorncMnemonics{
     "ldx", "stx", "ldaa", "staa", "ldab", "stab", "adda", "adcb", "suba", "sbcb", "sbca",
     "cmpa", "cpx", "jsr", "jmp", "bne", "beq", "bge", "ble", "bra", "int", "rts"};
 
+// A mnemonic of up to four letters as one number, so that a look-up compares numbers; 0 for a
+// longer one.
+constexpr std::uint32_t Packed(std::string_view mnemonic) {
+  if (mnemonic.size() > 4) return 0;
+  std::uint32_t packed = 0;
+  for (char c : mnemonic) packed = packed << 8 | static_cast<unsigned char>(c);
+  return packed;
+}
+
 bool IsVorncMnemonic(std::string_view mnemonic) {
-  for (std::string_view known : kVorncMnemonics) {
-    if (mnemonic == known) return true;
-  }
-  return false;
+  static constexpr auto kPacked = [] {
+    std::array<std::uint32_t, kVorncMnemonics.size()> packed{};
+    for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = Packed(kVorncMnemonics[i]);
+    return packed;
+  }();
+  const std::uint32_t packed = Packed(mnemonic);
+  return packed != 0 && std::find(kPacked.begin(), kPacked.end(), packed) != kPacked.end();
 }
 
 // The BASIC line a "* N: ..." comment names, or 0.
@@ -147,7 +160,7 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
   lines.reserve(input.size());
   std::int64_t annotated = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
-    Line line;
+    Line& line = lines.emplace_back();
     if (!ReadLine(input[i], line)) {
       refusal = {static_cast<int>(i + 1), "a line vornc does not write (hand-written assembly?)"};
       return false;
@@ -162,7 +175,6 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
       }
       annotated = 0;
     }
-    lines.push_back(std::move(line));
   }
   return true;
 }
