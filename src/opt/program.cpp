@@ -85,7 +85,7 @@ bool ReadPlainLine(std::string_view raw, mcasm::LineFields& fields) {
 bool ReadLine(std::string_view raw, Line& line) {
   if (!raw.empty() && raw.front() == '*') {
     line.kind = LineKind::kComment;
-    line.text = raw;
+    line.operand = raw;
     return true;
   }
   mcasm::LineFields fields;
@@ -94,9 +94,10 @@ bool ReadLine(std::string_view raw, Line& line) {
     if (fields.label.empty()) return false;
     line.kind = LineKind::kLabel;
     line.label = fields.label;
-    line.text = raw;
+    line.operand = raw;
     return true;
   }
+  if (fields.mnemonic.size() > Mnemonic::kMaxSize) return false;
   line.label = fields.label;
   line.mnemonic = fields.mnemonic;
   line.operand = fields.operand;
@@ -134,24 +135,34 @@ Line Label(std::string_view name) {
   Line line;
   line.kind = LineKind::kLabel;
   line.label = name;
-  line.text = name;
+  line.operand = name;
   return line;
 }
 
 std::string TextOf(const Line& line) {
+  std::string text;
   switch (line.kind) {
     case LineKind::kComment:
     case LineKind::kLabel:
-      return line.text;
+      return line.operand;
     case LineKind::kCode:
     case LineKind::kOrigin:
     case LineKind::kEnd:
-      return line.operand.empty() ? "\t" + line.mnemonic : "\t" + line.mnemonic + "\t" + line.operand;
+      break;
     case LineKind::kData:
     case LineKind::kEquate:
-      return line.label + "\t" + line.mnemonic + "\t" + line.operand;
+      text = line.label;
+      break;
   }
-  return {};
+  const std::string_view mnemonic = line.mnemonic;
+  text.reserve(text.size() + 2 + mnemonic.size() + line.operand.size());
+  text += '\t';
+  text += mnemonic;
+  if (!line.operand.empty() || line.kind == LineKind::kData || line.kind == LineKind::kEquate) {
+    text += '\t';
+    text += line.operand;
+  }
+  return text;
 }
 
 bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines,
@@ -165,7 +176,7 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
       refusal = {static_cast<int>(i + 1), "a line vornc does not write (hand-written assembly?)"};
       return false;
     }
-    if (line.kind == LineKind::kComment && AnnotatedLine(line.text) != 0) annotated = AnnotatedLine(line.text);
+    if (line.kind == LineKind::kComment && AnnotatedLine(line.operand) != 0) annotated = AnnotatedLine(line.operand);
     line.source = i < source_lines.size() ? source_lines[i] : annotated;
     line.input_line = static_cast<int>(i + 1);
     if (line.kind == LineKind::kEnd) {
