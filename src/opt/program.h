@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,21 +30,25 @@ class Mnemonic {
   static constexpr std::size_t kMaxSize = 7;
   Mnemonic() = default;
   // Keeps the first kMaxSize characters of text; a longer one is never a line's.
-  Mnemonic(std::string_view text)  // NOLINT(google-explicit-constructor): written as a string
-      : size_(static_cast<std::uint8_t>(std::min(text.size(), kMaxSize))) {
-    for (std::size_t i = 0; i < size_; ++i) chars_[i] = text[i];
+  Mnemonic(std::string_view text) {  // NOLINT(google-explicit-constructor): written as a string
+    const std::size_t size = std::min(text.size(), kMaxSize);
+    for (std::size_t i = 0; i < size; ++i) chars_[i] = text[i];
+    chars_[kMaxSize] = static_cast<char>(size);
   }
   Mnemonic(const char* text) : Mnemonic(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
-  operator std::string_view() const { return {chars_.data(), size_}; }  // NOLINT(google-explicit-constructor)
-  [[nodiscard]] std::size_t size() const { return size_; }
-  [[nodiscard]] bool empty() const { return size_ == 0; }
-  friend bool operator==(const Mnemonic&, const Mnemonic&) = default;
+  operator std::string_view() const { return {chars_.data(), size()}; }  // NOLINT(google-explicit-constructor)
+  [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(chars_[kMaxSize]); }
+  [[nodiscard]] bool empty() const { return size() == 0; }
+  // The characters and the size, unused places zero, as one word: two mnemonics are equal
+  // exactly when their words are.
+  friend bool operator==(const Mnemonic& a, const Mnemonic& b) {
+    return std::bit_cast<std::uint64_t>(a.chars_) == std::bit_cast<std::uint64_t>(b.chars_);
+  }
   friend bool operator==(const Mnemonic& mnemonic, std::string_view text) { return std::string_view(mnemonic) == text; }
   friend bool operator==(const Mnemonic& mnemonic, const char* text) { return std::string_view(mnemonic) == text; }
 
  private:
-  std::array<char, kMaxSize> chars_{};
-  std::uint8_t size_ = 0;
+  std::array<char, kMaxSize + 1> chars_{};  // the last one holds the size
 };
 
 struct Line {

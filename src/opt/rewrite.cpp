@@ -35,7 +35,7 @@ std::string Hex(unsigned value, int digits) {
 
 // A pattern line cut into its pieces once.
 struct PatternLine {
-  std::string_view mnemonic;
+  Mnemonic mnemonic;  // compared as the lines keep it
   std::string_view operand;
   char letter = 0;  // the placeholder of the operand, 0 for an operand written out
   bool immediate = false;
@@ -45,7 +45,9 @@ std::vector<PatternLine> CutPattern(const Rule& rule) {
   std::vector<PatternLine> lines;
   for (std::string_view text : rule.pattern) {
     PatternLine line;
-    SplitTemplate(text, line.mnemonic, line.operand);
+    std::string_view mnemonic;
+    SplitTemplate(text, mnemonic, line.operand);
+    line.mnemonic = mnemonic;
     line.letter = PlaceholderOf(line.operand, line.immediate);
     lines.push_back(line);
   }
@@ -71,12 +73,12 @@ const std::vector<PatternLine>& PatternOf(const Rule& rule) {
 }
 
 // The rules whose pattern begins with mnemonic, in the table's order.
-const std::vector<const Rule*>& RulesStartingWith(std::string_view mnemonic) {
-  using Group = std::pair<std::string_view, std::vector<const Rule*>>;
+const std::vector<const Rule*>& RulesStartingWith(const Mnemonic& mnemonic) {
+  using Group = std::pair<Mnemonic, std::vector<const Rule*>>;
   static const std::vector<Group> kGroups = [] {
     std::vector<Group> groups;
     for (const Rule& rule : Rules()) {
-      const std::string_view first = PatternOf(rule).front().mnemonic;
+      const Mnemonic first = PatternOf(rule).front().mnemonic;
       auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.first == first; });
       if (group == groups.end()) group = groups.insert(groups.end(), Group{first, {}});
       group->second.push_back(&rule);
