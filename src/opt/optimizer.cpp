@@ -121,6 +121,10 @@ int CyclesOf(std::span<const Line> lines) {
 
 bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
               Optimized& out, Refusal& refusal) {
+  // What does not assemble is no program to prove anything of; what is found of it before the
+  // verdict is dropped. A line vornc does not write is said first, as before any assembly.
+  std::optional<AssemblesAside> assembles;
+  if (level != Level::kO0) assembles.emplace(input);
   std::vector<Line> lines;
   if (!ReadProgram(input, source_lines, lines, refusal)) return false;
   if (level == Level::kO0) {
@@ -129,13 +133,10 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
     out = std::move(plain);
     return true;
   }
-  // What does not assemble is no program to prove anything of; what is found of it before the
-  // verdict is dropped.
-  AssemblesAside assembles(input);
   Facts facts;
   if (!GatherFacts(lines, facts, refusal)) {
     Refusal unassembled;
-    if (!assembles.Verdict(unassembled)) refusal = std::move(unassembled);
+    if (!assembles->Verdict(unassembled)) refusal = std::move(unassembled);
     return false;
   }
   Optimized result;
@@ -172,13 +173,13 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
       assembled = ShortenBranches(lines);
       RemoveUnusedLabels(lines);
     });
-    if (!assembles.Verdict(refusal)) return false;
+    if (!assembles->Verdict(refusal)) return false;
     if (!assembled) {
       refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
       return false;
     }
   }
-  if (!assembles.Verdict(refusal)) return false;
+  if (!assembles->Verdict(refusal)) return false;
   Finish(lines, result);
   out = std::move(result);
   return true;
