@@ -150,7 +150,6 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
         result.passes.push_back(std::string(what) + ": " + std::to_string(before - lines.size()) + " lines fewer");
       }
     };
-    IndexLabels(lines, facts);
     pass("unreachable code removed", [&] { RemoveUnreachable(lines, facts); });
     FollowJumps(lines, facts);
     MoveTextsToEnd(lines);

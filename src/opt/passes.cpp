@@ -219,6 +219,7 @@ namespace {
 // Where each line of a program begins and where each name is, as the assembler would place
 // them.
 struct Placement {
+  static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;  // a name of a line not yet placed
   std::vector<std::uint32_t> address;                          // per line
   std::unordered_map<std::string_view, std::uint32_t> names;  // labels and equates; into the lines
   std::size_t placed = 0;  // the lines from here on are not placed
@@ -235,8 +236,7 @@ std::optional<std::uint32_t> HexValue(std::string_view text) {
 
 // The bytes of a line from the instruction table, and what the first pass knows of the names
 // before it; nullopt for a line this does not know to size the assembler's way.
-std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed,
-                                    const std::unordered_set<std::string_view>& defined) {
+std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed) {
   switch (line.kind) {
     case LineKind::kComment:
     case LineKind::kLabel:
@@ -275,9 +275,9 @@ std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed,
       name.remove_suffix(2);
       offset = 1;
     }
-    if (name.empty() || !defined.contains(name)) return std::nullopt;
     const auto known = placed.names.find(name);
-    if (known != placed.names.end()) value = known->second + offset;
+    if (known == placed.names.end()) return std::nullopt;
+    if (known->second != Placement::kFurtherOn) value = known->second + offset;
   }
   if (value && *value <= 0xFF && instruction->in(mcasm::Mode::kDirect).exists()) return bytes(mcasm::Mode::kDirect);
   return bytes(mcasm::Mode::kExtended);
@@ -285,25 +285,22 @@ std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed,
 
 // Places the lines from the program's origin up to the first one SizeOf cannot size.
 Placement Place(const std::vector<Line>& lines) {
-  std::unordered_set<std::string_view> defined;
-  defined.reserve(lines.size());
-  for (const Line& line : lines) {
-    if (!line.label.empty()) defined.insert(line.label);
-  }
   Placement placed;
   placed.address.resize(lines.size());
-  placed.names.reserve(lines.size());
+  for (const Line& line : lines) {
+    if (!line.label.empty()) placed.names.emplace(line.label, Placement::kFurtherOn);
+  }
   std::uint32_t address = mcasm::kDefaultOrigin;
   for (; placed.placed < lines.size(); ++placed.placed) {
     const Line& line = lines[placed.placed];
-    const std::optional<std::uint32_t> size = SizeOf(line, placed, defined);
+    const std::optional<std::uint32_t> size = SizeOf(line, placed);
     if (!size) break;
     if (line.kind == LineKind::kEquate) {
       const std::optional<std::uint32_t> value = HexValue(line.operand);
       if (!value || line.label.empty()) break;
-      placed.names.emplace(line.label, *value);
+      placed.names[line.label] = *value;
     } else if (!line.label.empty()) {
-      placed.names.emplace(line.label, address);
+      placed.names[line.label] = address;
     }
     placed.address[placed.placed] = address;
     address += *size;
@@ -317,7 +314,10 @@ bool AllPlaced(const std::vector<Line>& lines, const Placement& placed) {
     const Line& line = lines[i];
     if (line.kind != LineKind::kCode) continue;
     if (i >= placed.placed) return false;
-    if ((line.mnemonic == "jmp" || line.mnemonic == "jsr") && !placed.names.contains(line.operand)) return false;
+    if (line.mnemonic == "jmp" || line.mnemonic == "jsr") {
+      const auto target = placed.names.find(line.operand);
+      if (target == placed.names.end() || target->second == Placement::kFurtherOn) return false;
+    }
   }
   return true;
 }
