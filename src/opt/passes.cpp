@@ -324,6 +324,12 @@ bool AllPlaced(const std::vector<Line>& lines, const Placement& placed) {
 
 }  // namespace
 
+bool PlaceLines(const std::vector<Line>& lines, std::vector<std::uint32_t>& addresses) {
+  Placement placed = Place(lines);
+  addresses = std::move(placed.address);
+  return AllPlaced(lines, placed);
+}
+
 bool ShortenBranches(std::vector<Line>& lines) {
   // The lines placed from the instruction sizes, which is what the assembler's first pass does
   // too; only for a program with a line of another kind among its code does the assembler
