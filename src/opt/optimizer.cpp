@@ -75,8 +75,15 @@ class AssemblesAside {
   explicit AssemblesAside(const std::vector<std::string_view>& input)
       : thread_([this, &input] {
           auto image = std::make_unique_for_overwrite<mcasm::Image>();
-          mcasm::AsmError error;
-          if (!mcasm::Assemble(input, *image, error)) failure_ = Refusal{error.line, "it does not assemble: " + error.message};
+          // Without an org (vornc writes none) no line writes over another's bytes, so no
+          // message needs the line of each byte.
+          mcasm::AssemblyOptions options;
+          options.record_sources = false;
+          mcasm::Assembly assembly;
+          if (!mcasm::Assemble({mcasm::SourceFile{"", input}}, options, *image, assembly)) {
+            const mcasm::AsmError& error = assembly.errors.front();
+            failure_ = Refusal{error.line, "it does not assemble: " + error.message};
+          }
         }) {}
   AssemblesAside(const AssemblesAside&) = delete;
   AssemblesAside& operator=(const AssemblesAside&) = delete;
