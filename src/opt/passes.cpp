@@ -199,17 +199,37 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {
-  std::unordered_set<std::string_view> named;  // only the generated labels are asked about
+  // The generated labels named, by their number (S1, S2, ...); one written with a leading
+  // zero, a different name, by its name.
+  std::vector<bool> numbered;
+  std::unordered_set<std::string_view> other;
+  auto number_of = [](std::string_view name, std::size_t& number) {
+    if (name[1] == '0' || name.size() > 7) return false;
+    number = 0;
+    for (char c : name.substr(1)) number = number * 10 + static_cast<std::size_t>(c - '0');
+    return true;
+  };
   for (const Line& line : lines) {
-    if (line.kind == LineKind::kCode && !line.operand.empty()) {
-      std::string_view operand = line.operand;
-      if (operand.front() == '#') operand.remove_prefix(1);
-      if (IsGeneratedLabel(operand)) named.insert(operand);
+    if (line.kind != LineKind::kCode || line.operand.empty()) continue;
+    std::string_view operand = line.operand;
+    if (operand.front() == '#') operand.remove_prefix(1);
+    if (!IsGeneratedLabel(operand)) continue;
+    std::size_t number = 0;
+    if (!number_of(operand, number)) {
+      other.insert(operand);
+      continue;
     }
+    if (number >= numbered.size()) numbered.resize(number + 1, false);
+    numbered[number] = true;
   }
+  auto named = [&](std::string_view name) {
+    std::size_t number = 0;
+    if (!number_of(name, number)) return other.contains(name);
+    return number < numbered.size() && numbered[number];
+  };
   std::vector<bool> erase(lines.size(), false);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) && !named.contains(lines[i].label);
+    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) && !named(lines[i].label);
   }
   EraseMarked(lines, erase);
 }

@@ -89,7 +89,8 @@ bool ReadLine(std::string_view raw, Line& line) {
     return true;
   }
   mcasm::LineFields fields;
-  if (!ReadPlainLine(raw, fields) && mcasm::ReadLineFields(raw, fields) != mcasm::LayoutProblem::kNone) return false;
+  const bool plain = ReadPlainLine(raw, fields);  // cut from vornc's layout, so in it
+  if (!plain && mcasm::ReadLineFields(raw, fields) != mcasm::LayoutProblem::kNone) return false;
   if (fields.mnemonic.empty()) {
     if (fields.label.empty()) return false;
     line.kind = LineKind::kLabel;
@@ -110,7 +111,7 @@ bool ReadLine(std::string_view raw, Line& line) {
   } else {
     return false;
   }
-  return InVorncsLayout(line, raw);
+  return plain || InVorncsLayout(line, raw);
 }
 
 }  // namespace

@@ -72,22 +72,34 @@ const std::vector<PatternLine>& PatternOf(const Rule& rule) {
   return other;
 }
 
-// The rules whose pattern begins with mnemonic, in the table's order.
-const std::vector<const Rule*>& RulesStartingWith(const Mnemonic& mnemonic) {
-  using Group = std::pair<Mnemonic, std::vector<const Rule*>>;
+// A rule of the table with its pattern cut.
+struct Candidate {
+  const Rule* rule;
+  const std::vector<PatternLine>* pattern;
+};
+
+// The rules of a set whose pattern begins with mnemonic, in the table's order.
+const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mnemonic) {
+  struct Group {
+    RuleSet set;
+    Mnemonic first;
+    std::vector<Candidate> rules;
+  };
   static const std::vector<Group> kGroups = [] {
     std::vector<Group> groups;
     for (const Rule& rule : Rules()) {
-      const Mnemonic first = PatternOf(rule).front().mnemonic;
-      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.first == first; });
-      if (group == groups.end()) group = groups.insert(groups.end(), Group{first, {}});
-      group->second.push_back(&rule);
+      const RuleSet in = (rule.conditions & when::kStatementEnds) != 0 ? RuleSet::kStatements : RuleSet::kAcross;
+      const std::vector<PatternLine>& pattern = PatternOf(rule);
+      auto group = std::find_if(groups.begin(), groups.end(),
+                                [&](const Group& g) { return g.set == in && g.first == pattern.front().mnemonic; });
+      if (group == groups.end()) group = groups.insert(groups.end(), Group{in, pattern.front().mnemonic, {}});
+      group->rules.push_back({&rule, &pattern});
     }
     return groups;
   }();
-  static const std::vector<const Rule*> kNone;
+  static const std::vector<Candidate> kNone;
   for (const Group& group : kGroups) {
-    if (group.first == mnemonic) return group.second;
+    if (group.set == set && group.first == mnemonic) return group.rules;
   }
   return kNone;
 }
@@ -219,9 +231,10 @@ std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, co
   return lines;
 }
 
-bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
-             std::size_t intact_from) {
-  const std::vector<PatternLine>& pattern = PatternOf(rule);
+namespace {
+
+bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern, const std::vector<Line>& lines,
+                std::size_t i, const Facts& facts, Bindings& bindings, std::size_t intact_from) {
   if (i + pattern.size() > lines.size()) return false;
   // Most lines differ in the first mnemonic already.
   if (pattern.empty() || lines[i].mnemonic != pattern.front().mnemonic) return false;
@@ -239,6 +252,13 @@ bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, co
     if (want.letter != 0 && !Bind(want.letter, want.immediate, lines[i + p].operand, facts, bindings)) return false;
   }
   return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings, intact_from);
+}
+
+}  // namespace
+
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
+             std::size_t intact_from) {
+  return MatchesCut(rule, PatternOf(rule), lines, i, facts, bindings, intact_from);
 }
 
 bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
@@ -263,10 +283,9 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
       // Behind i, the lines are no longer where facts says once anything moved.
       const std::size_t intact_from = !spilled && w == i ? 0 : i;
-      for (const Rule* rule : RulesStartingWith(lines[i].mnemonic)) {
-        if ((set == RuleSet::kStatements) != ((rule->conditions & when::kStatementEnds) != 0)) continue;
-        if (Matches(*rule, lines, i, facts, bindings, intact_from)) {
-          matched = rule;
+      for (const Candidate& candidate : RulesStartingWith(set, lines[i].mnemonic)) {
+        if (MatchesCut(*candidate.rule, *candidate.pattern, lines, i, facts, bindings, intact_from)) {
+          matched = candidate.rule;
           break;
         }
       }
