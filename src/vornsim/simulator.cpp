@@ -158,7 +158,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
     return kStatusBadUse;
   }
-  auto image = std::make_unique_for_overwrite<Image>();
+  auto image = std::unique_ptr<Image>(new Image);
   image_formats::Format format = image_formats::Format::kSRecords;
   std::vector<std::string_view> lines;
   if (image_formats::FormatOfName(options.program, format)) {
