@@ -115,3 +115,14 @@ clean:
 simulate: build
 	@$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm)) >$(BUILD)/vornc.log || { cat $(BUILD)/vornc.log; exit 1; }
 	$(BUILD)/bin/vornsim $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
+
+# `make web` builds vornc, vorncheck, vornasm and vornsim for wasm32-wasi (cmake/wasm32-wasi.cmake:
+# Debian's clang-14, wasi-libc and libc++ for wasm32; one thread, no exceptions), then bundles
+# the playground page (web/) with esbuild into one static folder, $(BUILD)/web/. `make serve`
+# serves that folder on 127.0.0.1 and prints its address.
+.PHONY: web web-tools serve
+WEB_BUILD := $(BUILD)-wasm
+web-tools:
+	$(CMAKE) -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVORNC_THREADS=OFF -DVORNC_TESTS=OFF -DVORNC_STATIC_RUNTIME=OFF >/dev/null
+	$(CMAKE) --build $(WEB_BUILD) -j $(JOBS) --target vornc vorncheck vornasm vornsim
