@@ -108,7 +108,7 @@ check-deb: deb
 	tests/package/check_deb.sh $(BUILD)-deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb $(BUILD)-fuzz $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-wasm
 
 # `make simulate` compiles the example with vornc and runs it with vornsim.
 .PHONY: simulate
@@ -122,6 +122,17 @@ simulate: build
 # serves that folder on 127.0.0.1 and prints its address.
 .PHONY: web web-tools serve
 WEB_BUILD := $(BUILD)-wasm
+WEB_OUT := $(BUILD)/web
+PORT ?= 8000
+web: web-tools
+	tests/support/npm_ci.sh "$$(command -v npm)" web $(WEB_BUILD)/npm
+	node web/build.mjs $(WEB_BUILD)/npm/node_modules $(WEB_BUILD)/bin $(WEB_OUT)
+
+serve:
+	@test -f $(WEB_OUT)/index.html || { echo "no playground in $(WEB_OUT): run make web first"; exit 1; }
+	@echo "The playground is at http://127.0.0.1:$(PORT)/ (Ctrl-C ends the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(PORT)
+
 web-tools:
 	$(CMAKE) -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DVORNC_THREADS=OFF -DVORNC_TESTS=OFF -DVORNC_STATIC_RUNTIME=OFF >/dev/null
