@@ -11,7 +11,7 @@ import {
   highlightActiveLine,
   highlightActiveLineGutter,
 } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { defaultKeymap, history as editHistory, historyKeymap } from '@codemirror/commands';
 import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import examples from 'examples';
 import { Tools } from './tools.js';
@@ -110,7 +110,7 @@ const view = new EditorView({
       lineNumbers(),
       heatGutter,
       lintGutter(),
-      history(),
+      editHistory(),
       highlightActiveLine(),
       highlightActiveLineGutter(),
       vornHighlighting,
