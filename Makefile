@@ -133,6 +133,15 @@ serve:
 	@echo "The playground is at http://127.0.0.1:$(PORT)/ (Ctrl-C ends the server)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(PORT)
 
+# The playground's transfer size, its time to the first findings and the tools' speed in the
+# page against the native Release build (bench/web_bench.js).
+.PHONY: web-bench
+web-bench: web
+	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-bench -j $(JOBS) --target vornc vornasm vornsim gen_program
+	NODE_PATH=$(WEB_BUILD)/npm/node_modules node bench/web_bench.js "$$(command -v chromium)" $(WEB_OUT) \
+	  $(BUILD)-bench/bin $(BUILD)-bench/bin/gen_program $(BUILD)-bench/web
+
 web-tools:
 	$(CMAKE) -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DVORNC_THREADS=OFF -DVORNC_TESTS=OFF -DVORNC_STATIC_RUNTIME=OFF >/dev/null
