@@ -49,9 +49,12 @@ export function diagnosticsOf(doc, findings) {
 }
 
 // Fills the list: one .finding element each, with its fix-it's button.
+// The list shows this many at most; the editor marks them all.
+const kMostListed = 1000;
+
 export function showFindings(list, findings, { onPick, onFix }) {
   list.replaceChildren();
-  for (const finding of findings) {
+  for (const finding of findings.slice(0, kMostListed)) {
     const item = document.createElement('div');
     item.className = `finding finding-${finding.severity}`;
     item.dataset.line = String(finding.line);
@@ -69,5 +72,11 @@ export function showFindings(list, findings, { onPick, onFix }) {
       item.append(fix);
     }
     list.append(item);
+  }
+  if (findings.length > kMostListed) {
+    const rest = document.createElement('div');
+    rest.className = 'findings-more';
+    rest.textContent = `… and ${findings.length - kMostListed} more`;
+    list.append(rest);
   }
 }

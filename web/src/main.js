@@ -215,18 +215,26 @@ function showTab(name) {
 }
 for (const tab of document.querySelectorAll('[role=tab]')) tab.onclick = () => showTab(tab.dataset.pane);
 
+// The pane shows this many lines at most; the whole text is the .asm download.
+const kMostAssemblyLines = 50000;
+
 function fillAssembly(lines) {
   asmLines = lines;
   const pane = $('asm');
   const fragment = document.createDocumentFragment();
-  lines.forEach((line, index) => {
+  for (const line of lines.slice(0, kMostAssemblyLines)) {
     const row = document.createElement('div');
     row.className = 'asm-line';
     row.dataset.basic = String(line.basic);
-    row.dataset.index = String(index);
     row.textContent = line.text === '' ? '\u00a0' : line.text;
     fragment.append(row);
-  });
+  }
+  if (lines.length > kMostAssemblyLines) {
+    const rest = document.createElement('div');
+    rest.className = 'asm-more';
+    rest.textContent = `… ${lines.length - kMostAssemblyLines} more lines: download the .asm`;
+    fragment.append(rest);
+  }
   pane.replaceChildren(fragment);
 }
 
