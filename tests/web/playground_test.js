@@ -240,6 +240,12 @@ step('a share link with &run opens and runs the program; a broken one says so', 
   await other.waitForFunction(() => /^exit status/.test(document.getElementById('status').textContent), { timeout: 30000 });
   assert.equal(await other.$eval('#output', (output) => output.textContent), nativeFiles('prog.bas', fixed).run.stdout.toString());
   assert.equal(await editorText(other), fixed);
+  // A link of version 1 made once and kept: the format read as it was written then.
+  await other.goto(`${link.replace(/#.*/, '')}#v1=q1bKS8xNVbJSys9J0UtKLFbSUSpJrShRslIqKMrMK1GIUfL3cVHw8fTzjlGyjslLzUuJyVOqBQA&run`);
+  await other.waitForFunction(() => /^exit status/.test(document.getElementById('status').textContent), { timeout: 30000 });
+  assert.equal(await editorText(other), 'print "OLD LINK";\nend\n');
+  assert.equal(await other.$eval('#name', (name) => name.value), 'old.bas');
+  assert.equal(await other.$eval('#output', (output) => output.textContent), 'OLD LINK\n');
   for (const broken of ['#v1=@@@', '#v1=AAAA', '#v9=abc', '#v1']) {
     await other.goto(`${link.replace(/#.*/, '')}${broken}`);
     await other.waitForFunction(() => /share link/.test(document.getElementById('status').textContent), { timeout: 20000 });
