@@ -20,6 +20,7 @@ import { diagnosticsOf, fixOf, showFindings } from './findings.js';
 import { assemblyLines, profileOf, statsOf } from './results.js';
 import { shareFragment, readFragment } from './share.js';
 import { bytesOf, textOf } from './text.js';
+import { DebugPanel, breakpointExtensions } from './debug_panel.js';
 
 const $ = (id) => document.getElementById(id);
 const kStoreKey = 'vornc-playground';
@@ -102,12 +103,16 @@ function markLines(lines) {
 
 // --- The editor ---
 
+const breakpoints = breakpointExtensions((line) => debugPanel.toggle(line));
+
 const view = new EditorView({
   parent: $('editor'),
   state: EditorState.create({
     doc: '',
     extensions: [
-      lineNumbers(),
+      breakpoints.gutter,
+      breakpoints.field,
+      lineNumbers({ domEventHandlers: breakpoints.lineNumberHandlers }),
       heatGutter,
       lintGutter(),
       editHistory(),
@@ -125,6 +130,7 @@ const view = new EditorView({
         if (update.docChanged) {
           scheduleCheck();
           scheduleSave();
+          debugPanel.end();
         }
         if (update.selectionSet || update.docChanged) showAssemblyOf(update.state.doc.lineAt(update.state.selection.main.head).number);
       }),
@@ -430,7 +436,22 @@ $('share').onclick = async () => {
   }
 };
 
+// The debugger's keys, as in VS Code; with Alt the reverse forms.
+const debugKeys = {
+  F5: ['continue', 'reverse-continue'],
+  F10: ['next', 'reverse-next'],
+  F11: ['step', 'reverse-step'],
+  'Shift+F11': ['finish', 'reverse-finish'],
+};
+
 document.addEventListener('keydown', (event) => {
+  const debugKey = debugKeys[`${event.shiftKey ? 'Shift+' : ''}${event.key}`];
+  if (debugKey && debugPanel.available) {
+    event.preventDefault();
+    showTab('debugger');
+    debugPanel.act(debugKey[event.altKey ? 1 : 0]);
+    return;
+  }
   if ((event.ctrlKey || event.metaKey) && event.key === 'Enter') {
     event.preventDefault();
     runProgram();
@@ -476,5 +497,15 @@ window.addEventListener('hashchange', () => {
   if (location.hash.startsWith('#v')) openWith();
 });
 
+const debugPanel = new DebugPanel({
+  tools: runner,
+  prober: checker,
+  program: () => ({ name: programName, bytes: programBytes() }),
+  markCurrent: (line) => markLines(line ? [{ line, kind: 'current' }] : []),
+  view,
+  setStatus,
+});
+
 showTab('output');
 openWith();
+debugPanel.probe();
