@@ -230,7 +230,50 @@ step('bad input: several MiB and binary junk leave the page working', async ({ p
   assert.match(await runAndWait(page), /^exit status 0, \d+ cycles$/);
 });
 
+step('debugger: a breakpoint from the gutter, steps forwards and back, variables and the gosub chain', async ({ page }) => {
+  await page.click('[role=tab][data-pane=output]');
+  if (await page.$eval('[data-pane=debugger]', (tab) => tab.hidden)) {
+    console.log('skipped: the tools have no debugger (vornsim --debug)');
+    return;
+  }
+  const source = 'defint n;\nlet n=03;\nloop:\ngosub sub;\nlet n=n-01;\nif n.>.0 goto loop;\nend\nsub:\nprint n;\nreturn\n';
+  await pasteProgram(page, source);
+  await page.click('[role=tab][data-pane=debugger]');
+  const gutterLine = await page.evaluateHandle(() => [...document.querySelectorAll('.cm-lineNumbers .cm-gutterElement')].find((item) => item.textContent === '9'));
+  await gutterLine.click();
+  assert.equal((await page.$$('.cm-breakpoint-gutter .breakpoint')).length, 1);
+  const at = async (act) => {
+    const before = await page.$eval('#debug-console', (console) => console.textContent);
+    await act();
+    await page.waitForFunction((text) => document.getElementById('debug-console').textContent !== text, { timeout: 20000 }, before);
+    return page.$eval('#debug-state', (state) => Number(state.dataset.line));
+  };
+  const key = (name, modifier) => async () => {
+    if (modifier) await page.keyboard.down(modifier);
+    await page.keyboard.press(name);
+    if (modifier) await page.keyboard.up(modifier);
+  };
+  assert.equal(await at(() => page.click('#debug-start')), 1);
+  assert.equal(await at(key('F5')), 9);
+  const frames = await page.$$eval('#frames tr', (rows) => rows.map((row) => row.cells[1].textContent));
+  assert.deepEqual(frames, ['line 9', 'line 4']);
+  const variables = await page.$$eval('#variables tr', (rows) => rows.map((row) => [row.cells[0].textContent, row.cells[1].textContent]));
+  assert.deepEqual(variables, [['n', '3']]);
+  const registers = await page.$$eval('#registers tr', (rows) => rows.map((row) => row.cells[0].textContent));
+  assert.deepEqual(registers, ['a', 'b', 'x', 'sp', 'pc', 'cc']);
+  assert.equal(await at(key('F10')), 10);
+  assert.equal(await at(key('F10', 'Alt')), 9);
+  assert.equal(await at(key('F11', 'Shift')), 5);
+  assert.deepEqual(await page.$$eval('.cm-line.line-current', (lines) => lines.map((line) => line.textContent)), ['let n=n-01;']);
+  // Back one line in time from the line after the gosub: into the gosub's return.
+  assert.equal(await at(() => page.click('#debug-reverse-step')), 10);
+  await page.click('#debug-kill');
+  assert.deepEqual(await page.$$('.cm-line.line-current'), []);
+  await pasteProgram(page, fixed);
+});
+
 step('a share link with &run opens and runs the program; a broken one says so', async ({ browser, page }) => {
+  await pasteProgram(page, fixed);
   await page.click('#share');
   await page.waitForFunction(() => location.hash.startsWith('#v1='), { timeout: 10000 });
   const link = await page.evaluate(() => location.href);

@@ -27,14 +27,23 @@ const breakpointField = StateField.define({
 });
 
 class BreakpointMarker extends GutterMarker {
+  constructor(className) {
+    super();
+    this.className = className;
+  }
+  eq(other) {
+    return other.className === this.className;
+  }
   toDOM() {
     const mark = document.createElement('div');
-    mark.className = 'breakpoint';
+    mark.className = this.className;
     mark.textContent = '●';
     return mark;
   }
 }
-const breakpointMarker = new BreakpointMarker();
+const breakpointMarker = new BreakpointMarker('breakpoint');
+// The gutter's width, kept while it has no breakpoint.
+const spacerMarker = new BreakpointMarker('breakpoint-spacer');
 
 // The breakpoints' gutter: a click on it (or on a line number) sets or clears one.
 export function breakpointExtensions(onToggle) {
@@ -52,7 +61,7 @@ export function breakpointExtensions(onToggle) {
         const lines = [...view.state.field(breakpointField)].filter((line) => line <= view.state.doc.lines).sort((a, b) => a - b);
         return RangeSet.of(lines.map((line) => breakpointMarker.range(view.state.doc.line(line).from)));
       },
-      initialSpacer: () => breakpointMarker,
+      initialSpacer: () => spacerMarker,
       domEventHandlers: clicked,
     }),
     lineNumberHandlers: clicked,
