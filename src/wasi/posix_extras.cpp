@@ -53,4 +53,12 @@ char* realpath(const char* path, char* resolved) {
   return resolved;
 }
 
+// The C++ runtime's registration of a thread_local object's destructor, which libc++abi leaves
+// out where it is built without threads. The one thread ends with the process, so the
+// destructor runs at exit, in the reverse order of the registrations, as __cxa_atexit's do.
+int __cxa_atexit(void (*destructor)(void*), void* object, void* library);
+int __cxa_thread_atexit(void (*destructor)(void*), void* object, void* library) {
+  return __cxa_atexit(destructor, object, library);
+}
+
 }  // extern "C"

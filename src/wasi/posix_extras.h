@@ -1,7 +1,8 @@
 // The few POSIX calls the tools make that WASI leaves out, for the wasm build (the toolchain file
 // cmake/wasm32-wasi.cmake puts this header in front of every source). WASI has no file modes, no
 // process mask, no symbolic links the tools would resolve and no anonymous files, so these do the
-// plain thing there: a file in /tmp stands in for an anonymous one.
+// plain thing there: a file in /tmp stands in for an anonymous one. (posix_extras.cpp also gives
+// the C++ runtime the one call of its own that the wasm32 libc++abi lacks.)
 #pragma once
 
 #include <sys/types.h>
