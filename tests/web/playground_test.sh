@@ -3,8 +3,9 @@
 # Skipped (exit status 77) without chromium, node, npm, clang-14 or the wasm32 libraries, or when
 # npm cannot fetch the page's packages.
 # Usage: playground_test.sh SOURCE_DIR NATIVE_BIN WORK_DIR
+#        playground_test.sh --check   (only says whether the programs and libraries are there:
+#                                      exit status 77 and why, or 0; CMake tells it at configure)
 set -euo pipefail
-src=$1 bin=$2 work=$3
 skip() {
   echo "playground_test: $1; skipped"
   exit 77
@@ -17,6 +18,8 @@ command -v clang++-14 >/dev/null && command -v wasm-ld-14 >/dev/null || skip "no
 for library in /usr/lib/wasm32-wasi/libc.a /usr/lib/wasm32-wasi/libc++.a /usr/lib/wasm32-wasi/libc++abi.a; do
   [ -f "$library" ] || skip "no $library (wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32)"
 done
+[ "$1" != --check ] || exit 0
+src=$1 bin=$2 work=$3
 mkdir -p "$work"
 status=0
 make -C "$src" web BUILD="$work/build" JOBS=4 >"$work/make-web.log" 2>&1 || status=$?
