@@ -269,6 +269,19 @@ step('debugger: a breakpoint from the gutter, steps forwards and back, variables
   assert.equal(await at(() => page.click('#debug-reverse-step')), 10);
   await page.click('#debug-kill');
   assert.deepEqual(await page.$$('.cm-line.line-current'), []);
+  // An endless loop under continue: it ends at the step limit, or Stop ends it.
+  await pasteProgram(page, 'loop:\ngoto loop;\n');
+  await page.$eval('#steps', (steps) => (steps.value = '1000'));
+  await at(() => page.click('#debug-start'));
+  await at(key('F5'));
+  assert.match(await page.$eval('#debug-console', (console) => console.textContent), /more than 1000 instructions[^]*Program exited with status 2/);
+  await page.$eval('#steps', (steps) => (steps.value = '2000000000'));
+  await at(() => page.click('#debug-start'));
+  await page.keyboard.press('F5');
+  await page.waitForFunction(() => !document.getElementById('stop').disabled, { timeout: 5000 });
+  await page.click('#stop');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'stopped', { timeout: 20000 });
+  await page.$eval('#steps', (steps) => (steps.value = '100000000'));
   await pasteProgram(page, fixed);
 });
 

@@ -86,14 +86,17 @@ export function stateOf(text) {
 export class DebugPanel {
   // tools: the run's worker (tools.js); probe: another, for the question whether there is a
   // debugger, so that it holds no run back; program(): { name, bytes }; markCurrent(line or 0);
-  // view: the editor; setStatus(text, kind).
-  constructor({ tools, prober, program, markCurrent, view, setStatus }) {
+  // view: the editor; setStatus(text, kind); stepLimit(): the step limit's number;
+  // running(on): Run and Stop show that the worker is busy, so that Stop ends a long continue.
+  constructor({ tools, prober, program, markCurrent, view, setStatus, stepLimit, running }) {
     this.tools = tools;
     this.prober = prober;
     this.program = program;
     this.markCurrent = markCurrent;
     this.view = view;
     this.setStatus = setStatus;
+    this.stepLimit = stepLimit;
+    this.running = running;
     this.commands = null; // null: no session
     this.numbers = new Map(); // line -> the debugger's number of its breakpoint
     this.nextNumber = 1;
@@ -161,13 +164,16 @@ export class DebugPanel {
     const script = this.commands.join('\n') + '\n';
     const probe = `${script}info registers\ninfo variables\nbacktrace\n`;
     const encoder = new TextEncoder();
+    const steps = String(this.stepLimit());
+    this.running(true);
     const answer = await this.tools.run(
       [
-        { tool: 'vornsim', args: ['--debug', '--batch', '-x', 'session.gdb', name] },
-        { tool: 'vornsim', args: ['--debug', '--batch', '-x', 'state.gdb', name] },
+        { tool: 'vornsim', args: ['--debug', '--batch', '--max-steps', steps, '-x', 'session.gdb', name] },
+        { tool: 'vornsim', args: ['--debug', '--batch', '--max-steps', steps, '-x', 'state.gdb', name] },
       ],
       { [name]: bytes, 'session.gdb': encoder.encode(script), 'state.gdb': encoder.encode(probe) },
     );
+    this.running(false);
     if (answer.failed) {
       this.setStatus(answer.failed === 'stopped' ? 'stopped' : `the debugger failed: ${answer.failed}`, 'stopped');
       this.end();

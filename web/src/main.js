@@ -277,12 +277,17 @@ function stepLimit() {
   return Number.isInteger(steps) && steps > 0 ? steps : 100000000;
 }
 
+// Run is off and Stop on while the run's worker is busy (a run, or a debugging step).
+function showRunning(on) {
+  $('run').disabled = on;
+  $('stop').disabled = !on;
+}
+
 async function runProgram() {
   if (runner.busy) return;
   const name = programName;
   const asm = `${stem()}.asm`;
-  $('run').disabled = true;
-  $('stop').disabled = false;
+  showRunning(true);
   setStatus('running…', 'running');
   const started = performance.now();
   const answer = await runner.run(
@@ -294,8 +299,7 @@ async function runProgram() {
     ],
     { [name]: programBytes() },
   );
-  $('run').disabled = false;
-  $('stop').disabled = true;
+  showRunning(false);
   if (answer.failed) {
     setStatus(answer.failed === 'stopped' ? 'stopped' : `the tools failed: ${answer.failed}`, 'stopped');
     return;
@@ -504,6 +508,8 @@ const debugPanel = new DebugPanel({
   markCurrent: (line) => markLines(line ? [{ line, kind: 'current' }] : []),
   view,
   setStatus,
+  stepLimit,
+  running: showRunning,
 });
 
 showTab('output');
