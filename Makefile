@@ -26,10 +26,11 @@ run: build
 test: lint fuzz-smoke check-deb test-gcc test-clang-sanitize
 
 # clang-tidy's checks of .clang-tidy on every source of src/ (with the compile commands of a
-# plain build), then the format check; either fails on any finding.
+# plain build), then the format check; either fails on any finding. src/wasi/ is left out: it
+# is built only for wasm32-wasi, against wasi-libc, and declares calls glibc has its own way.
 lint: format-check
 	$(CMAKE) -S . -B $(BUILD)-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVORNC_TESTS=OFF >/dev/null
-	ls src/*/*.cpp | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
+	ls src/*/*.cpp | grep -v '^src/wasi/' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
 	  | { grep -E '(warning|error): ' && exit 1 || exit 0; }
 
 # The files held to .clang-format so far; the lead formats the rest of the tree in one commit,
