@@ -232,7 +232,11 @@ step('bad input: several MiB and binary junk leave the page working', async ({ p
 
 step('debugger: a breakpoint from the gutter, steps forwards and back, variables and the gosub chain', async ({ page }) => {
   await page.click('[role=tab][data-pane=output]');
-  if (await page.$eval('[data-pane=debugger]', (tab) => tab.hidden)) {
+  // The page's tools are built from the same tree as the native ones: the panel is there when
+  // the native vornsim has its debugger.
+  const nativeDebugger = native(work, 'vornsim', '--help').stdout.toString().includes('--debug');
+  assert.equal(!(await page.$eval('[data-pane=debugger]', (tab) => tab.hidden)), nativeDebugger, 'the panel is shown where vornsim has --debug');
+  if (!nativeDebugger) {
     console.log('skipped: the tools have no debugger (vornsim --debug)');
     return;
   }
