@@ -1,6 +1,7 @@
 #include "wasi/posix_extras.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,20 @@
 namespace {
 
 unsigned NextNumber = 0;
+
+// The handlers set through sigaction, for its answer to what a signal's handler is.
+void (*Handlers[NSIG])(int) = {};
+sigset_t Mask = 0;
+
+// The bit of a signal in a sigset_t, for the signals it can hold; else EINVAL.
+bool BitOf(int signal, unsigned& bit) {
+  if (signal > 0 && static_cast<std::size_t>(signal) <= sizeof(sigset_t) * 8) {
+    bit = 1U << static_cast<unsigned>(signal - 1);
+    return true;
+  }
+  errno = EINVAL;
+  return false;
+}
 
 // Opens a new file of the pattern's name, its last six characters replaced by a number.
 int OpenNew(char* pattern, std::size_t size) {
@@ -51,6 +66,65 @@ char* realpath(const char* path, char* resolved) {
   if (resolved == nullptr) return strdup(path);
   std::strcpy(resolved, path);
   return resolved;
+}
+
+int dup(int) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int dup2(int, int) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int sigemptyset(sigset_t* set) {
+  *set = 0;
+  return 0;
+}
+
+int sigaddset(sigset_t* set, int signal) {
+  unsigned bit = 0;
+  if (!BitOf(signal, bit)) return -1;
+  *set = static_cast<sigset_t>(*set | bit);
+  return 0;
+}
+
+int sigismember(const sigset_t* set, int signal) {
+  unsigned bit = 0;
+  if (!BitOf(signal, bit)) return -1;
+  return (*set & bit) != 0 ? 1 : 0;
+}
+
+int sigprocmask(int how, const sigset_t* set, sigset_t* before) {
+  if (before != nullptr) *before = Mask;
+  if (set == nullptr) return 0;
+  if (how == SIG_BLOCK) {
+    Mask = static_cast<sigset_t>(Mask | *set);
+  } else if (how == SIG_UNBLOCK) {
+    Mask = static_cast<sigset_t>(Mask & ~*set);
+  } else {
+    Mask = *set;
+  }
+  return 0;
+}
+
+int sigpending(sigset_t* set) { return sigemptyset(set); }
+
+int sigaction(int signal, const struct sigaction* action, struct sigaction* before) {
+  if (signal <= 0 || signal >= NSIG) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (before != nullptr) {
+    *before = {};
+    before->sa_handler = Handlers[signal] != nullptr ? Handlers[signal] : SIG_DFL;
+  }
+  if (action != nullptr) {
+    ::signal(signal, action->sa_handler);
+    Handlers[signal] = action->sa_handler;
+  }
+  return 0;
 }
 
 // The C++ runtime's registration of a thread_local object's destructor, which libc++abi leaves

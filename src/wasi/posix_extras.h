@@ -5,6 +5,7 @@
 // the C++ runtime the one call of its own that the wasm32 libc++abi lacks.)
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #define MFD_CLOEXEC 1U
@@ -28,6 +29,31 @@ int fchmod(int fd, mode_t mode);
 mode_t umask(mode_t mask);
 // A copy of path (in resolved, or newly allocated); NULL when no file has that name.
 char* realpath(const char* path, char* resolved);
+
+// No descriptor can be copied: -1 (ENOTSUP). Only a signal handler asks, and none ever runs.
+int dup(int fd);
+int dup2(int fd, int to);
+
+// Signals. Nothing outside the instance sends one, so none is ever pending; a handler set with
+// sigaction is the emulated signal()'s, which raise() calls, and the mask is only kept.
+// wasi-libc's sigset_t is one byte: it holds signals 1 to 8, and the others are EINVAL to
+// sigaddset and sigismember.
+#ifndef SIG_BLOCK
+#define SIG_BLOCK 0
+#define SIG_UNBLOCK 1
+#define SIG_SETMASK 2
+#endif
+struct sigaction {
+  void (*sa_handler)(int);
+  sigset_t sa_mask;
+  int sa_flags;
+};
+int sigemptyset(sigset_t* set);
+int sigaddset(sigset_t* set, int signal);
+int sigismember(const sigset_t* set, int signal);
+int sigprocmask(int how, const sigset_t* set, sigset_t* before);
+int sigpending(sigset_t* set);
+int sigaction(int signal, const struct sigaction* action, struct sigaction* before);
 
 #ifdef __cplusplus
 }
