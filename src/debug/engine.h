@@ -177,6 +177,8 @@ class Engine {
 
   // Starts the program anew from its first instruction (run, kill then run): the history goes.
   void Restart();
+  // Ends the run (kill): the program is not being run until Restart.
+  void Kill() { started_ = false; }
   [[nodiscard]] bool Started() const { return started_; }
   [[nodiscard]] bool Running() const;  // started and not ended
   // Starts a motion forwards or backwards and runs it until it stops, or for at most budget

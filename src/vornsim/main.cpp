@@ -1,6 +1,9 @@
 // vornsim: assembles a program that vornc wrote, or compiles one in VORN BASIC, and runs it on a
 // simulated MC6800.
+#include "debug/commands.h"
 #include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
 
-int main(int argc, char** argv) { return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram); }
+int main(int argc, char** argv) {
+  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
+}

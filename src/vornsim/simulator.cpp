@@ -170,7 +170,7 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   return 0;
 }
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -181,6 +181,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.version) {
     std::fputs(VersionText(), stdout);
     return kStatusEnded;
+  }
+  if (options.debug) {
+    if (debugger == nullptr) return BadUse("--debug is not built into this vornsim");
+    if (options.profile || options.run.trace || options.run.trace_basic || options.stats) {
+      return BadUse("--debug does not go with --trace, --stats or --profile");
+    }
+    return debugger(options, compile_basic);
   }
   image_formats::Format format_of_image = image_formats::Format::kSRecords;
   if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {
