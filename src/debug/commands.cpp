@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
+
+#include <dlfcn.h>
 
 #ifdef VORNSIM_LIBEDIT
 #include <editline/readline.h>
@@ -939,6 +942,50 @@ class StreamOutput final : public OutputSink {
   std::FILE* out_;
 };
 
+// Line editing and history from libedit, loaded when a terminal asks for it, so that vornsim
+// without --debug loads neither libedit nor what it needs (about a third of its start-up).
+class LineEditor {
+ public:
+  LineEditor() {
+#ifdef VORNSIM_LIBEDIT
+    library_ = ::dlopen(VORNSIM_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr) return;
+    read_ = reinterpret_cast<decltype(read_)>(::dlsym(library_, "readline"));
+    add_ = reinterpret_cast<decltype(add_)>(::dlsym(library_, "add_history"));
+    if (read_ == nullptr || add_ == nullptr) {
+      ::dlclose(library_);
+      library_ = nullptr;
+    }
+#endif
+  }
+  ~LineEditor() {
+    if (library_ != nullptr) ::dlclose(library_);
+  }
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  [[nodiscard]] bool Loaded() const { return library_ != nullptr; }
+  // Reads a line at the prompt; false at the end of input.
+  bool Read(const char* prompt, std::string& line) {
+    char* read = read_(prompt);
+    if (read == nullptr) return false;
+    line = read;
+    if (!Trim(line).empty()) add_(read);
+    std::free(read);
+    return true;
+  }
+
+ private:
+  void* library_ = nullptr;
+#ifdef VORNSIM_LIBEDIT
+  decltype(&::readline) read_ = nullptr;
+  decltype(&::add_history) add_ = nullptr;
+#else
+  char* (*read_)(const char*) = nullptr;
+  int (*add_)(const char*) = nullptr;
+#endif
+};
+
 // Reads one line from file into line; false at the end of input.
 bool ReadLine(std::FILE* file, std::string& line) {
   line.clear();
@@ -987,24 +1034,14 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   bool refused = false;
   std::string line;
   std::int64_t number = 0;
+  std::optional<LineEditor> editor;
+  if (interactive) editor.emplace();
   for (;;) {
     bool got = false;
-#ifdef VORNSIM_LIBEDIT
-    if (interactive) {
-      std::fflush(stdout);
-      char* read = readline("(vornsim) ");
-      got = read != nullptr;
-      if (got) {
-        line = read;
-        if (!Trim(line).empty()) add_history(read);
-        std::free(read);
-      }
-    }
-#endif
-    if (!interactive || !got) {
-#ifdef VORNSIM_LIBEDIT
-      if (interactive) break;
-#endif
+    std::fflush(stdout);
+    if (editor && editor->Loaded()) {
+      got = editor->Read("(vornsim) ", line);
+    } else {
       if (!options.batch) {
         std::fputs("(vornsim) ", stdout);
         std::fflush(stdout);
