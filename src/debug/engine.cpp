@@ -52,11 +52,9 @@ constexpr std::array<Access, 256> BuildAccesses() {
 
 constexpr std::array<Access, 256> kAccesses = BuildAccesses();
 
-// The history keeps a snapshot this many instructions apart at most (fewer once thinned).
-constexpr std::uint64_t kSnapshotInterval = std::uint64_t{1} << 20;
-// At most this many snapshots; beyond, every second one of the older half goes. About 80 KiB
-// each, so the history stays under 52 MiB.
-constexpr std::size_t kMostSnapshots = 640;
+// At most Engine::kMostSnapshots snapshots; beyond, every second one of the older half goes.
+// About 80 KiB each, so the history stays under 52 MiB.
+constexpr std::size_t kMostSnapshots = Engine::kMostSnapshots;
 
 using AddressSet = std::bitset<0x10000>;
 
@@ -138,6 +136,10 @@ class Engine::Machine {
   std::uint64_t Cycles() const { return runner_->outcome.cycles; }
   bool Over() const { return over_; }
   std::size_t SnapshotCount() const { return snapshots_.size(); }
+  void SetInterval(std::uint64_t interval) {
+    interval_ = interval;
+    next_snapshot_ = stretch_->step + interval_;
+  }
   std::size_t SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
 
   // The machine at its first instruction, with no history but that.
@@ -463,7 +465,7 @@ class Engine::Machine {
     snapshots_.push_back(std::move(snapshot));
     if (snapshots_.size() > kMostSnapshots) Thin();
     stretch_ = snapshots_.back().get();
-    next_snapshot_ = stretch_->step + kSnapshotInterval;
+    next_snapshot_ = stretch_->step + interval_;
   }
 
   // Drops every second snapshot of the older half, folding what its stretch ran and wrote into
@@ -681,6 +683,9 @@ class Engine::Machine {
   Snapshot* stretch_ = nullptr;        // the last snapshot, whose stretch the frontier extends
   std::uint64_t next_snapshot_ = 0;    // the step of the next snapshot at the frontier
   std::uint64_t frontier_ = 0;
+  // The history keeps a snapshot this many instructions apart at most (more once thinned): a
+  // step back replays at most this many.
+  std::uint64_t interval_ = Engine::kDefaultInterval;
 
   AddressSet break_at_;
   int read_watch_count_ = 0;
@@ -1060,6 +1065,8 @@ WhyAnswer Engine::Why(std::uint16_t address, int width) {
   if (!started_) return {};
   return machine_->Why(address, width);
 }
+
+void Engine::SetHistoryInterval(std::uint64_t instructions) { machine_->SetInterval(std::max<std::uint64_t>(instructions, 1)); }
 
 std::size_t Engine::SnapshotCount() const { return machine_->SnapshotCount(); }
 std::size_t Engine::SnapshotBytes() const { return machine_->SnapshotBytes(); }

@@ -215,6 +215,11 @@ class Engine {
   // The step and line at which the bytes at address last got their present value.
   WhyAnswer Why(std::uint16_t address, int width);
 
+  // The instructions between two snapshots of the history as it is recorded (the tests make it
+  // small, to reach the thinning soon).
+  static constexpr std::uint64_t kDefaultInterval = std::uint64_t{1} << 20;
+  void SetHistoryInterval(std::uint64_t instructions);
+  static constexpr std::size_t kMostSnapshots = 640;
   // What the history holds, for the benchmarks and the tests.
   [[nodiscard]] std::size_t SnapshotCount() const;
   [[nodiscard]] std::size_t SnapshotBytes() const;
