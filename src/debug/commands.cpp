@@ -456,16 +456,12 @@ bool Session::Break(std::string_view args, bool temporary) {
       std::fprintf(out_, "line %" PRIu64 " has no code; breakpoint set at line %" PRId64 "\n", number, where.line);
     }
   } else {
-    // A label as the program writes it; vornc's labels of BASIC lines are written with an L.
-    std::optional<std::uint16_t> address = engine_.LabelAddress(args);
-    if (!address && engine_.FromBasic()) address = engine_.LabelAddress("L" + std::string(args));
-    if (!address) {
+    const std::optional<Location> label = engine_.LabelLocation(args);
+    if (!label) {
       if (engine_.FindVariable(args) != nullptr) return Fail("\"" + std::string(args) + "\" is a variable, not a label: watch it instead");
       return Fail("no label \"" + std::string(args) + "\"");
     }
-    where.address = *address;
-    where.line = engine_.LineAt(where.address);
-    where.what = std::string(args);
+    where = *label;
   }
   const int number = engine_.AddBreakpoint(where, temporary);
   if (!condition.empty()) engine_.SetCondition(number, condition);

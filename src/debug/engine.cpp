@@ -809,6 +809,13 @@ std::optional<std::uint16_t> Engine::LabelAddress(std::string_view name) const {
   return symbol->value;
 }
 
+std::optional<Location> Engine::LabelLocation(std::string_view name) const {
+  std::optional<std::uint16_t> address = LabelAddress(name);
+  if (!address && FromBasic()) address = LabelAddress("L" + std::string(name));
+  if (!address) return std::nullopt;
+  return Location{*address, LineAt(*address), 0, std::string(name)};
+}
+
 std::string Engine::LabelAt(std::uint16_t address) const {
   const auto found = labels_.find(address);
   return found != labels_.end() ? found->second : std::string();
