@@ -781,8 +781,17 @@ bool Session::DisassembleCommand(std::string_view args) {
   int count = 12;
   if (args.empty()) {
     if (!NeedRunning()) return false;
+    // From the first instruction of the pc's BASIC line (or four instructions before the pc).
     const std::uint16_t pc = engine_.Cpu().pc;
+    const std::int64_t line = engine_.LineAt(pc);
     from = engine_.InstructionsBefore(pc, 4);
+    if (line != 0) {
+      from = pc;
+      for (std::uint16_t at = engine_.InstructionsBefore(pc, 1); at < from && engine_.LineAt(at) == line;
+           at = engine_.InstructionsBefore(at, 1)) {
+        from = at;
+      }
+    }
   } else {
     std::int32_t address = 0;
     if (!ReadNumber(args, address) || address < 0) {
@@ -894,8 +903,9 @@ bool Session::Why(std::string_view args) {
     std::fprintf(out_, "%s = %d has not changed since the program started\n", name.c_str(), answer.after.number);
     return true;
   }
-  std::fprintf(out_, "%s = %d since step %" PRIu64 ", line %" PRId64 " (before: %d)\n", name.c_str(), answer.after.number,
-               answer.step, answer.line, answer.before.number);
+  const std::string where = answer.line != 0 ? "line " + std::to_string(answer.line) : Hex(answer.pc, 4);
+  std::fprintf(out_, "%s = %d since step %" PRIu64 ", %s (before: %d)\n", name.c_str(), answer.after.number, answer.step,
+               where.c_str(), answer.before.number);
   if (answer.line != 0) {
     std::fprintf(out_, "%" PRId64 "\t%s\n", answer.line, engine_.LineText(answer.line).c_str());
   } else {

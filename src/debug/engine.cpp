@@ -750,10 +750,16 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim
   std::sort(variables_.begin(), variables_.end(),
             [](const Variable& a, const Variable& b) { return a.address < b.address; });
   labels_.clear();
+  // A code label before a data label; of two, the shorter.
   for (const mcasm::Symbol& symbol : loaded.assembly.symbols.All()) {
-    if (!symbol.defined || symbol.kind != mcasm::SymbolKind::kCode) continue;
+    if (!symbol.defined || symbol.kind == mcasm::SymbolKind::kEqu) continue;
     std::string& label = labels_[symbol.value];
-    if (label.empty() || symbol.name.size() < label.size()) label = std::string(symbol.name);
+    const bool code = symbol.kind == mcasm::SymbolKind::kCode;
+    const mcasm::Symbol* held = label.empty() ? nullptr : loaded.assembly.symbols.Find(label);
+    const bool held_code = held != nullptr && held->kind == mcasm::SymbolKind::kCode;
+    if (label.empty() || (code && !held_code) || (code == held_code && symbol.name.size() < label.size())) {
+      label = std::string(symbol.name);
+    }
   }
   machine_ = std::make_unique<Machine>(*this, std::move(program), options, acia, acia_base);
   started_ = false;
@@ -972,7 +978,8 @@ std::vector<Disassembled> Engine::Disassemble(std::uint16_t from, int count) con
   mcasm::Memory memory{};
   for (std::uint32_t address = 0; address < 0x10000; ++address) memory[address] = ReadByte(static_cast<std::uint16_t>(address));
   std::uint32_t address = from;
-  for (int i = 0; i < count && address < 0x10000; ++i) {
+  // Up to the program's end: nothing lies behind it but memory no line wrote.
+  for (int i = 0; i < count && address < 0x10000 && (address < image.end || image.written[address]); ++i) {
     Disassembled line;
     line.address = static_cast<std::uint16_t>(address);
     line.label = LabelAt(line.address);
