@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "run_vornsim.h"
 #include "support/run_program.h"
@@ -359,6 +360,42 @@ cmds:17: break LINE needs a BASIC program; name a label or *ADDR
     EXPECT_EQ(result.out, session.out);
     EXPECT_EQ(result.err, session.err);
     EXPECT_EQ(result.status, session.status);
+  }
+}
+
+struct Start {
+  const char* what;
+  std::vector<std::string> args;
+  const char* out;
+  const char* err;
+  int status;
+};
+
+TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
+  const Start starts[] = {
+      {"a fault ends the run with vornsim's status, and the session goes on", {"--debug", "--batch", "-x", "cmds", "fault.bas"},
+       "run-time fault at $012E: execution reached $012E, which holds no instruction (it is data or inside an "
+       "instruction), coming from the instruction at $012A\nProgram exited with status 2\n1\tdefint a;\na = 0\n",
+       "", 0},
+      {"vornc stops for an undefined variable: reported as vornsim reports it", {"--debug", "--batch", "-x", "cmds", "undef.bas"},
+       "", "undef.bas:2:5: error: use of undeclared variable 'b'; vornc stops at this line [-Wundefined]\nlet b=01;\n    ^\n", 1},
+      {"a script that cannot be read", {"--debug", "--batch", "-x", "none", "fault.bas"}, "",
+       "vornsim: cannot read none: No such file or directory\n", 3},
+      {"--batch without --debug", {"--batch", "fault.bas"}, "",
+       "vornsim: --batch, -x and --input go with --debug\nTry 'vornsim --help'.\n", 3},
+      {"--debug with --trace", {"--debug", "--trace", "fault.bas"}, "",
+       "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n", 3},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    testing_support::TempDir dir;
+    dir.Write("fault.bas", "defint a;\r\ndefchar flag;\r\nlet a=01;\r\nend\r\n");
+    dir.Write("undef.bas", "defint a;\r\nlet b=01;\r\nend\r\n");
+    dir.Write("cmds", "run\nreverse-stepi\nprint a\n");
+    const vornsim_testing::SimResult result = vornsim_testing::RunVornsim(start.args, dir.Path());
+    EXPECT_EQ(result.out, start.out);
+    EXPECT_EQ(result.err, start.err);
+    EXPECT_EQ(result.status, start.status);
   }
 }
 
