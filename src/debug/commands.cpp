@@ -1028,6 +1028,22 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   }
   Engine engine;
   engine.Load(std::move(program), options.run, options.machine_acia, options.acia_base);
+  if (!options.map_file.empty()) {
+    std::string map;
+    std::FILE* file = std::fopen(options.map_file.c_str(), "r");
+    if (file == nullptr) {
+      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.map_file.c_str(), std::strerror(errno));
+      if (commands != stdin) std::fclose(commands);
+      return vornsim::kStatusBadUse;
+    }
+    for (int c = 0; (c = std::fgetc(file)) != EOF;) map += static_cast<char>(c);
+    std::fclose(file);
+    if (const std::string wrong = engine.ReadSymbolMap(map); !wrong.empty()) {
+      std::fprintf(stderr, "vornsim: %s: %s\n", options.map_file.c_str(), wrong.c_str());
+      if (commands != stdin) std::fclose(commands);
+      return vornsim::kStatusBadUse;
+    }
+  }
   StreamOutput output(stdout);
   engine.SetOutput(&output);
   Session session(engine, stdout, stderr);

@@ -807,7 +807,60 @@ std::string Engine::NearestName(std::string_view name) const {
   return best;
 }
 
+std::string Engine::ReadSymbolMap(std::string_view text) {
+  struct Entry {
+    std::string name;
+    std::uint16_t value;
+    bool data;
+  };
+  std::vector<Entry> entries;
+  int number = 0;
+  bool in_names = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (line.empty()) continue;
+    if (line == "By name") {
+      in_names = true;
+      continue;
+    }
+    if (line == "By address") break;
+    if (!in_names) return "line " + std::to_string(number) + ": a symbol map begins with \"By name\"";
+    // NAME  $ADDR  KIND  FILE:LINE
+    char name[256];
+    unsigned value = 0;
+    char kind[16];
+    if (line.size() >= 200 || std::sscanf(std::string(line).c_str(), "%255s $%4X %15s", name, &value, kind) != 3) {
+      return "line " + std::to_string(number) + ": not NAME $ADDR KIND FILE:LINE";
+    }
+    const std::string_view kind_name = kind;
+    if (kind_name == "equ") continue;
+    entries.push_back({name, static_cast<std::uint16_t>(value), kind_name == "data"});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    map_labels_[entry.name] = entry.value;
+    std::string& label = labels_[entry.value];
+    if (label.empty() || entry.name.size() < label.size()) label = entry.name;
+    if (!entry.data) continue;
+    const std::uint32_t next = i + 1 < entries.size() ? entries[i + 1].value : 0x10000u;
+    Variable variable;
+    variable.name = entry.name;
+    variable.address = entry.value;
+    variable.width = next - entry.value >= 2 ? 2 : 1;
+    variable.kind = variable.width == 1 ? "byte" : "word";
+    variables_.push_back(std::move(variable));
+  }
+  std::sort(variables_.begin(), variables_.end(),
+            [](const Variable& a, const Variable& b) { return a.address < b.address; });
+  return "";
+}
+
 std::optional<std::uint16_t> Engine::LabelAddress(std::string_view name) const {
+  if (const auto found = map_labels_.find(std::string(name)); found != map_labels_.end()) return found->second;
   const mcasm::Symbol* symbol = machine_->Program().assembly.symbols.Find(name);
   if (symbol == nullptr || !symbol->defined) return std::nullopt;
   return symbol->value;

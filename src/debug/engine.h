@@ -144,6 +144,11 @@ class Engine {
   void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
             std::uint16_t acia_base);
   void SetOutput(OutputSink* sink) { output_ = sink; }
+  // Reads the labels of an image from a symbol map as vornasm -m writes it (its "By name"
+  // part: NAME $ADDR KIND FILE:LINE); the data labels become variables, of a word when the
+  // next label is two bytes or more behind, else of a byte. "" or what is wrong, with the
+  // line.
+  std::string ReadSymbolMap(std::string_view text);
 
   // The program.
   [[nodiscard]] const vornsim::LoadedProgram& Program() const;
@@ -234,6 +239,7 @@ class Engine {
   std::unique_ptr<Machine> machine_;
   std::vector<Variable> variables_;
   std::unordered_map<std::uint16_t, std::string> labels_;  // the shortest code label at each address
+  std::unordered_map<std::string, std::uint16_t> map_labels_;  // from a symbol map
   std::vector<Breakpoint> breakpoints_;
   int next_number_ = 1;
   bool started_ = false;

@@ -43,9 +43,15 @@ const char* const kAssembly =
     "\tint\t$38\n"
     "\tend\tstart\n";
 
+// kAssembly as vornasm -m hand.map hand.asm writes it.
+const char* const kImage = "S007000068616E645D\nS10F010003B601004AB7010026FA3F389C\nS5030001FB\nS9030101FA\n";
+const char* const kSymbolMap =
+    "By name\n\ncount  $0100  data     hand.asm:2\nloop   $0104  code     hand.asm:4\nstart  $0101  code     hand.asm:3\n"
+    "\nBy address\n\n$0100  count  data     hand.asm:2\n$0101  start  code     hand.asm:3\n$0104  loop   code     hand.asm:4\n";
+
 struct Session {
   const char* what;
-  const char* program;  // prog.bas or hand.asm
+  const char* program;  // prog.bas, hand.asm, or hand.s19 (with --map hand.map)
   const char* commands;
   const char* out;
   const char* err;
@@ -349,15 +355,23 @@ $0108	bne  $0104
 cmds:17: break LINE needs a BASIC program; name a label or *ADDR
 )",
        1},
+      {"an image with the labels of its symbol map", "hand.s19",
+       "info variables\nbreak loop\nrun\nstepi\nstepi\nprint count\nwhy count\n",
+       "byte count = 3\nBreakpoint 1 at $0104: loop.\n\nBreakpoint 1, $0104 in loop\n$0104 <loop>\tdeca\n"
+       "$0105\tstaa $0100\n$0108\tbne  $0104\ncount = 2\ncount = 2 since step 3, $0105 (before: 3)\n$0105\tstaa $0100\n",
+       "", 0},
   };
   for (const Session& session : sessions) {
     SCOPED_TRACE(session.what);
     testing_support::TempDir dir;
     dir.Write("prog.bas", kProgram);
     dir.Write("hand.asm", kAssembly);
+    dir.Write("hand.s19", kImage);
+    dir.Write("hand.map", kSymbolMap);
     dir.Write("cmds", session.commands);
-    const vornsim_testing::SimResult result =
-        vornsim_testing::RunVornsim({"--debug", "--batch", "-x", "cmds", session.program}, dir.Path());
+    std::vector<std::string> args{"--debug", "--batch", "-x", "cmds", session.program};
+    if (std::string(session.program) == "hand.s19") args.insert(args.begin(), {"--map", "hand.map"});
+    const vornsim_testing::SimResult result = vornsim_testing::RunVornsim(args, dir.Path());
     EXPECT_EQ(result.out, session.out);
     EXPECT_EQ(result.err, session.err);
     EXPECT_EQ(result.status, session.status);
@@ -383,7 +397,7 @@ TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
       {"a script that cannot be read", {"--debug", "--batch", "-x", "none", "fault.bas"}, "",
        "vornsim: cannot read none: No such file or directory\n", 3},
       {"--batch without --debug", {"--batch", "fault.bas"}, "",
-       "vornsim: --batch, -x and --input go with --debug\nTry 'vornsim --help'.\n", 3},
+       "vornsim: --batch, -x, --input and --map go with --debug\nTry 'vornsim --help'.\n", 3},
       {"--debug with --trace", {"--debug", "--trace", "fault.bas"}, "",
        "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n", 3},
   };
