@@ -355,6 +355,76 @@ $0108	bne  $0104
 cmds:17: break LINE needs a BASIC program; name a label or *ADDR
 )",
        1},
+      {"tbreak, conditions, ignore counts, read watches, disable and enable, until, displays, set var and set $a", "prog.bas",
+       R"(tbreak 16
+break 12 if n.<.03
+rwatch depth
+run
+info breakpoints
+continue
+ignore 2 1
+disable 3
+continue
+print n
+enable 3
+condition 2
+display depth
+display/x total
+until
+until 9
+undisplay 1
+set var total=0100
+set $a=$7F
+print $a
+print total.>.099
+step 3
+info display
+continue
+)",
+       R"(Temporary breakpoint 1 at $017F: line 16.
+Breakpoint 2 at $016B: line 12.
+Read watch 3: depth
+
+Temporary breakpoint 1, line 16
+16	let depth=depth+01;
+Num     Type            Disp Enb Address  What
+2       breakpoint      keep y   $016B    line 12
+	stop only if n.<.03
+3       read watch      keep y            depth
+
+Read watch 3: depth = 0
+16	let depth=depth+01;
+Will ignore next 1 crossings of breakpoint 2.
+4
+7
+9
+
+Breakpoint 2, line 12
+12	let total=total+n;
+n = 1
+Breakpoint 2 now unconditional.
+1: depth = 3
+2: total = $0009
+13	gosub deeper;
+1: depth = 3
+2: total = $000A
+
+Read watch 3: depth = 3
+16	let depth=depth+01;
+1: depth = 3
+2: total = $000A
+$a = 127
+total.>.099 = 1
+7	print total;
+2: total = $0064
+Auto-display expressions now in effect:
+Num Enb Expression
+2:   y  /x total
+100
+Program exited with status 0
+)",
+       R"()",
+       0},
       {"an image with the labels of its symbol map", "hand.s19",
        "info variables\nbreak loop\nrun\nstepi\nstepi\nprint count\nwhy count\n",
        "byte count = 3\nBreakpoint 1 at $0104: loop.\n\nBreakpoint 1, $0104 in loop\n$0104 <loop>\tdeca\n"
