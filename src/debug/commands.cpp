@@ -444,7 +444,7 @@ bool Session::Break(std::string_view args, bool temporary) {
     where.line = engine_.LineAt(where.address);
     where.what = "*" + Hex(where.address, 4);
   } else if (std::uint64_t number = 0; ReadCount(args, number)) {
-    if (!engine_.FromBasic()) return Fail("break LINE needs a BASIC program; name a label or *ADDR");
+    if (engine_.LineCount() == 0) return Fail("break LINE needs the program's lines; an image has none: name a label or *ADDR");
     if (number == 0 || static_cast<std::int64_t>(number) > engine_.LineCount()) {
       return Fail("line " + std::to_string(number) + " is out of range: the program has " +
                   std::to_string(engine_.LineCount()) + " lines");
@@ -822,7 +822,7 @@ bool Session::DisassembleCommand(std::string_view args) {
 }
 
 bool Session::List(std::string_view args) {
-  if (!engine_.FromBasic()) return Fail("list shows BASIC lines; this program has none (try disassemble)");
+  if (engine_.LineCount() == 0) return Fail("list shows the program's lines; an image has none (try disassemble)");
   const std::int64_t lines = engine_.LineCount();
   std::int64_t first = 0;
   std::int64_t last = 0;
@@ -1050,7 +1050,9 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   const bool interactive = !options.batch && commands == stdin && ::isatty(STDIN_FILENO) != 0;
   if (!options.batch) {
     std::printf("vornsim --debug: %s", options.program.c_str());
-    if (engine.FromBasic()) std::printf(", %" PRId64 " BASIC lines", engine.LineCount());
+    if (engine.LineCount() != 0) {
+      std::printf(", %" PRId64 " %slines", engine.LineCount(), engine.FromBasic() ? "BASIC " : "");
+    }
     std::puts(". Type \"help\" for the commands.");
   }
   bool refused = false;

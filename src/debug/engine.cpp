@@ -101,11 +101,14 @@ class Engine::Machine {
     pristine_memory_ = std::make_unique<mcasm::Memory>(image_->memory);
     const Image& image = *image_;
     line_of_.assign(0x10000, 0);
-    if (program_->from_basic) {
+    // The lines are the BASIC program's, or for assembly text its own.
+    if (program_->from_basic || !program_->lines.empty()) {
       std::int32_t last = 0;
       for (std::uint32_t address = mcasm::LowestWritten(image); address < image.end; ++address) {
         if (!image.written[address] || !image.instruction_start[address]) continue;
-        const auto line = static_cast<std::int32_t>(program_->basic.Of(image.line_of_address[address]));
+        const std::int32_t assembly_line = image.line_of_address[address];
+        const auto line =
+            program_->from_basic ? static_cast<std::int32_t>(program_->basic.Of(assembly_line)) : assembly_line;
         line_of_[address] = line;
         if (line != 0 && line != last) line_start_.set(address);
         last = line;
@@ -759,6 +762,14 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim
       label = std::string(symbol.name);
     }
   }
+  assembly_texts_.clear();
+  if (!loaded.from_basic) {
+    for (const std::string_view line : loaded.lines) {
+      std::string text(line);
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      assembly_texts_.push_back(std::move(text));
+    }
+  }
   machine_ = std::make_unique<Machine>(*this, std::move(program), options, acia, acia_base);
   started_ = false;
   last_stop_ = {};
@@ -881,13 +892,15 @@ std::string Engine::LabelAt(std::uint16_t address) const {
 std::int64_t Engine::LineAt(std::uint16_t address) const { return machine_->LineAt(address); }
 
 std::int64_t Engine::LineCount() const {
-  return FromBasic() ? static_cast<std::int64_t>(Program().basic.texts.size()) : 0;
+  return static_cast<std::int64_t>(FromBasic() ? Program().basic.texts.size() : assembly_texts_.size());
 }
 
-const std::string& Engine::LineText(std::int64_t line) const { return Program().basic.Text(line); }
+const std::string& Engine::LineText(std::int64_t line) const {
+  return FromBasic() ? Program().basic.Text(line) : assembly_texts_[static_cast<std::size_t>(line - 1)];
+}
 
 std::optional<Location> Engine::LineLocation(std::int64_t line) const {
-  if (!FromBasic() || line < 1) return std::nullopt;
+  if (LineCount() == 0 || line < 1) return std::nullopt;
   const vornsim::Image& image = machine_->Pristine();
   // The lowest address of the first line from line on that has an instruction.
   std::optional<Location> best;

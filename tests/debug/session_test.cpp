@@ -288,7 +288,7 @@ cmds:15: an expression is missing
 cmds:32: The program is not being run.
 )",
        1},
-      {"an assembly program: labels, instructions, watches and why at addresses", "hand.asm",
+      {"an assembly program: its own lines, labels, instructions, watches and why", "hand.asm",
        R"(break loop
 watch count
 run
@@ -309,52 +309,63 @@ break 3
 continue
 continue
 )",
-       R"(Breakpoint 1 at $0104: loop.
+       R"(Breakpoint 1 at $0104: loop, line 4.
 Watch 2: count
 
-Breakpoint 1, $0104 in loop
-$0104 <loop>	deca
+Breakpoint 1, line 4
+4	loop	deca
 byte count = 3
-$0105	staa $0100
+5		staa	count
 
 Watch 2: count 3 -> 2
-$0108	bne  $0104
-#0  $0108
+6		bne	loop
+#0  line 6		bne	loop
+   1	* counts down from three
+   2	count	fcb	3
+   3	start	ldaa	count
+   4	loop	deca
+   5		staa	count
+=> 6		bne	loop
+   7		int	$38
+   8		end	start
 
-Breakpoint 1, $0104 in loop
-$0104 <loop>	deca
+Breakpoint 1, line 4
+4	loop	deca
 
 Watch 2: count 2 -> 1
-$0108	bne  $0104
-$0105	staa $0100
-count = 2 since step 3, $0105 (before: 3)
-$0105	staa $0100
+6		bne	loop
+5		staa	count
+count = 2 since step 3, line 5 (before: 3)
+5		staa	count
 count = 2
 $0100:	$02	$B6
 
 Watch 2: count 2 -> 1
-$0108	bne  $0104
+6		bne	loop
 Dump of assembler code:
-(no BASIC line):
+line 3:	start	ldaa	count
 start:
    $0101  B6 01 00  ldaa $0100
+line 4:	loop	deca
 loop:
    $0104  4A        deca
+line 5:		staa	count
    $0105  B7 01 00  staa $0100
+line 6:		bne	loop
 => $0108  26 FA     bne  $0104
+line 7:		int	$38
    $010A  3F 38     int  $38
 End of assembler dump.
+Breakpoint 3 at $0101: line 3.
 
-Breakpoint 1, $0104 in loop
-$0104 <loop>	deca
+Breakpoint 1, line 4
+4	loop	deca
 
 Watch 2: count 1 -> 0
-$0108	bne  $0104
+6		bne	loop
 )",
-       R"(cmds:8: list shows BASIC lines; this program has none (try disassemble)
-cmds:17: break LINE needs a BASIC program; name a label or *ADDR
-)",
-       1},
+       R"()",
+       0},
       {"tbreak, conditions, ignore counts, read watches, disable and enable, until, displays, set var and set $a", "prog.bas",
        R"(tbreak 16
 break 12 if n.<.03
