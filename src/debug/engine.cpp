@@ -1043,7 +1043,8 @@ std::vector<Disassembled> Engine::Disassemble(std::uint16_t from, int count) con
   for (std::uint32_t address = 0; address < 0x10000; ++address) memory[address] = ReadByte(static_cast<std::uint16_t>(address));
   std::uint32_t address = from;
   // Up to the program's end: nothing lies behind it but memory no line wrote.
-  for (int i = 0; i < count && address < 0x10000 && (address < image.end || image.written[address]); ++i) {
+  // (The first is shown wherever it is: the pc may stand outside the program.)
+  for (int i = 0; i < count && address < 0x10000 && (i == 0 || address < image.end || image.written[address]); ++i) {
     Disassembled line;
     line.address = static_cast<std::uint16_t>(address);
     line.label = LabelAt(line.address);
