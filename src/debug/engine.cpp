@@ -552,14 +552,7 @@ class Engine::Machine {
       if (now.number == watched.value) continue;
       const Value old{watched.value, point.width};
       watched.value = now.number;
-      if (first || hit || !ConditionHolds(point)) continue;
-      if (!searching_) {
-        ++point.hits;
-        if (point.ignore != 0) {
-          --point.ignore;
-          continue;
-        }
-      }
+      if (first || hit || !Stops(point)) continue;
       stop_->reason = StopReason::kWatch;
       stop_->number = point.number;
       stop_->old_value = old;
@@ -579,37 +572,31 @@ class Engine::Machine {
       const int distance = static_cast<std::uint16_t>(address - point.address);
       const int back = static_cast<std::uint16_t>(point.address - address);
       if (distance >= point.width && back >= access.width) continue;
-      if (!ConditionHolds(point)) continue;
-      if (!searching_) {
-        ++point.hits;
-        if (point.ignore != 0) {
-          --point.ignore;
-          continue;
-        }
-      }
+      if (!Stops(point)) continue;
       pending_read_ = point.number;
       UpdateCheckAlways();
       return;
     }
   }
 
-  bool ConditionHolds(const Breakpoint& point) const {
-    if (point.condition.empty()) return true;
-    int width = 0;
-    return ValueOf(point.parsed, engine_, false, width) != 0;
+  // Whether a breakpoint or watch that is reached stops the run: its condition holds, and
+  // forwards it counts the hit and passes over the stops it is to ignore.
+  bool Stops(Breakpoint& point) const {
+    if (!point.condition.empty()) {
+      int width = 0;
+      if (ValueOf(point.parsed, engine_, false, width) == 0) return false;
+    }
+    if (searching_) return true;
+    ++point.hits;
+    if (point.ignore == 0) return true;
+    --point.ignore;
+    return false;
   }
 
   bool CheckBreakpoints(std::uint16_t pc) {
     for (Breakpoint& point : engine_.breakpoints_) {
       if (point.kind != BreakKind::kBreakpoint || !point.enabled || point.address != pc) continue;
-      if (!ConditionHolds(point)) continue;
-      if (!searching_) {
-        ++point.hits;
-        if (point.ignore != 0) {
-          --point.ignore;
-          continue;
-        }
-      }
+      if (!Stops(point)) continue;
       stop_->reason = StopReason::kBreakpoint;
       stop_->number = point.number;
       return true;
