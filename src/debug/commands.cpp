@@ -355,14 +355,18 @@ bool Session::Run(Motion motion, bool backwards, std::string_view count_text, st
     if (!engine_.Started()) return Fail("The program is not being run.");
   }
   if (!backwards && !engine_.Running()) return NeedRunning();
+  // Back N instructions is one jump, not N replays.
+  if (backwards && motion == Motion::kStepInstruction) {
+    Report(engine_.StepBack(count));
+    return true;
+  }
+  // Forwards in slices, so that Ctrl-C stops a program that runs on and on (and a count of
+  // steps); a Ctrl-C at the prompt before is no longer news.
+  interrupted = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    // Forwards in slices, so that Ctrl-C stops a program that runs on and on; a Ctrl-C at the
-    // prompt before is no longer news.
-    if (i == 0) interrupted = 0;
-    // Forwards in slices, so that Ctrl-C stops a program that runs on and on.
     Stop stop = engine_.Run(motion, backwards, until_line, backwards ? Engine::kNoBudget : kSlice);
     while (stop.reason == StopReason::kPaused && interrupted == 0) stop = engine_.Resume(kSlice);
-    if (stop.reason == StopReason::kPaused) {
+    if (stop.reason == StopReason::kPaused || (interrupted != 0 && i + 1 < count)) {
       interrupted = 0;
       std::fputs("\nProgram interrupted.\n", out_);
       ShowLocation();

@@ -974,6 +974,14 @@ Stop Engine::Run(Motion motion, bool backwards, std::int64_t until_line, std::ui
   return Stopped(backwards ? machine_->Back(motion) : machine_->Go(motion, until_line, budget));
 }
 
+Stop Engine::StepBack(std::uint64_t count) {
+  if (!started_) Restart();
+  Stop stop;
+  stop.reason = count < Steps() ? StopReason::kStep : StopReason::kHistoryStart;
+  machine_->GoTo(count < Steps() ? Steps() - count : 0);
+  return Stopped(stop);
+}
+
 Stop Engine::Resume(std::uint64_t budget) { return Stopped(machine_->Continue(budget)); }
 
 Stop Engine::Stopped(Stop stop) {

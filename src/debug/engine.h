@@ -196,6 +196,8 @@ class Engine {
   Stop Run(Motion motion, bool backwards = false, std::int64_t until_line = 0,
            std::uint64_t budget = kNoBudget);
   Stop Resume(std::uint64_t budget = kNoBudget);
+  // Back count instructions at once (reverse-stepi N): kStep, or kHistoryStart at the first.
+  Stop StepBack(std::uint64_t count);
   static constexpr std::uint64_t kNoBudget = ~std::uint64_t{0};
   [[nodiscard]] const Stop& LastStop() const { return last_stop_; }
 
