@@ -226,7 +226,9 @@ bool Session::Execute(std::string_view line) {
   last_command_ = repeatable ? std::string(entry->name) : "";
   if (command != Command::kList) list_next_ = 0;
   const bool takes_suffix = command == Command::kPrint || command == Command::kDisplay || command == Command::kExamine;
-  if (!suffix.empty() && !takes_suffix) return Fail("\"" + std::string(entry->name) + "\" takes no " + std::string(suffix));
+  if (!suffix.empty() && !takes_suffix) {
+    return Fail("\"" + std::string(entry->name) + "\" takes no \"" + std::string(suffix) + "\" (print, display and x do)");
+  }
   switch (command) {
     case Command::kBreak:
       return Break(rest, false);
@@ -630,11 +632,13 @@ bool Session::InfoBreakpoints() {
 
 bool Session::Info(std::string_view args) {
   std::string_view word = FirstWord(args);
-  if (!args.empty()) return Fail("info " + std::string(word) + " takes no arguments");
   if (word.empty()) return Fail("info needs what: breakpoints, registers, variables or display");
   const auto is = [&](std::string_view name, std::size_t shortest) {
     return word.size() >= shortest && name.starts_with(word);
   };
+  const bool known = is("breakpoints", 1) || is("watchpoints", 3) || is("registers", 1) || is("variables", 1) ||
+                     is("locals", 2) || is("display", 1);
+  if (known && !args.empty()) return Fail("info " + std::string(word) + " takes no arguments");
   if (is("breakpoints", 1) || is("watchpoints", 3)) return InfoBreakpoints();
   if (is("registers", 1)) return InfoRegisters();
   if (is("variables", 1) || is("locals", 2)) return InfoVariables();

@@ -186,6 +186,8 @@ info variables
 kill
 print n
 backtrace
+info frobs 1
+n.>.05
 help finish
 quit
 print n
@@ -270,6 +272,8 @@ cmds:13: a number from -65535 to 65535 is needed, not "70000"
 cmds:14: No breakpoint number 7.
 cmds:15: an expression is missing
 cmds:32: The program is not being run.
+cmds:33: Undefined info command: "frobs".  Try "help info".
+cmds:34: "next" takes no ".>.05" (print, display and x do)
 )",
        1},
       {"an assembly program: its own lines, labels, instructions, watches and why", "hand.asm",
