@@ -390,7 +390,9 @@ void Session::Report(const Stop& stop) {
       std::fprintf(out_, "Program exited with status %d\n", stop.status);
       return;
     case StopReason::kFault:
-      std::fprintf(out_, "%s\nProgram exited with status %d\n", stop.fault.c_str(), stop.status);
+      std::fprintf(out_, "%s\n", stop.fault.c_str());
+      if (stop.line != 0) std::fprintf(out_, "%" PRId64 "\t%s\n", stop.line, engine_.LineText(stop.line).c_str());
+      std::fprintf(out_, "Program exited with status %d\n", stop.status);
       return;
     case StopReason::kBreakpoint: {
       std::fprintf(out_, "\n%s %d, ", stop.temporary ? "Temporary breakpoint" : "Breakpoint", stop.number);

@@ -219,6 +219,16 @@ class Engine::Machine {
     stop.reason = StopReason::kFault;
     stop.status = vornsim::kStatusRunTimeFault;
     stop.fault = where + outcome.fault;
+    // The line as vornsim names it: the one that holds the bytes control reached, or for the
+    // frame (the library block, the prologue) the line control came from.
+    const auto source_line = [&](std::uint16_t address) -> std::int64_t {
+      if (!image_->written[address]) return 0;
+      const std::int32_t assembly_line = image_->line_of_address[address];
+      if (program_->from_basic) return program_->basic.Of(assembly_line);
+      return program_->lines.empty() ? 0 : assembly_line;
+    };
+    stop.line = source_line(outcome.fault_address);
+    if (stop.line == 0 && runner_->has_previous) stop.line = source_line(runner_->previous);
     return stop;
   }
 

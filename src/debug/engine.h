@@ -102,6 +102,7 @@ struct Stop {
   Value new_value;                // for a watch: the value now
   int status = 0;                 // vornsim's exit status for kExited and kFault
   std::string fault;              // "run-time fault at $0123: ..." for kFault
+  std::int64_t line = 0;          // for kFault: the source line it names; 0 for none
   bool temporary = false;         // the breakpoint was a tbreak, deleted now
 };
 

@@ -459,7 +459,8 @@ TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
   const Start starts[] = {
       {"a fault ends the run with vornsim's status, and the session goes on", {"--debug", "--batch", "-x", "cmds", "fault.bas"},
        "run-time fault at $012E: execution reached $012E, which holds no instruction (it is data or inside an "
-       "instruction), coming from the instruction at $012A\nProgram exited with status 2\n1\tdefint a;\na = 0\n",
+       "instruction), coming from the instruction at $012A\n2\tdefchar flag;\nProgram exited with status 2\n1\tdefint a;\n"
+       "a = 0\n",
        "", 0},
       {"vornc stops for an undefined variable: reported as vornsim reports it", {"--debug", "--batch", "-x", "cmds", "undef.bas"},
        "", "undef.bas:2:5: error: use of undeclared variable 'b'; vornc stops at this line [-Wundefined]\nlet b=01;\n    ^\n", 1},
