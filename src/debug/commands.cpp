@@ -262,9 +262,16 @@ bool Session::Execute(std::string_view line) {
     case Command::kReverseFinish:
       if (!rest.empty()) return Fail("finish takes no arguments");
       if (!NeedRunning()) return false;
-      if (engine_.Backtrace().size() < 2) return Fail("\"finish\" not meaningful in the outermost frame.");
-      fprintf(out_, "Run %s from #0  line %" PRId64 "\n", command == Command::kFinish ? "till exit" : "back to call",
-              engine_.CurrentLine());
+      if (const std::vector<Frame> frames = engine_.Backtrace(); frames.size() < 2) {
+        return Fail("\"finish\" not meaningful in the outermost frame.");
+      } else {
+        std::fprintf(out_, "Run %s from #0  ", command == Command::kFinish ? "till exit" : "back to call");
+        if (frames.front().line != 0) {
+          std::fprintf(out_, "line %" PRId64 "\n", frames.front().line);
+        } else {
+          std::fprintf(out_, "%s\n", Hex(frames.front().address, 4).c_str());
+        }
+      }
       return Run(Motion::kFinish, command == Command::kReverseFinish, "");
     case Command::kUntil:
       return Until(rest);
@@ -832,11 +839,15 @@ bool Session::DisassembleCommand(std::string_view args) {
       }
     }
   } else {
+    // An address as break writes it (*$0100) or bare, or a label as the program writes it.
+    const std::string_view where = Trim(args).starts_with('*') ? Trim(Trim(args).substr(1)) : Trim(args);
     std::int32_t address = 0;
-    if (!ReadNumber(args, address) || address < 0) {
-      const std::optional<std::uint16_t> label = engine_.LabelAddress(Trim(args));
+    if (ReadNumber(where, address)) {
+      if (address < 0 || address > 0xFFFF) return Fail("disassemble needs an address from $0000 to $FFFF");
+    } else {
+      const std::optional<Location> label = engine_.LabelLocation(where);
       if (!label) return Fail("disassemble needs an address or a label, not \"" + std::string(args) + "\"");
-      address = *label;
+      address = label->address;
     }
     from = static_cast<std::uint16_t>(address);
   }

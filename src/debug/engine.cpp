@@ -176,12 +176,21 @@ class Engine::Machine {
     TakeSnapshot();
   }
 
+  // The stack pointer a motion measures its frame by. A finish ends when the return address of
+  // the innermost gosub is pulled: in a routine of the library block that gosub's, not the
+  // routine's own.
+  std::uint16_t StartSp(Motion motion) const {
+    if (motion != Motion::kFinish) return Cpu().sp;
+    const std::vector<Frame> frames = engine_.Backtrace();
+    return frames.size() < 2 ? Cpu().sp : static_cast<std::uint16_t>(frames[1].return_at - 1);
+  }
+
   // Runs the motion until it stops; the outcome, and the stop when a check stopped it.
   Stop Go(Motion motion, std::int64_t until_line, std::uint64_t budget) {
     motion_ = motion;
     until_line_ = until_line;
     start_step_ = Steps();
-    start_sp_ = Cpu().sp;
+    start_sp_ = StartSp(motion);
     start_line_ = CurrentBasicLine();
     return Continue(budget);
   }
@@ -259,7 +268,7 @@ class Engine::Machine {
       return stop;
     }
     motion_ = motion;
-    start_sp_ = Cpu().sp;
+    start_sp_ = StartSp(motion);
     start_line_ = CurrentBasicLine();
     start_step_ = now;
     for (std::size_t k = SnapshotAtOrBefore(now - 1) + 1; k-- > 0;) {
@@ -1052,8 +1061,14 @@ std::vector<Frame> Engine::Backtrace() const {
       const std::uint8_t opcode = image.memory[call];
       const bool is_call = (length == 3 && opcode == 0xBD) || (length == 2 && (opcode == 0x8D || opcode == 0xAD));
       if (!is_call) continue;
-      frames.push_back({call, LineAt(call)});
       ++at;  // the two bytes of the return address
+      if (FromBasic() && opcode != 0xAD) {
+        const auto target =
+            opcode == 0xBD ? static_cast<std::uint16_t>(image.memory[call + 1u] << 8 | image.memory[call + 2u])
+                           : static_cast<std::uint16_t>(address + static_cast<std::int8_t>(image.memory[call + 1u]));
+        if (LineAt(target) == 0) break;  // the library block's, not a gosub
+      }
+      frames.push_back({call, LineAt(call), static_cast<std::uint16_t>(at - 1)});
       break;
     }
   }
