@@ -75,7 +75,7 @@ constexpr std::array<CommandWord, 36> kCommands{{
     {"undisplay", "", Command::kUndisplay, "undisplay [N...]", "stop displaying"},
     {"info", "i", Command::kInfo, "info breakpoints | registers | variables | display", "what is set and what the machine holds"},
     {"x", "", Command::kExamine, "x/Nb ADDR, x/Nw ADDR", "N bytes or words of memory from ADDR (a number or a variable)"},
-    {"disassemble", "disas", Command::kDisassemble, "disassemble [ADDR]", "the instructions around the pc (or from ADDR)"},
+    {"disassemble", "disas", Command::kDisassemble, "disassemble [ADDR | LABEL]", "the instructions around the pc (or from ADDR or LABEL)"},
     {"list", "l", Command::kList, "list [LINE | FIRST,LAST]", "the BASIC source around the stop (or LINE)"},
     {"help", "h", Command::kHelp, "help [COMMAND]", "this list, or one command"},
     {"quit", "q exit", Command::kQuit, "quit", "end the session"},
