@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <charconv>
 #include <cinttypes>
 #include <cstring>
 #include <optional>
@@ -822,6 +823,19 @@ bool Session::Examine(std::string_view suffix, std::string_view args) {
   return true;
 }
 
+// " <label>" after an instruction whose operand is an address with a label (a jump's, a call's,
+// a branch's target, a variable), as gdb names them; empty for none.
+std::string Session::TargetLabel(std::string_view text) const {
+  const std::size_t dollar = text.find('$');
+  if (dollar == std::string_view::npos || (dollar > 0 && text[dollar - 1] == '#')) return "";
+  const std::string_view digits = text.substr(dollar + 1);
+  std::uint16_t address = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), address, 16);
+  if (error != std::errc{} || end - digits.data() != 4) return "";  // a direct page's $80 is no label's
+  const std::string label = engine_.LabelAt(address);
+  return label.empty() ? "" : " <" + label + ">";
+}
+
 bool Session::DisassembleCommand(std::string_view args) {
   std::uint16_t from = 0;
   int count = 12;
@@ -864,8 +878,8 @@ bool Session::DisassembleCommand(std::string_view args) {
       }
     }
     if (!line.label.empty()) std::fprintf(out_, "%s:\n", line.label.c_str());
-    std::fprintf(out_, "%s %s  %-9s %s\n", engine_.Running() && line.address == pc ? "=>" : "  ",
-                 Hex(line.address, 4).c_str(), line.bytes.c_str(), line.text.c_str());
+    std::fprintf(out_, "%s %s  %-9s %s%s\n", engine_.Running() && line.address == pc ? "=>" : "  ",
+                 Hex(line.address, 4).c_str(), line.bytes.c_str(), line.text.c_str(), TargetLabel(line.text).c_str());
   }
   std::fputs("End of assembler dump.\n", out_);
   return true;
