@@ -17,6 +17,9 @@ namespace {
 using vornsim::Image;
 using Runner = vornsim::Runner<false>;
 
+// A byte of memory as the program reads a byte variable: -128 to 127.
+std::int32_t SignedByte(std::int32_t byte) { return byte >= 0x80 ? byte - 0x100 : byte; }
+
 // What an instruction does to memory besides its fetch, decoded from its opcode: a data operand
 // read or written (direct, extended or indexed), and the bytes it pushes on the stack.
 struct Access {
@@ -306,7 +309,7 @@ class Engine::Machine {
     const auto value_of = [&](const mcasm::Memory& memory) {
       std::int32_t value = memory[address];
       if (width == 2) value = static_cast<std::int16_t>(value << 8 | memory[static_cast<std::uint16_t>(address + 1)]);
-      if (width == 1) value = static_cast<std::int8_t>(value);
+      if (width == 1) value = SignedByte(value);
       return value;
     };
     answer.after = {value_of(image_->memory), width};
@@ -563,7 +566,7 @@ class Engine::Machine {
     if (point.width == 2) {
       value = static_cast<std::int16_t>(value << 8 | image_->memory[static_cast<std::uint16_t>(point.address + 1)]);
     } else {
-      value = static_cast<std::int8_t>(value);
+      value = SignedByte(value);
     }
     return {value, point.width};
   }
