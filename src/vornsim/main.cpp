@@ -3,7 +3,9 @@
 #include "debug/commands.h"
 #include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
+#include "whole_files/whole_files.h"
 
 int main(int argc, char** argv) {
-  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
+  const int status = vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
+  return wholefiles::CloseStandardStreams("vornsim", status, vornsim::kStatusBadUse);
 }
