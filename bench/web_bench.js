@@ -4,6 +4,8 @@
 // - the bytes of a first visit, each file compressed with gzip -9, the wasm files included;
 // - the time from navigation to the first check's findings, for a first visit (a fresh browser
 //   context, nothing cached) and again (cached), the median of R each;
+// - the time from a keystroke to the findings of a 300-line program, and from F10 to the
+//   debugging panel's next line, the median of R each;
 // - vornc on a generated 10,000-line program, vornasm on about 10,000 lines of vornc's
 //   assembly (from gen_program --assemblable 2620, which fits in memory) and vornsim on 100
 //   million instructions, natively (a process a run) and in the page's worker (a fresh instance
@@ -109,6 +111,32 @@ function nativeRuns(folder, tool, args) {
       times.push(Date.now() - started);
     }
     console.log(`keystroke to findings, 300 lines: ${median(times)} ms (median of ${runs})`);
+    await page.close();
+  }
+
+  // A debugging action: from the key (F10, next) to the panel's console and state shown anew.
+  // Each action replays the session, so the figure is that of the first few steps.
+  {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready=true]', { timeout: 30000 });
+    const program = 'defint n;\nlet n=03;\nloop:\ngosub sub;\nlet n=n-01;\nif n.>.0 goto loop;\nend\nsub:\nprint n;\nreturn\n';
+    await page.$eval('.cm-content', (content, text) => {
+      const view = content.cmView.rootView.view;
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    }, program);
+    const shown = async (act) => {
+      const before = await page.$eval('#debug-console', (console) => console.textContent);
+      const started = Date.now();
+      await act();
+      await page.waitForFunction((text) => document.getElementById('debug-console').textContent !== text, { polling: 'mutation', timeout: 30000 }, before);
+      return Date.now() - started;
+    };
+    await page.click('[role=tab][data-pane=debugger]');
+    await shown(() => page.click('#debug-start'));
+    const times = [];
+    for (let i = 0; i < runs; i++) times.push(await shown(() => page.keyboard.press('F10')));
+    console.log(`debugging step (next), in the page: ${median(times)} ms (median of ${runs})`);
     await page.close();
   }
 
