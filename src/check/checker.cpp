@@ -178,7 +178,7 @@ void FileCheck::State::CheckLine() {
   if (options_.Enabled(Finding::kUnused)) NoteUses();
   if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
       facts_.statement == Statement::kDefint) {
-    auto [entry, added] = declarations_.try_emplace(std::string(facts_.name.text));
+    auto [entry, added] = declarations_.try_emplace(std::string_view(facts_.name.text));
     Place& first = facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
     if (first.line == 0) first = PlaceOf(facts_.name);
   }

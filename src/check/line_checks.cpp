@@ -154,9 +154,7 @@ void FileCheck::State::CheckLabelLine() {
                   "the label " + Quoted(text) + " becomes " + Quoted(AssemblyLabel(text)) +
                       ", which the assembler cannot take as a label");
   }
-  auto entry = labels_.find(text);
-  if (entry == labels_.end()) entry = labels_.try_emplace(std::string(text)).first;
-  Label& found = entry->second;
+  Label& found = labels_[labels_.Intern(text)];
   if (found.defined.line != 0) {
     Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, place, "the label " + Quoted(text) + " is defined twice");
     d.notes.push_back(NoteAt(found.defined, "first defined here", shown_lines_));
@@ -167,15 +165,14 @@ void FileCheck::State::CheckLabelLine() {
 
 void FileCheck::State::CheckJump() {
   const Piece& label = facts_.label;
-  auto entry = labels_.find(std::string_view(label.text));
-  if (entry == labels_.end()) entry = labels_.try_emplace(std::string(label.text)).first;
-  if (entry->second.defined.line != 0) return;
+  const LabelTable<Label>::Id id = labels_.Intern(std::string_view(label.text));
+  if (labels_[id].defined.line != 0) return;
   // Before the list grows, the jumps whose labels are defined by now leave it: it holds no more
   // than the jumps still waiting for their labels, twice over.
   if (forward_jumps_.size() == forward_jumps_.capacity()) {
-    std::erase_if(forward_jumps_, [](const ForwardJump& jump) { return jump.label->second.defined.line != 0; });
+    std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_[jump.label].defined.line != 0; });
   }
-  forward_jumps_.push_back({&*entry, PlaceOf(label)});
+  forward_jumps_.push_back({id, PlaceOf(label)});
 }
 
 void FileCheck::State::CheckText() {

@@ -82,7 +82,7 @@ void FileCheck::State::CheckAfterEnd(std::uint64_t end_offset, std::uint64_t las
 
 void FileCheck::State::ReportUndefinedUses() {
   if (undefined_.empty()) return;
-  TextMap<const std::pair<const std::string, Declaration>*> loosened;
+  TextMap<const TextMap<Declaration>::value_type*> loosened;
   for (const auto& entry : declarations_) {
     if (entry.second.declared.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
   }
@@ -110,7 +110,7 @@ void FileCheck::State::ReportUndefinedUses() {
     }
     const auto similar = loosened.find(Loosened(use.name));
     if (similar != loosened.end()) {
-      const std::string& declared = similar->second->first;
+      const std::string_view declared = similar->second->first;
       d.notes.push_back(NoteAt(similar->second->second.declared,
                                "the variable " + Quoted(declared) + " declared here differs " +
                                    std::string(HowTheyDiffer(declared, use.name)),
@@ -120,23 +120,25 @@ void FileCheck::State::ReportUndefinedUses() {
 }
 
 void FileCheck::State::ReportUndefinedLabels() {
-  TextMap<const std::pair<const std::string, Label>*> loosened;
+  // The defined labels by their loosened texts, the first defined of those that loosen alike.
+  TextMap<LabelTable<Label>::Id> loosened;
   bool loosened_made = false;
   for (const ForwardJump& jump : forward_jumps_) {
-    const std::string& name = jump.label->first;
-    if (jump.label->second.defined.line != 0) continue;
+    const std::string_view name = labels_.Text(jump.label);
+    if (labels_[jump.label].defined.line != 0) continue;
     if (!loosened_made) {
-      for (const auto& entry : labels_) {
-        if (entry.second.defined.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
+      for (LabelTable<Label>::Id id = 0; id < labels_.size(); ++id) {
+        if (labels_[id].defined.line != 0) loosened.try_emplace(Loosened(labels_.Text(id)), id);
       }
       loosened_made = true;
     }
     Diagnostic& d = AddDiagnostic(Finding::kUndefinedLabel, jump.place, "jump to the label " + Quoted(name) + ", which no line defines");
     const auto similar = loosened.find(Loosened(name));
     if (similar != loosened.end()) {
-      d.notes.push_back(NoteAt(similar->second->second.defined,
-                               "the label " + Quoted(similar->second->first) + " defined here differs " +
-                                   std::string(HowTheyDiffer(similar->second->first, name)),
+      const std::string_view defined = labels_.Text(similar->second);
+      d.notes.push_back(NoteAt(labels_[similar->second].defined,
+                               "the label " + Quoted(defined) + " defined here differs " +
+                                   std::string(HowTheyDiffer(defined, name)),
                                shown_lines_));
     }
   }
