@@ -99,6 +99,13 @@ struct UndefinedUse {
   std::string name;
 };
 
+// An operand of if or if.b that no line above declares; reported when none below does either.
+struct OperandUse {
+  Place place;
+  std::string name;
+  Statement statement;  // if or if.b
+};
+
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 inline constexpr unsigned char kCtrlZ = 26;
 
@@ -152,6 +159,10 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckText();
   void CheckCondition();
   void CheckLiteral();
+  void CheckLiteralValue(const Piece& literal, bool byte);
+  void CheckOperands();
+  void CheckDropped(int rest);
+  void CheckNearLabel(const Piece& word);
   void CheckOperator();
   void CheckLeftovers();
   std::string ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const;
@@ -163,6 +174,7 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckAfterEnd(std::uint64_t end_offset, std::uint64_t last_line_offset, int last_length);
   void ReportUndefinedUses();
   void ReportUndefinedLabels();
+  void ReportUndeclaredOperands();
   void ReportUnused();
   void ReportFallOffEnd();
   void WriteAnnotated(AnnotatedOutput& annotated) const;
@@ -184,6 +196,8 @@ class FileCheck::State final : public vornc::CompileListener {
   LabelTable<Label> labels_;
   std::vector<ForwardJump> forward_jumps_;
   std::vector<UndefinedUse> undefined_;
+  std::vector<OperandUse> operands_;  // of if and if.b, not declared above
+  TextMap<Place> near_labels_;        // the label texts that lines nearly define, and the first
   // The last line that wrote assembly, and whether its statement keeps control from running on.
   Place last_writer_;
   bool last_writer_stops_ = true;

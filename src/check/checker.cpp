@@ -87,6 +87,7 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   result_.lines = line_;
   ReportUndefinedUses();
   ReportUndefinedLabels();
+  ReportUndeclaredOperands();
   ReportUnused();
   ReportFallOffEnd();
   ReadAgain();
@@ -145,6 +146,7 @@ void FileCheck::State::LineEnds(std::uint64_t output_offset) {
 // its scans change only Token and Cursor, which the next line's first scan sets anew.
 void FileCheck::State::CheckLine() {
   ReadLineFacts(facts_);
+  const int rest = vornc::Cursor;  // where the statement's reading ended
   if (observer_ != nullptr) observer_->LineRead(line_, facts_);
   switch (facts_.statement) {
     case Statement::kNone:
@@ -161,6 +163,10 @@ void FileCheck::State::CheckLine() {
     case Statement::kIf:
     case Statement::kIfByte:
       CheckCondition();
+      if (options_.Enabled(Finding::kUndeclaredOperand)) CheckOperands();
+      if (options_.Enabled(Finding::kLiteral) && vornc::IsLiteral(facts_.right.text)) {
+        CheckLiteralValue(facts_.right, facts_.statement == Statement::kIfByte);
+      }
       break;
     case Statement::kPrint:
       if (facts_.text.present) CheckText();
@@ -173,6 +179,11 @@ void FileCheck::State::CheckLine() {
   }
   if (facts_.jumps) CheckJump();
   if (facts_.literal.present) CheckLiteral();
+  if (options_.Enabled(Finding::kLiteral)) {
+    if (facts_.literal.present) CheckLiteralValue(facts_.literal, facts_.statement == Statement::kLetByte);
+    if (facts_.first_literal.present) CheckLiteralValue(facts_.first_literal, false);
+  }
+  if (rest <= facts_.length && options_.Enabled(Finding::kDroppedStatement)) CheckDropped(rest);
   if (facts_.behind_count != 0) CheckLeftovers();
   if (options_.Enabled(Finding::kControlChar)) CheckControlChars();
   if (options_.Enabled(Finding::kUnused)) NoteUses();

@@ -17,6 +17,21 @@ class LabelTable {
  public:
   using Id = std::uint32_t;  // an entry's number, which stays its own while the table grows
 
+  static constexpr Id kNone = 0xFFFFFFFF;
+
+  // The entry of text, or kNone.
+  [[nodiscard]] Id Find(std::string_view text) const {
+    if (slots_.empty()) return kNone;
+    const std::uint64_t hash = Hash(text);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == 0) return kNone;
+      const auto id = static_cast<Id>((slot & 0xFFFFFFFF) - 1);
+      if (static_cast<std::uint32_t>(slot >> 32) == tag && Text(id) == text) return id;
+    }
+  }
+
   // The entry of text, added with a default value when there is none.
   Id Intern(std::string_view text) {
     if ((entries_.size() + 1) * 2 > slots_.size()) Grow();

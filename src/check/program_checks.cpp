@@ -140,7 +140,54 @@ void FileCheck::State::ReportUndefinedLabels() {
                                "the label " + Quoted(defined) + " defined here differs " +
                                    std::string(HowTheyDiffer(defined, name)),
                                shown_lines_));
+      continue;
     }
+    const auto nearly = near_labels_.find(name);
+    if (nearly != near_labels_.end()) {
+      d.notes.push_back(NoteAt(nearly->second,
+                               "this line nearly defines " + Quoted(name) +
+                                   ", but its colon does not end the first word, so it is passed over",
+                               shown_lines_));
+    }
+  }
+}
+
+namespace {
+
+// Whether the assembly defines name without a declaration: a label of the program frame, a
+// generated label, or a user label's "L" and text.
+bool FrameOrGeneratedLabel(std::string_view name) {
+  if (name == "startup" || name == "lib_sum" || name == "lib_chast" || name == "lib_cmpw") return true;
+  return name.size() >= 2 && name.front() == 'S' && AllDigits(name.substr(1));
+}
+
+}  // namespace
+
+void FileCheck::State::ReportUndeclaredOperands() {
+  for (const OperandUse& use : operands_) {
+    // A declaration below, or a var, gives the assembler its label.
+    if (declarations_.find(use.name) != declarations_.end() || FrameOrGeneratedLabel(use.name)) continue;
+    if (use.name.size() >= 2 && use.name.front() == 'L') {
+      const LabelTable<Label>::Id id = labels_.Find(std::string_view(use.name).substr(1));
+      if (id != LabelTable<Label>::kNone && labels_[id].defined.line != 0) continue;
+    }
+    // The declared word or byte it is most likely a slip for: the same when loosened, or one
+    // edit away.
+    const TextMap<Declaration>::value_type* near = nullptr;
+    for (const auto& entry : declarations_) {
+      if (entry.second.declared.line == 0) continue;
+      if (Loosened(entry.first) != Loosened(use.name) && !OneEditApart(entry.first, use.name)) continue;
+      if (near == nullptr || entry.second.declared.line < near->second.declared.line) near = &entry;
+    }
+    std::string text = Quoted(use.name) +
+                       " is declared nowhere: vornc writes an operand of " + Quoted(StatementWordOf(use.statement)) +
+                       " as it stands, without a look-up, and the assembler finds no label " +
+                       Quoted(use.name);
+    if (near != nullptr) text += " (did you mean " + Quoted(near->first) + "?)";
+    Diagnostic& d = AddDiagnostic(Finding::kUndeclaredOperand, use.place, std::move(text));
+    if (near == nullptr) continue;
+    d.fixit = FixIt{use.place.column, use.place.end_column, std::string(near->first)};
+    d.notes.push_back(NoteAt(near->second.declared, Quoted(near->first) + " is declared here", shown_lines_));
   }
 }
 
@@ -153,7 +200,14 @@ void FileCheck::State::ReportUnused() {
 }
 
 void FileCheck::State::ReportFallOffEnd() {
-  if (last_writer_.line == 0 || last_writer_stops_) return;
+  if (last_writer_.line == 0) {
+    // No line writes anything: the frame's first instruction is the library block's.
+    Add(Finding::kFallOffEnd, Place{1, 1, 1},
+        std::string(line_ == 0 ? "the program is empty" : "every line of the program is passed over") +
+            ": no instruction stands between 'startup' and the library block, and control runs into its data");
+    return;
+  }
+  if (last_writer_stops_) return;
   Add(Finding::kFallOffEnd, last_writer_,
       "control can run off the end of the program into the library block: the last statement is not 'end', "
       "'stop', 'goto' or 'return'");
