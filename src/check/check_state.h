@@ -77,6 +77,16 @@ struct Label {
   Place defined;  // line 0 while no line defines it
 };
 
+// A label line or a jump whose label waits for the table until the next one comes, or the
+// compile ends: its slot is asked for at once and is in the cache by then, so the look-ups
+// of a label-heavy program do not wait on memory one after the other.
+struct PendingLabel {
+  enum class Kind : unsigned char { kNone, kDefinition, kJump } kind = Kind::kNone;
+  std::string text;
+  Place place;
+  std::uint64_t hash = 0;
+};
+
 // A jump to a label that no line had defined when the jump was read.
 struct ForwardJump {
   LabelTable<Label>::Id label;
@@ -156,6 +166,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckDeclaration();
   void CheckLabelLine();
   void CheckJump();
+  void Defer(PendingLabel::Kind kind, std::string_view text, const Place& place);
+  void Settle();
   void CheckText();
   void CheckCondition();
   void CheckLiteral();
@@ -195,6 +207,7 @@ class FileCheck::State final : public vornc::CompileListener {
   TextMap<Declaration> declarations_;
   LabelTable<Label> labels_;
   std::vector<ForwardJump> forward_jumps_;
+  PendingLabel pending_;
   std::vector<UndefinedUse> undefined_;
   std::vector<OperandUse> operands_;  // of if and if.b, not declared above
   TextMap<Place> near_labels_;        // the label texts that lines nearly define, and the first

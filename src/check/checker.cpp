@@ -85,6 +85,7 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
     return;
   }
   result_.lines = line_;
+  Settle();
   ReportUndefinedUses();
   ReportUndefinedLabels();
   ReportUndeclaredOperands();

@@ -1,11 +1,13 @@
 // The labels of a program as the checker meets them: each text once, with the place that
 // defines it. A flat table, since a label-heavy program looks a label up on every jump and
-// every label line, at random: an open-addressed array of hashes and entry numbers, the entries
-// in one array and their texts in one block, so that a look-up touches two or three cache lines
-// where a node-based map touched four or five.
+// every label line, at random: an open-addressed array of slots that hold a short text
+// themselves, the entries in one array and the long texts in one block. A look-up of a short
+// text touches one slot, which Prefetch can bring in ahead of it; whether an entry is marked
+// (a label defined) is one bit of a small array.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,40 +18,48 @@ template <typename Value>
 class LabelTable {
  public:
   using Id = std::uint32_t;  // an entry's number, which stays its own while the table grows
-
   static constexpr Id kNone = 0xFFFFFFFF;
 
+  // FNV-1a, then mixed, so that the slot (low bits) spreads.
+  static std::uint64_t Hash(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    hash ^= hash >> 29;
+    hash *= 0xbf58476d1ce4e5b9ULL;
+    return hash ^ (hash >> 32);
+  }
+
+  // Asks for the slot of a text of this hash to be brought into the cache.
+  void Prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
   // The entry of text, or kNone.
-  [[nodiscard]] Id Find(std::string_view text) const {
+  [[nodiscard]] Id Find(std::string_view text) const { return Find(text, Hash(text)); }
+  [[nodiscard]] Id Find(std::string_view text, std::uint64_t hash) const {
     if (slots_.empty()) return kNone;
-    const std::uint64_t hash = Hash(text);
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const std::uint64_t slot = slots_[i];
-      if (slot == 0) return kNone;
-      const auto id = static_cast<Id>((slot & 0xFFFFFFFF) - 1);
-      if (static_cast<std::uint32_t>(slot >> 32) == tag && Text(id) == text) return id;
+      const Slot& slot = slots_[i];
+      if (slot.entry == 0) return kNone;
+      if (Holds(slot, text)) return slot.entry - 1;
     }
   }
 
   // The entry of text, added with a default value when there is none.
-  Id Intern(std::string_view text) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t hash = Hash(text);
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  Id Intern(std::string_view text) { return Intern(text, Hash(text)); }
+  Id Intern(std::string_view text, std::uint64_t hash) {
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) Grow();
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const std::uint64_t slot = slots_[i];
-      if (slot == 0) {
+      Slot& slot = slots_[i];
+      if (slot.entry == 0) {
         const auto id = static_cast<Id>(entries_.size());
         entries_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size()), {}});
         texts_ += text;
-        slots_[i] = (std::uint64_t{tag} << 32) | (id + 1);
+        marks_.push_back(false);
+        Fill(slot, id, text);
         return id;
       }
-      if (static_cast<std::uint32_t>(slot >> 32) == tag) {
-        const auto id = static_cast<Id>((slot & 0xFFFFFFFF) - 1);
-        if (Text(id) == text) return id;
-      }
+      if (Holds(slot, text)) return slot.entry - 1;
     }
   }
 
@@ -60,38 +70,56 @@ class LabelTable {
   Value& operator[](Id id) { return entries_[id].value; }
   const Value& operator[](Id id) const { return entries_[id].value; }
   [[nodiscard]] Id size() const { return static_cast<Id>(entries_.size()); }
+  void Mark(Id id) { marks_[id] = true; }
+  [[nodiscard]] bool Marked(Id id) const { return marks_[id]; }
 
  private:
+  static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
+
+  struct Slot {
+    std::uint32_t entry = 0;  // the entry's number + 1; 0 for a free slot
+    std::uint8_t size = 0;    // of the text, when it is short; kShort + 1 for a long one
+    char text[kShort] = {};
+  };
+  static_assert(sizeof(Slot) == 16);
+
   struct Entry {
     std::uint32_t text_at;
     std::uint32_t text_size;
     Value value;
   };
 
-  // FNV-1a, then mixed, so that both the slot (low bits) and the tag (high bits) spread.
-  static std::uint64_t Hash(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    hash ^= hash >> 29;
-    hash *= 0xbf58476d1ce4e5b9ULL;
-    return hash ^ (hash >> 32);
+  bool Holds(const Slot& slot, std::string_view text) const {
+    if (text.size() <= kShort) return slot.size == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0;
+    return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
+  }
+
+  static void Fill(Slot& slot, Id id, std::string_view text) {
+    slot.entry = id + 1;
+    if (text.size() <= kShort) {
+      slot.size = static_cast<std::uint8_t>(text.size());
+      std::memcpy(slot.text, text.data(), text.size());
+    } else {
+      slot.size = kShort + 1;
+    }
   }
 
   void Grow() {
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-    for (const std::uint64_t slot : old) {
-      if (slot == 0) continue;
-      const std::uint64_t hash = Hash(Text(static_cast<Id>((slot & 0xFFFFFFFF) - 1)));
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.entry == 0) continue;
+      const std::uint64_t hash = Hash(Text(slot.entry - 1));
       std::size_t i = hash & (slots_.size() - 1);
-      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+      while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
       slots_[i] = slot;
     }
   }
 
-  std::vector<std::uint64_t> slots_;  // 0 for none; else the tag above and the entry's number + 1
+  std::vector<Slot> slots_;
   std::vector<Entry> entries_;
   std::string texts_;
+  std::vector<bool> marks_;
 };
 
 }  // namespace vorncheck

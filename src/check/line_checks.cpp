@@ -156,25 +156,45 @@ void FileCheck::State::CheckLabelLine() {
                   "the label " + Quoted(text) + " becomes " + Quoted(AssemblyLabel(text)) +
                       ", which the assembler cannot take as a label");
   }
-  Label& found = labels_[labels_.Intern(text)];
-  if (found.defined.line != 0) {
-    Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, place, "the label " + Quoted(text) + " is defined twice");
-    d.notes.push_back(NoteAt(found.defined, "first defined here", shown_lines_));
-    return;
-  }
-  found.defined = place;
+  Defer(PendingLabel::Kind::kDefinition, text, place);
 }
 
-void FileCheck::State::CheckJump() {
-  const Piece& label = facts_.label;
-  const LabelTable<Label>::Id id = labels_.Intern(std::string_view(label.text));
-  if (labels_[id].defined.line != 0) return;
+void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
+
+void FileCheck::State::Defer(PendingLabel::Kind kind, std::string_view text, const Place& place) {
+  Settle();
+  pending_.kind = kind;
+  pending_.text.assign(text);
+  pending_.place = place;
+  pending_.hash = LabelTable<Label>::Hash(text);
+  labels_.Prefetch(pending_.hash);
+}
+
+// The table's part of the waiting label line or jump: a label defined twice, or a jump to a
+// label not defined yet.
+void FileCheck::State::Settle() {
+  const PendingLabel::Kind kind = pending_.kind;
+  if (kind == PendingLabel::Kind::kNone) return;
+  pending_.kind = PendingLabel::Kind::kNone;
+  const LabelTable<Label>::Id id = labels_.Intern(pending_.text, pending_.hash);
+  if (kind == PendingLabel::Kind::kDefinition) {
+    if (labels_.Marked(id)) {
+      Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending_.place,
+                                    "the label " + Quoted(pending_.text) + " is defined twice");
+      d.notes.push_back(NoteAt(labels_[id].defined, "first defined here", shown_lines_));
+      return;
+    }
+    labels_[id].defined = pending_.place;
+    labels_.Mark(id);
+    return;
+  }
+  if (labels_.Marked(id)) return;
   // Before the list grows, the jumps whose labels are defined by now leave it: it holds no more
   // than the jumps still waiting for their labels, twice over.
   if (forward_jumps_.size() == forward_jumps_.capacity()) {
-    std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_[jump.label].defined.line != 0; });
+    std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_.Marked(jump.label); });
   }
-  forward_jumps_.push_back({id, PlaceOf(label)});
+  forward_jumps_.push_back({id, pending_.place});
 }
 
 void FileCheck::State::CheckText() {
@@ -297,7 +317,7 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
   std::string message = "vornc writes the literal " + Quoted(text) + " as " + Quoted("#" + std::string(text)) +
                         ", which the assembler cannot read: a literal is a whole number in decimal digits";
   std::optional<FixIt> fixit;
-  std::vector<Note> notes;
+  std::vector<Note> crasm_notes;
   const std::string_view hex = text.substr(std::min<std::size_t>(2, text.size()));
   if (digits == 1 && (stop == 'x' || stop == 'X') && !hex.empty() && std::all_of(hex.begin(), hex.end(), IsHexDigit)) {
     const std::uint64_t value = ValueOf(hex, 16);
@@ -306,7 +326,7 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
       message += " (" + Quoted(text) + " in decimal is " + Quoted(decimal) + ")";
       fixit = FixIt{literal.column, literal.EndColumn(), decimal};
     }
-    notes.push_back({place.line, place.column, place.end_column,
+    crasm_notes.push_back({place.line, place.column, place.end_column,
                      "crasm reads it as hexadecimal, " + (value >= (1ULL << 40) ? std::string("beyond 16 bits") : std::to_string(value))});
   } else if (stop == ':' && digits + 1 == text.size()) {
     message += " (a ':' where ';' was meant?)";
@@ -316,7 +336,7 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
   }
   Diagnostic& d = AddDiagnostic(Finding::kLiteral, place, std::move(message));
   d.fixit = std::move(fixit);
-  d.notes = std::move(notes);
+  d.notes = std::move(crasm_notes);
 }
 
 // The operands of if and if.b are written as they stand, without a look-up: a name that no
