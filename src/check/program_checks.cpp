@@ -145,8 +145,7 @@ void FileCheck::State::ReportUndefinedLabels() {
     const auto nearly = near_labels_.find(name);
     if (nearly != near_labels_.end()) {
       d.notes.push_back(NoteAt(nearly->second,
-                               "this line nearly defines " + Quoted(name) +
-                                   ", but its colon does not end the first word, so it is passed over",
+                               "this line nearly defines " + Quoted(name) + ", but vornc passes it over",
                                shown_lines_));
     }
   }

@@ -220,10 +220,10 @@ const Row kRows[] = {
      "loop:print \"HI\";\n^~~~~~~~~~\n"
      "prog.bas:3:6: error: jump to the label 'c', which no line defines [-Wundefined-label]\ngoto c;\n"
      "     ^\n"
-     "prog.bas:1:1: note: this line nearly defines 'c', but its colon does not end the first word, so it is passed over\n"
+     "prog.bas:1:1: note: this line nearly defines 'c', but vornc passes it over\n"
      "c :\n^\nprog.bas:4:6: error: jump to the label 'loop', which no line defines [-Wundefined-label]\n"
      "goto loop;\n     ^~~~\n"
-     "prog.bas:2:1: note: this line nearly defines 'loop', but its colon does not end the first word, so it is passed over\n"
+     "prog.bas:2:1: note: this line nearly defines 'loop', but vornc passes it over\n"
      "loop:print \"HI\";\n^~~~~~~~~~\n2 errors and 2 warnings generated.\n",
      1},
     {"an empty program", "",
