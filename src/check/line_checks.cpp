@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 #include "check/words.h"
+#include "variables/variable_table.h"
 
 namespace vorncheck {
 
@@ -292,13 +293,14 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' &&
 void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
   if (!literal.present || literal.column > facts_.length) return;
   const std::string_view text = literal.text;
-  const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
-  const Place place = PlaceOf(literal);
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
   const std::uint64_t most = byte ? kByteMost : kWordMost;
-  const std::string width = byte ? "a byte (up to 255)" : "a word (up to 65535)";
   if (digits == text.size()) {
     const std::uint64_t value = ValueOf(text, 10);
     if (value <= most) return;
+    const Place place = PlaceOf(literal);
+    const std::string width = byte ? "a byte (up to 255)" : "a word (up to 65535)";
     std::string shown = value >= (1ULL << 40) ? "beyond 16 bits" : std::to_string(value);
     Diagnostic& d = AddDiagnostic(Finding::kLiteral, place,
                                   "the literal " + Quoted(text) + " is " + shown + ", which does not fit in " + width +
@@ -314,6 +316,7 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
   const char stop = text[digits];
   if (stop == '+' || stop == '-' || stop == '*' || stop == '/') return;
   if (stop == ' ') return;  // the blank before ';', which blank-in-name reports
+  const Place place = PlaceOf(literal);
   std::string message = "vornc writes the literal " + Quoted(text) + " as " + Quoted("#" + std::string(text)) +
                         ", which the assembler cannot read: a literal is a whole number in decimal digits";
   std::optional<FixIt> fixit;
@@ -344,8 +347,9 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
 // are kept; the report drops the ones a line below declares.
 void FileCheck::State::CheckOperands() {
   const auto keep = [&](const Piece& piece) {
-    if (!piece.present || piece.column > facts_.length || !IsLabelName(piece.text)) return;
-    if (declarations_.find(std::string_view(piece.text)) != declarations_.end()) return;
+    // The compiler's own table answers for the usual operand, a word or byte declared above.
+    if (!piece.present || piece.column > facts_.length || vornc::IsDeclared(piece.text)) return;
+    if (!IsLabelName(piece.text) || declarations_.find(std::string_view(piece.text)) != declarations_.end()) return;
     operands_.push_back({PlaceOf(piece), std::string(piece.text), facts_.statement});
   };
   keep(facts_.left);
