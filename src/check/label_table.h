@@ -90,8 +90,14 @@ class LabelTable {
   };
 
   bool Holds(const Slot& slot, std::string_view text) const {
-    if (text.size() <= kShort) return slot.size == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0;
-    return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
+    if (text.size() > kShort) return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
+    if (slot.size != text.size()) return false;
+    // Byte by byte: a short loop the compiler keeps inline, where memcmp of a size not known
+    // here is a call.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (slot.text[i] != text[i]) return false;
+    }
+    return true;
   }
 
   static void Fill(Slot& slot, Id id, std::string_view text) {
