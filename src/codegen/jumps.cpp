@@ -53,10 +53,7 @@ void CompileEnd() {
   EmitProgramEnd(parts);
 }
 
-void CompileStop() {
-  StatementParts parts;
-  ReadNothing(parts);
-  EmitProgramEnd(parts);
-}
+// A stop ends the program exactly as an end does.
+void CompileStop() { CompileEnd(); }
 
 }  // namespace vornc
