@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#ifndef VORNOPT_ONE_THREAD
 #include <thread>
+#endif
 
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
@@ -70,21 +72,16 @@ int CountRoutineCycles(std::string_view name) {
 // Whether the input assembles, found on a thread of its own while the lines are read and
 // rewritten: the assembly takes as long as all the rest, and shares nothing with it but the
 // input. Its verdict stands first, as though it had been asked first: Verdict() waits for it.
+// A build without threads (the wasm one) finds it at once.
 class AssemblesAside {
  public:
-  explicit AssemblesAside(const std::vector<std::string_view>& input)
-      : thread_([this, &input] {
-          auto image = std::make_unique_for_overwrite<mcasm::Image>();
-          // Without an org (vornc writes none) no line writes over another's bytes, so no
-          // message needs the line of each byte.
-          mcasm::AssemblyOptions options;
-          options.record_sources = false;
-          mcasm::Assembly assembly;
-          if (!mcasm::Assemble({mcasm::SourceFile{"", input}}, options, *image, assembly)) {
-            const mcasm::AsmError& error = assembly.errors.front();
-            failure_ = Refusal{error.line, "it does not assemble: " + error.message};
-          }
-        }) {}
+  explicit AssemblesAside(const std::vector<std::string_view>& input) {
+#ifdef VORNOPT_ONE_THREAD
+    Check(input);
+#else
+    thread_ = std::thread([this, &input] { Check(input); });
+#endif
+  }
   AssemblesAside(const AssemblesAside&) = delete;
   AssemblesAside& operator=(const AssemblesAside&) = delete;
   ~AssemblesAside() { Wait(); }
@@ -98,11 +95,28 @@ class AssemblesAside {
   }
 
  private:
-  void Wait() {
-    if (thread_.joinable()) thread_.join();
+  void Check(const std::vector<std::string_view>& input) {
+    auto image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
+    // Without an org (vornc writes none) no line writes over another's bytes, so no message
+    // needs the line of each byte.
+    mcasm::AssemblyOptions options;
+    options.record_sources = false;
+    mcasm::Assembly assembly;
+    if (!mcasm::Assemble({mcasm::SourceFile{"", input}}, options, *image, assembly)) {
+      const mcasm::AsmError& error = assembly.errors.front();
+      failure_ = Refusal{error.line, "it does not assemble: " + error.message};
+    }
   }
+  void Wait() {
+#ifndef VORNOPT_ONE_THREAD
+    if (thread_.joinable()) thread_.join();
+#endif
+  }
+
   std::optional<Refusal> failure_;
+#ifndef VORNOPT_ONE_THREAD
   std::thread thread_;
+#endif
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,13 +41,16 @@ class Mnemonic {
   [[nodiscard]] bool empty() const { return size() == 0; }
   // The characters and the size, unused places zero, as one word: two mnemonics are equal
   // exactly when their words are.
-  friend bool operator==(const Mnemonic& a, const Mnemonic& b) {
-    return std::bit_cast<std::uint64_t>(a.chars_) == std::bit_cast<std::uint64_t>(b.chars_);
-  }
+  friend bool operator==(const Mnemonic& a, const Mnemonic& b) { return a.Word() == b.Word(); }
   friend bool operator==(const Mnemonic& mnemonic, std::string_view text) { return std::string_view(mnemonic) == text; }
   friend bool operator==(const Mnemonic& mnemonic, const char* text) { return std::string_view(mnemonic) == text; }
 
  private:
+  [[nodiscard]] std::uint64_t Word() const {
+    std::uint64_t word = 0;
+    std::memcpy(&word, chars_.data(), sizeof word);
+    return word;
+  }
   std::array<char, kMaxSize + 1> chars_{};  // the last one holds the size
 };
 
