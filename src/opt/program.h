@@ -29,14 +29,15 @@ class Mnemonic {
  public:
   static constexpr std::size_t kMaxSize = 7;
   Mnemonic() = default;
-  // Keeps the first kMaxSize characters of text; a longer one is never a line's.
-  Mnemonic(std::string_view text) {  // NOLINT(google-explicit-constructor): written as a string
+  // Keeps the first kMaxSize characters of text; a longer one is never a line's. Implicit, as
+  // the passes and the rules write mnemonics as strings.
+  Mnemonic(std::string_view text) {
     const std::size_t size = std::min(text.size(), kMaxSize);
     for (std::size_t i = 0; i < size; ++i) chars_[i] = text[i];
     chars_[kMaxSize] = static_cast<char>(size);
   }
-  Mnemonic(const char* text) : Mnemonic(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
-  operator std::string_view() const { return {chars_.data(), size()}; }  // NOLINT(google-explicit-constructor)
+  Mnemonic(const char* text) : Mnemonic(std::string_view(text)) {}
+  operator std::string_view() const { return {chars_.data(), size()}; }
   [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(chars_[kMaxSize]); }
   [[nodiscard]] bool empty() const { return size() == 0; }
   // The characters and the size, unused places zero, as one word: two mnemonics are equal
