@@ -133,6 +133,7 @@ struct Writer {
   int file = 0;
   int line = 0;
   std::string start;  // the start address as the end directive named it, if it did
+  std::uint32_t here = 0;  // the address of the line being written, for "*"
 
   [[nodiscard]] bool Crasm() const { return flavour == Export::kCrasm; }
   [[nodiscard]] const char* Bytes() const { return Crasm() ? "db" : "fcb"; }
@@ -196,6 +197,12 @@ struct Writer {
         } else {
           result += name;
         }
+      } else if (c == '*' && Crasm() && StartsValue(result)) {
+        // crasm's first pass takes an operand that holds the location counter for one it
+        // does not know yet (an extended address there, a direct one in its second pass), so
+        // the export writes the address itself.
+        result += Hex(here);
+        ++pos;
       } else {
         // crasm divides before it multiplies (2*3/2 is 2 there): a * and / chain only by its value.
         if (c == '/' && flavour == Export::kCrasm) numeric = true;
@@ -206,12 +213,22 @@ struct Writer {
     return result;
   }
 
+  // A 16-bit value as "$" and hexadecimal digits.
+  static std::string Hex(std::uint32_t value) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(value & 0xFFFF));
+    return hex;
+  }
+
+  // Whether an operand written as far as written so far expects a value next, so that a "*"
+  // there is the location counter rather than a product.
+  static bool StartsValue(std::string_view written) {
+    return written.empty() || std::string_view("#<>(+-*/,&|!^~=").find(written.back()) != std::string_view::npos;
+  }
+
   // The value of an expression, as the assembler found it, in hexadecimal.
   std::string Value(std::string_view text, const LineInfo& info) const {
-    mcasm::ExpressionValue value = mcasm::Evaluate(text, assembly.symbols, info.address);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(value.value & 0xFFFF));
-    return hex;
+    return Hex(static_cast<std::uint32_t>(mcasm::Evaluate(text, assembly.symbols, info.address).value));
   }
 
   // An operand as written, or its value when it holds hi or lo.
@@ -331,6 +348,7 @@ struct Writer {
   void Line(std::string_view source, const LineInfo& info) {
     LineFields fields;
     mcasm::ReadLineFields(source, fields);
+    here = info.address;
     std::vector<OutLine> lines;
     std::string_view directive = fields.mnemonic;
     std::string_view operand = fields.operand;
@@ -354,6 +372,7 @@ struct Writer {
         }
         break;
       case LineKind::kReserve:
+        // crasm's ds puts zeros: a gap is the location counter moved on.
         lines.push_back(Crasm() ? OutLine{"", "* = * +", Expression(operand, info), ""}
                                 : OutLine{"", "rmb", Expression(operand, info), ""});
         break;
@@ -374,9 +393,11 @@ struct Writer {
     }
     if (!fields.label.empty()) {
       std::string label(names.Of(fields.label));
-      // crasm takes a label alone, or before "* =", only as "NAME = *".
+      // crasm takes a label alone, or before "* =", only as "NAME = VALUE"; and "NAME = *"
+      // is a value its first pass does not know (see Operand), so the value is written.
       if (lines.empty() || (Crasm() && lines.front().mnemonic.starts_with("*"))) {
-        lines.insert(lines.begin(), Crasm() ? OutLine{"", "=", "*", ""} : OutLine{});
+        const mcasm::Symbol* symbol = assembly.symbols.Find(fields.label);
+        lines.insert(lines.begin(), Crasm() ? OutLine{"", "=", Hex(symbol != nullptr ? symbol->value : here), ""} : OutLine{});
       }
       lines.front().label = label;
       if (names.Renamed(fields.label)) lines.front().comment = "was " + std::string(fields.label);

@@ -3,7 +3,8 @@
 // srec_info must report the same address ranges and start address, and crasm must assemble
 // the crasm export to the same bytes at the same addresses. The programs: every example and
 // every golden program that assembles, compiled by vornc, and a hand-written program with
-// every MC6800 instruction in every addressing mode.
+// every MC6800 instruction in every addressing mode, and large generated programs whose forward
+// branches reach to the end of their range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
 #include "asm/source_lines.h"
+#include "branch_program.h"
 #include "run_vornasm.h"
 #include "support/run_program.h"
 
@@ -83,6 +85,11 @@ std::vector<Program> Programs() {
     if (assembled) programs.push_back({source.filename().string(), compiled.output});
   }
   programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
+  // Large programs with forward branches at the end of their range, across labels and "*" in
+  // the zero page: where an assembler's passes place a line differently, a branch breaks.
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    programs.push_back({"forward branches " + std::to_string(seed), vornasm_testing::ForwardBranchProgram(seed, 3000)});
+  }
   return programs;
 }
 
