@@ -32,10 +32,11 @@ enum class LineKind : std::uint8_t {
   kNothing,      // empty, a comment, or a label alone
   kInstruction,  // bytes at address, with cycles and the mode chosen
   kData,         // bytes at address from db, dw, fcb, fdb or fcc
-  kReserve,      // rmb: size bytes skipped at address
+  kReserve,      // rmb, ds: size bytes skipped at address
   kEqu,          // value is what equ gave the label
   kOrg,          // value is the new location counter
   kEnd,          // the file's end; value is the start address when it names one
+  kSkipped,      // in a block of conditional assembly that is left out
   kUnread,       // after the file's end, or not assembled because of an earlier error
   kFailed,       // the line has an error
 };
@@ -63,6 +64,7 @@ struct AssemblyOptions {
 struct Assembly {
   SymbolTable symbols;
   std::vector<AsmError> errors;
+  std::vector<AsmError> warnings;  // what assembled but may not mean what it says
   std::vector<std::vector<LineInfo>> lines;  // per file and line, when kept
   bool start_given = false;                  // an end directive named the start address
   int start_file = 0;                        // and where it did

@@ -181,6 +181,10 @@ struct Writer {
       if (c == '$' || c == '%' || (c >= '0' && c <= '9')) {
         ++pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
+        // 1FH and 0x1F are for vornasm alone.
+        if (c >= '0' && c <= '9' && text.substr(start, pos - start).find_first_not_of("0123456789") != std::string_view::npos) {
+          numeric = true;
+        }
         result += text.substr(start, pos - start);
       } else if (c == '\'') {
         if (pos + 1 < text.size()) result += std::to_string(static_cast<unsigned char>(text[pos + 1]));
@@ -191,8 +195,10 @@ struct Writer {
         std::string_view name = text.substr(start, pos - start);
         bool register_x = (name == "x" || name == "X") && start > 0 && text[start - 1] == ',' && pos == text.size();
         if ((name == "hi" || name == "lo") && pos < text.size() && text[pos] == '(') numeric = true;
+        if (name == ".") numeric = true;  // the location counter
         if (const mcasm::Symbol* symbol = assembly.symbols.Find(name); symbol != nullptr && !register_x) {
           if (DefinedLater(*symbol)) forward = true;
+          if (symbol->kind == mcasm::SymbolKind::kSet) numeric = true;  // its value where it is used
           result += names.Of(name);
         } else {
           result += name;
@@ -206,6 +212,9 @@ struct Writer {
       } else {
         // crasm divides before it multiplies (2*3/2 is 2 there): a * and / chain only by its value.
         if (c == '/' && flavour == Export::kCrasm) numeric = true;
+        // The bitwise operators, the shifts, "@" for octal and "<" and ">" for a byte are
+        // vornasm's; a "<" or ">" that forces a mode is taken off before.
+        if (std::string_view("&|!^~<>@\"").find(c) != std::string_view::npos) numeric = true;
         result += c;
         ++pos;
       }
@@ -250,6 +259,35 @@ struct Writer {
     std::string what(source);
     std::replace(what.begin(), what.end(), '\t', ' ');
     return {std::move(label), Bytes(), bytes, "as bytes: " + what};
+  }
+
+  // Whether a data line is written as the plain directives write it: db, dw, fcb, fdb or fcc
+  // with a delimiter, texts between apostrophes, no blank outside a text, and no character
+  // constant in an expression ('A'+1). Any other is written as its bytes.
+  static bool ClassicData(std::string_view directive, std::string_view operand) {
+    if (SameWord(directive, "fcc")) {
+      std::size_t digits = 0;
+      return !mcasm::IsCountedText(operand, digits);
+    }
+    if (!SameWord(directive, "db") && !SameWord(directive, "fcb") && !SameWord(directive, "dw") &&
+        !SameWord(directive, "fdb")) {
+      return false;
+    }
+    for (std::size_t pos = 0; pos < operand.size(); ++pos) {
+      char c = operand[pos];
+      if (c == ' ' || c == '"') return false;
+      if (c != '\'') continue;
+      for (++pos; pos < operand.size(); ++pos) {
+        if (operand[pos] != '\'') continue;
+        if (pos + 1 < operand.size() && operand[pos + 1] == '\'') {
+          ++pos;
+          continue;
+        }
+        break;
+      }
+      if (pos + 1 < operand.size() && operand[pos + 1] != ',') return false;
+    }
+    return true;
   }
 
   // Whether c may stand inside a text of fcc (crasm: asc).
@@ -316,13 +354,15 @@ struct Writer {
 
   // An instruction; as its bytes when crasm would choose another mode.
   void Instruction(const LineFields& fields, const LineInfo& info, std::string_view source, std::vector<OutLine>& lines) {
-    std::string mnemonic = Folded(fields.mnemonic);
+    // The table's name: "LDA A" and the synonyms (bhs, lsla) are written as ldaa, bcc, asla.
+    std::string mnemonic = fields.word.instruction != nullptr ? std::string(fields.word.instruction->mnemonic) : Folded(fields.mnemonic);
     if (info.service) {
       lines.push_back({"", "swi", "", ""});
       lines.push_back({"", Bytes(), Expression(fields.operand, info), ""});
       return;
     }
     std::string_view operand = fields.operand;
+    if (info.mode == Mode::kIndexed && (operand == "x" || operand == "X")) operand = ",x";
     bool forward = false;
     bool numeric = false;
     bool forced = !operand.empty() && (operand.front() == '<' || operand.front() == '>');
@@ -348,7 +388,18 @@ struct Writer {
   void Line(std::string_view source, const LineInfo& info) {
     LineFields fields;
     mcasm::ReadLineFields(source, fields);
+    if (fields.mnemonic_in_column_one) {
+      // The assembler read the word as a label where an operand uses it.
+      std::string_view word = fields.mnemonic.substr(0, fields.mnemonic.find(' '));
+      const mcasm::Symbol* symbol = assembly.symbols.Find(word);
+      if (symbol != nullptr && symbol->file == file && symbol->line == line) mcasm::ReadLineFields(source, fields, true);
+    }
     here = info.address;
+    if (info.kind == LineKind::kSkipped || (info.kind == LineKind::kEqu && SameWord(fields.mnemonic, "set"))) {
+      // Left out by conditional assembly, or a set, whose uses are written as their values.
+      Comment(" " + std::string(source));
+      return;
+    }
     std::vector<OutLine> lines;
     std::string_view directive = fields.mnemonic;
     std::string_view operand = fields.operand;
@@ -365,7 +416,9 @@ struct Writer {
         Instruction(fields, info, source, lines);
         break;
       case LineKind::kData:
-        if (SameWord(directive, "fcc")) {
+        if (!ClassicData(directive, operand)) {
+          lines.push_back(AsBytes(info, "", source));
+        } else if (SameWord(directive, "fcc")) {
           Text(operand.substr(1, operand.size() - 2), lines);
         } else {
           Data(operand, SameWord(directive, "dw") || SameWord(directive, "fdb"), info, lines);
@@ -382,6 +435,7 @@ struct Writer {
       case LineKind::kOrg:
         lines.push_back(Crasm() ? OutLine{"", "* =", Expression(operand, info), ""}
                                 : OutLine{"", "org", Expression(operand, info), ""});
+        if (fields.label == "*") fields.label = {};  // "* = EXPR"
         break;
       case LineKind::kEnd:
         // One end closes the export, after the last file; it names the start address.

@@ -92,6 +92,8 @@ const char* KindName(const Symbol& symbol) {
       return "data";
     case SymbolKind::kEqu:
       return "equ";
+    case SymbolKind::kSet:
+      return "set";
     default:
       return "code";
   }

@@ -74,6 +74,16 @@ void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& 
   }
 }
 
+// Writes each warning as "FILE:LINE: warning: TEXT" with the line below it.
+void ReportWarnings(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly) {
+  for (const mcasm::AsmError& warning : assembly.warnings) {
+    const mcasm::SourceFile& file = files[static_cast<std::size_t>(warning.file)];
+    std::fprintf(stderr, "%s:%d: warning: %s\n", file.name.c_str(), warning.line, warning.message.c_str());
+    std::string_view text = file.lines[static_cast<std::size_t>(warning.line - 1)];
+    std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+}
+
 // The image in the format the options or the output's name ask for.
 std::string ImageBytes(const Options& options, const std::string& output, const mcasm::Image& image,
                        const std::string& module, std::string& problem) {
@@ -152,9 +162,11 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     image = std::make_unique_for_overwrite<mcasm::Image>();
     assembly = std::make_unique<mcasm::Assembly>();
     mcasm::Assemble(files, assembly_options, *image, *assembly);
+    ReportWarnings(files, *assembly);
     ReportErrors(files, *assembly, options.max_errors);
     return kStatusFailed;
   }
+  ReportWarnings(files, *assembly);
 
   std::vector<wholefiles::PendingFile> outputs;
   if (options.exported != Export::kNone) {

@@ -134,9 +134,13 @@ TEST(VornasmCommandTest, SeveralFilesMakeOneImageEachEndedByItsEnd) {
   ASSERT_EQ(RunVornasm({"-o", "both.bin", "main.asm", "lib.asm"}, dir.Path()).status, 0);
   EXPECT_EQ(ReadFile(dir.Path() / "both.bin"), std::string("\xBD\x30\x03\xA6\x00\x39", 6));
 
+  // A file may end without its end directive, but not one that begins as vornc's output does.
   dir.Write("lib.asm", LfLines({"puts\tldaa\t,x", "\trts"}));
-  ToolRun run = RunVornasm({"main.asm", "lib.asm"}, dir.Path());
-  EXPECT_EQ(run.err, "lib.asm:2: error: the program has no end directive (was its compile cut short?)\n    \trts\n");
+  ASSERT_EQ(RunVornasm({"-o", "both.bin", "main.asm", "lib.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "both.bin"), std::string("\xBD\x30\x03\xA6\x00\x39", 6));
+  dir.Write("cut.asm", LfLines({"\tjmp\tstartup", "puts", "startup", "\trts"}));
+  ToolRun run = RunVornasm({"main.asm", "cut.asm"}, dir.Path());
+  EXPECT_EQ(run.err, "cut.asm:4: error: the program has no end directive (was its compile cut short?)\n    \trts\n");
   EXPECT_EQ(run.status, 1);
 }
 
