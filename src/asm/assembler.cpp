@@ -664,8 +664,7 @@ struct Assembler {
     std::string_view mnemonic = fields.mnemonic;
     Directive directive = parsed_line.directive;
     line_label = fields.label;
-    if (directive == Directive::kIf || directive == Directive::kIfeq || directive == Directive::kElse ||
-        directive == Directive::kEndif) {
+    if (Word::IsConditional(directive)) {
       Conditional(directive, fields);
       return;
     }

@@ -75,6 +75,7 @@ std::size_t FccEnd(std::string_view operand) {
 // Where the operand ends in vornc's code line: at a ";" after a blank or TAB (or at its start),
 // or at a TAB, outside a text or a character constant; the operand's size when it runs on.
 std::size_t CommentStart(std::string_view operand, Word word) {
+  if (operand.find(';') == std::string_view::npos && operand.find('\t') == std::string_view::npos) return operand.size();
   std::size_t pos = word.directive == Directive::kFcc ? FccEnd(operand) : 0;
   while (pos < operand.size()) {
     char c = operand[pos];
@@ -273,16 +274,26 @@ LayoutProblem ReadLineFields(std::string_view line, LineFields& fields, bool col
     return LayoutProblem::kNone;
   }
   if (first == '\t' || first == ' ') {
+    // A label that does not stand in column 1 is no mnemonic: it is looked for only behind a
+    // word that names none.
     std::size_t word = SkipBlanks(line, 0);
-    if (MarkedLabel(line, word, fields)) return LayoutProblem::kNone;
+    LayoutProblem problem = LayoutProblem::kNone;
     if (first == ' ') {
       FreeFields(line, 0, fields);
+    } else if (line[1] != '\t') {
+      problem = CodeLine(line, 1, fields);
+    } else if (LookUpWord(line.substr(word, SkipWord(line, word) - word)).known()) {
+      FreeFields(line, word, fields);
+    } else {
+      problem = LayoutProblem::kNoMnemonic;
+    }
+    if (fields.word.known() || fields.mnemonic.empty()) return problem;
+    LineFields marked;
+    if (MarkedLabel(line, word, marked)) {
+      fields = marked;
       return LayoutProblem::kNone;
     }
-    if (line[1] != '\t') return CodeLine(line, 1, fields);
-    if (!LookUpWord(line.substr(word, SkipWord(line, word) - word)).known()) return LayoutProblem::kNoMnemonic;
-    FreeFields(line, word, fields);
-    return LayoutProblem::kNone;
+    return problem;
   }
   if (IsLabelLine(line, tab)) {
     // A label line: the blank that stood for the source's colon is no part of the label.

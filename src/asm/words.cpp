@@ -32,7 +32,7 @@ Word LookUpWord(std::string_view word) {
   // Mnemonics first: they are most of the words, and the table finds them by a hash.
   if (const Instruction* instruction = FindInstruction(word); instruction != nullptr) return {Directive::kNone, instruction};
   for (const DirectiveName& directive : kDirectives) {
-    if (SameWord(word, directive.name)) return {directive.directive, nullptr};
+    if (directive.name.size() == word.size() && SameWord(word, directive.name)) return {directive.directive, nullptr};
   }
   return {};
 }

@@ -25,7 +25,7 @@ enum class Directive : std::uint8_t {
   kIf,       // if and ifne: assemble what follows when the value is not zero
   kIfeq,     // when it is zero
   kElse,
-  kEndif,    // endif, endc
+  kEndif,    // endif, endc; the conditional directives stand last (Word::IsConditional)
 };
 
 struct Word {
@@ -38,13 +38,9 @@ struct Word {
   [[nodiscard]] bool takes_list() const {
     return directive == Directive::kDb || directive == Directive::kDw || directive == Directive::kRmb;
   }
-  // Whether the word names a value (equ, =, set), so that the word before it is a label.
-  [[nodiscard]] bool defines_value() const { return directive == Directive::kEqu || directive == Directive::kSet; }
   // Whether the line is read whatever a block of conditional assembly decides.
-  [[nodiscard]] bool conditional() const {
-    return directive == Directive::kIf || directive == Directive::kIfeq || directive == Directive::kElse ||
-           directive == Directive::kEndif;
-  }
+  [[nodiscard]] bool conditional() const { return IsConditional(directive); }
+  static constexpr bool IsConditional(Directive directive) { return directive >= Directive::kIf; }
 };
 
 // Looks the word up in any mix of case: db and fcb are both kDb, dw and fdb both kDw, and so on.

@@ -397,7 +397,8 @@ struct Writer {
     here = info.address;
     if (info.kind == LineKind::kSkipped || (info.kind == LineKind::kEqu && SameWord(fields.mnemonic, "set"))) {
       // Left out by conditional assembly, or a set, whose uses are written as their values.
-      Comment(" " + std::string(source));
+      std::string text(1, ' ');
+      Comment(text.append(source));
       return;
     }
     std::vector<OutLine> lines;
