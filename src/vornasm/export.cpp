@@ -362,7 +362,12 @@ struct Writer {
       return;
     }
     std::string_view operand = fields.operand;
-    if (info.mode == Mode::kIndexed && (operand == "x" || operand == "X")) operand = ",x";
+    if (info.mode == Mode::kIndexed) {
+      // The offset before ",X" (none for X alone); a "<" or ">" in it takes a byte.
+      std::string_view offset = operand.size() >= 2 ? operand.substr(0, operand.size() - 2) : std::string_view();
+      lines.push_back({"", mnemonic, (offset.empty() ? "" : Expression(offset, info)) + ",x", ""});
+      return;
+    }
     bool forward = false;
     bool numeric = false;
     bool forced = !operand.empty() && (operand.front() == '<' || operand.front() == '>');

@@ -3,8 +3,9 @@
 // srec_info must report the same address ranges and start address, and crasm must assemble
 // the crasm export to the same bytes at the same addresses. The programs: every example and
 // every golden program that assembles, compiled by vornc, and a hand-written program with
-// every MC6800 instruction in every addressing mode, and large generated programs whose forward
-// branches reach to the end of their range.
+// every MC6800 instruction in every addressing mode, the programs in the Motorola conventions of
+// tests/vornasm/motorola, and large generated programs whose forward branches reach to the end
+// of their range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +86,10 @@ std::vector<Program> Programs() {
     if (assembled) programs.push_back({source.filename().string(), compiled.output});
   }
   programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
+  // Programs written in the Motorola conventions.
+  for (const char* name : {"echo.asm", "guess.asm", "table.asm"}) {
+    programs.push_back({name, ReadFile(fs::path(MOTOROLA_PROGRAMS) / name)});
+  }
   // Large programs with forward branches at the end of their range, across labels and "*" in
   // the zero page: where an assembler's passes place a line differently, a branch breaks.
   for (unsigned seed = 1; seed <= 3; ++seed) {
