@@ -487,8 +487,10 @@ struct Assembler {
       return true;
     }
     if (symbol->defined) {
-      std::string first = symbol->file == file ? "line " + std::to_string(symbol->line) : Where(symbol->file, symbol->line);
-      return Fail("the label " + Quoted(label) + " is defined twice (first at " + first + ")");
+      std::string first = symbol->file < 0      ? std::string("on the command line")
+                          : symbol->file == file ? "at line " + std::to_string(symbol->line)
+                                                 : "at " + Where(symbol->file, symbol->line);
+      return Fail("the label " + Quoted(label) + " is defined twice (first " + first + ")");
     }
     if (kind != SymbolKind::kEqu && value >= kMemorySize) return RunsPastTop();
     symbol->defined = true;
@@ -799,7 +801,12 @@ struct Assembler {
       }
     }
     if (!column_one.empty()) ReadColumnOne(column_one);
+    for (const Definition& definition : options.definitions) assembly.symbols.Declare(definition.name);
     assembly.symbols.Seal();
+    for (const Definition& definition : options.definitions) {
+      Symbol* symbol = assembly.symbols.Find(definition.name);
+      *symbol = {symbol->name, definition.value, true, false, SymbolKind::kEqu, -1, 0};
+    }
   }
 
   // Decides the words in column 1 that name a mnemonic (see ReadLines), and warns where the

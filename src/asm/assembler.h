@@ -52,8 +52,16 @@ struct LineInfo {
   std::uint32_t value = 0;
 };
 
+// A name that the command line gives a value (vornasm -D NAME=VALUE), as if by equ above the
+// program's first line; the symbol's file is -1.
+struct Definition {
+  std::string_view name;
+  std::uint16_t value = 0;
+};
+
 struct AssemblyOptions {
   int max_errors = 1;                  // the assembly stops at this many errors
+  std::vector<Definition> definitions;
   bool keep_lines = false;             // fill Assembly::lines
   // Note the line and file of each byte in the image; without them an error about a byte
   // that another line wrote cannot name that line (it says "an earlier line").

@@ -21,7 +21,7 @@ struct Symbol {
   bool defined = false;  // set when the first pass reaches the defining line
   bool rejected = false;  // its defining line failed: its uses report nothing more
   SymbolKind kind = SymbolKind::kCode;
-  int file = 0;  // the file (counted from 0) and line (from 1) that define it, once defined
+  int file = 0;  // the file (counted from 0, -1 for the command line) and line (from 1) that define it
   int line = 0;
 };
 

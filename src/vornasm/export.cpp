@@ -488,6 +488,10 @@ std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm
   writer.out += flavour == Export::kCrasm ? "\tcpu\t6800\n\t* =\t" : "\torg\t";
   writer.out += origin;
   writer.out += '\n';
+  // The names the command line defined, as the program's first lines.
+  for (const mcasm::Symbol& symbol : assembly.symbols.All()) {
+    if (symbol.file < 0) writer.Put({std::string(writer.names.Of(symbol.name)), "equ", Writer::Hex(symbol.value), "-D"});
+  }
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
     writer.File(files[static_cast<std::size_t>(writer.file)]);
   }

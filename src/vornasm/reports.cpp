@@ -118,6 +118,10 @@ void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, c
     Append(out, "  $%04X", symbol.value);
   }
   Append(out, "  %-7s  ", KindName(symbol));
+  if (symbol.file < 0) {
+    out += "-D\n";  // given on the command line
+    return;
+  }
   out += files[static_cast<std::size_t>(symbol.file)].name;
   Append(out, ":%d\n", symbol.line);
 }

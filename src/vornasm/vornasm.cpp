@@ -152,6 +152,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   assembly_options.max_errors = options.max_errors;
   assembly_options.keep_lines = !options.listing.empty() || options.exported != Export::kNone;
   assembly_options.start = options.start;
+  for (const auto& [name, value] : options.definitions) assembly_options.definitions.push_back({name, value});
   // Without the line of each byte, the assembly touches less memory; a failed one is made
   // again with them, so that every message names what it should.
   assembly_options.record_sources = false;
