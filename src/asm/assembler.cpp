@@ -28,6 +28,7 @@ constexpr Range kBranchRange{-128, 127, "a branch offset (-128 to 127 bytes)"};
 constexpr Range kCountRange{0, 0x10000, "a count of bytes (0 to 65536)"};
 
 constexpr std::uint8_t kSwi = 0x3F;
+constexpr int kDeepestInclude = 16;  // a file that includes itself stops here
 constexpr std::uint8_t kSwiCycles = 12;
 constexpr const char* kTooBig = "the program does not fit in memory: it runs past $FFFF";
 
@@ -144,6 +145,7 @@ struct Assembler {
   int org_line = 0;
   int file = 0;
   int line = 0;  // the line being assembled, counted from 1
+  int include_depth = 0;  // the include directives being assembled, one inside the other
   LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
   std::string_view line_label{};  // the label of the line being assembled
 
@@ -161,7 +163,8 @@ struct Assembler {
     if (line_failed || Stopped()) return false;
     line_failed = true;
     ParsedLine* at = Current();
-    if (second_pass && at != nullptr && at->failed) return false;
+    // Once for a line, though the second pass, or another include of its file, reads it again.
+    if ((second_pass || include_depth > 0) && at != nullptr && at->failed) return false;
     if (!second_pass && at != nullptr) at->failed = true;
     if (!second_pass && !line_label.empty()) {
       // The names its line defines are rejected with it: their uses report nothing more.
@@ -649,6 +652,7 @@ struct Assembler {
                  parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
                  parsed_line.directive == Directive::kFcc || parsed_line.directive == Directive::kZeros;
     if (second_pass) return;
+    if (parsed_line.directive == Directive::kInclude) return;  // its file's lines kept their bytes
     std::uint32_t size = address - line_address;
     parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
     if (parsed_line.settled) parsed_line.operand_size = static_cast<std::uint16_t>(size);
@@ -684,6 +688,8 @@ struct Assembler {
     } else if (Label(fields.label, SymbolKind::kCode, address) && !mnemonic.empty()) {
       if (directive == Directive::kListing) {
         // For a printed listing (title, page, options): nothing to assemble.
+      } else if (directive == Directive::kInclude) {
+        Include(fields);
       } else if (directive == Directive::kEnd) {
         End(fields);
         ended = true;
@@ -735,9 +741,43 @@ struct Assembler {
     conditions.push_back({outer && value_true, false, outer, line});
   }
 
+  // include "FILE": the lines of the file, which the driver read, are assembled here.
+  void Include(const LineFields& fields) {
+    if (!fields.has_operand) {
+      Fail("include needs a file name");
+      return;
+    }
+    std::string path = IncludedPath(files[static_cast<std::size_t>(file)].name, fields.operand);
+    int found = -1;
+    for (std::size_t i = 0; i < files.size() && found < 0; ++i) {
+      if (files[i].name == path) found = static_cast<int>(i);
+    }
+    if (found < 0) {
+      Fail("cannot read the included file " + Quoted(path));
+      return;
+    }
+    if (include_depth >= kDeepestInclude) {
+      Fail("include nests more than " + std::to_string(kDeepestInclude) + " deep");
+      return;
+    }
+    int outer_file = file;
+    int outer_line = line;
+    LineInfo* outer_info = info;
+    ++include_depth;
+    file = found;
+    PassOver(files[static_cast<std::size_t>(found)]);
+    --include_depth;
+    file = outer_file;
+    line = outer_line;
+    info = outer_info;
+    line_failed = false;
+    line_address = address;  // the include line itself puts nothing
+  }
+
   // Runs one pass over a file's lines up to its end directive.
   void PassOver(const SourceFile& source) {
     bool ended = false;
+    std::size_t outer_conditions = conditions.size();
     std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
     auto count = static_cast<int>(lines.size());
     std::vector<LineInfo>* listed = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
@@ -747,9 +787,9 @@ struct Assembler {
       Line(source.lines[index], lines[index], ended);
     }
     info = nullptr;
-    if (!conditions.empty()) {
-      int opened = conditions.front().line;
-      conditions.clear();
+    if (conditions.size() > outer_conditions) {
+      int opened = conditions[outer_conditions].line;
+      conditions.resize(outer_conditions);
       line = opened;
       line_failed = false;
       if (!second_pass) Fail("the if at line " + std::to_string(opened) + " has no endif");
@@ -771,7 +811,9 @@ struct Assembler {
     address = kDefaultOrigin;
     org_file = -1;
     first_byte_seen = false;
-    for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) PassOver(files[file]);
+    for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) {
+      if (!files[static_cast<std::size_t>(file)].included) PassOver(files[static_cast<std::size_t>(file)]);
+    }
   }
 
   // Reads every line up to its file's end directive once, and enters every name that such a
@@ -881,6 +923,21 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
   if (!assembly.start_given) image.start = options.start ? *options.start : static_cast<std::uint16_t>(assembler.first_byte);
   if (!assembler.first_byte_seen) image.end = kDefaultOrigin;
   return true;
+}
+
+std::string IncludedPath(std::string_view including, std::string_view operand) {
+  if (operand.size() >= 2 && operand.front() == '"' && operand.back() == '"') operand = operand.substr(1, operand.size() - 2);
+  std::size_t slash = including.rfind('/');
+  if (operand.starts_with('/') || slash == std::string_view::npos) return std::string(operand);
+  std::string path(including.substr(0, slash + 1));
+  return path.append(operand);
+}
+
+bool MayInclude(std::string_view text) {
+  for (std::size_t pos = 0; (pos = text.find_first_of("nN", pos)) != std::string_view::npos; ++pos) {
+    if (pos > 0 && SameWord(text.substr(pos - 1, 7), "include")) return true;
+  }
+  return false;
 }
 
 bool Assemble(const std::vector<std::string_view>& lines, Image& image, AsmError& error) {

@@ -17,7 +17,17 @@ namespace mcasm {
 struct SourceFile {
   std::string name;
   std::vector<std::string_view> lines;
+  // Read only where an include directive names it (by IncludedPath), not in turn; an include
+  // may name any of the files.
+  bool included = false;
 };
+
+// The file that "include OPERAND" in the file including names: OPERAND without its double
+// quotes, in the folder of including unless it begins with "/".
+std::string IncludedPath(std::string_view including, std::string_view operand);
+
+// Whether text may hold an include directive: it holds the word in some mix of case.
+bool MayInclude(std::string_view text);
 
 // What went wrong in an assembly, in which file (counted from 0) and on which line (from 1;
 // 0 when the error concerns no line).

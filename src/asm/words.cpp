@@ -22,13 +22,13 @@ constexpr DirectiveName kDirectives[] = {
     {"page", Directive::kListing},  {"spc", Directive::kListing},    {"opt", Directive::kListing},
     {"list", Directive::kListing},  {"nolist", Directive::kListing}, {"if", Directive::kIf},
     {"ifne", Directive::kIf},       {"ifeq", Directive::kIfeq},      {"else", Directive::kElse},
-    {"endif", Directive::kEndif},   {"endc", Directive::kEndif},
+    {"endif", Directive::kEndif},   {"endc", Directive::kEndif},     {"include", Directive::kInclude},
 };
 
 }  // namespace
 
 Word LookUpWord(std::string_view word) {
-  if (word.empty() || word.size() > 6) return {};
+  if (word.empty() || word.size() > 7) return {};
   // Mnemonics first: they are most of the words, and the table finds them by a hash.
   if (const Instruction* instruction = FindInstruction(word); instruction != nullptr) return {Directive::kNone, instruction};
   for (const DirectiveName& directive : kDirectives) {

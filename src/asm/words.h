@@ -22,6 +22,7 @@ enum class Directive : std::uint8_t {
   kSet,      // a value that a later set may change
   kInt,
   kListing,  // nam, ttl, page, spc, opt, list, nolist: for a printed listing; nothing here
+  kInclude,  // include "FILE": that file's lines here
   kIf,       // if and ifne: assemble what follows when the value is not zero
   kIfeq,     // when it is zero
   kElse,
@@ -33,7 +34,7 @@ struct Word {
   const Instruction* instruction = nullptr;  // for an instruction's mnemonic
   [[nodiscard]] bool known() const { return directive != Directive::kNone || instruction != nullptr; }
   // Whether the operand holds texts between apostrophes or double quotes (db, fcb).
-  [[nodiscard]] bool takes_texts() const { return directive == Directive::kDb; }
+  [[nodiscard]] bool takes_texts() const { return directive == Directive::kDb || directive == Directive::kInclude; }
   // Whether the operand is a list whose items may have blanks after their commas.
   [[nodiscard]] bool takes_list() const {
     return directive == Directive::kDb || directive == Directive::kDw || directive == Directive::kRmb;

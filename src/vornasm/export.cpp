@@ -400,6 +400,10 @@ struct Writer {
       if (symbol != nullptr && symbol->file == file && symbol->line == line) mcasm::ReadLineFields(source, fields, true);
     }
     here = info.address;
+    if (fields.word.directive == mcasm::Directive::kInclude && info.kind == LineKind::kNothing) {
+      Included(mcasm::IncludedPath(files[static_cast<std::size_t>(file)].name, fields.operand));
+      return;
+    }
     if (info.kind == LineKind::kSkipped || (info.kind == LineKind::kEqu && SameWord(fields.mnemonic, "set"))) {
       // Left out by conditional assembly, or a set, whose uses are written as their values.
       std::string text(1, ' ');
@@ -465,6 +469,21 @@ struct Writer {
     for (const OutLine& l : lines) Put(l);
   }
 
+  // An included file's lines, where the include stands.
+  void Included(const std::string& path) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!files[i].included || files[i].name != path) continue;
+      int outer_file = file;
+      int outer_line = line;
+      file = static_cast<int>(i);
+      File(files[i]);
+      Comment(" end of " + path);
+      file = outer_file;
+      line = outer_line;
+      return;
+    }
+  }
+
   // Exports one file's lines up to its end.
   void File(const mcasm::SourceFile& source) {
     Comment(" " + source.name);
@@ -493,7 +512,7 @@ std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm
     if (symbol.file < 0) writer.Put({std::string(writer.names.Of(symbol.name)), "equ", Writer::Hex(symbol.value), "-D"});
   }
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
-    writer.File(files[static_cast<std::size_t>(writer.file)]);
+    if (!files[static_cast<std::size_t>(writer.file)].included) writer.File(files[static_cast<std::size_t>(writer.file)]);
   }
   if (flavour == Export::kCrasm) {
     writer.Comment(writer.start.empty() ? " end" : " end " + writer.start);

@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/line_fields.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
 #include "vornasm/export.h"
@@ -84,6 +87,32 @@ void ReportWarnings(const std::vector<mcasm::SourceFile>& files, const mcasm::As
   }
 }
 
+// Reads every file that an include directive names, once, behind the sources; the assembler
+// assembles each where it is named. A file that cannot be read is left out, and the assembler
+// reports the include that names it.
+void ReadIncludedFiles(std::deque<SourceText>& texts, std::vector<mcasm::SourceFile>& files) {
+  std::set<std::string> tried;
+  for (const mcasm::SourceFile& source : files) tried.insert(source.name);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!mcasm::MayInclude(texts[f].Text())) continue;
+    for (std::size_t l = 0; l < files[f].lines.size(); ++l) {
+      mcasm::LineFields fields;
+      mcasm::ReadLineFields(files[f].lines[l], fields);
+      if (fields.word.directive != mcasm::Directive::kInclude || !fields.has_operand) continue;
+      std::string path = mcasm::IncludedPath(files[f].name, fields.operand);
+      if (!tried.insert(path).second) continue;
+      SourceText& text = texts.emplace_back();
+      if (text.Open(path) != 0) {
+        texts.pop_back();
+        continue;
+      }
+      mcasm::SourceFile included{path, mcasm::SplitLines(text.Text())};
+      included.included = true;
+      files.push_back(std::move(included));
+    }
+  }
+}
+
 // The image in the format the options or the output's name ask for.
 std::string ImageBytes(const Options& options, const std::string& output, const mcasm::Image& image,
                        const std::string& module, std::string& problem) {
@@ -124,7 +153,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusWritten;
   }
   if (options.monitor) options.sources.push_back(InstalledMonitor());
-  std::vector<SourceText> texts(options.sources.size());
+  std::deque<SourceText> texts(options.sources.size());  // a deque: the texts never move
   std::vector<mcasm::SourceFile> files;
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
     if (int failure = texts[i].Open(options.sources[i]); failure != 0) {
@@ -133,6 +162,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     }
     files.push_back({options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
+  ReadIncludedFiles(texts, files);
   BasicListing basic;
   if (!options.basic_source.empty()) {
     if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");

@@ -1,6 +1,7 @@
 // Programs in the Motorola conventions (tests/vornasm/motorola): their Motorola export
 // assembles to the same image, the table-driven one runs on the bare machine to its transcript,
-// and vornasm's warnings about a word in column 1 reach standard error with their lines.
+// vornasm's warnings about a word in column 1 reach standard error with their lines, and
+// include reads a file where it stands.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,6 +61,32 @@ TEST(VornasmMotorolaTest, AWordInColumnOneIsWarnedAboutWithItsLine) {
             "prog.asm:3: warning: \"tab\" in column 1 is read as a label, since an operand uses it\n"
             "    tab\n");
   EXPECT_EQ(ReadFile(dir.Path() / "prog.bin"), std::string("\x4C\x20\xFE", 3));
+}
+
+// include "FILE" assembles the file where it stands, named from the folder of the file that
+// includes it; the Motorola export writes its lines there too.
+TEST(VornasmMotorolaTest, IncludeReadsAFileWhereItStands) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "lib");
+  dir.Write("main.asm", LfLines({" INCLUDE \"lib/defs.asm\"", " ORG $200", " LDAA #VAL", " include lib/code.asm", " NOP"}));
+  dir.Write("lib/defs.asm", LfLines({"VAL EQU 7"}));
+  dir.Write("lib/code.asm", LfLines({"SUB RTS", " INCLUDE \"more.asm\"", " FCB 3"}));
+  dir.Write("lib/more.asm", LfLines({"MORE FCB 1", " END", " FCB 2"}));
+  ToolRun run = RunVornasm({"-o", "main.bin", "-m", "main.map", "main.asm"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.Path() / "main.bin"), std::string("\x86\x07\x39\x01\x03\x01", 6));
+  EXPECT_NE(ReadFile(dir.Path() / "main.map").find("MORE  $0203  data     lib/more.asm:1\n"), std::string::npos);
+  ASSERT_EQ(RunVornasm({"--motorola", "-o", "again.asm", "main.asm"}, dir.Path()).status, 0);
+  ASSERT_EQ(RunVornasm({"-o", "again.bin", "again.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "again.bin"), ReadFile(dir.Path() / "main.bin"));
+
+  // A file that cannot be read, and a file that includes itself: each error once.
+  dir.Write("bad.asm", LfLines({" NOP", " INCLUDE \"none.asm\"", " INCLUDE \"bad.asm\""}));
+  ToolRun bad = RunVornasm({"bad.asm"}, dir.Path());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "bad.asm:2: error: cannot read the included file \"none.asm\"\n     INCLUDE \"none.asm\"\n"
+            "bad.asm:3: error: include nests more than 16 deep\n     INCLUDE \"bad.asm\"\n");
 }
 
 }  // namespace
