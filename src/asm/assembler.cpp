@@ -934,8 +934,11 @@ std::string IncludedPath(std::string_view including, std::string_view operand) {
 }
 
 bool MayInclude(std::string_view text) {
-  for (std::size_t pos = 0; (pos = text.find_first_of("nN", pos)) != std::string_view::npos; ++pos) {
-    if (pos > 0 && SameWord(text.substr(pos - 1, 7), "include")) return true;
+  // Each "n" or "N" is found by memchr (one search for each case): few lines hold one.
+  for (char n : {'n', 'N'}) {
+    for (std::size_t pos = text.find(n, 1); pos != std::string_view::npos; pos = text.find(n, pos + 1)) {
+      if (SameWord(text.substr(pos - 1, 7), "include")) return true;
+    }
   }
   return false;
 }
