@@ -480,7 +480,8 @@ struct Assembler {
     if (label.empty()) return true;
     if (second_pass) {
       // A set name takes its values again in order, so that each use sees the one above it.
-      if (kind == SymbolKind::kSet) assembly.symbols.Find(label)->value = static_cast<std::uint16_t>(value);
+      Symbol* symbol = kind == SymbolKind::kSet ? assembly.symbols.Find(label) : nullptr;
+      if (symbol != nullptr && symbol->kind == SymbolKind::kSet) symbol->value = static_cast<std::uint16_t>(value);
       return true;
     }
     if (!IsLabelName(label)) return Fail(Quoted(label) + " is not a valid label name");

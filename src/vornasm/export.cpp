@@ -404,10 +404,16 @@ struct Writer {
       Included(mcasm::IncludedPath(files[static_cast<std::size_t>(file)].name, fields.operand));
       return;
     }
-    if (info.kind == LineKind::kSkipped || (info.kind == LineKind::kEqu && SameWord(fields.mnemonic, "set"))) {
-      // Left out by conditional assembly, or a set, whose uses are written as their values.
+    bool set = info.kind == LineKind::kEqu && SameWord(fields.mnemonic, "set");
+    if (info.kind == LineKind::kSkipped || (set && Crasm())) {
+      // Left out by conditional assembly, or a set, which crasm lacks: its uses are written
+      // as their values.
       std::string text(1, ' ');
       Comment(text.append(source));
+      return;
+    }
+    if (set) {
+      Put({std::string(names.Of(fields.label)), "set", Hex(info.value), ""});
       return;
     }
     std::vector<OutLine> lines;
