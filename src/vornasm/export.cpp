@@ -217,24 +217,24 @@ struct Writer {
     if (Gas() && !LabelPlusNumber(text)) numeric = numeric || NamesALabel(text);
     while (pos < text.size()) {
       char c = text[pos];
-      std::size_t start = pos;
+      std::size_t piece_start = pos;
       if (c == '$' || c == '%' || (c >= '0' && c <= '9')) {
         ++pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
         // 1FH and 0x1F are for vornasm alone; GNU as writes $1F and %101 as 0x1F and 0b101.
-        if (c >= '0' && c <= '9' && text.substr(start, pos - start).find_first_not_of("0123456789") != std::string_view::npos) {
+        if (c >= '0' && c <= '9' && text.substr(piece_start, pos - piece_start).find_first_not_of("0123456789") != std::string_view::npos) {
           numeric = true;
         }
         if (Gas() && c != '$' && c != '%') {
           // A leading 0 makes an octal number there: vornc writes decimals with them.
-          std::string_view digits = text.substr(start, pos - start);
+          std::string_view digits = text.substr(piece_start, pos - piece_start);
           while (digits.size() > 1 && digits.front() == '0' && !numeric) digits.remove_prefix(1);
           result += digits;
         } else if (Gas()) {
           result += c == '$' ? "0x" : "0b";
-          result += text.substr(start + 1, pos - start - 1);
+          result += text.substr(piece_start + 1, pos - piece_start - 1);
         } else {
-          result += text.substr(start, pos - start);
+          result += text.substr(piece_start, pos - piece_start);
         }
       } else if (c == '\'') {
         if (pos + 1 < text.size()) result += std::to_string(static_cast<unsigned char>(text[pos + 1]));
@@ -242,8 +242,8 @@ struct Writer {
         if (pos < text.size() && text[pos] == '\'') ++pos;
       } else if (mcasm::IsLabelChar(c)) {
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
-        std::string_view name = text.substr(start, pos - start);
-        bool register_x = (name == "x" || name == "X") && start > 0 && text[start - 1] == ',' && pos == text.size();
+        std::string_view name = text.substr(piece_start, pos - piece_start);
+        bool register_x = (name == "x" || name == "X") && piece_start > 0 && text[piece_start - 1] == ',' && pos == text.size();
         if ((name == "hi" || name == "lo") && pos < text.size() && text[pos] == '(') numeric = true;
         if (name == ".") numeric = true;  // the location counter
         if (const mcasm::Symbol* symbol = assembly.symbols.Find(name); symbol != nullptr && !register_x) {
