@@ -293,9 +293,9 @@ struct Writer {
       if (text[pos] == '\'') {
         pos += 2;
       } else if (mcasm::IsLabelChar(text[pos]) && !(text[pos] >= '0' && text[pos] <= '9')) {
-        std::size_t start = pos;
+        std::size_t name_start = pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
-        if (assembly.symbols.Find(text.substr(start, pos - start)) != nullptr) return true;
+        if (assembly.symbols.Find(text.substr(name_start, pos - name_start)) != nullptr) return true;
       } else {
         ++pos;
       }

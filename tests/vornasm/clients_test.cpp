@@ -1,11 +1,12 @@
 // vornasm's images and exports judged by real clients: srecord's srec_cat must read every
 // S-record and Intel HEX file without a warning and turn it into exactly vornasm's raw binary,
-// srec_info must report the same address ranges and start address, and crasm must assemble
-// the crasm export to the same bytes at the same addresses. The programs: every example and
-// every golden program that assembles, compiled by vornc, and a hand-written program with
-// every MC6800 instruction in every addressing mode, the programs in the Motorola conventions of
-// tests/vornasm/motorola, and large generated programs whose forward branches reach to the end
-// of their range.
+// srec_info must report the same address ranges and start address, and crasm, GNU as for the
+// 68HC11 (with its ld) and vornasm itself must assemble the crasm, GNU as and Motorola exports
+// to the same bytes at the same addresses. The programs: every example and every golden
+// program that assembles, compiled by vornc, a hand-written program with every MC6800
+// instruction in every addressing mode, the programs in the Motorola conventions of
+// tests/vornasm/motorola, one with the names GNU as reads otherwise, and large generated
+// programs whose forward branches reach to the end of their range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +221,23 @@ TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
     ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
     EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()), NormalizedData(srec_cat, "crasm.s19", dir.Path()))
         << "crasm's bytes differ from vornasm's";
+  }
+}
+
+// The Motorola export, which vornasm itself reads again, gives the same S-records, start
+// address included.
+TEST(ClientsTest, TheMotorolaExportAssemblesToTheSameImage) {
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    dir.Write("prog.asm", program.text);
+    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
+    fs::create_directory(dir.Path() / "again");
+    ToolRun exported = RunVornasm({"--motorola", "-o", "again/prog.asm", "prog.asm"}, dir.Path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    ToolRun again = RunVornasm({"again/prog.asm"}, dir.Path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadFile(dir.Path() / "prog.s19"), ReadFile(dir.Path() / "again" / "prog.s19"));
   }
 }
 
