@@ -103,4 +103,14 @@ TEST(VornasmMotorolaTest, IncludeReadsAFileWhereItStands) {
             "bad.asm:3: error: include nests more than 16 deep\n     INCLUDE \"bad.asm\"\n");
 }
 
+// An error in the lines of a macro's use names them by the macro and the use, with the line
+// as the use made it.
+TEST(VornasmMotorolaTest, AnErrorInAMacrosLinesNamesTheUse) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({"LOAD MACR", " LDAA #\\1", " ENDM", " LOAD 1", " LOAD 300"}));
+  ToolRun run = RunVornasm({"prog.asm"}, dir.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "LOAD@prog.asm:5:1: error: the value 300 does not fit in a byte (-128 to 255)\n     LDAA #300\n");
+}
+
 }  // namespace
