@@ -127,6 +127,7 @@ struct Assembler {
   Image& image;
   Assembly& assembly;
   std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
+  std::vector<bool> has_end;                    // whether each file has one
   std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
   std::size_t kept_next = 0;                    // the next of them for the second pass
   // The blocks of conditional assembly open around the line: for each, whether its lines are
@@ -149,6 +150,7 @@ struct Assembler {
   std::uint32_t line_address = kDefaultOrigin;  // the location counter where the line began
   int org_file = -1;  // the org that began the block being assembled, if one did
   int org_line = 0;
+  bool past_top_said = false;  // the block has run past $FFFF, which is said at its first line
   int file = 0;
   int line = 0;  // the line being assembled, counted from 1
   int include_depth = 0;  // the include directives being assembled, one inside the other
@@ -252,7 +254,10 @@ struct Assembler {
   }
 
   // Reports that the location counter ran past $FFFF, naming the org that began the block.
+  // Every line after that one would run past too: it is said once for the block.
   bool RunsPastTop() {
+    if (past_top_said) return false;
+    past_top_said = true;
     if (org_file < 0) return Fail(kTooBig);
     return Fail(std::string(kTooBig) + " (from the org at " + Where(org_file, org_line) + ")");
   }
@@ -543,6 +548,7 @@ struct Assembler {
     address = static_cast<std::uint32_t>(value.value);
     org_file = file;
     org_line = line;
+    past_top_said = false;
     if (info != nullptr) {
       info->kind = LineKind::kOrg;
       info->value = address;
@@ -862,23 +868,30 @@ struct Assembler {
                    : "the if at line " + std::to_string(opened) + " has no endif");
       }
     }
-    if (ended || second_pass || !IsVorncOutput(source)) return;
-    line = static_cast<int>(source.lines.size());
-    line_failed = false;
-    Fail("the program has no end directive (was its compile cut short?)");
   }
 
-  // Whether the file begins as vornc's output does: such a file needs its end directive, since
-  // a compile that vornc cut short leaves the file without one.
+  // Whether the file is vornc's output, which needs its end directive, since a compile that
+  // vornc cut short leaves the file without one: it begins as vornc's output does, or holds
+  // no line at all (a compile cut short at once).
   static bool IsVorncOutput(const SourceFile& source) {
-    return !source.lines.empty() && source.lines.front() == "\tjmp\tstartup";
+    return source.lines.empty() || source.lines.front() == "\tjmp\tstartup";
   }
 
-  // Runs one pass over every file, from the default origin.
+  // Runs one pass over every file, from the default origin. A file of vornc's output without
+  // its end directive is reported before the first pass begins, at its last line: what it
+  // lacks (a compile cut short lacks the library block) makes the errors that would come first.
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;
+    past_top_said = false;
     first_byte_seen = false;
+    if (!second_pass) {
+      for (std::size_t f = 0; f < files.size() && !Stopped(); ++f) {
+        if (has_end[f] || files[f].included || !IsVorncOutput(files[f])) continue;
+        assembly.errors.push_back({static_cast<int>(f), static_cast<int>(files[f].lines.size()),
+                                   "the program has no end directive (was its compile cut short?)", true});
+      }
+    }
     for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) {
       if (!files[static_cast<std::size_t>(file)].included) PassOver(files[static_cast<std::size_t>(file)]);
     }
@@ -899,6 +912,7 @@ struct Assembler {
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
       lines.reserve(source.lines.size());
+      bool ended = false;
       for (std::string_view text : source.lines) {
         const ParsedLine& line_read = lines.emplace_back(Parse(text, fields));
         std::string_view label = fields.label;
@@ -908,8 +922,12 @@ struct Assembler {
         if (fields.mnemonic_in_column_one) {
           column_one.push_back({parsed.size() - 1, lines.size() - 1, fields.mnemonic.substr(0, fields.mnemonic.find(' '))});
         }
-        if (readable && line_read.directive == Directive::kEnd) break;
+        if (readable && line_read.directive == Directive::kEnd) {
+          ended = true;
+          break;
+        }
       }
+      has_end.push_back(ended);
     }
     if (!column_one.empty()) ReadColumnOne(column_one);
     for (const Definition& definition : options.definitions) assembly.symbols.Declare(definition.name);
@@ -976,7 +994,7 @@ struct Assembler {
 
 bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& options, Image& image,
               Assembly& assembly) {
-  Assembler assembler{files, options, image, assembly, {}, {}};
+  Assembler assembler{files, options, image, assembly, {}, {}, {}};
   for (const SourceFile& source : files) {
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }
