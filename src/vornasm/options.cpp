@@ -140,6 +140,8 @@ const char* UsageText() {
          "                       of bytes a section .at_ADDR for ld --section-start\n"
          "                       (each to -o FILE, or to standard output)\n"
          "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
+         "  -O                   optimize the program (vornc's output, the one source) with\n"
+         "                       vornopt first; a program it refuses is assembled as it is\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
          "      --version        the version\n"
@@ -180,6 +182,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       export_option = arg;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (arg == "-O") {
+      options.optimize = true;
     } else if (arg == "--deps" || arg.starts_with("--deps=")) {
       options.deps = true;
       if (arg != "--deps") options.deps_file = arg.substr(std::string_view("--deps=").size());
@@ -190,6 +194,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
+  if (options.optimize && options.sources.size() != 1) return "-O optimizes one program: give one source file";
   if (options.deps && options.deps_file.empty() && options.exported != Export::kNone && options.output.empty()) {
     return "--deps names the files made: with --motorola or --crasm give -o FILE or --deps=FILE";
   }
