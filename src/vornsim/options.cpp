@@ -80,12 +80,19 @@ const char* UsageText() {
          "                 go to standard output; for a program assembled with the monitor\n"
          "  --warm-start ADDR\n"
          "                 the run ends, with status 0, when execution reaches ADDR\n"
+         "  --debug        the debugger: breakpoints, watches and steps at BASIC lines,\n"
+         "                 forwards and backwards (type \"help\" at its prompt)\n"
+         "  --batch        with --debug: no prompt; run the commands and end\n"
+         "  -x FILE        with --debug: the commands from FILE\n"
+         "  --input FILE   with --debug: the program's input from FILE\n"
+         "  --map FILE     with --debug: an image's labels from FILE, as vornasm -m writes it\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
          "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
          "masked or reaches the warm start; 1 for an assembly error; 2 for a run-time fault;\n"
-         "3 for a bad command line, an unreadable file or a profile that cannot be written.\n";
+         "3 for a bad command line, an unreadable file or a profile that cannot be written.\n"
+         "With --debug: 0 when every command ran, 1 when one was refused.\n";
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
@@ -144,6 +151,16 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
           return "--profile-format knows table and callgrind, not \"" + std::string(format) + "\"";
         }
         options.profile = true;
+      } else if (arg == "--debug") {
+        options.debug = true;
+      } else if (arg == "--batch") {
+        options.batch = true;
+      } else if (arg == "-x" || arg == "--input" || arg.starts_with("--input=") || arg == "--map" ||
+                 arg.starts_with("--map=")) {
+        const char* name = arg == "-x" ? "-x" : arg.starts_with("--map") ? "--map" : "--input";
+        std::string_view file;
+        if (!mcasm::OptionValue(argc, argv, i, name, file) || file.empty()) return std::string(name) + " needs a file";
+        (arg == "-x" ? options.commands_file : arg.starts_with("--map") ? options.map_file : options.input_file) = file;
       } else if (arg == "--stats") {
         options.stats = true;
       } else if (arg == "-O") {
@@ -166,6 +183,10 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     options.program = arg;
   }
   if (options.program.empty() && !options.help && !options.version) return "no program named";
+  if (!options.debug && (options.batch || !options.commands_file.empty() || !options.input_file.empty() ||
+                         !options.map_file.empty())) {
+    return "--batch, -x, --input and --map go with --debug";
+  }
   return "";
 }
 

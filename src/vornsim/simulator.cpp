@@ -18,6 +18,7 @@
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
 #include "vornsim/profile_report.h"
+#include "vornsim/program.h"
 #include "vornsim/run.h"
 
 namespace vornsim {
@@ -155,7 +156,57 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
 
 }  // namespace
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
+int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_lines, LoadedProgram& program) {
+  program.name = options.program;
+  std::string& text = program.text;
+  BasicLines& basic = program.basic;
+  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
+  program.from_basic = from_basic;
+  if (from_basic) {
+    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
+    if (options.has_start) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
+    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
+  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
+    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
+    return kStatusBadUse;
+  }
+  program.image = std::make_unique_for_overwrite<Image>();
+  Image& image = *program.image;
+  image_formats::Format format = image_formats::Format::kSRecords;
+  std::vector<std::string_view>& lines = program.lines;
+  const bool is_image = image_formats::FormatOfName(options.program, format);
+  if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
+  if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
+  if (is_image) {
+    if (!LoadImage(options, text, format, image)) return kStatusAssemblyError;
+    if (options.has_start) image.start = options.start;
+  } else if (options.has_org) {
+    return BadUse("--org is for a binary image (.bin), not " + options.program);
+  } else if (options.has_start) {
+    return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
+                  ", whose end directive names where it starts");
+  } else {
+    lines = mcasm::SplitLines(text);
+    const std::vector<mcasm::SourceFile> files{{"", lines}};
+    mcasm::AssemblyOptions assembly_options;
+    assembly_options.keep_lines = keep_lines;
+    if (!mcasm::Assemble(files, assembly_options, image, program.assembly)) {
+      const mcasm::AsmError& error = program.assembly.errors.front();
+      if (from_basic) {
+        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
+      } else {
+        Report(options.program, lines, error.line, "assembly error: " + error.message);
+      }
+      return kStatusAssemblyError;
+    }
+  }
+  if (const std::string problem = MachineMismatch(options, image); !problem.empty()) {
+    return BadUse(options.program + ": " + problem);
+  }
+  return 0;
+}
+
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -167,6 +218,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::fputs(VersionText(), stdout);
     return kStatusEnded;
   }
+  if (options.debug) {
+    if (debugger == nullptr) return BadUse("--debug is not built into this vornsim");
+    if (options.profile || options.run.trace || options.run.trace_basic || options.stats) {
+      return BadUse("--debug does not go with --trace, --stats or --profile");
+    }
+    return debugger(options, compile_basic);
+  }
   image_formats::Format format_of_image = image_formats::Format::kSRecords;
   if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {
     return BadUse("--profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image " +
@@ -176,49 +234,17 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     problem = wholefiles::RefusedOutputs({options.program}, {{"--profile", ProfileFile(options)}});
     if (!problem.empty()) return BadUse(problem);
   }
-  std::string text;
-  BasicLines basic;
-  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
-  if (options.run.trace_basic && !from_basic) {
+  if (options.run.trace_basic && !(compile_basic != nullptr && IsBasicSource(options.program))) {
     return BadUse("--trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
                   "PROGRAM.bas itself: give the .bas, not " + options.program);
   }
-  if (from_basic) {
-    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
-    if (options.has_start) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
-    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
-    options.run.basic = &basic;
-  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
-    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
-    return kStatusBadUse;
-  }
-  auto image = std::make_unique_for_overwrite<Image>();
-  image_formats::Format format = image_formats::Format::kSRecords;
-  std::vector<std::string_view> lines;
-  const bool is_image = image_formats::FormatOfName(options.program, format);
-  if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
-  if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
-  if (is_image) {
-    if (!LoadImage(options, text, format, *image)) return kStatusAssemblyError;
-    if (options.has_start) image->start = options.start;
-  } else if (options.has_org) {
-    return BadUse("--org is for a binary image (.bin), not " + options.program);
-  } else if (options.has_start) {
-    return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
-                  ", whose end directive names where it starts");
-  } else {
-    lines = mcasm::SplitLines(text);
-    mcasm::AsmError error;
-    if (!mcasm::Assemble(lines, *image, error)) {
-      if (from_basic) {
-        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
-      } else {
-        Report(options.program, lines, error.line, "assembly error: " + error.message);
-      }
-      return kStatusAssemblyError;
-    }
-  }
-  if (problem = MachineMismatch(options, *image); !problem.empty()) return BadUse(options.program + ": " + problem);
+  LoadedProgram program;
+  if (const int status = LoadProgram(options, compile_basic, false, program); status != 0) return status;
+  const bool from_basic = program.from_basic;
+  const BasicLines& basic = program.basic;
+  if (from_basic) options.run.basic = &basic;
+  const std::vector<std::string_view>& lines = program.lines;
+  Image* image = program.image.get();
   // --machine acia: the ACIA passes the program's bytes to standard output, which the trace
   // interleaves with unbuffered.
   mc6800::Acia6850 acia(stdout);
