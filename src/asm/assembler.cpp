@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "asm/expression.h"
 #include "asm/line_fields.h"
@@ -141,6 +143,7 @@ struct Assembler {
   };
   std::vector<Condition> conditions{};
   std::set<std::string, std::less<>> macros{};  // the names of the macros defined so far
+  std::map<std::pair<int, int>, int> uses{};     // the file of each macro use's lines, by its file and line
   bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
@@ -717,8 +720,9 @@ struct Assembler {
         if (int use = UseAt(file, line); use >= 0) {
           AssembleHere(use);
         } else if (macros.contains(Lower(mnemonic))) {
-          Fail("the macro " + Quoted(mnemonic) + " is used inside its own lines more than " +
-               std::to_string(kDeepestMacro) + " deep");
+          Fail("the macro " + Quoted(mnemonic) + " is not expanded here: its uses nest more than " +
+               std::to_string(kDeepestMacro) + " deep, or make more than " + std::to_string(kMostMacroLines) +
+               " lines");
         } else {
           Fail("unknown mnemonic " + Quoted(mnemonic));
         }
@@ -821,10 +825,8 @@ struct Assembler {
 
   // The file of the lines of the macro's use on the line, or -1.
   [[nodiscard]] int UseAt(int in_file, int at_line) const {
-    for (std::size_t f = 0; f < files.size(); ++f) {
-      if (files[f].use_file == in_file && files[f].use_line == at_line) return static_cast<int>(f);
-    }
-    return -1;
+    auto found = uses.find({in_file, at_line});
+    return found == uses.end() ? -1 : found->second;
   }
 
   // Assembles the lines of an included file or of a macro's use where the line stands.
@@ -909,6 +911,9 @@ struct Assembler {
     };
     std::vector<ColumnOne> column_one;
     LineFields fields;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      if (files[f].use_file >= 0) uses.emplace(std::pair{files[f].use_file, files[f].use_line}, static_cast<int>(f));
+    }
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
       lines.reserve(source.lines.size());

@@ -105,6 +105,7 @@ void ExpandMacros(std::vector<SourceFile>& files, std::deque<std::string>& texts
   if (definitions.empty()) return;
   std::vector<int> depth(files.size(), 0);
   int uses = 0;
+  std::size_t lines = 0;  // made so far
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (depth[f] >= kDeepestMacro) continue;
     for (std::size_t l = 0; l < files[f].lines.size(); ++l) {
@@ -113,7 +114,8 @@ void ExpandMacros(std::vector<SourceFile>& files, std::deque<std::string>& texts
       ReadLineFields(files[f].lines[l], fields);
       if (fields.word.known() || fields.mnemonic.empty()) continue;
       auto found = definitions.find(Folded(fields.mnemonic));
-      if (found == definitions.end()) continue;
+      if (found == definitions.end() || lines + found->second.size() > kMostMacroLines) continue;
+      lines += found->second.size();
       std::vector<std::string_view> arguments = Arguments(fields.operand);
       SourceFile use{std::string(fields.mnemonic) + "@" + files[f].name + ":" + std::to_string(l + 1), {}, true,
                      static_cast<int>(f), static_cast<int>(l + 1)};

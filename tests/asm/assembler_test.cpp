@@ -491,9 +491,16 @@ TEST(AssemblerTest, Macros) {
                 "a.asm:3: endm without a macro above it",
                 "a.asm:7: the macro \"M\" is defined twice",
                 "M@a.asm:9:1: the value 300 does not fit in a byte (-128 to 255)",
-                "R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@a.asm:13:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1: the macro \"R\" is used "
-                "inside its own lines more than 16 deep",
+                "R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@a.asm:13:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1: the macro \"R\" is not "
+                "expanded here: its uses nest more than 16 deep, or make more than 262144 lines",
             }));
+
+  // A macro that uses itself four times would make four times the lines at each level: they
+  // stop at 262144, and the first use left out is the error.
+  MacroRun doubling = AssembleWithMacros({"D MACR", " D", " D", " D", " D", " ENDM", " D"}, 0);
+  ASSERT_FALSE(doubling.errors.empty());
+  EXPECT_NE(doubling.errors.front().find("the macro \"D\" is not expanded here"), std::string::npos)
+      << doubling.errors.front();
 
   // Assembled from lines alone (as vornsim does), an error in a use's lines is on the use's line.
   Assembled alone = AssembleLines({"M MACR", " LDAA #\\1", " ENDM", " NOP", " M 300"});
