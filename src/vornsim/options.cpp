@@ -27,10 +27,22 @@ bool ReadAddress(std::string_view text, std::uint16_t& address) {
   return true;
 }
 
-// Reads the machine that --machine names: "acia" or "acia=ADDR"; an empty text or what is wrong.
+// Reads a range "FIRST-LAST" (or one address) into range; false when it is none.
+bool ReadRange(std::string_view text, AddressRange& range) {
+  const std::size_t dash = text.find('-');
+  if (!ReadAddress(text.substr(0, dash), range.first)) return false;
+  range.last = range.first;
+  if (dash == std::string_view::npos) return true;
+  return ReadAddress(text.substr(dash + 1), range.last) && range.last >= range.first;
+}
+
+// Reads the machine that --machine names: "bare", "acia" or "acia=ADDR"; an empty text or what is wrong.
 std::string ReadMachine(std::string_view machine, Options& options) {
   std::string_view name = machine.substr(0, machine.find('='));
-  if (name != "acia") return "--machine knows only acia, not \"" + std::string(machine) + "\"";
+  options.bare = true;
+  options.run.builtin_services = false;
+  if (machine == "bare") return "";
+  if (name != "acia") return "--machine knows bare and acia, not \"" + std::string(machine) + "\"";
   options.machine_acia = true;
   options.run.builtin_services = false;
   if (name.size() == machine.size()) return "";
@@ -39,7 +51,38 @@ std::string ReadMachine(std::string_view machine, Options& options) {
   if (!ReadAddress(address, options.acia_base) || options.acia_base == 0xFFFF) {
     return "--machine acia=ADDR needs an address from $0000 to $FFFE, not \"" + std::string(address) + "\"";
   }
+  options.acia_data = static_cast<std::uint16_t>(options.acia_base + 1);
   return "";
+}
+
+// Reads --acia STATUS[,DATA]; an empty text or what is wrong.
+std::string ReadAcia(std::string_view value, Options& options) {
+  const std::size_t comma = value.find(',');
+  const std::string wrong = "--acia needs STATUS or STATUS,DATA, the addresses of its registers, not \"" +
+                            std::string(value) + "\"";
+  if (!ReadAddress(value.substr(0, comma), options.acia_base)) return wrong;
+  if (comma == std::string_view::npos) {
+    if (options.acia_base == 0xFFFF) return wrong;
+    options.acia_data = static_cast<std::uint16_t>(options.acia_base + 1);
+  } else if (!ReadAddress(value.substr(comma + 1), options.acia_data) || options.acia_data == options.acia_base) {
+    return wrong;
+  }
+  options.machine_acia = true;
+  options.bare = true;
+  options.run.builtin_services = false;
+  return "";
+}
+
+// Reads an option whose value is an address range into ranges; false when it has none.
+bool ReadRangeOption(int argc, const char* const* argv, int& i, std::string_view name, AddressRange& range,
+                     std::string& wrong) {
+  std::string_view value;
+  if (!mcasm::OptionValue(argc, argv, i, name, value) || !ReadRange(value, range)) {
+    wrong = std::string(name) + " needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"" +
+            std::string(value) + "\"";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -108,6 +151,63 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         if (!mcasm::OptionValue(argc, argv, i, "--warm-start", address)) return "--warm-start needs an address";
         if (!ReadAddress(address, warm_start)) return "--warm-start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.run.warm_start = warm_start;
+      } else if (arg == "--acia" || arg.starts_with("--acia=")) {
+        std::string_view value;
+        if (!mcasm::OptionValue(argc, argv, i, "--acia", value)) return "--acia needs an address";
+        if (std::string wrong = ReadAcia(value, options); !wrong.empty()) return wrong;
+      } else if (arg == "--pia" || arg.starts_with("--pia=")) {
+        std::string_view value;
+        if (!mcasm::OptionValue(argc, argv, i, "--pia", value) || !ReadAddress(value, options.pia_base) ||
+            options.pia_base > 0xFFFC) {
+          return "--pia needs an address from $0000 to $FFFC, not \"" + std::string(value) + "\"";
+        }
+        options.has_pia = true;
+        options.bare = true;
+        options.run.builtin_services = false;
+      } else if (arg == "--input" || arg.starts_with("--input=")) {
+        std::string_view value;
+        if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty()) return "--input needs a file name";
+        options.input = value;
+      } else if (arg.starts_with("--input-end=")) {
+        std::string_view value = arg.substr(std::string_view("--input-end=").size());
+        if (value != "stop" && value != "hold") return "--input-end knows stop and hold, not \"" + std::string(value) + "\"";
+        options.input_hold = value == "hold";
+      } else if (arg == "--start" || arg.starts_with("--start=")) {
+        std::string_view value;
+        if (!mcasm::OptionValue(argc, argv, i, "--start", value)) return "--start needs reset or an address";
+        if (value == "reset") {
+          options.start_at = StartAt::kReset;
+        } else if (ReadAddress(value, options.start)) {
+          options.start_at = StartAt::kAddress;
+        } else {
+          return "--start needs reset or an address from $0000 to $FFFF, not \"" + std::string(value) + "\"";
+        }
+      } else if (arg == "--rom" || arg.starts_with("--rom=")) {
+        AddressRange range;
+        std::string wrong;
+        if (!ReadRangeOption(argc, argv, i, "--rom", range, wrong)) return wrong;
+        options.roms.push_back(range);
+        options.bare = true;
+        options.run.builtin_services = false;
+      } else if (arg.starts_with("--rom-writes=")) {
+        std::string_view value = arg.substr(std::string_view("--rom-writes=").size());
+        if (value != "fault" && value != "ignore") return "--rom-writes knows fault and ignore, not \"" + std::string(value) + "\"";
+        options.rom_writes_ignored = value == "ignore";
+      } else if (arg == "--dump" || arg.starts_with("--dump=")) {
+        AddressRange range;
+        std::string wrong;
+        if (!ReadRangeOption(argc, argv, i, "--dump", range, wrong)) return wrong;
+        options.dumps.push_back(range);
+      } else if (arg.starts_with("--trace=$") || arg.starts_with("--trace=0") ||
+                 (arg.size() > 8 && arg.starts_with("--trace=") && arg[8] >= '1' && arg[8] <= '9')) {
+        AddressRange range;
+        if (!ReadRange(arg.substr(std::string_view("--trace=").size()), range)) {
+          return "--trace=FIRST-LAST needs a range of addresses from $0000 to $FFFF, not \"" +
+                 std::string(arg.substr(8)) + "\"";
+        }
+        options.run.trace = true;
+        options.run.trace_first = range.first;
+        options.run.trace_last = range.last;
       } else if (arg == "--trace") {
         options.run.trace = true;
       } else if (arg == "--trace=basic") {
@@ -144,10 +244,19 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       }
       continue;
     }
-    if (!options.program.empty()) return "only one program can be run at a time";
-    options.program = arg;
+    if (options.program.empty()) options.program = arg;
+    options.programs.emplace_back(arg);
   }
   if (options.program.empty() && !options.help && !options.version) return "no program named";
+  if (options.programs.size() > 1) {
+    // Several images make one machine's memory: the bare machine's.
+    options.bare = true;
+    options.run.builtin_services = false;
+  }
+  if (options.start_at == StartAt::kReset) {
+    options.bare = true;
+    options.run.builtin_services = false;
+  }
   return "";
 }
 

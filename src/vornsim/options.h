@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vornsim/run.h"
 
@@ -10,6 +11,16 @@ namespace vornsim {
 
 // Where --machine acia puts the ACIA when no address is given.
 constexpr std::uint16_t kAciaBase = 0x8004;
+
+// A range of addresses, first to last.
+struct AddressRange {
+  std::uint16_t first = 0;
+  std::uint16_t last = 0xFFFF;
+};
+
+// Where the run starts: the image's own start address (the reset vector for an image without
+// one, or with 0), the reset vector, or an address.
+enum class StartAt : std::uint8_t { kImage, kReset, kAddress };
 
 // What --profile writes: the table of lines by cycles, or the callgrind format.
 enum class ProfileFormat : std::uint8_t { kTable, kCallgrind };
@@ -30,7 +41,24 @@ struct Options {
   // --machine acia[=ADDR]: the bare processor with an MC6850 ACIA at acia_base, no services.
   bool machine_acia = false;
   std::uint16_t acia_base = kAciaBase;
-  std::string program;  // the assembly file or the image
+  // --machine bare, or any of the options below that only the bare machine has.
+  bool bare = false;
+  // --acia STATUS[,DATA]: an MC6850 with its status/control register at acia_base and its
+  // data register at acia_data (acia_base+1 by default).
+  std::uint16_t acia_data = kAciaBase + 1;
+  // --pia ADDR: an MC6821 at pia_base.
+  bool has_pia = false;
+  std::uint16_t pia_base = 0;
+  // --input FILE: what the ACIA (or else the PIA) receives; empty for standard input.
+  std::string input;
+  bool input_hold = false;  // --input-end=hold: the program goes on polling after the end
+  StartAt start_at = StartAt::kImage;
+  std::uint16_t start = 0;  // for kAddress
+  std::vector<AddressRange> roms;  // --rom RANGE
+  bool rom_writes_ignored = false;  // --rom-writes=ignore
+  std::vector<AddressRange> dumps;  // --dump RANGE
+  std::string program;  // the assembly file or the (first) image
+  std::vector<std::string> programs;  // every file named, program first
 };
 
 // Reads argv into options. Returns an empty text, or a message saying what is wrong.

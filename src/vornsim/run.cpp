@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cpu/rom.h"
 #include "mc6800/isa.h"
 #include "vornsim/profile.h"
 #include "vornsim/services.h"
@@ -46,6 +47,8 @@ struct Runner {
   std::uint16_t previous = 0;  // the address of the instruction that ran last
   std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
   std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
+  bool waiting_ = false;              // in wai, since the cycle waiting_since_
+  std::uint64_t waiting_since_ = 0;
 
   void Fault(std::uint16_t address, std::string message) {
     outcome.fault_address = address;
@@ -107,16 +110,50 @@ struct Runner {
     return false;
   }
 
-  // The processor sits in the wai that ran last, with nothing to wake it; false, as the run is
-  // over either way.
+  // The processor sits in the wai that ran last, with nothing to wake it now: time passes to
+  // the next device clock, or the run is over (false).
   bool Waited() {
-    if (mc6800::StoppedInWai(outcome.cpu)) {
+    mc6800::Cpu& cpu = outcome.cpu;
+    if (mc6800::StoppedInWai(cpu)) {
       outcome.ended = true;
       outcome.stopped_in_wai = true;
-    } else {
-      Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+      return false;
     }
+    const std::uint64_t next = cpu.devices.NextClock();
+    if (next != mc6800::Device::kNoClock && next - waiting_since_ <= options.max_wait_cycles) {
+      if (next > outcome.cycles) outcome.cycles = next;
+      mc6800::ClockDevices(cpu, outcome.cycles);
+      return true;
+    }
+    for (int i = 0; i < cpu.devices.Count(); ++i) {
+      if (cpu.devices.At(i).Exhausted()) {  // it waits for input after the end
+        outcome.ended = true;
+        outcome.input_ended = true;
+        return false;
+      }
+    }
+    Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
     return false;
+  }
+
+  // A device asked the run to end: a write into ROM (a fault), or input that has ended.
+  bool Halted() {
+    const mc6800::DeviceMap& devices = outcome.cpu.devices;
+    for (int i = 0; i < devices.Count(); ++i) {
+      const auto* rom = dynamic_cast<const mc6800::Rom*>(&devices.At(i));
+      if (rom == nullptr || !rom->Halts()) continue;
+      Fault(previous, "write of " + Hex(rom->Written(), 2) + " to ROM at " + Hex(rom->WrittenAt(), 4) +
+                          " (see --rom-writes)");
+      return false;
+    }
+    outcome.ended = true;
+    outcome.input_ended = true;
+    return false;
+  }
+
+  // Whether the trace shows the instruction at pc.
+  [[nodiscard]] bool Traced(std::uint16_t pc) const {
+    return options.trace && pc >= options.trace_first && pc <= options.trace_last;
   }
 
   void Trace(std::uint16_t pc, const char* instruction) {
@@ -171,20 +208,27 @@ struct Runner {
   bool Wake() {
     std::uint16_t pc = outcome.cpu.pc;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    if (step.outcome == mc6800::StepOutcome::kHalted) return Halted();
     if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited();
     outcome.cycles += step.cycles;
-    if (options.trace) Trace(pc, "interrupt");
+    if (Traced(pc)) Trace(pc, "interrupt");
     return true;
   }
 
   // Runs one instruction, or takes an interrupt; false when the run is over.
   bool Next() {
-    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] return Wake();
+    if (outcome.cycles >= outcome.cpu.devices.NextClock()) [[unlikely]] mc6800::ClockDevices(outcome.cpu, outcome.cycles);
+    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] {
+      if (!waiting_) waiting_since_ = outcome.cycles;
+      waiting_ = true;
+      return Wake();
+    }
+    waiting_ = false;
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
     if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
     char instruction[32] = "";
-    if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    if (Traced(pc)) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
     [[maybe_unused]] const std::uint8_t opcode = image.memory[pc];
     [[maybe_unused]] const std::uint16_t sp_before = outcome.cpu.sp;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
@@ -194,10 +238,12 @@ struct Runner {
       case mc6800::StepOutcome::kService:
         break;
       case mc6800::StepOutcome::kInterrupt:
-        if (options.trace) Trace(pc, "interrupt");
+        if (Traced(pc)) Trace(pc, "interrupt");
         return true;
       case mc6800::StepOutcome::kWaiting:
         return Waited();
+      case mc6800::StepOutcome::kHalted:
+        return Halted();
       case mc6800::StepOutcome::kUndefinedOpcode:
         Fault(pc, "undefined opcode " + Hex(image.memory[pc], 2));
         return false;
@@ -209,7 +255,7 @@ struct Runner {
     // int is swi and its service byte.
     const int length = step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
     previous_next_ = static_cast<std::uint16_t>(pc + length);
-    if (options.trace) Trace(pc, instruction);
+    if (Traced(pc)) Trace(pc, instruction);
     if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
   }
@@ -225,7 +271,7 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
   mc6800::Cpu& cpu = runner.outcome.cpu;
   cpu.pc = image.start;
   cpu.swi_services = options.builtin_services;
-  cpu.window = options.device;
+  cpu.devices = options.devices;
   while (runner.Next()) {
   }
   runner.outcome.has_previous = runner.has_previous;

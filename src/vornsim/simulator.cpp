@@ -1,9 +1,12 @@
 #include "vornsim/simulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,12 +15,15 @@
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
 #include "cpu/acia.h"
+#include "cpu/pia.h"
+#include "cpu/rom.h"
 #include "image_formats/image_formats.h"
 #include "whole_files/whole_files.h"
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
 #include "vornsim/profile_report.h"
 #include "vornsim/run.h"
+#include "vornsim/terminal.h"
 
 namespace vornsim {
 
@@ -51,17 +57,111 @@ int BadUse(const std::string& message) {
   return kStatusBadUse;
 }
 
-// Reads the image file into image; false after reporting what is wrong with it.
-bool LoadImage(const Options& options, const std::string& text, image_formats::Format format, Image& image) {
+// Reads the image file name into image; false after reporting what is wrong with it.
+bool LoadImage(const Options& options, const std::string& name, const std::string& text, image_formats::Format format,
+               Image& image, bool& start_given) {
   if (format == image_formats::Format::kBinary && !options.has_org) {
-    std::fprintf(stderr, "vornsim: %s: a binary image needs --org ADDR, the address it goes to\n",
-                 options.program.c_str());
+    std::fprintf(stderr, "vornsim: %s: a binary image needs --org ADDR, the address it goes to\n", name.c_str());
     return false;
   }
-  std::string problem = image_formats::ReadImage(text, format, options.org, image);
+  std::string problem = image_formats::ReadImage(text, format, options.org, image, &start_given);
   if (problem.empty()) return true;
-  std::fprintf(stderr, "vornsim: %s: %s\n", options.program.c_str(), problem.c_str());
+  std::fprintf(stderr, "vornsim: %s: %s\n", name.c_str(), problem.c_str());
   return false;
+}
+
+// Loads the images after the first into image, each over what is there; the run starts where
+// the last one with a start address says. Returns a status, kStatusEnded when all loaded.
+int LoadMoreImages(const Options& options, Image& image, bool& start_given) {
+  for (std::size_t i = 1; i < options.programs.size(); ++i) {
+    const std::string& name = options.programs[i];
+    image_formats::Format format = image_formats::Format::kSRecords;
+    if (!image_formats::FormatOfName(name, format)) {
+      return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + name);
+    }
+    std::string text;
+    if (int failure = ReadWholeFile(name, text); failure != 0) {
+      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
+      return kStatusBadUse;
+    }
+    auto more = std::make_unique<Image>();
+    bool more_start = false;
+    if (!LoadImage(options, name, text, format, *more, more_start)) return kStatusAssemblyError;
+    for (std::uint32_t at = 0; at < mcasm::kMemorySize; ++at) {
+      if (!more->written[at]) continue;
+      image.memory[at] = more->memory[at];
+      image.written[at] = true;
+      image.instruction_start[at] = true;
+      image.line_of_address[at] = 0;
+      image.file_of_address[at] = 0;
+    }
+    image.end = std::max(image.end, more->end);
+    if (more_start && more->start != 0) {
+      image.start = more->start;
+      start_given = true;
+    }
+  }
+  return kStatusEnded;
+}
+
+// Writes memory from first to last as a hex dump: the address, then up to 16 bytes a line.
+void Dump(const mcasm::Memory& memory, const AddressRange& range, std::FILE* out) {
+  for (std::uint32_t line = range.first; line <= range.last; line += 16) {
+    std::fprintf(out, "%04X ", static_cast<unsigned>(line));
+    for (std::uint32_t at = line; at < line + 16 && at <= range.last; ++at) std::fprintf(out, " %02X", memory[at]);
+    std::fputc('\n', out);
+  }
+}
+
+// The machine's devices, as the options name them, with what they read and write.
+struct Machine {
+  std::unique_ptr<FileSource> source;
+  int input_fd = -1;
+  bool raw = false;
+  std::unique_ptr<mc6800::Acia6850> acia;
+  std::unique_ptr<mc6800::Pia6821> pia;
+  std::vector<std::unique_ptr<mc6800::Rom>> roms;
+
+  ~Machine() {
+    if (raw) RestoreTerminal();
+    if (input_fd > 0) close(input_fd);
+  }
+
+  [[nodiscard]] bool WriteFailed() const {
+    return (acia != nullptr && acia->WriteFailed()) || (pia != nullptr && pia->WriteFailed());
+  }
+};
+
+// Builds the devices into options.run.devices; a status, kStatusEnded when they are all there.
+int BuildMachine(Options& options, Machine& machine) {
+  mc6800::DeviceMap& map = options.run.devices;
+  if (options.machine_acia || options.has_pia) {
+    if (options.input.empty()) {
+      machine.input_fd = STDIN_FILENO;
+      machine.raw = EnterRawMode(STDIN_FILENO);
+    } else {
+      machine.input_fd = open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+      if (machine.input_fd < 0) {
+        std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.input.c_str(), std::strerror(errno));
+        return kStatusBadUse;
+      }
+    }
+    machine.source = std::make_unique<FileSource>(machine.input_fd);
+  }
+  const mc6800::Receiver receiver(machine.source.get(), options.input_hold);
+  if (options.machine_acia) {
+    machine.acia = std::make_unique<mc6800::Acia6850>(stdout, receiver);
+    if (!machine.acia->MapAt(map, options.acia_base, options.acia_data)) return BadUse("the ACIA's registers overlap another device");
+  }
+  if (options.has_pia) {
+    machine.pia = std::make_unique<mc6800::Pia6821>(stdout, options.machine_acia ? mc6800::Receiver{} : receiver);
+    if (!map.Add(options.pia_base, mc6800::Pia6821::kWindowSize, *machine.pia)) return BadUse("the PIA's registers overlap another device");
+  }
+  for (const AddressRange& range : options.roms) {
+    machine.roms.push_back(std::make_unique<mc6800::Rom>(range.first, options.rom_writes_ignored));
+    if (!machine.roms.back()->MapOver(map, range.last)) return BadUse("a --rom range overlaps a device or another range");
+  }
+  return kStatusEnded;
 }
 
 // Writes "FILE:N: " and the message about the source line N of a program compiled from VORN
@@ -161,8 +261,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   auto image = std::make_unique_for_overwrite<Image>();
   image_formats::Format format = image_formats::Format::kSRecords;
   std::vector<std::string_view> lines;
+  bool start_given = true;
   if (image_formats::FormatOfName(options.program, format)) {
-    if (!LoadImage(options, text, format, *image)) return kStatusAssemblyError;
+    if (!LoadImage(options, options.program, text, format, *image, start_given)) return kStatusAssemblyError;
+    if (format != image_formats::Format::kBinary && image->start == 0) start_given = false;
+    if (const int status = LoadMoreImages(options, *image, start_given); status != kStatusEnded) return status;
+  } else if (options.programs.size() > 1) {
+    return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + options.program);
   } else if (options.has_org) {
     return BadUse("--org is for a binary image (.bin), not " + options.program);
   } else {
@@ -177,12 +282,25 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
       return kStatusAssemblyError;
     }
   }
-  // --machine acia: the ACIA passes the program's bytes to standard output, which the trace
-  // interleaves with unbuffered.
-  mc6800::Acia6850 acia(stdout);
-  if (options.machine_acia) {
-    options.run.device = acia.WindowAt(options.acia_base);
-    if (options.run.trace) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // An image without a start address (or with 0) starts from the reset vector, on the bare
+  // machine, as a ROM does.
+  if (options.start_at == StartAt::kImage && !start_given) {
+    options.start_at = StartAt::kReset;
+    options.bare = true;
+    options.run.builtin_services = false;
+  }
+  if (options.start_at == StartAt::kReset) {
+    image->start = static_cast<std::uint16_t>(image->memory[mc6800::vector::kReset] << 8 |
+                                               image->memory[mc6800::vector::kReset + 1]);
+  } else if (options.start_at == StartAt::kAddress) {
+    image->start = options.start;
+  }
+  // The devices pass the program's bytes to standard output, which the trace interleaves
+  // with unbuffered, and which a terminal shows at once.
+  Machine machine;
+  if (const int status = BuildMachine(options, machine); status != kStatusEnded) return status;
+  if ((machine.acia != nullptr || machine.pia != nullptr) && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
   ProfileLayout layout;
   std::unique_ptr<Profiler> profiler;
@@ -192,7 +310,9 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     options.run.profiler = profiler.get();
   }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
-  bool written = std::fflush(stdout) == 0 && !acia.WriteFailed();
+  bool written = std::fflush(stdout) == 0 && !machine.WriteFailed();
+  for (const AddressRange& range : options.dumps) Dump(image->memory, range, stdout);
+  if (!options.dumps.empty()) written = std::fflush(stdout) == 0 && written;
   if (!outcome.ended) {
     char where[32];
     std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);

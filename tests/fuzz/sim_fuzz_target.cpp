@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.trace = trace;
   options.max_steps = trace ? 2000 : 20000;
   options.builtin_services = !acia_machine;
-  if (acia_machine) options.device = acia.WindowAt(acia_base);
+  if (acia_machine) acia.MapAt(options.devices, acia_base);
   if (warm_start) options.warm_start = static_cast<std::uint32_t>(data[1] << 8 | data[3]);
 
   const vornsim::RunOutcome outcome = vornsim::Run(*image, options, Sink(), Sink());

@@ -269,7 +269,7 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
     const char* message;
   };
   const Refusal refusals[] = {
-      {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows only acia, not \"pia\"\n"},
+      {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows bare and acia, not \"pia\"\n"},
       {{"--machine=acia=$FFFF", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\"\n"},
       {{"--machine", "acia=", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"\"\n"},
       {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: acia or acia=ADDR\n"},

@@ -133,7 +133,7 @@ const UsageCase kUsageCases[] = {
     {{"--fast", "prog.asm"}, "vornsim: unknown option --fast\nTry 'vornsim --help'.\n"},
     {{"--max-steps"}, "vornsim: --max-steps needs a number\nTry 'vornsim --help'.\n"},
     {{"--max-steps", "many", "prog.asm"}, "vornsim: --max-steps needs a number, not \"many\"\nTry 'vornsim --help'.\n"},
-    {{"prog.asm", "prog.asm"}, "vornsim: only one program can be run at a time\nTry 'vornsim --help'.\n"},
+    {{"prog.asm", "prog.asm"}, "vornsim: only images can be loaded together (.s19, .hex, .bin), not prog.asm\nTry 'vornsim --help'.\n"},
     {{"nothere.asm"}, "vornsim: cannot read nothere.asm: No such file or directory\n"},
 };
 

@@ -1,0 +1,70 @@
+#include "vornsim/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace vornsim {
+
+namespace {
+
+// The terminal's mode before the run, while it is changed; restored from a signal handler,
+// so plain globals of trivial types.
+struct termios saved_mode;
+int saved_fd = -1;
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+// A signal that ends the program: the terminal is restored, then the signal does what it
+// would have done.
+void RestoreAndResignal(int signal) {
+  if (saved_fd >= 0) tcsetattr(saved_fd, TCSAFLUSH, &saved_mode);
+  saved_fd = -1;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+int FileSource::Next(bool wait) {
+  struct pollfd ready = {fd_, POLLIN, 0};
+  for (;;) {
+    const int count = poll(&ready, 1, wait ? -1 : 0);
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0) return kNone;
+    unsigned char byte = 0;
+    const ssize_t got = read(fd_, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1 ? byte : kEnd;
+  }
+}
+
+bool EnterRawMode(int fd) {
+  if (saved_fd >= 0 || !isatty(fd) || tcgetattr(fd, &saved_mode) != 0) return false;
+  struct termios raw = saved_mode;
+  cfmakeraw(&raw);
+  raw.c_lflag |= ISIG;  // ^C and ^\ still end the run
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSAFLUSH, &raw) != 0) return false;
+  saved_fd = fd;
+  static bool registered = false;
+  if (!registered) {
+    std::atexit(RestoreAtExit);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, RestoreAndResignal);
+    registered = true;
+  }
+  return true;
+}
+
+void RestoreTerminal() {
+  if (saved_fd < 0) return;
+  tcsetattr(saved_fd, TCSAFLUSH, &saved_mode);
+  saved_fd = -1;
+}
+
+}  // namespace vornsim
