@@ -47,6 +47,7 @@ struct Runner {
   std::uint16_t previous = 0;  // the address of the instruction that ran last
   std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
   std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
+  std::uint32_t lowest_ = mcasm::LowestWritten(image);  // the program's lowest byte
   bool waiting_ = false;              // in wai, since the cycle waiting_since_
   std::uint64_t waiting_since_ = 0;
 
@@ -81,7 +82,9 @@ struct Runner {
       Fault(pc, "rts with nothing to return to");
       return false;
     }
-    if (guard == Guard::kCall && cpu.sp < image.end + 1) {
+    // Only a stack that has come down into the program's bytes: one below them (a ROM's stack
+    // in RAM under its code) is where its program put it.
+    if (guard == Guard::kCall && cpu.sp < image.end + 1 && cpu.sp >= lowest_) {
       Fault(pc, "stack overflow: the stack has grown down to the program");
       return false;
     }

@@ -311,8 +311,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
   bool written = std::fflush(stdout) == 0 && !machine.WriteFailed();
-  for (const AddressRange& range : options.dumps) Dump(image->memory, range, stdout);
-  if (!options.dumps.empty()) written = std::fflush(stdout) == 0 && written;
+  for (const AddressRange& range : options.dumps) Dump(image->memory, range, stderr);
   if (!outcome.ended) {
     char where[32];
     std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);

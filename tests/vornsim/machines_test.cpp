@@ -1,0 +1,216 @@
+// Whole runs of vornsim on the bare machine: the programs in machines/ (an echo monitor in
+// ROM, a parallel terminal on a PIA, an interrupt-driven echo, a ROM with a program loaded
+// beside it, a write into ROM) assembled into images and run with scripted input to known
+// transcripts; the options around them; and a terminal in raw mode, restored after the run.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/source_lines.h"
+#include "image_formats/image_formats.h"
+#include "run_vornsim.h"
+#include "support/run_program.h"
+
+namespace {
+
+using vornsim_testing::RunVornsim;
+using vornsim_testing::SimResult;
+
+const std::filesystem::path kMachines = std::filesystem::path(TEST_SOURCE_DIR) / "vornsim" / "machines";
+
+// Assembles machines/NAME.asm into NAME.s19 in dir; without_start leaves out its S9 record.
+void WriteImage(const testing_support::TempDir& dir, const std::string& name, bool without_start = false) {
+  const std::string text = testing_support::ReadFile(kMachines / (name + ".asm"));
+  auto image = std::make_unique<mcasm::Image>();
+  mcasm::AsmError error;
+  ASSERT_TRUE(mcasm::Assemble(mcasm::SplitLines(text), *image, error)) << name << ": " << error.message;
+  std::string records = image_formats::WriteSRecords(*image, name, 32);
+  if (without_start) records.erase(records.find("S9"));
+  dir.Write(name + ".s19", records);
+}
+
+struct MachineCase {
+  const char* what;
+  std::vector<std::string> images;  // from machines/, in the order given to vornsim
+  std::vector<std::string> options;
+  std::string input;  // in input.txt, given with --input when not empty
+  std::string out;
+  std::string err;
+  int status;
+};
+
+const MachineCase kMachineCases[] = {
+    {"the echo monitor greets, then sends each byte back in upper case; the end of the input ends the run",
+     {"echo_rom"}, {"--acia", "$8004"}, "hello, World\r", "ECHO>HELLO, WORLD\r", "", 0},
+    {"an ACIA whose registers are elsewhere is not the one the program polls: putc waits for good",
+     {"echo_rom"}, {"--acia", "$8008", "--max-steps", "5000"}, "x", "",
+     "echo_rom.s19: run-time fault at $F036: more than 5000 instructions (see --max-steps)\n", 2},
+    {"with --input-end=hold the program polls on after the end, in its receive loop", {"echo_rom"},
+     {"--acia=$8004", "--input-end=hold", "--max-steps=3000"}, "ok", "ECHO>OK",
+     "echo_rom.s19: run-time fault at $F019: more than 3000 instructions (see --max-steps)\n", 2},
+    {"a parallel terminal: keys on side A of a PIA, the display on side B", {"pia_echo"}, {"--pia", "$8010"},
+     "keys\r\n", "keys\r\n", "", 0},
+    {"an interrupt-driven echo waits in wai between the bytes; the end of the input ends it", {"irq_echo"},
+     {"--acia", "$8004"}, "a\x01\xFF", "a\x01\xFF", "", 0},
+    {"a ROM and a program loaded together, from the reset vector; the stack lies below both",
+     {"rom_monitor", "rom_program"}, {"--acia", "$8004", "--start", "reset"}, "", "from ROM\r\n", "", 0},
+    {"a write into ROM is a fault naming its address", {"rom_write"}, {"--rom", "$F000-$FFFF"}, "", "",
+     "rom_write.s19: run-time fault at $F005: write of $01 to ROM at $F00A (see --rom-writes)\n", 2},
+    {"or ignored, as a real ROM does; --dump shows the byte unchanged", {"rom_write"},
+     {"--rom", "$F000-$FFFF", "--rom-writes=ignore", "--dump", "$F008-$F00A"}, "", "", "F008  0F 3E 00\n", 0},
+    {"without ROM the write goes in", {"rom_write"}, {"--dump=$F00A"}, "", "", "F00A  01\n", 0},
+};
+
+TEST(MachinesTest, ProgramsRunWithScriptedInputToTheirTranscripts) {
+  for (const MachineCase& c : kMachineCases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    std::vector<std::string> args = c.options;
+    // Images without a start address: they start from the reset vector.
+    for (const std::string& image : c.images) {
+      WriteImage(dir, image, c.images.size() == 1);
+      args.push_back(image + ".s19");
+    }
+    dir.Write("input.txt", c.input);
+    args.insert(args.begin(), {"--input", "input.txt"});
+    const SimResult result = RunVornsim(args, dir.Path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(MachinesTest, InputComesFromStandardInputToo) {
+  testing_support::TempDir dir;
+  WriteImage(dir, "echo_rom");
+  const SimResult result = vornsim_testing::RunCapturing(
+      "/bin/sh", {"-c", std::string("printf 'abc' | ") + VORNSIM_PATH + " --acia '$8004' echo_rom.s19"}, dir.Path());
+  EXPECT_EQ(result.out, "ECHO>ABC");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(MachinesTest, TheTraceKeepsToItsRange) {
+  testing_support::TempDir dir;
+  WriteImage(dir, "rom_write", true);
+  const SimResult result = RunVornsim({"--trace=$F003-$F005", "rom_write.s19"}, dir.Path());
+  EXPECT_EQ(result.err,
+            "F003  ldaa #$01    A=01 B=00 X=0000 SP=00FF CC=-----\n"
+            "F005  staa $F00A   A=01 B=00 X=0000 SP=00FF CC=-----\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// An image with its start address 0 or none, alone, runs on the bare machine from the reset
+// vector; one with a start address runs from it; --start ADDR runs from anywhere.
+TEST(MachinesTest, WhereTheRunStarts) {
+  testing_support::TempDir dir;
+  WriteImage(dir, "rom_write", true);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"--dump", "$F00A"}, "F00A  01\n"},
+      {{"--start", "$F003", "--trace", "--max-steps", "1"},
+       "F003  ldaa #$01    A=01 B=00 X=0000 SP=FFFF CC=-----\n"
+       "rom_write.s19: run-time fault at $F005: more than 1 instructions (see --max-steps)\n"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args = row.args;
+    args.emplace_back("rom_write.s19");
+    EXPECT_EQ(RunVornsim(args, dir.Path()).err, row.err);
+  }
+}
+
+TEST(MachinesTest, BadMachineOptionsExitWithStatus3) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } rows[] = {
+      {{"--acia", "$FFFF", "p.s19"}, "--acia needs STATUS or STATUS,DATA, the addresses of its registers, not \"$FFFF\""},
+      {{"--acia", "$8000,$8000", "p.s19"}, "--acia needs STATUS or STATUS,DATA, the addresses of its registers, not \"$8000,$8000\""},
+      {{"--pia", "$FFFD", "p.s19"}, "--pia needs an address from $0000 to $FFFC, not \"$FFFD\""},
+      {{"--rom", "$F000-$E000", "p.s19"}, "--rom needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"$F000-$E000\""},
+      {{"--dump", "x", "p.s19"}, "--dump needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"x\""},
+      {{"--start", "here", "p.s19"}, "--start needs reset or an address from $0000 to $FFFF, not \"here\""},
+      {{"--rom-writes=keep", "p.s19"}, "--rom-writes knows fault and ignore, not \"keep\""},
+      {{"--input-end=wait", "p.s19"}, "--input-end knows stop and hold, not \"wait\""},
+      {{"--trace=$F000-", "p.s19"}, "--trace=FIRST-LAST needs a range of addresses from $0000 to $FFFF, not \"$F000-\""},
+      {{"--acia", "$8004", "--pia", "$8004", "p.s19"}, "the PIA's registers overlap another device"},
+      {{"--acia", "$8004", "--input", "none.txt", "p.s19"}, nullptr},
+  };
+  testing_support::TempDir dir;
+  dir.Write("p.s19", "S9030000FC\n");
+  for (const auto& row : rows) {
+    const SimResult result = RunVornsim(row.args, dir.Path());
+    if (row.err != nullptr) {
+      EXPECT_EQ(result.err, "vornsim: " + std::string(row.err) + "\nTry 'vornsim --help'.\n");
+    } else {
+      EXPECT_EQ(result.err, "vornsim: cannot read none.txt: No such file or directory\n");
+    }
+    EXPECT_EQ(result.status, 3);
+  }
+}
+
+// vornc's machine guards its stack against coming down into the program; a program that
+// keeps its stack below its code (a ROM's, in RAM) calls as it likes.
+TEST(MachinesTest, AStackBelowTheCodeIsNoOverflow) {
+  const SimResult result = vornsim_testing::RunAssembly(
+      "\torg\t$F000\n\tlds\t#$00FF\n\tjsr\tsub\n\tldx\t#7\n\tint\t$24\n\tint\t$38\nsub\trts\n\tend\n");
+  EXPECT_EQ(result.out, "7\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Reads from the terminal's master side until text has come or a second has passed.
+std::string ReadUntil(int master, const std::string& text) {
+  std::string seen;
+  while (seen.find(text) == std::string::npos) {
+    struct pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) break;
+    char block[256];
+    const ssize_t got = read(master, block, sizeof block);
+    if (got <= 0) break;
+    seen.append(block, static_cast<std::size_t>(got));
+  }
+  return seen;
+}
+
+// vornsim on a terminal: raw mode (keys one by one, no echo by the terminal, CR as it is)
+// while it runs, the terminal's mode restored after ^C ends it.
+TEST(MachinesTest, ATerminalIsRawWhileTheRunLastsAndRestoredAfterASignal) {
+  testing_support::TempDir dir;
+  WriteImage(dir, "echo_rom");
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
+    execl(VORNSIM_PATH, VORNSIM_PATH, "--acia", "$8004", "echo_rom.s19", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_NE(ReadUntil(master, "ECHO>").find("ECHO>"), std::string::npos);
+  struct termios mode {};
+  ASSERT_EQ(tcgetattr(master, &mode), 0);
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u) << "raw while it runs";
+  EXPECT_NE(mode.c_lflag & ISIG, 0u) << "^C still ends it";
+  ASSERT_EQ(write(master, "hi\r", 3), 3);
+  EXPECT_NE(ReadUntil(master, "HI\r").find("HI\r"), std::string::npos) << "each key at once, CR as it is";
+  ASSERT_EQ(write(master, "\x03", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  ASSERT_EQ(tcgetattr(master, &mode), 0);
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "restored";
+  close(master);
+}
+
+}  // namespace
