@@ -1,6 +1,7 @@
 #include "vornsim/terminal.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,7 +31,24 @@ void RestoreAndResignal(int signal) {
 
 }  // namespace
 
+FileSource::FileSource(int fd) : fd_(fd) {
+  struct stat status {};
+  plain_file_ = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 int FileSource::Next(bool wait) {
+  if (plain_file_) {
+    if (at_ == held_) {
+      ssize_t got = 0;
+      do {
+        got = read(fd_, block_, sizeof block_);
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return kEnd;
+      at_ = 0;
+      held_ = static_cast<std::size_t>(got);
+    }
+    return block_[at_++];
+  }
   struct pollfd ready = {fd_, POLLIN, 0};
   for (;;) {
     const int count = poll(&ready, 1, wait ? -1 : 0);

@@ -2,18 +2,25 @@
 // or --input FILE), and a terminal put in raw mode for as long as the run lasts.
 #pragma once
 
+#include <cstddef>
+
 #include "cpu/receiver.h"
 
 namespace vornsim {
 
-// Reads one byte at a time from fd, so that nothing is read before the program asks for it.
+// The bytes of fd: from a terminal or a pipe one at a time, so that nothing is read before the
+// program asks for it; from a plain file a block at a time, as nothing more will come.
 class FileSource final : public mc6800::ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  explicit FileSource(int fd);
   int Next(bool wait) override;
 
  private:
   int fd_;
+  bool plain_file_ = false;
+  unsigned char block_[4096];
+  std::size_t at_ = 0;
+  std::size_t held_ = 0;
 };
 
 // Puts the terminal on fd into raw mode (no line editing, no echo, CR kept as CR, output
