@@ -92,6 +92,7 @@ const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 const char* UsageText() {
   return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
+         "       vornsim [options] --acia ADDR|--pia ADDR [--input FILE] IMAGE...\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
          "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
          "output goes to standard output. An image runs from the start address it holds; a raw\n"
@@ -100,7 +101,11 @@ const char* UsageText() {
          "\n"
          "  --trace        one line per instruction on standard error: address, instruction,\n"
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
+         "  --trace=FIRST-LAST\n"
+         "                 the same, for the instructions at FIRST to LAST alone\n"
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
+         "  --labels[=MAP] each trace line ends with the code label at or below its address\n"
+         "                 (\"putc+3\"), from the program's source or vornasm's symbol map MAP\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
          "  --profile[=FILE]\n"
          "                 at the end, the instructions, cycles and entries of each line (of\n"
@@ -111,18 +116,41 @@ const char* UsageText() {
          "                 or callgrind.out.NAME (NAME the program's file name); implies --profile\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
          "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
-         "  --machine acia[=ADDR]\n"
-         "                 the bare processor: no built-in services, swi through its vector,\n"
-         "                 and an MC6850 ACIA at ADDR (default $8004) whose transmitted bytes\n"
-         "                 go to standard output; for a program assembled with the monitor\n"
+         "  --dump FIRST-LAST\n"
+         "                 at the end, memory from FIRST to LAST as a hex dump on standard error\n"
          "  --warm-start ADDR\n"
          "                 the run ends, with status 0, when execution reaches ADDR\n"
+         "\n"
+         "The bare machine (no built-in services, swi through its vector, no stack guards) runs\n"
+         "with --machine, --acia, --pia, --rom or --start reset, with several images, and with\n"
+         "an image whose start address is absent or 0:\n"
+         "  --machine bare | acia[=ADDR]\n"
+         "                 the bare machine; acia: with an MC6850 ACIA at ADDR (default $8004)\n"
+         "  --acia STATUS[,DATA]\n"
+         "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
+         "                 register at DATA (default STATUS+1): it sends to standard output and\n"
+         "                 receives standard input or --input\n"
+         "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
+         "                 a CA1 strobe; each write of side B goes to standard output\n"
+         "  --input FILE   what the ACIA (else the PIA) receives, instead of standard input; a\n"
+         "                 terminal on standard input is put in raw mode for the run\n"
+         "  --input-end=stop|hold\n"
+         "                 stop (default): a program that keeps polling for input after its end\n"
+         "                 ends with status 0; hold: it polls on\n"
+         "  --rom FIRST-LAST\n"
+         "                 memory from FIRST to LAST is read-only: a write is a fault\n"
+         "  --rom-writes=fault|ignore\n"
+         "                 ignore: a write into ROM changes nothing and the run goes on\n"
+         "  --start reset|ADDR\n"
+         "                 start from the reset vector at $FFFE (the default for images without\n"
+         "                 a start address, or with 0), or at ADDR\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
          "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
-         "masked or reaches the warm start; 1 for an assembly error; 2 for a run-time fault;\n"
-         "3 for a bad command line, an unreadable file or a profile that cannot be written.\n";
+         "masked, reaches the warm start or waits for input after its end; 1 for an assembly\n"
+         "error; 2 for a run-time fault; 3 for a bad command line, an unreadable file or a\n"
+         "profile that cannot be written.\n";
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
@@ -193,6 +221,12 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         std::string_view value = arg.substr(std::string_view("--rom-writes=").size());
         if (value != "fault" && value != "ignore") return "--rom-writes knows fault and ignore, not \"" + std::string(value) + "\"";
         options.rom_writes_ignored = value == "ignore";
+      } else if (arg == "--labels" || arg.starts_with("--labels=")) {
+        options.labels = true;
+        if (arg != "--labels") {
+          options.label_maps.emplace_back(arg.substr(std::string_view("--labels=").size()));
+          if (options.label_maps.back().empty()) return "--labels=MAP needs a file name";
+        }
       } else if (arg == "--dump" || arg.starts_with("--dump=")) {
         AddressRange range;
         std::string wrong;

@@ -57,6 +57,9 @@ struct Options {
   std::vector<AddressRange> roms;  // --rom RANGE
   bool rom_writes_ignored = false;  // --rom-writes=ignore
   std::vector<AddressRange> dumps;  // --dump RANGE
+  // --labels[=MAP]: the trace names the code labels, of the source or of vornasm's map MAP.
+  bool labels = false;
+  std::vector<std::string> label_maps;
   std::string program;  // the assembly file or the (first) image
   std::vector<std::string> programs;  // every file named, program first
 };

@@ -162,11 +162,22 @@ struct Runner {
   void Trace(std::uint16_t pc, const char* instruction) {
     char line[96];
     FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
+    std::fputs(line, trace);
+    if (options.labels != nullptr) TraceLabel(pc);
     const std::int64_t basic = options.basic != nullptr ? options.basic->Of(image.line_of_address[pc]) : 0;
-    if (basic != 0) {
-      std::fprintf(trace, "%s  %s:%lld\n", line, options.basic->file.c_str(), static_cast<long long>(basic));
+    if (basic != 0) std::fprintf(trace, "  %s:%lld", options.basic->file.c_str(), static_cast<long long>(basic));
+    std::fputc('\n', trace);
+  }
+
+  // "  name" or "  name+N": the code label at or below pc, N bytes below it.
+  void TraceLabel(std::uint16_t pc) {
+    auto label = options.labels->upper_bound(pc);
+    if (label == options.labels->begin()) return;
+    --label;
+    if (label->first == pc) {
+      std::fprintf(trace, "  %s", label->second.c_str());
     } else {
-      std::fprintf(trace, "%s\n", line);
+      std::fprintf(trace, "  %s+%u", label->second.c_str(), static_cast<unsigned>(pc - label->first));
     }
   }
 

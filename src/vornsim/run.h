@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct RunOptions {
   bool builtin_services = true;
   // The memory-mapped devices: ACIAs, PIAs, ROM; none for vornc's machine.
   mc6800::DeviceMap devices;
+  // Code labels by address, for the trace: each line then ends with the label at or below its
+  // instruction ("  putc", "  putc+3"); none when null.
+  const std::map<std::uint16_t, std::string>* labels = nullptr;
   // --trace shows only the instructions at trace_first to trace_last.
   std::uint16_t trace_first = 0;
   std::uint16_t trace_last = 0xFFFF;

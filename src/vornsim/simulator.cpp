@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,25 @@ int LoadMoreImages(const Options& options, Image& image, bool& start_given) {
     }
   }
   return kStatusEnded;
+}
+
+// Reads the code labels of a symbol map that vornasm wrote (its lines "$ADDR  NAME  KIND ...",
+// the kinds code and library) into labels; false after saying why it cannot be read.
+bool ReadLabelMap(const std::string& name, std::map<std::uint16_t, std::string>& labels) {
+  std::string text;
+  if (int failure = ReadWholeFile(name, text); failure != 0) {
+    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
+    return false;
+  }
+  for (std::string_view line : mcasm::SplitLines(text)) {
+    unsigned address = 0;
+    char label[256];
+    char kind[16];
+    const std::string copy(line.substr(0, 400));
+    if (std::sscanf(copy.c_str(), "$%4x %255s %15s", &address, label, kind) != 3) continue;
+    if (std::string_view(kind) == "code" || std::string_view(kind) == "library") labels[static_cast<std::uint16_t>(address)] = label;
+  }
+  return true;
 }
 
 // Writes memory from first to last as a hex dump: the address, then up to 16 bytes a line.
@@ -262,6 +282,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   image_formats::Format format = image_formats::Format::kSRecords;
   std::vector<std::string_view> lines;
   bool start_given = true;
+  std::map<std::uint16_t, std::string> labels;
   if (image_formats::FormatOfName(options.program, format)) {
     if (!LoadImage(options, options.program, text, format, *image, start_given)) return kStatusAssemblyError;
     if (format != image_formats::Format::kBinary && image->start == 0) start_given = false;
@@ -272,8 +293,10 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     return BadUse("--org is for a binary image (.bin), not " + options.program);
   } else {
     lines = mcasm::SplitLines(text);
-    mcasm::AsmError error;
-    if (!mcasm::Assemble(lines, *image, error)) {
+    std::vector<mcasm::SourceFile> files{{"", lines}};
+    mcasm::Assembly assembly;
+    if (!mcasm::Assemble(files, mcasm::AssemblyOptions{}, *image, assembly)) {
+      const mcasm::AsmError& error = assembly.errors.front();
       if (from_basic) {
         ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
       } else {
@@ -281,7 +304,16 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
       }
       return kStatusAssemblyError;
     }
+    if (options.labels) {
+      for (const mcasm::Symbol& symbol : assembly.symbols.All()) {
+        if (symbol.kind == mcasm::SymbolKind::kCode) labels[symbol.value] = std::string(symbol.name);
+      }
+    }
   }
+  for (const std::string& map : options.label_maps) {
+    if (!ReadLabelMap(map, labels)) return kStatusBadUse;
+  }
+  if (options.labels) options.run.labels = &labels;
   // An image without a start address (or with 0) starts from the reset vector, on the bare
   // machine, as a ROM does.
   if (options.start_at == StartAt::kImage && !start_given) {

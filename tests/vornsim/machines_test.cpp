@@ -109,6 +109,28 @@ TEST(MachinesTest, TheTraceKeepsToItsRange) {
   EXPECT_EQ(result.status, 0);
 }
 
+// With --labels each trace line names the code label at or below it: from the source, or
+// from the map vornasm writes (its lines by address; data and equ names are no places).
+TEST(MachinesTest, TheTraceNamesTheLabels) {
+  const std::string source = "\torg\t$F000\nreset\tlds\t#$00FF\n\tbsr\tsub\n\tsei\n\twai\nsub\tnop\n\trts\nn\tequ\t$F001\n\tend\n";
+  const std::string trace =
+      "F000  lds  #$00FF  A=00 B=00 X=0000 SP=00FF CC=-----  reset\n"
+      "F003  bsr  $F007   A=00 B=00 X=0000 SP=00FD CC=-----  reset+3\n"
+      "F007  nop          A=00 B=00 X=0000 SP=00FD CC=-----  sub\n"
+      "F008  rts          A=00 B=00 X=0000 SP=00FF CC=-----  sub+1\n"
+      "F005  sei          A=00 B=00 X=0000 SP=00FF CC=-----  reset+5\n"
+      "F006  wai          A=00 B=00 X=0000 SP=00F8 CC=-----  reset+6\n";
+  EXPECT_EQ(vornsim_testing::RunAssembly(source, {"--machine", "bare", "--trace", "--labels"}).err, trace);
+  testing_support::TempDir dir;
+  WriteImage(dir, "rom_write");
+  dir.Write("rom_write.map", "By address\n\n$F000  reset  code     rom_write.asm:2\n$F00A  flag   data     rom_write.asm:7\n"
+                             "$F001  n      equ      rom_write.asm:8\n");
+  const SimResult result = RunVornsim({"--trace=$F008-$FFFF", "--labels=rom_write.map", "rom_write.s19"}, dir.Path());
+  EXPECT_EQ(result.err,
+            "F008  sei          A=01 B=00 X=0000 SP=00FF CC=-----  reset+8\n"
+            "F009  wai          A=01 B=00 X=0000 SP=00F8 CC=-----  reset+9\n");
+}
+
 // An image with its start address 0 or none, alone, runs on the bare machine from the reset
 // vector; one with a start address runs from it; --start ADDR runs from anywhere.
 TEST(MachinesTest, WhereTheRunStarts) {
