@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vornsim {
@@ -51,7 +52,12 @@ int FileSource::Next(bool wait) {
   }
   struct pollfd ready = {fd_, POLLIN, 0};
   for (;;) {
-    const int count = poll(&ready, 1, wait ? -1 : 0);
+    int count = poll(&ready, 1, 0);
+    if (count == 0 && wait) {
+      // Whoever sends the input may wait for what the program wrote before it asks.
+      std::fflush(stdout);
+      count = poll(&ready, 1, -1);
+    }
     if (count < 0 && errno == EINTR) continue;
     if (count == 0) return kNone;
     unsigned char byte = 0;

@@ -99,6 +99,22 @@ TEST(MachinesTest, InputComesFromStandardInputToo) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A program that talks with another over pipes: vornsim sends what the program wrote before it
+// waits for input, so the other side sees the prompt before it answers.
+TEST(MachinesTest, APromptReachesAPipeBeforeTheProgramWaits) {
+  testing_support::TempDir dir;
+  WriteImage(dir, "echo_rom");
+  const std::string script = std::string("coproc SIM { ") + VORNSIM_PATH +
+                             " --acia '$8004' echo_rom.s19; }\n"
+                             "read -r -t 10 -n 5 -u ${SIM[0]} prompt\n"
+                             "printf 'ok' >&${SIM[1]}\n"
+                             "read -r -t 10 -n 2 -u ${SIM[0]} answer\n"
+                             "printf '%s|%s' \"$prompt\" \"$answer\"\n"
+                             "kill $SIM_PID\n";
+  const SimResult result = vornsim_testing::RunCapturing("/bin/bash", {"-c", script}, dir.Path());
+  EXPECT_EQ(result.out, "ECHO>|OK");
+}
+
 TEST(MachinesTest, TheTraceKeepsToItsRange) {
   testing_support::TempDir dir;
   WriteImage(dir, "rom_write", true);
