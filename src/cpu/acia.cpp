@@ -62,6 +62,12 @@ std::uint64_t Acia6850::Clock(std::uint64_t now) {
   return next;
 }
 
+void Acia6850::ProcessorWaits() {
+  if ((control_ & kReceiveIrq) == 0 || full_ || unread_ || in_reset_) return;
+  Arrive(receiver_.Wait());
+  Settle();
+}
+
 bool Acia6850::MapAt(DeviceMap& map, std::uint16_t status, std::uint16_t data) {
   if (data == status + 1) return map.Add(status, kWindowSize, *this);
   return map.Add(status, 1, *this, DeviceMap::Takes::kReadsAndWrites, kStatusOffset) &&

@@ -34,6 +34,7 @@ class Acia6850 final : public Device {
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
+  void ProcessorWaits() override;
 
   // Whether a byte could not be written to the stream.
   [[nodiscard]] bool WriteFailed() const { return write_failed_; }

@@ -618,6 +618,11 @@ void ClockDevices(Cpu& cpu, std::uint64_t now) {
   Settle(cpu);
 }
 
+void TellDevicesTheProcessorWaits(Cpu& cpu) {
+  for (int i = 0; i < cpu.devices.Count(); ++i) cpu.devices.At(i).ProcessorWaits();
+  Settle(cpu);
+}
+
 bool DeviceMap::Add(std::uint16_t base, std::uint32_t size, Device& device, Takes takes, std::uint16_t first_offset) {
   if (count_ == kMaxDevices || size == 0 || base + size > 0x10000) return false;
   bool clocked = true;

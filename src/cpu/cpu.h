@@ -48,6 +48,9 @@ class Device {
     (void)now;
     return kNoClock;
   }
+  // The processor waits in wai for an interrupt: a device whose interrupt waits for input
+  // may wait for that input now (a terminal's key), as nothing else will happen before it.
+  virtual void ProcessorWaits() {}
 
   // Whether the device holds IRQ asserted.
   [[nodiscard]] bool Irq() const { return irq_; }
@@ -168,6 +171,10 @@ void RaiseNmi(Cpu& cpu);
 // Calls the devices' clocks whose time has come (now, in cycles since the start) and sets the
 // IRQ line and the halt request from what the devices then say.
 void ClockDevices(Cpu& cpu, std::uint64_t now);
+
+// Tells the devices that the processor waits in wai for an interrupt (Device::ProcessorWaits),
+// then sets the IRQ line and the halt request from what they say.
+void TellDevicesTheProcessorWaits(Cpu& cpu);
 
 // Whether the processor sits in wai.
 inline bool Waiting(const Cpu& cpu) { return (cpu.attention & attention::kWaiting) != 0; }

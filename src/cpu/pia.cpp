@@ -74,4 +74,13 @@ std::uint64_t Pia6821::Clock(std::uint64_t now) {
   return next;
 }
 
+void Pia6821::ProcessorWaits() {
+  if ((a_.control & kC1Enable) == 0 || (a_.control & kC1Flag) != 0) return;
+  if (const int byte = receiver_.Wait(); byte >= 0) {
+    a_.lines = static_cast<std::uint8_t>(byte);
+    a_.control |= kC1Flag;
+  }
+  Settle();
+}
+
 }  // namespace mc6800

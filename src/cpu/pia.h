@@ -33,6 +33,7 @@ class Pia6821 final : public Device {
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
+  void ProcessorWaits() override;
 
   [[nodiscard]] bool WriteFailed() const { return write_failed_; }
 

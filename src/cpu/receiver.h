@@ -59,6 +59,11 @@ class Receiver {
   void Busy() { looks_ = 0; }
   // The program found the register empty: the byte that arrives for a waiting program, or -1.
   int Looked();
+  // The program waits for the next byte and does nothing else: it, or -1 at the end.
+  int Wait() {
+    gap_ = false;
+    return Fetch(true);
+  }
 
   // Whether the run should end: the input has ended and the program waits for more.
   [[nodiscard]] bool Ended() const { return ended_ && !hold_ && looks_ >= kPatience; }

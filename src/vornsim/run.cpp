@@ -49,6 +49,7 @@ struct Runner {
   std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
   std::uint32_t lowest_ = mcasm::LowestWritten(image);  // the program's lowest byte
   bool waiting_ = false;              // in wai, since the cycle waiting_since_
+  bool told_devices_ = false;         // the devices know of this wait
   std::uint64_t waiting_since_ = 0;
 
   void Fault(std::uint16_t address, std::string message) {
@@ -121,6 +122,11 @@ struct Runner {
       outcome.ended = true;
       outcome.stopped_in_wai = true;
       return false;
+    }
+    if (!told_devices_) {  // once a wait: a device may wait for its input now
+      told_devices_ = true;
+      mc6800::TellDevicesTheProcessorWaits(cpu);
+      if ((cpu.attention & mc6800::attention::kIrqLine) != 0) return true;
     }
     const std::uint64_t next = cpu.devices.NextClock();
     if (next != mc6800::Device::kNoClock && next - waiting_since_ <= options.max_wait_cycles) {
@@ -233,7 +239,10 @@ struct Runner {
   bool Next() {
     if (outcome.cycles >= outcome.cpu.devices.NextClock()) [[unlikely]] mc6800::ClockDevices(outcome.cpu, outcome.cycles);
     if (mc6800::Waiting(outcome.cpu)) [[unlikely]] {
-      if (!waiting_) waiting_since_ = outcome.cycles;
+      if (!waiting_) {
+        waiting_since_ = outcome.cycles;
+        told_devices_ = false;
+      }
       waiting_ = true;
       return Wake();
     }

@@ -223,32 +223,47 @@ std::string ReadUntil(int master, const std::string& text) {
 }
 
 // vornsim on a terminal: raw mode (keys one by one, no echo by the terminal, CR as it is)
-// while it runs, the terminal's mode restored after ^C ends it.
+// while it runs, the terminal's mode restored after ^C ends it; for a program that polls and
+// for one that waits in wai for the interrupt of each key.
 TEST(MachinesTest, ATerminalIsRawWhileTheRunLastsAndRestoredAfterASignal) {
-  testing_support::TempDir dir;
-  WriteImage(dir, "echo_rom");
-  int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (chdir(dir.Path().c_str()) != 0) _exit(127);
-    execl(VORNSIM_PATH, VORNSIM_PATH, "--acia", "$8004", "echo_rom.s19", static_cast<char*>(nullptr));
-    _exit(127);
+  const struct {
+    const char* image;
+    const char* greeting;
+    const char* echoed;
+  } rows[] = {{"echo_rom", "ECHO>", "HI\r"}, {"irq_echo", "", "hi\r"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.image);
+    testing_support::TempDir dir;
+    WriteImage(dir, row.image, true);
+    const std::string image = std::string(row.image) + ".s19";
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(dir.Path().c_str()) != 0) _exit(127);
+      execl(VORNSIM_PATH, VORNSIM_PATH, "--acia", "$8004", image.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    EXPECT_NE(ReadUntil(master, row.greeting).find(row.greeting), std::string::npos);
+    struct termios mode {};
+    // The mode changes when vornsim has started: wait for it where nothing greets.
+    for (int tries = 0; tries < 500; ++tries) {
+      ASSERT_EQ(tcgetattr(master, &mode), 0);
+      if ((mode.c_lflag & ICANON) == 0) break;
+      usleep(10000);
+    }
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u) << "raw while it runs";
+    EXPECT_NE(mode.c_lflag & ISIG, 0u) << "^C still ends it";
+    ASSERT_EQ(write(master, "hi\r", 3), 3);
+    EXPECT_NE(ReadUntil(master, row.echoed).find(row.echoed), std::string::npos) << "each key at once, CR as it is";
+    ASSERT_EQ(write(master, "\x03", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    ASSERT_EQ(tcgetattr(master, &mode), 0);
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "restored";
+    close(master);
   }
-  EXPECT_NE(ReadUntil(master, "ECHO>").find("ECHO>"), std::string::npos);
-  struct termios mode {};
-  ASSERT_EQ(tcgetattr(master, &mode), 0);
-  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u) << "raw while it runs";
-  EXPECT_NE(mode.c_lflag & ISIG, 0u) << "^C still ends it";
-  ASSERT_EQ(write(master, "hi\r", 3), 3);
-  EXPECT_NE(ReadUntil(master, "HI\r").find("HI\r"), std::string::npos) << "each key at once, CR as it is";
-  ASSERT_EQ(write(master, "\x03", 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
-  ASSERT_EQ(tcgetattr(master, &mode), 0);
-  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "restored";
-  close(master);
 }
 
 }  // namespace
