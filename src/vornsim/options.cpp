@@ -39,8 +39,7 @@ bool ReadRange(std::string_view text, AddressRange& range) {
 // Reads the machine that --machine names: "bare", "acia" or "acia=ADDR"; an empty text or what is wrong.
 std::string ReadMachine(std::string_view machine, Options& options) {
   std::string_view name = machine.substr(0, machine.find('='));
-  options.bare = true;
-  options.run.builtin_services = false;
+  UseBareMachine(options);
   if (machine == "bare") return "";
   if (name != "acia") return "--machine knows bare and acia, not \"" + std::string(machine) + "\"";
   options.machine_acia = true;
@@ -68,8 +67,7 @@ std::string ReadAcia(std::string_view value, Options& options) {
     return wrong;
   }
   options.machine_acia = true;
-  options.bare = true;
-  options.run.builtin_services = false;
+  UseBareMachine(options);
   return "";
 }
 
@@ -171,7 +169,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.has_org = true;
       } else if (arg == "--machine" || arg.starts_with("--machine=")) {
         std::string_view machine;
-        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: acia or acia=ADDR";
+        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: bare, acia or acia=ADDR";
         if (std::string wrong = ReadMachine(machine, options); !wrong.empty()) return wrong;
       } else if (arg == "--warm-start" || arg.starts_with("--warm-start=")) {
         std::string_view address;
@@ -190,8 +188,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
           return "--pia needs an address from $0000 to $FFFC, not \"" + std::string(value) + "\"";
         }
         options.has_pia = true;
-        options.bare = true;
-        options.run.builtin_services = false;
+        UseBareMachine(options);
       } else if (arg == "--input" || arg.starts_with("--input=")) {
         std::string_view value;
         if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty()) return "--input needs a file name";
@@ -215,8 +212,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         std::string wrong;
         if (!ReadRangeOption(argc, argv, i, "--rom", range, wrong)) return wrong;
         options.roms.push_back(range);
-        options.bare = true;
-        options.run.builtin_services = false;
+        UseBareMachine(options);
       } else if (arg.starts_with("--rom-writes=")) {
         std::string_view value = arg.substr(std::string_view("--rom-writes=").size());
         if (value != "fault" && value != "ignore") return "--rom-writes knows fault and ignore, not \"" + std::string(value) + "\"";
@@ -284,12 +280,10 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   if (options.program.empty() && !options.help && !options.version) return "no program named";
   if (options.programs.size() > 1) {
     // Several images make one machine's memory: the bare machine's.
-    options.bare = true;
-    options.run.builtin_services = false;
+    UseBareMachine(options);
   }
   if (options.start_at == StartAt::kReset) {
-    options.bare = true;
-    options.run.builtin_services = false;
+    UseBareMachine(options);
   }
   return "";
 }

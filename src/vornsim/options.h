@@ -41,8 +41,6 @@ struct Options {
   // --machine acia[=ADDR]: the bare processor with an MC6850 ACIA at acia_base, no services.
   bool machine_acia = false;
   std::uint16_t acia_base = kAciaBase;
-  // --machine bare, or any of the options below that only the bare machine has.
-  bool bare = false;
   // --acia STATUS[,DATA]: an MC6850 with its status/control register at acia_base and its
   // data register at acia_data (acia_base+1 by default).
   std::uint16_t acia_data = kAciaBase + 1;
@@ -63,6 +61,10 @@ struct Options {
   std::string program;  // the assembly file or the (first) image
   std::vector<std::string> programs;  // every file named, program first
 };
+
+// Chooses the bare machine: no built-in services, no stack guards (--machine, a device, ROM,
+// several images, a start from the reset vector).
+inline void UseBareMachine(Options& options) { options.run.builtin_services = false; }
 
 // Reads argv into options. Returns an empty text, or a message saying what is wrong.
 std::string ReadOptions(int argc, const char* const* argv, Options& options);

@@ -318,8 +318,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   // machine, as a ROM does.
   if (options.start_at == StartAt::kImage && !start_given) {
     options.start_at = StartAt::kReset;
-    options.bare = true;
-    options.run.builtin_services = false;
+    UseBareMachine(options);
   }
   if (options.start_at == StartAt::kReset) {
     image->start = static_cast<std::uint16_t>(image->memory[mc6800::vector::kReset] << 8 |

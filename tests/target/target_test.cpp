@@ -272,7 +272,7 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
       {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows bare and acia, not \"pia\"\n"},
       {{"--machine=acia=$FFFF", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\"\n"},
       {{"--machine", "acia=", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"\"\n"},
-      {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: acia or acia=ADDR\n"},
+      {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: bare, acia or acia=ADDR\n"},
       {{"--warm-start=$10000", "prog.s19"}, "vornsim: --warm-start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
   };
   TempDir dir;
