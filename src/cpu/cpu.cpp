@@ -77,6 +77,7 @@ void Settle(Cpu& cpu) {
   std::uint16_t offset = 0;
   Device* device = cpu.devices.ForRead(address, offset);
   if (device == nullptr) return memory[address];
+  device->SetNow(cpu.devices.Now());
   std::uint8_t value = device->Read(offset);
   Settle(cpu);
   return value;
@@ -89,6 +90,7 @@ void Settle(Cpu& cpu) {
     memory[address] = value;
     return;
   }
+  device->SetNow(cpu.devices.Now());
   device->Write(offset, value);
   Settle(cpu);
 }

@@ -51,6 +51,8 @@ class Device {
   // The processor waits in wai for an interrupt: a device whose interrupt waits for input
   // may wait for that input now (a terminal's key), as nothing else will happen before it.
   virtual void ProcessorWaits() {}
+  // The run ends at cycle now: the device sends on what it still holds.
+  virtual void RunEnds(std::uint64_t now) { (void)now; }
 
   // Whether the device holds IRQ asserted.
   [[nodiscard]] bool Irq() const { return irq_; }
@@ -64,6 +66,13 @@ class Device {
   bool irq_ = false;
   bool halts_ = false;
   bool exhausted_ = false;
+  // The cycle at which the instruction that reads or writes the device began, set before
+  // each access when the run keeps the time (DeviceMap::KeepTime); 0 otherwise.
+  std::uint64_t now_ = 0;
+
+ public:
+  // Tells the device the cycle of the access about to come.
+  void SetNow(std::uint64_t now) { now_ = now; }
 };
 
 // The devices of a machine, each in its window of addresses: every data read and write there
@@ -90,6 +99,10 @@ class DeviceMap {
   [[nodiscard]] Device* ForRead(std::uint16_t address, std::uint16_t& offset) const;
   [[nodiscard]] Device* ForWrite(std::uint16_t address, std::uint16_t& offset) const;
 
+  // The run's cycle count, which the devices then see at each access; none when null.
+  void KeepTime(const std::uint64_t* cycles) { cycles_ = cycles; }
+  [[nodiscard]] std::uint64_t Now() const { return cycles_ != nullptr ? *cycles_ : 0; }
+
   [[nodiscard]] int Count() const { return count_; }
   [[nodiscard]] Device& At(int index) const { return *entries_[static_cast<std::size_t>(index)].device; }
   // The cycle at which the next device wants its clock.
@@ -115,6 +128,7 @@ class DeviceMap {
   std::array<Entry, kMaxDevices> entries_{};
   int count_ = 0;
   std::uint64_t next_clock_ = Device::kNoClock;
+  const std::uint64_t* cycles_ = nullptr;
 };
 
 // What the processor is waiting for or has been asked; set through the functions below.

@@ -1,6 +1,8 @@
-// An MC6821 PIA with a parallel terminal on its two ports: side A is a keyboard (each byte
+// An MC6821 PIA with a terminal on its ports. Parallel: side A is a keyboard (each byte
 // received is put on PA0-PA7 with a strobe on CA1), side B a display or printer (each write
-// of peripheral register B sends the lines the processor drives to a stream).
+// of peripheral register B sends the lines the processor drives to a stream). Or serial,
+// bit-banged: one line of a side is the terminal's transmit line, which the program samples,
+// and one line the terminal's receive line, which the program drives (SerialLine).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/receiver.h"
+#include "cpu/serial_line.h"
 
 namespace mc6800 {
 
@@ -34,8 +37,25 @@ class Pia6821 final : public Device {
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
   void ProcessorWaits() override;
+  void RunEnds(std::uint64_t now) override {
+    if (serial_on_) serial_.Finish(now);
+  }
 
-  [[nodiscard]] bool WriteFailed() const { return write_failed_; }
+  [[nodiscard]] bool WriteFailed() const { return write_failed_ || serial_.WriteFailed(); }
+
+  // Where a bit-banged terminal's lines are: a side (0 for A, 1 for B) and a line (0-7).
+  struct SerialPins {
+    int receive_side = 0;  // the program samples this line: what the terminal sends
+    int receive_line = 0;
+    int transmit_side = 1;  // the program drives this one: what the terminal receives
+    int transmit_line = 0;
+  };
+  // Makes the terminal serial on those lines instead of parallel.
+  void UseSerial(const SerialLine& line, SerialPins pins) {
+    serial_ = line;
+    pins_ = pins;
+    serial_on_ = true;
+  }
 
  private:
   // The registers of one side.
@@ -46,12 +66,17 @@ class Pia6821 final : public Device {
     std::uint8_t lines = 0;      // what the peripheral puts on the lines set as inputs
   };
   void Settle();
+  // The lines a read of side's peripheral register finds, the serial line sampled.
+  std::uint8_t LinesOf(int side);
 
   std::FILE* out_;
   Receiver receiver_;
   Side a_;
   Side b_;
   bool write_failed_ = false;
+  bool serial_on_ = false;
+  SerialLine serial_;
+  SerialPins pins_;
 };
 
 }  // namespace mc6800

@@ -71,6 +71,32 @@ std::string ReadAcia(std::string_view value, Options& options) {
   return "";
 }
 
+// Reads a PIA line, "a0" to "b7", into its side (0 for A) and line.
+bool ReadPiaLine(std::string_view text, int& side, int& line) {
+  if (text.size() != 2 || (text[0] != 'a' && text[0] != 'b') || text[1] < '0' || text[1] > '7') return false;
+  side = text[0] == 'a' ? 0 : 1;
+  line = text[1] - '0';
+  return true;
+}
+
+// Reads --pia-serial BAUD[,RX,TX]; an empty text or what is wrong.
+std::string ReadPiaSerial(std::string_view value, Options& options) {
+  const std::string wrong = "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"" +
+                            std::string(value) + "\"";
+  const std::size_t comma = value.find(',');
+  unsigned baud = 0;
+  if (!mcasm::ReadCommandNumber(value.substr(0, comma), 115200, baud) || baud < 50) return wrong;
+  options.pia_baud = baud;
+  if (comma == std::string_view::npos) return "";
+  const std::string_view lines = value.substr(comma + 1);
+  const std::size_t second = lines.find(',');
+  if (second == std::string_view::npos || !ReadPiaLine(lines.substr(0, second), options.pia_rx_side, options.pia_rx_line) ||
+      !ReadPiaLine(lines.substr(second + 1), options.pia_tx_side, options.pia_tx_line)) {
+    return wrong;
+  }
+  return "";
+}
+
 // Reads an option whose value is an address range into ranges; false when it has none.
 bool ReadRangeOption(int argc, const char* const* argv, int& i, std::string_view name, AddressRange& range,
                      std::string& wrong) {
@@ -130,6 +156,10 @@ const char* UsageText() {
          "                 receives standard input or --input\n"
          "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
          "                 a CA1 strobe; each write of side B goes to standard output\n"
+         "  --pia-serial BAUD[,RX,TX]\n"
+         "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
+         "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
+         "                 TX (default b0) the line it drives\n"
          "  --input FILE   what the ACIA (else the PIA) receives, instead of standard input; a\n"
          "                 terminal on standard input is put in raw mode for the run\n"
          "  --input-end=stop|hold\n"
@@ -189,6 +219,10 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         }
         options.has_pia = true;
         UseBareMachine(options);
+      } else if (arg == "--pia-serial" || arg.starts_with("--pia-serial=")) {
+        std::string_view value;
+        if (!mcasm::OptionValue(argc, argv, i, "--pia-serial", value)) return "--pia-serial needs a baud rate";
+        if (std::string wrong = ReadPiaSerial(value, options); !wrong.empty()) return wrong;
       } else if (arg == "--input" || arg.starts_with("--input=")) {
         std::string_view value;
         if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty()) return "--input needs a file name";
@@ -285,6 +319,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   if (options.start_at == StartAt::kReset) {
     UseBareMachine(options);
   }
+  if (options.pia_baud != 0 && !options.has_pia) return "--pia-serial needs --pia ADDR, the PIA whose lines it uses";
   return "";
 }
 

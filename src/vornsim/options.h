@@ -47,6 +47,13 @@ struct Options {
   // --pia ADDR: an MC6821 at pia_base.
   bool has_pia = false;
   std::uint16_t pia_base = 0;
+  // --pia-serial BAUD[,RX,TX]: the PIA's terminal is bit-banged at BAUD on a 1 MHz clock, on
+  // the lines RX (sampled by the program) and TX (driven by it), "a0" to "b7".
+  std::uint32_t pia_baud = 0;
+  int pia_rx_side = 0;
+  int pia_rx_line = 0;
+  int pia_tx_side = 1;
+  int pia_tx_line = 0;
   // --input FILE: what the ACIA (or else the PIA) receives; empty for standard input.
   std::string input;
   bool input_hold = false;  // --input-end=hold: the program goes on polling after the end

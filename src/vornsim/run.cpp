@@ -295,8 +295,11 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
   cpu.pc = image.start;
   cpu.swi_services = options.builtin_services;
   cpu.devices = options.devices;
+  cpu.devices.KeepTime(&runner.outcome.cycles);
   while (runner.Next()) {
   }
+  for (int i = 0; i < cpu.devices.Count(); ++i) cpu.devices.At(i).RunEnds(runner.outcome.cycles);
+  cpu.devices.KeepTime(nullptr);  // the outcome outlives the count it pointed to
   runner.outcome.has_previous = runner.has_previous;
   runner.outcome.previous = runner.previous;
   if constexpr (kProfile) options.profiler->Finish(runner.outcome.instructions, runner.outcome.cycles);

@@ -176,6 +176,12 @@ int BuildMachine(Options& options, Machine& machine) {
   if (options.has_pia) {
     machine.pia = std::make_unique<mc6800::Pia6821>(stdout, options.machine_acia ? mc6800::Receiver{} : receiver);
     if (!map.Add(options.pia_base, mc6800::Pia6821::kWindowSize, *machine.pia)) return BadUse("the PIA's registers overlap another device");
+    if (options.pia_baud != 0) {
+      // A bit's time on the MC6800's 1 MHz clock, to the nearest cycle.
+      const std::uint64_t bit_cycles = (1000000 + options.pia_baud / 2) / options.pia_baud;
+      machine.pia->UseSerial(mc6800::SerialLine(bit_cycles, stdout, options.machine_acia ? mc6800::Receiver{} : receiver),
+                             {options.pia_rx_side, options.pia_rx_line, options.pia_tx_side, options.pia_tx_line});
+    }
   }
   for (const AddressRange& range : options.roms) {
     machine.roms.push_back(std::make_unique<mc6800::Rom>(range.first, options.rom_writes_ignored));

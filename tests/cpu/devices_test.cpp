@@ -13,6 +13,7 @@
 #include "cpu/pia.h"
 #include "cpu/receiver.h"
 #include "cpu/rom.h"
+#include "cpu/serial_line.h"
 
 namespace {
 
@@ -255,6 +256,53 @@ TEST(Pia6821, PortBSendsTheLinesItDrives) {
   pia.Write(Pia6821::kControlB, 0x04);
   pia.Write(Pia6821::kDataB, 0x41);
   EXPECT_EQ(sent.Text(), std::string("Hi\x01", 3));
+}
+
+// A frame of 'A' ($41, %01000001) at 20 cycles a bit: the start bit 0, the data bits low
+// first 1 0 0 0 0 0 1 0, the stop bit 1. Each change is (cycle, level).
+struct FrameRow {
+  const char* what;
+  std::vector<std::pair<std::uint64_t, bool>> changes;
+  std::uint64_t finish;  // where the run ends
+  std::string sent;
+};
+
+const FrameRow kFrameRows[] = {
+    {"on time", {{100, false}, {120, true}, {140, false}, {240, true}, {260, false}, {280, true}}, 500, "A"},
+    {"each bit 19 cycles: the middles still fall in their bits",
+     {{100, false}, {119, true}, {138, false}, {233, true}, {252, false}, {271, true}}, 500, "A"},
+    {"$00, then $80 right after its stop bit", {{100, false}, {280, true}, {300, false}, {460, true}}, 700,
+     std::string("\x00\x80", 2)},
+    {"the run ends in the stop bit", {{100, false}, {120, true}, {140, false}, {240, true}, {260, false}, {280, true}}, 285, "A"},
+    {"the run ends inside the data bits: nothing", {{100, false}, {120, true}, {140, false}}, 150, ""},
+};
+
+TEST(SerialLine, TheProgramsFramesAreDecodedFromTheMiddleOfEachBit) {
+  for (const FrameRow& row : kFrameRows) {
+    SCOPED_TRACE(row.what);
+    Sent sent;
+    mc6800::SerialLine line(20, sent.file, Receiver());
+    for (auto [at, level] : row.changes) line.Send(level, at);
+    line.Finish(row.finish);
+    EXPECT_EQ(sent.Text(), row.sent);
+  }
+}
+
+TEST(SerialLine, AProgramLookingForAStartBitGetsTheNextFrame) {
+  Sent sent;
+  TextSource source("A");
+  mc6800::SerialLine line(10, sent.file, Receiver(&source, false));
+  int looks = 0;
+  std::uint64_t now = 0;
+  while (line.Sample(now)) {  // idle at 1 until the frame begins
+    ++looks;
+    now += 7;
+  }
+  EXPECT_EQ(looks, Receiver::kPatience - 1);
+  const std::uint64_t start = now;
+  std::string levels;
+  for (int bit = 0; bit < 11; ++bit) levels += line.Sample(start + 10 * static_cast<std::uint64_t>(bit) + 5) ? '1' : '0';
+  EXPECT_EQ(levels, "01000001011") << "start, 1 0 0 0 0 0 1 0 low first, stop, idle";
 }
 
 TEST(Rom, AWriteIsRefusedWithItsAddressOrIgnored) {

@@ -60,6 +60,9 @@ const MachineCase kMachineCases[] = {
      "echo_rom.s19: run-time fault at $F019: more than 3000 instructions (see --max-steps)\n", 2},
     {"a parallel terminal: keys on side A of a PIA, the display on side B", {"pia_echo"}, {"--pia", "$8010"},
      "keys\r\n", "keys\r\n", "", 0},
+    {"a bit-banged terminal at 9600 baud: PA0 from it, PB0 to it", {"bitbang_echo"},
+     {"--pia", "$8010", "--pia-serial", "9600"}, "Hi there\r\n\x00\xFF", "Hi there\r\n\x00\xFF", "", 0},
+    {"the same, its lines named", {"bitbang_echo"}, {"--pia", "$8010", "--pia-serial=9600,a0,b0"}, "ok", "ok", "", 0},
     {"an interrupt-driven echo waits in wai between the bytes; the end of the input ends it", {"irq_echo"},
      {"--acia", "$8004"}, "a\x01\xFF", "a\x01\xFF", "", 0},
     {"a ROM and a program loaded together, from the reset vector; the stack lies below both",
@@ -183,6 +186,10 @@ TEST(MachinesTest, BadMachineOptionsExitWithStatus3) {
       {{"--input-end=wait", "p.s19"}, "--input-end knows stop and hold, not \"wait\""},
       {{"--trace=$F000-", "p.s19"}, "--trace=FIRST-LAST needs a range of addresses from $0000 to $FFFF, not \"$F000-\""},
       {{"--acia", "$8004", "--pia", "$8004", "p.s19"}, "the PIA's registers overlap another device"},
+      {{"--pia-serial", "9600", "p.s19"}, "--pia-serial needs --pia ADDR, the PIA whose lines it uses"},
+      {{"--pia-serial", "20", "p.s19"}, "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"20\""},
+      {{"--pia-serial", "9600,a8,b0", "p.s19"},
+       "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"9600,a8,b0\""},
       {{"--acia", "$8004", "--input", "none.txt", "p.s19"}, nullptr},
   };
   testing_support::TempDir dir;
