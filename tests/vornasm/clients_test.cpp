@@ -83,6 +83,13 @@ std::vector<Program> Programs() {
     if (assembled) programs.push_back({source.filename().string(), compiled.output});
   }
   programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
+  // The programs vornsim's machines run: ROM, vectors, devices.
+  std::vector<fs::path> machines;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PROJECT_SOURCE_DIR) / "tests" / "vornsim" / "machines")) {
+    if (entry.path().extension() == ".asm") machines.push_back(entry.path());
+  }
+  std::sort(machines.begin(), machines.end());
+  for (const fs::path& machine : machines) programs.push_back({machine.filename().string(), ReadFile(machine)});
   return programs;
 }
 
