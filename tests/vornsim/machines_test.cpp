@@ -1,6 +1,6 @@
 // Whole runs of vornsim on the bare machine: the programs in machines/ (an echo monitor in
-// ROM, a parallel terminal on a PIA, an interrupt-driven echo, a ROM with a program loaded
-// beside it, a write into ROM) assembled into images and run with scripted input to known
+// ROM, a number guessing game, a parallel and a bit-banged terminal on a PIA, an
+// interrupt-driven echo, a ROM with a program loaded beside it, a write into ROM) assembled into images and run with scripted input to known
 // transcripts; the options around them; and a terminal in raw mode, restored after the run.
 #include <gtest/gtest.h>
 
@@ -58,6 +58,10 @@ const MachineCase kMachineCases[] = {
     {"with --input-end=hold the program polls on after the end, in its receive loop", {"echo_rom"},
      {"--acia=$8004", "--input-end=hold", "--max-steps=3000"}, "ok", "ECHO>OK",
      "echo_rom.s19: run-time fault at $F019: more than 3000 instructions (see --max-steps)\n", 2},
+    {"the guessing game: a key that is no digit is ignored", {"guess"}, {"--acia", "$8004"}, "50\r2x5\r42\r",
+     "GUESS MY NUMBER, 1 TO 99\r\n? 50\r\nLOWER\r\n? 25\r\nHIGHER\r\n? 42\r\nRIGHT IN 3\r\n", "", 0},
+    {"the player leaves before the end: the input ends, and so does the run", {"guess"}, {"--acia", "$8004"}, "7\r",
+     "GUESS MY NUMBER, 1 TO 99\r\n? 7\r\nHIGHER\r\n? ", "", 0},
     {"a parallel terminal: keys on side A of a PIA, the display on side B", {"pia_echo"}, {"--pia", "$8010"},
      "keys\r\n", "keys\r\n", "", 0},
     {"a bit-banged terminal at 9600 baud: PA0 from it, PB0 to it", {"bitbang_echo"},
