@@ -17,6 +17,7 @@ namespace {
 // The terminal's mode before the run, while it is changed; restored from a signal handler,
 // so plain globals of trivial types.
 struct termios saved_mode;
+struct termios raw_mode;
 int saved_fd = -1;
 
 void RestoreAtExit() { RestoreTerminal(); }
@@ -28,6 +29,15 @@ void RestoreAndResignal(int signal) {
   saved_fd = -1;
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// ^Z: the terminal as it was while the program is stopped, raw again when it goes on.
+void RestoreAndStop(int signal) {
+  if (saved_fd >= 0) tcsetattr(saved_fd, TCSAFLUSH, &saved_mode);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);  // stops here until SIGCONT
+  std::signal(signal, RestoreAndStop);
+  if (saved_fd >= 0) tcsetattr(saved_fd, TCSAFLUSH, &raw_mode);
 }
 
 }  // namespace
@@ -75,11 +85,13 @@ bool EnterRawMode(int fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSAFLUSH, &raw) != 0) return false;
+  raw_mode = raw;
   saved_fd = fd;
   static bool registered = false;
   if (!registered) {
     std::atexit(RestoreAtExit);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, RestoreAndResignal);
+    std::signal(SIGTSTP, RestoreAndStop);
     registered = true;
   }
   return true;

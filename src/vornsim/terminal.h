@@ -25,7 +25,8 @@ class FileSource final : public mc6800::ByteSource {
 
 // Puts the terminal on fd into raw mode (no line editing, no echo, CR kept as CR, output
 // unchanged; ^C still interrupts) until RestoreTerminal, the program's exit, or a signal that
-// ends it. Does nothing when fd is no terminal. Returns whether the mode was changed.
+// ends it; while ^Z has stopped the program, the terminal is as it was. Does nothing when fd
+// is no terminal. Returns whether the mode was changed.
 bool EnterRawMode(int fd);
 
 // Restores the mode EnterRawMode changed; harmless when it changed none.
