@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -15,16 +14,13 @@
 
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
-#include "cpu/acia.h"
-#include "cpu/pia.h"
-#include "cpu/rom.h"
 #include "image_formats/image_formats.h"
 #include "whole_files/whole_files.h"
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
 #include "vornsim/profile_report.h"
 #include "vornsim/run.h"
-#include "vornsim/terminal.h"
+#include "vornsim/machine.h"
 
 namespace vornsim {
 
@@ -131,63 +127,6 @@ void Dump(const mcasm::Memory& memory, const AddressRange& range, std::FILE* out
     for (std::uint32_t at = line; at < line + 16 && at <= range.last; ++at) std::fprintf(out, " %02X", memory[at]);
     std::fputc('\n', out);
   }
-}
-
-// The machine's devices, as the options name them, with what they read and write.
-struct Machine {
-  std::unique_ptr<FileSource> source;
-  int input_fd = -1;
-  bool raw = false;
-  std::unique_ptr<mc6800::Acia6850> acia;
-  std::unique_ptr<mc6800::Pia6821> pia;
-  std::vector<std::unique_ptr<mc6800::Rom>> roms;
-
-  ~Machine() {
-    if (raw) RestoreTerminal();
-    if (input_fd > 0) close(input_fd);
-  }
-
-  [[nodiscard]] bool WriteFailed() const {
-    return (acia != nullptr && acia->WriteFailed()) || (pia != nullptr && pia->WriteFailed());
-  }
-};
-
-// Builds the devices into options.run.devices; a status, kStatusEnded when they are all there.
-int BuildMachine(Options& options, Machine& machine) {
-  mc6800::DeviceMap& map = options.run.devices;
-  if (options.machine_acia || options.has_pia) {
-    if (options.input.empty()) {
-      machine.input_fd = STDIN_FILENO;
-      machine.raw = EnterRawMode(STDIN_FILENO);
-    } else {
-      machine.input_fd = open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-      if (machine.input_fd < 0) {
-        std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.input.c_str(), std::strerror(errno));
-        return kStatusBadUse;
-      }
-    }
-    machine.source = std::make_unique<FileSource>(machine.input_fd);
-  }
-  const mc6800::Receiver receiver(machine.source.get(), options.input_hold);
-  if (options.machine_acia) {
-    machine.acia = std::make_unique<mc6800::Acia6850>(stdout, receiver);
-    if (!machine.acia->MapAt(map, options.acia_base, options.acia_data)) return BadUse("the ACIA's registers overlap another device");
-  }
-  if (options.has_pia) {
-    machine.pia = std::make_unique<mc6800::Pia6821>(stdout, options.machine_acia ? mc6800::Receiver{} : receiver);
-    if (!map.Add(options.pia_base, mc6800::Pia6821::kWindowSize, *machine.pia)) return BadUse("the PIA's registers overlap another device");
-    if (options.pia_baud != 0) {
-      // A bit's time on the MC6800's 1 MHz clock, to the nearest cycle.
-      const std::uint64_t bit_cycles = (1000000 + options.pia_baud / 2) / options.pia_baud;
-      machine.pia->UseSerial(mc6800::SerialLine(bit_cycles, stdout, options.machine_acia ? mc6800::Receiver{} : receiver),
-                             {options.pia_rx_side, options.pia_rx_line, options.pia_tx_side, options.pia_tx_line});
-    }
-  }
-  for (const AddressRange& range : options.roms) {
-    machine.roms.push_back(std::make_unique<mc6800::Rom>(range.first, options.rom_writes_ignored));
-    if (!machine.roms.back()->MapOver(map, range.last)) return BadUse("a --rom range overlaps a device or another range");
-  }
-  return kStatusEnded;
 }
 
 // Writes "FILE:N: " and the message about the source line N of a program compiled from VORN
@@ -335,7 +274,11 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   // The devices pass the program's bytes to standard output, which the trace interleaves
   // with unbuffered, and which a terminal shows at once.
   Machine machine;
-  if (const int status = BuildMachine(options, machine); status != kStatusEnded) return status;
+  if (const std::string problem = OpenInput(options, machine); !problem.empty()) {
+    std::fprintf(stderr, "vornsim: %s\n", problem.c_str());
+    return kStatusBadUse;
+  }
+  if (const std::string problem = BuildMachine(options, machine); !problem.empty()) return BadUse(problem);
   if ((machine.acia != nullptr || machine.pia != nullptr) && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
