@@ -1,7 +1,8 @@
 // Whole runs of vornsim on the bare machine: the programs in machines/ (an echo monitor in
 // ROM, a number guessing game, a parallel and a bit-banged terminal on a PIA, an
-// interrupt-driven echo, a ROM with a program loaded beside it, a write into ROM) assembled into images and run with scripted input to known
-// transcripts; the options around them; and a terminal in raw mode, restored after the run.
+// interrupt-driven echo, a ROM with a program loaded beside it, a write into ROM) assembled
+// into images and run with scripted input to known transcripts; the options around them; a
+// conversation over pipes; and a terminal in raw mode, restored after the run.
 #include <gtest/gtest.h>
 
 #include <poll.h>
