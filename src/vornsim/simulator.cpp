@@ -291,7 +291,6 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
   bool written = std::fflush(stdout) == 0 && !machine.WriteFailed();
-  for (const AddressRange& range : options.dumps) Dump(image->memory, range, stderr);
   if (!outcome.ended) {
     char where[32];
     std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);
@@ -307,6 +306,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());
     outcome.ended = false;
   }
+  for (const AddressRange& range : options.dumps) Dump(image->memory, range, stderr);
   if (options.stats) {
     std::fprintf(stderr, "instructions: %" PRIu64 "\ncycles: %" PRIu64 "\n", outcome.instructions, outcome.cycles);
   }
