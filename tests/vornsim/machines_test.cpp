@@ -156,23 +156,37 @@ TEST(MachinesTest, TheTraceNamesTheLabels) {
 }
 
 // An image with its start address 0 or none, alone, runs on the bare machine from the reset
-// vector; one with a start address runs from it; --start ADDR runs from anywhere.
+// vector; one with a start address runs from it; --start ADDR runs from anywhere. The image:
+// a table at $F000 (no code: a run from there faults), then the code the vector names.
 TEST(MachinesTest, WhereTheRunStarts) {
+  const std::string source =
+      "\torg\t$F000\n\tfcb\t$02,$03\nreset\tldaa\t#7\n\tsei\n\twai\n\torg\t$FFFE\n\tfdb\treset\n\tend\n";
+  auto image = std::make_unique<mcasm::Image>();
+  mcasm::AsmError error;
+  ASSERT_TRUE(mcasm::Assemble(mcasm::SplitLines(source), *image, error)) << error.message;
+  const std::string records = image_formats::WriteSRecords(*image, "table", 32);
+  ASSERT_NE(records.find("S903F000"), std::string::npos) << "the first byte is the start vornasm writes";
+  const std::string without = records.substr(0, records.find("S9"));
   testing_support::TempDir dir;
-  WriteImage(dir, "rom_write", true);
+  dir.Write("given.s19", records);
+  dir.Write("none.s19", without);
+  dir.Write("zero.s19", without + "S9030000FC\n");
   const struct {
     std::vector<std::string> args;
     std::string err;
+    int status;
   } rows[] = {
-      {{"--dump", "$F00A"}, "F00A  01\n"},
-      {{"--start", "$F003", "--trace", "--max-steps", "1"},
-       "F003  ldaa #$01    A=01 B=00 X=0000 SP=FFFF CC=-----\n"
-       "rom_write.s19: run-time fault at $F005: more than 1 instructions (see --max-steps)\n"},
+      {{"none.s19", "--trace=$F002"}, "F002  ldaa #$07    A=07 B=00 X=0000 SP=FFFF CC=-----\n", 0},
+      {{"zero.s19", "--trace=$F002"}, "F002  ldaa #$07    A=07 B=00 X=0000 SP=FFFF CC=-----\n", 0},
+      {{"given.s19"}, "given.s19: run-time fault at $F000: undefined opcode $02\n", 2},
+      {{"given.s19", "--start", "reset", "--trace=$F002"}, "F002  ldaa #$07    A=07 B=00 X=0000 SP=FFFF CC=-----\n", 0},
+      {{"none.s19", "--start=$F001"}, "none.s19: run-time fault at $F001: undefined opcode $03\n", 2},
   };
   for (const auto& row : rows) {
-    std::vector<std::string> args = row.args;
-    args.emplace_back("rom_write.s19");
-    EXPECT_EQ(RunVornsim(args, dir.Path()).err, row.err);
+    SCOPED_TRACE(row.args.front());
+    const SimResult result = RunVornsim(row.args, dir.Path());
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.status, row.status);
   }
 }
 
