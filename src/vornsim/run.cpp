@@ -1,5 +1,6 @@
 #include "vornsim/run.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cpu/rom.h"
@@ -129,10 +130,13 @@ struct Runner {
       if ((cpu.attention & mc6800::attention::kIrqLine) != 0) return true;
     }
     const std::uint64_t next = cpu.devices.NextClock();
-    if (next != mc6800::Device::kNoClock && next - waiting_since_ <= options.max_wait_cycles) {
-      if (next > outcome.cycles) outcome.cycles = next;
-      mc6800::ClockDevices(cpu, outcome.cycles);
-      return true;
+    if (next != mc6800::Device::kNoClock) {
+      const std::uint64_t at = std::max(next, outcome.cycles);
+      if (at - waiting_since_ <= options.max_wait_cycles) {
+        outcome.cycles = at;
+        mc6800::ClockDevices(cpu, at);
+        return true;
+      }
     }
     for (int i = 0; i < cpu.devices.Count(); ++i) {
       if (cpu.devices.At(i).Exhausted()) {  // it waits for input after the end

@@ -234,6 +234,21 @@ TEST(MachinesTest, AStackBelowTheCodeIsNoOverflow) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A program in wai with interrupts enabled: an ACIA with input, whose interrupt is off, will
+// never raise one (the wait is given up after 10^9 cycles); one whose input has ended has
+// ended the run.
+TEST(MachinesTest, AWaitForAnInterruptThatWillNotComeEnds) {
+  const std::string source = "\tcli\n\twai\n\tend\n";
+  const SimResult waiting = vornsim_testing::RunAssembly(source, {"--acia", "$8004", "--input", "prog.asm"});
+  EXPECT_EQ(waiting.err,
+            "prog.asm:2: run-time fault at $0101: wai waits for an interrupt with interrupts enabled, and nothing will "
+            "raise one\n    \twai\n");
+  EXPECT_EQ(waiting.status, 2);
+  const SimResult ended = vornsim_testing::RunAssembly(source, {"--acia", "$8004", "--input", "/dev/null"});
+  EXPECT_EQ(ended.err, "");
+  EXPECT_EQ(ended.status, 0);
+}
+
 // Reads from the terminal's master side until text has come or a second has passed.
 std::string ReadUntil(int master, const std::string& text) {
   std::string seen;
