@@ -69,8 +69,9 @@ class Receiver {
   [[nodiscard]] bool Ended() const { return ended_ && !hold_ && looks_ >= kPatience; }
   // Whether no byte will ever come again: there is no input, or it has ended.
   [[nodiscard]] bool Exhausted() const { return source_ == nullptr || ended_; }
-  // Whether the input has ended (there was one).
-  [[nodiscard]] bool InputEnded() const { return ended_; }
+  // Whether the input has ended (there was one) and the receiver does not hold: a program
+  // waiting for it waits for good.
+  [[nodiscard]] bool InputEnded() const { return ended_ && !hold_; }
 
  private:
   int Fetch(bool wait);

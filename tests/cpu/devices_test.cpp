@@ -180,7 +180,7 @@ TEST(Acia6850, AProgramThatKeepsPollingGetsItsByteAndAfterTheEndItsRunEnds) {
     EXPECT_FALSE(acia.Halts());
     acia.Read(Acia6850::kStatusOffset);
     EXPECT_EQ(acia.Halts(), !hold);
-    EXPECT_TRUE(acia.Exhausted());
+    EXPECT_EQ(acia.Exhausted(), !hold) << "holding, a program in wai waits on";
     EXPECT_EQ(sent.Text(), "A");
   }
 }
