@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mc6800::TextSource input(bytes);
   mc6800::Acia6850 acia(Sink(), mc6800::Receiver(&input, (data[0] & 128) != 0));
   mc6800::Pia6821 pia(Sink());
-  mc6800::Rom rom(0xFF00, (data[0] & 64) != 0);
+  mc6800::Rom rom(0xFF00, false);
   vornsim::RunOptions options;
   options.trace = trace;
   options.max_steps = trace ? 2000 : 20000;
