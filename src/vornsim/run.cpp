@@ -166,7 +166,7 @@ struct Runner {
 
   // Whether the trace shows the instruction at pc.
   [[nodiscard]] bool Traced(std::uint16_t pc) const {
-    return options.trace && pc >= options.trace_first && pc <= options.trace_last;
+    return options.trace && (pc >= options.trace_first && pc <= options.trace_last);
   }
 
   void Trace(std::uint16_t pc, const char* instruction) {
@@ -234,6 +234,7 @@ struct Runner {
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
     if (step.outcome == mc6800::StepOutcome::kHalted) return Halted();
     if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited();
+    waiting_ = false;  // the interrupt ends the wait
     outcome.cycles += step.cycles;
     if (Traced(pc)) Trace(pc, "interrupt");
     return true;
@@ -250,12 +251,12 @@ struct Runner {
       waiting_ = true;
       return Wake();
     }
-    waiting_ = false;
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
     if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
     char instruction[32] = "";
-    if (Traced(pc)) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    const bool traced = Traced(pc);
+    if (traced) [[unlikely]] Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
     [[maybe_unused]] const std::uint8_t opcode = image.memory[pc];
     [[maybe_unused]] const std::uint16_t sp_before = outcome.cpu.sp;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
@@ -282,7 +283,7 @@ struct Runner {
     // int is swi and its service byte.
     const int length = step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
     previous_next_ = static_cast<std::uint16_t>(pc + length);
-    if (Traced(pc)) Trace(pc, instruction);
+    if (traced) [[unlikely]] Trace(pc, instruction);
     if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
   }

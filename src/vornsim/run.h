@@ -43,8 +43,6 @@ struct RunOptions {
   // into the program). Off, the bare processor: swi goes through the vector at $FFFA and the
   // program keeps its stack where it likes.
   bool builtin_services = true;
-  // The memory-mapped devices: ACIAs, PIAs, ROM; none for vornc's machine.
-  mc6800::DeviceMap devices;
   // Code labels by address, for the trace: each line then ends with the label at or below its
   // instruction ("  putc", "  putc+3"); none when null.
   const std::map<std::uint16_t, std::string>* labels = nullptr;
@@ -63,6 +61,9 @@ struct RunOptions {
   bool trace_basic = false;
   // Counts each instruction, and the calls and returns, for --profile; none when null.
   Profiler* profiler = nullptr;
+  // The memory-mapped devices: ACIAs, PIAs, ROM; none for vornc's machine. Last, away from
+  // what the run reads at each instruction.
+  mc6800::DeviceMap devices;
 };
 
 struct RunOutcome {
