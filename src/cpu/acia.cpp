@@ -34,8 +34,11 @@ std::uint8_t Acia6850::Read(std::uint16_t offset) {
     return receive_;
   }
   if (!full_ && !in_reset_) {
-    Arrive(receiver_.Looked());
-    Settle();
+    const int byte = receiver_.Looked();
+    if (byte >= 0 || receiver_.Ended()) {
+      Arrive(byte);
+      Settle();
+    }
   }
   return Status();
 }

@@ -78,8 +78,10 @@ void Settle(Cpu& cpu) {
   Device* device = cpu.devices.ForRead(address, offset);
   if (device == nullptr) return memory[address];
   device->SetNow(cpu.devices.Now());
+  const bool irq = device->Irq();
   std::uint8_t value = device->Read(offset);
-  Settle(cpu);
+  // Most reads (a poll of a status register) change nothing the processor sees.
+  if (device->Irq() != irq || device->Halts()) Settle(cpu);
   return value;
 }
 
@@ -91,8 +93,9 @@ void Settle(Cpu& cpu) {
     return;
   }
   device->SetNow(cpu.devices.Now());
+  const bool irq = device->Irq();
   device->Write(offset, value);
-  Settle(cpu);
+  if (device->Irq() != irq || device->Halts()) Settle(cpu);
 }
 
 // The processor and its memory for the length of one instruction.
