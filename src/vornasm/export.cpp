@@ -133,6 +133,7 @@ struct Writer {
   int file = 0;
   int line = 0;
   std::string start;  // the start address as the end directive named it, if it did
+  std::uint32_t here = 0;  // the address of the line being written, for "*"
 
   [[nodiscard]] bool Crasm() const { return flavour == Export::kCrasm; }
   [[nodiscard]] const char* Bytes() const { return Crasm() ? "db" : "fcb"; }
@@ -180,6 +181,10 @@ struct Writer {
       if (c == '$' || c == '%' || (c >= '0' && c <= '9')) {
         ++pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
+        // 1FH and 0x1F are for vornasm alone.
+        if (c >= '0' && c <= '9' && text.substr(start, pos - start).find_first_not_of("0123456789") != std::string_view::npos) {
+          numeric = true;
+        }
         result += text.substr(start, pos - start);
       } else if (c == '\'') {
         if (pos + 1 < text.size()) result += std::to_string(static_cast<unsigned char>(text[pos + 1]));
@@ -190,15 +195,26 @@ struct Writer {
         std::string_view name = text.substr(start, pos - start);
         bool register_x = (name == "x" || name == "X") && start > 0 && text[start - 1] == ',' && pos == text.size();
         if ((name == "hi" || name == "lo") && pos < text.size() && text[pos] == '(') numeric = true;
+        if (name == ".") numeric = true;  // the location counter
         if (const mcasm::Symbol* symbol = assembly.symbols.Find(name); symbol != nullptr && !register_x) {
           if (DefinedLater(*symbol)) forward = true;
+          if (symbol->kind == mcasm::SymbolKind::kSet) numeric = true;  // its value where it is used
           result += names.Of(name);
         } else {
           result += name;
         }
+      } else if (c == '*' && Crasm() && StartsValue(result)) {
+        // crasm's first pass takes an operand that holds the location counter for one it
+        // does not know yet (an extended address there, a direct one in its second pass), so
+        // the export writes the address itself.
+        result += Hex(here);
+        ++pos;
       } else {
         // crasm divides before it multiplies (2*3/2 is 2 there): a * and / chain only by its value.
         if (c == '/' && flavour == Export::kCrasm) numeric = true;
+        // The bitwise operators, the shifts, "@" for octal and "<" and ">" for a byte are
+        // vornasm's; a "<" or ">" that forces a mode is taken off before.
+        if (std::string_view("&|!^~<>@\"").find(c) != std::string_view::npos) numeric = true;
         result += c;
         ++pos;
       }
@@ -206,12 +222,22 @@ struct Writer {
     return result;
   }
 
+  // A 16-bit value as "$" and hexadecimal digits.
+  static std::string Hex(std::uint32_t value) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(value & 0xFFFF));
+    return hex;
+  }
+
+  // Whether an operand written as far as written so far expects a value next, so that a "*"
+  // there is the location counter rather than a product.
+  static bool StartsValue(std::string_view written) {
+    return written.empty() || std::string_view("#<>(+-*/,&|!^~=").find(written.back()) != std::string_view::npos;
+  }
+
   // The value of an expression, as the assembler found it, in hexadecimal.
   std::string Value(std::string_view text, const LineInfo& info) const {
-    mcasm::ExpressionValue value = mcasm::Evaluate(text, assembly.symbols, info.address);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(value.value & 0xFFFF));
-    return hex;
+    return Hex(static_cast<std::uint32_t>(mcasm::Evaluate(text, assembly.symbols, info.address).value));
   }
 
   // An operand as written, or its value when it holds hi or lo.
@@ -233,6 +259,35 @@ struct Writer {
     std::string what(source);
     std::replace(what.begin(), what.end(), '\t', ' ');
     return {std::move(label), Bytes(), bytes, "as bytes: " + what};
+  }
+
+  // Whether a data line is written as the plain directives write it: db, dw, fcb, fdb or fcc
+  // with a delimiter, texts between apostrophes, no blank outside a text, and no character
+  // constant in an expression ('A'+1). Any other is written as its bytes.
+  static bool ClassicData(std::string_view directive, std::string_view operand) {
+    if (SameWord(directive, "fcc")) {
+      std::size_t digits = 0;
+      return !mcasm::IsCountedText(operand, digits);
+    }
+    if (!SameWord(directive, "db") && !SameWord(directive, "fcb") && !SameWord(directive, "dw") &&
+        !SameWord(directive, "fdb")) {
+      return false;
+    }
+    for (std::size_t pos = 0; pos < operand.size(); ++pos) {
+      char c = operand[pos];
+      if (c == ' ' || c == '"') return false;
+      if (c != '\'') continue;
+      for (++pos; pos < operand.size(); ++pos) {
+        if (operand[pos] != '\'') continue;
+        if (pos + 1 < operand.size() && operand[pos + 1] == '\'') {
+          ++pos;
+          continue;
+        }
+        break;
+      }
+      if (pos + 1 < operand.size() && operand[pos + 1] != ',') return false;
+    }
+    return true;
   }
 
   // Whether c may stand inside a text of fcc (crasm: asc).
@@ -299,13 +354,20 @@ struct Writer {
 
   // An instruction; as its bytes when crasm would choose another mode.
   void Instruction(const LineFields& fields, const LineInfo& info, std::string_view source, std::vector<OutLine>& lines) {
-    std::string mnemonic = Folded(fields.mnemonic);
+    // The table's name: "LDA A" and the synonyms (bhs, lsla) are written as ldaa, bcc, asla.
+    std::string mnemonic = fields.word.instruction != nullptr ? std::string(fields.word.instruction->mnemonic) : Folded(fields.mnemonic);
     if (info.service) {
       lines.push_back({"", "swi", "", ""});
       lines.push_back({"", Bytes(), Expression(fields.operand, info), ""});
       return;
     }
     std::string_view operand = fields.operand;
+    if (info.mode == Mode::kIndexed) {
+      // The offset before ",X" (none for X alone); a "<" or ">" in it takes a byte.
+      std::string_view offset = operand.size() >= 2 ? operand.substr(0, operand.size() - 2) : std::string_view();
+      lines.push_back({"", mnemonic, (offset.empty() ? "" : Expression(offset, info)) + ",x", ""});
+      return;
+    }
     bool forward = false;
     bool numeric = false;
     bool forced = !operand.empty() && (operand.front() == '<' || operand.front() == '>');
@@ -331,6 +393,23 @@ struct Writer {
   void Line(std::string_view source, const LineInfo& info) {
     LineFields fields;
     mcasm::ReadLineFields(source, fields);
+    if (fields.mnemonic_in_column_one) {
+      // The assembler read the word as a label where an operand uses it.
+      std::string_view word = fields.mnemonic.substr(0, fields.mnemonic.find(' '));
+      const mcasm::Symbol* symbol = assembly.symbols.Find(word);
+      if (symbol != nullptr && symbol->file == file && symbol->line == line) mcasm::ReadLineFields(source, fields, true);
+    }
+    here = info.address;
+    if (fields.word.directive == mcasm::Directive::kInclude && info.kind == LineKind::kNothing) {
+      Included(mcasm::IncludedPath(files[static_cast<std::size_t>(file)].name, fields.operand));
+      return;
+    }
+    if (info.kind == LineKind::kSkipped || (info.kind == LineKind::kEqu && SameWord(fields.mnemonic, "set"))) {
+      // Left out by conditional assembly, or a set, whose uses are written as their values.
+      std::string text(1, ' ');
+      Comment(text.append(source));
+      return;
+    }
     std::vector<OutLine> lines;
     std::string_view directive = fields.mnemonic;
     std::string_view operand = fields.operand;
@@ -347,13 +426,16 @@ struct Writer {
         Instruction(fields, info, source, lines);
         break;
       case LineKind::kData:
-        if (SameWord(directive, "fcc")) {
+        if (!ClassicData(directive, operand)) {
+          lines.push_back(AsBytes(info, "", source));
+        } else if (SameWord(directive, "fcc")) {
           Text(operand.substr(1, operand.size() - 2), lines);
         } else {
           Data(operand, SameWord(directive, "dw") || SameWord(directive, "fdb"), info, lines);
         }
         break;
       case LineKind::kReserve:
+        // crasm's ds puts zeros: a gap is the location counter moved on.
         lines.push_back(Crasm() ? OutLine{"", "* = * +", Expression(operand, info), ""}
                                 : OutLine{"", "rmb", Expression(operand, info), ""});
         break;
@@ -363,6 +445,7 @@ struct Writer {
       case LineKind::kOrg:
         lines.push_back(Crasm() ? OutLine{"", "* =", Expression(operand, info), ""}
                                 : OutLine{"", "org", Expression(operand, info), ""});
+        if (fields.label == "*") fields.label = {};  // "* = EXPR"
         break;
       case LineKind::kEnd:
         // One end closes the export, after the last file; it names the start address.
@@ -374,14 +457,31 @@ struct Writer {
     }
     if (!fields.label.empty()) {
       std::string label(names.Of(fields.label));
-      // crasm takes a label alone, or before "* =", only as "NAME = *".
+      // crasm takes a label alone, or before "* =", only as "NAME = VALUE"; and "NAME = *"
+      // is a value its first pass does not know (see Operand), so the value is written.
       if (lines.empty() || (Crasm() && lines.front().mnemonic.starts_with("*"))) {
-        lines.insert(lines.begin(), Crasm() ? OutLine{"", "=", "*", ""} : OutLine{});
+        const mcasm::Symbol* symbol = assembly.symbols.Find(fields.label);
+        lines.insert(lines.begin(), Crasm() ? OutLine{"", "=", Hex(symbol != nullptr ? symbol->value : here), ""} : OutLine{});
       }
       lines.front().label = label;
       if (names.Renamed(fields.label)) lines.front().comment = "was " + std::string(fields.label);
     }
     for (const OutLine& l : lines) Put(l);
+  }
+
+  // An included file's lines, where the include stands.
+  void Included(const std::string& path) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!files[i].included || files[i].name != path) continue;
+      int outer_file = file;
+      int outer_line = line;
+      file = static_cast<int>(i);
+      File(files[i]);
+      Comment(" end of " + path);
+      file = outer_file;
+      line = outer_line;
+      return;
+    }
   }
 
   // Exports one file's lines up to its end.
@@ -407,8 +507,12 @@ std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm
   writer.out += flavour == Export::kCrasm ? "\tcpu\t6800\n\t* =\t" : "\torg\t";
   writer.out += origin;
   writer.out += '\n';
+  // The names the command line defined, as the program's first lines.
+  for (const mcasm::Symbol& symbol : assembly.symbols.All()) {
+    if (symbol.file < 0) writer.Put({std::string(writer.names.Of(symbol.name)), "equ", Writer::Hex(symbol.value), "-D"});
+  }
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
-    writer.File(files[static_cast<std::size_t>(writer.file)]);
+    if (!files[static_cast<std::size_t>(writer.file)].included) writer.File(files[static_cast<std::size_t>(writer.file)]);
   }
   if (flavour == Export::kCrasm) {
     writer.Comment(writer.start.empty() ? " end" : " end " + writer.start);

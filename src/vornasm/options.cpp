@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "asm/command_line.h"
+#include "asm/line_fields.h"
 
 namespace vornasm {
 
@@ -79,6 +80,17 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     if (problem = need("--start", "an address"); !problem.empty()) return problem;
     if (!mcasm::ReadCommandNumber(value, 0xFFFF, number)) return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
     options.start = static_cast<std::uint16_t>(number);
+  } else if (arg.starts_with("-D") || Is(arg, "", "--define")) {
+    if (arg.size() > 2 && !arg.starts_with("--")) {
+      value = arg.substr(2);  // -DNAME=VALUE
+    } else if (problem = need(arg.starts_with("--") ? "--define" : "-D", "NAME=VALUE"); !problem.empty()) {
+      return problem;
+    }
+    std::string_view name = value.substr(0, value.find('='));
+    std::string_view text = name.size() < value.size() ? value.substr(name.size() + 1) : "1";
+    if (!mcasm::IsLabelName(name)) return "-D needs a label name, not " + Quoted(name);
+    if (!mcasm::ReadCommandNumber(text, 0xFFFF, number)) return "-D " + std::string(name) + " needs a value from 0 to $FFFF, not " + Quoted(text);
+    options.definitions.emplace_back(std::string(name), static_cast<std::uint16_t>(number));
   } else if (Is(arg, "", "--max-errors")) {
     if (problem = need("--max-errors", "a number"); !problem.empty()) return problem;
     if (!mcasm::ReadCommandNumber(value, 100000, number) || number == 0) return "--max-errors needs a positive number, not " + Quoted(value);
@@ -93,8 +105,8 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
 
 const char* UsageText() {
   return "Usage: vornasm [options] SOURCE.asm...\n"
-         "Assembles MC6800 assembly text (vornc's output or hand-written code, in one or more\n"
-         "files, each ended by its end directive) into one 64 KiB image and writes it.\n"
+         "Assembles MC6800 assembly text (vornc's output or hand-written code in the Motorola\n"
+         "conventions, in one or more files) into one 64 KiB image and writes it.\n"
          "\n"
          "  -o, --output FILE    the image (default: the first SOURCE with .s19)\n"
          "  -f, --format FMT     srec (S-records), ihex (Intel HEX) or bin (raw binary);\n"
@@ -112,6 +124,7 @@ const char* UsageText() {
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
          "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
          "                       (both to -o FILE, or to standard output)\n"
+         "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
          "      --version        the version\n"

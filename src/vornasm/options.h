@@ -29,6 +29,8 @@ struct Options {
   std::string map;
   Export exported = Export::kNone;
   bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources
+  // -D NAME=VALUE: names with their values, as if by equ before the sources.
+  std::vector<std::pair<std::string, std::uint16_t>> definitions;
   int max_errors = 20;
   bool help = false;
   bool version = false;

@@ -92,6 +92,8 @@ const char* KindName(const Symbol& symbol) {
       return "data";
     case SymbolKind::kEqu:
       return "equ";
+    case SymbolKind::kSet:
+      return "set";
     default:
       return "code";
   }
@@ -116,6 +118,10 @@ void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, c
     Append(out, "  $%04X", symbol.value);
   }
   Append(out, "  %-7s  ", KindName(symbol));
+  if (symbol.file < 0) {
+    out += "-D\n";  // given on the command line
+    return;
+  }
   out += files[static_cast<std::size_t>(symbol.file)].name;
   Append(out, ":%d\n", symbol.line);
 }

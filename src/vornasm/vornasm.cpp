@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/line_fields.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
 #include "vornasm/export.h"
@@ -74,6 +77,42 @@ void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& 
   }
 }
 
+// Writes each warning as "FILE:LINE: warning: TEXT" with the line below it.
+void ReportWarnings(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly) {
+  for (const mcasm::AsmError& warning : assembly.warnings) {
+    const mcasm::SourceFile& file = files[static_cast<std::size_t>(warning.file)];
+    std::fprintf(stderr, "%s:%d: warning: %s\n", file.name.c_str(), warning.line, warning.message.c_str());
+    std::string_view text = file.lines[static_cast<std::size_t>(warning.line - 1)];
+    std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+}
+
+// Reads every file that an include directive names, once, behind the sources; the assembler
+// assembles each where it is named. A file that cannot be read is left out, and the assembler
+// reports the include that names it.
+void ReadIncludedFiles(std::deque<SourceText>& texts, std::vector<mcasm::SourceFile>& files) {
+  std::set<std::string> tried;
+  for (const mcasm::SourceFile& source : files) tried.insert(source.name);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!mcasm::MayInclude(texts[f].Text())) continue;
+    for (std::size_t l = 0; l < files[f].lines.size(); ++l) {
+      mcasm::LineFields fields;
+      mcasm::ReadLineFields(files[f].lines[l], fields);
+      if (fields.word.directive != mcasm::Directive::kInclude || !fields.has_operand) continue;
+      std::string path = mcasm::IncludedPath(files[f].name, fields.operand);
+      if (!tried.insert(path).second) continue;
+      SourceText& text = texts.emplace_back();
+      if (text.Open(path) != 0) {
+        texts.pop_back();
+        continue;
+      }
+      mcasm::SourceFile included{path, mcasm::SplitLines(text.Text())};
+      included.included = true;
+      files.push_back(std::move(included));
+    }
+  }
+}
+
 // The image in the format the options or the output's name ask for.
 std::string ImageBytes(const Options& options, const std::string& output, const mcasm::Image& image,
                        const std::string& module, std::string& problem) {
@@ -114,7 +153,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusWritten;
   }
   if (options.monitor) options.sources.push_back(InstalledMonitor());
-  std::vector<SourceText> texts(options.sources.size());
+  std::deque<SourceText> texts(options.sources.size());  // a deque: the texts never move
   std::vector<mcasm::SourceFile> files;
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
     if (int failure = texts[i].Open(options.sources[i]); failure != 0) {
@@ -123,6 +162,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     }
     files.push_back({options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
+  ReadIncludedFiles(texts, files);
   BasicListing basic;
   if (!options.basic_source.empty()) {
     if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
@@ -142,6 +182,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   assembly_options.max_errors = options.max_errors;
   assembly_options.keep_lines = !options.listing.empty() || options.exported != Export::kNone;
   assembly_options.start = options.start;
+  for (const auto& [name, value] : options.definitions) assembly_options.definitions.push_back({name, value});
   // Without the line of each byte, the assembly touches less memory; a failed one is made
   // again with them, so that every message names what it should.
   assembly_options.record_sources = false;
@@ -152,9 +193,11 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     image = std::make_unique_for_overwrite<mcasm::Image>();
     assembly = std::make_unique<mcasm::Assembly>();
     mcasm::Assemble(files, assembly_options, *image, *assembly);
+    ReportWarnings(files, *assembly);
     ReportErrors(files, *assembly, options.max_errors);
     return kStatusFailed;
   }
+  ReportWarnings(files, *assembly);
 
   std::vector<wholefiles::PendingFile> outputs;
   if (options.exported != Export::kNone) {

@@ -3,7 +3,9 @@
 // srec_info must report the same address ranges and start address, and crasm must assemble
 // the crasm export to the same bytes at the same addresses. The programs: every example and
 // every golden program that assembles, compiled by vornc, and a hand-written program with
-// every MC6800 instruction in every addressing mode.
+// every MC6800 instruction in every addressing mode, the programs in the Motorola conventions of
+// tests/vornasm/motorola, and large generated programs whose forward branches reach to the end
+// of their range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
 #include "asm/source_lines.h"
+#include "branch_program.h"
 #include "run_vornasm.h"
 #include "support/run_program.h"
 
@@ -83,13 +86,22 @@ std::vector<Program> Programs() {
     if (assembled) programs.push_back({source.filename().string(), compiled.output});
   }
   programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
+  // Programs written in the Motorola conventions.
+  for (const char* name : {"echo.asm", "guess.asm", "table.asm"}) {
+    programs.push_back({name, ReadFile(fs::path(MOTOROLA_PROGRAMS) / name)});
+  }
+  // Large programs with forward branches at the end of their range, across labels and "*" in
+  // the zero page: where an assembler's passes place a line differently, a branch breaks.
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    programs.push_back({"forward branches " + std::to_string(seed), vornasm_testing::ForwardBranchProgram(seed, 3000)});
+  }
   // The programs vornsim's machines run: ROM, vectors, devices.
   std::vector<fs::path> machines;
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PROJECT_SOURCE_DIR) / "tests" / "vornsim" / "machines")) {
     if (entry.path().extension() == ".asm") machines.push_back(entry.path());
   }
   std::sort(machines.begin(), machines.end());
-  for (const fs::path& machine : machines) programs.push_back({machine.filename().string(), ReadFile(machine)});
+  for (const fs::path& machine : machines) programs.push_back({"machines/" + machine.filename().string(), ReadFile(machine)});
   return programs;
 }
 
