@@ -98,6 +98,33 @@ TEST(MachinesTest, ProgramsRunWithScriptedInputToTheirTranscripts) {
   }
 }
 
+// The programs in the Motorola conventions that vornasm's tests hold (tests/vornasm/motorola),
+// run from their source with scripted input: the echoing monitor, and the guessing game
+// (secrets 73, then 73+37-100 = 10), its first line not a number.
+TEST(MachinesTest, TheMotorolaProgramsRunToTheirTranscripts) {
+  const struct {
+    const char* program;
+    std::string input;
+    std::string out;
+  } rows[] = {
+      {"echo.asm", "hi\rthere", "ECHO READY\r\nhi\r\nthere"},
+      {"guess.asm", "x\r50\r80\r73\r10\r",
+       "GUESS MY NUMBER FROM 1 TO 99\r\n? x\r\n? 50\r\nHIGHER\r\n? 80\r\nLOWER\r\n? 73\r\nRIGHT IN 3\r\n"
+       "GUESS MY NUMBER FROM 1 TO 99\r\n? 10\r\nRIGHT IN 1\r\nGUESS MY NUMBER FROM 1 TO 99\r\n? "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.program);
+    testing_support::TempDir dir;
+    dir.Write(row.program,
+              testing_support::ReadFile(std::filesystem::path(TEST_SOURCE_DIR) / "vornasm" / "motorola" / row.program));
+    dir.Write("input.txt", row.input);
+    const SimResult result = RunVornsim({"--acia", "$8004", "--input", "input.txt", row.program}, dir.Path());
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
 TEST(MachinesTest, InputComesFromStandardInputToo) {
   testing_support::TempDir dir;
   WriteImage(dir, "echo_rom");
