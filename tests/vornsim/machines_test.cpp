@@ -172,10 +172,10 @@ TEST(MachinesTest, TheTraceNamesTheLabels) {
       "F005  sei          A=00 B=00 X=0000 SP=00FF CC=-----  reset+5\n"
       "F006  wai          A=00 B=00 X=0000 SP=00F8 CC=-----  reset+6\n";
   EXPECT_EQ(vornsim_testing::RunAssembly(source, {"--machine", "bare", "--trace", "--labels"}).err, trace);
+  // The map as vornasm writes it (-m), for the image it writes.
   testing_support::TempDir dir;
-  WriteImage(dir, "rom_write");
-  dir.Write("rom_write.map", "By address\n\n$F000  reset  code     rom_write.asm:2\n$F00A  flag   data     rom_write.asm:7\n"
-                             "$F001  n      equ      rom_write.asm:8\n");
+  dir.Write("rom_write.asm", testing_support::ReadFile(kMachines / "rom_write.asm"));
+  ASSERT_EQ(vornsim_testing::RunCapturing(VORNASM_PATH, {"-m", "rom_write.map", "rom_write.asm"}, dir.Path()).status, 0);
   const SimResult result = RunVornsim({"--trace=$F008-$FFFF", "--labels=rom_write.map", "rom_write.s19"}, dir.Path());
   EXPECT_EQ(result.err,
             "F008  sei          A=01 B=00 X=0000 SP=00FF CC=-----  reset+8\n"
