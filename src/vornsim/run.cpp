@@ -36,8 +36,9 @@ constexpr std::array<Guard, 256> BuildGuards() {
 constexpr std::array<Guard, 256> kGuards = BuildGuards();
 
 // The run of one program: the machine, the counters and where it went wrong. With kProfile,
-// each instruction is counted for the profile as well; without, the loop is as it was.
-template <bool kProfile>
+// each instruction is counted for the profile as well; with kShows, the trace (of instructions
+// or of source lines) may show it. Without either, the loop does only what every run needs.
+template <bool kProfile, bool kShows>
 struct Runner {
   Image& image;
   const RunOptions& options;
@@ -59,9 +60,19 @@ struct Runner {
     outcome.fault = std::move(message);
   }
 
-  // Tests what the monitor guards before an instruction runs; false after a fault or at the warm start.
+  // Tests what the monitor guards before an instruction runs; false after a fault or at the
+  // warm start. The usual answer (an instruction, no guard) is a few compares kept inline; the
+  // rest, with the faults' texts, is out of the run loop.
   bool MayRun(std::uint16_t pc) {
-    if (pc == options.warm_start) [[unlikely]] {
+    if (pc != options.warm_start && outcome.instructions != options.max_steps && image.instruction_start[pc] &&
+        (kGuards[image.memory[pc]] == Guard::kNone || !options.builtin_services)) [[likely]] {
+      return true;
+    }
+    return MayRunGuarded(pc);
+  }
+
+  [[gnu::noinline]] bool MayRunGuarded(std::uint16_t pc) {
+    if (pc == options.warm_start) {
       outcome.ended = true;
       outcome.reached_warm_start = true;
       return false;
@@ -166,7 +177,7 @@ struct Runner {
 
   // Whether the trace shows the instruction at pc.
   [[nodiscard]] bool Traced(std::uint16_t pc) const {
-    return options.trace && (pc >= options.trace_first && pc <= options.trace_last);
+    return kShows && options.trace && (pc >= options.trace_first && pc <= options.trace_last);
   }
 
   void Trace(std::uint16_t pc, const char* instruction) {
@@ -253,7 +264,7 @@ struct Runner {
     }
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
-    if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
+    if (kShows && options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
     char instruction[32] = "";
     const bool traced = Traced(pc);
     if (traced) [[unlikely]] Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
@@ -280,9 +291,12 @@ struct Runner {
     if constexpr (kProfile) Profile(pc, opcode, sp_before, step.cycles);
     has_previous = true;
     previous = pc;
-    // int is swi and its service byte.
-    const int length = step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
-    previous_next_ = static_cast<std::uint16_t>(pc + length);
+    if constexpr (kProfile || kShows) {
+      // int is swi and its service byte.
+      const int length =
+          step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
+      previous_next_ = static_cast<std::uint16_t>(pc + length);
+    }
     if (traced) [[unlikely]] Trace(pc, instruction);
     if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
@@ -293,9 +307,9 @@ struct Runner {
 
 namespace {
 
-template <bool kProfile>
+template <bool kProfile, bool kShows>
 RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
-  Runner<kProfile> runner{image, options, out, trace, {}};
+  Runner<kProfile, kShows> runner{image, options, out, trace, {}};
   mc6800::Cpu& cpu = runner.outcome.cpu;
   cpu.pc = image.start;
   cpu.swi_services = options.builtin_services;
@@ -314,8 +328,11 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
 }  // namespace
 
 RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
-  return options.profiler != nullptr ? RunWith<true>(image, options, out, trace)
-                                     : RunWith<false>(image, options, out, trace);
+  const bool shows = options.trace || options.trace_basic;
+  if (options.profiler != nullptr) {
+    return shows ? RunWith<true, true>(image, options, out, trace) : RunWith<true, false>(image, options, out, trace);
+  }
+  return shows ? RunWith<false, true>(image, options, out, trace) : RunWith<false, false>(image, options, out, trace);
 }
 
 }  // namespace vornsim
