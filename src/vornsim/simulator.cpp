@@ -274,11 +274,11 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   // The devices pass the program's bytes to standard output, which the trace interleaves
   // with unbuffered, and which a terminal shows at once.
   Machine machine;
-  if (const std::string problem = OpenInput(options, machine); !problem.empty()) {
-    std::fprintf(stderr, "vornsim: %s\n", problem.c_str());
+  if (const std::string unreadable = OpenInput(options, machine); !unreadable.empty()) {
+    std::fprintf(stderr, "vornsim: %s\n", unreadable.c_str());
     return kStatusBadUse;
   }
-  if (const std::string problem = BuildMachine(options, machine); !problem.empty()) return BadUse(problem);
+  if (const std::string overlap = BuildMachine(options, machine); !overlap.empty()) return BadUse(overlap);
   if ((machine.acia != nullptr || machine.pia != nullptr) && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
