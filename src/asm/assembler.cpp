@@ -858,6 +858,7 @@ struct Assembler {
   template <typename ColumnOne>
   void ReadColumnOne(const std::vector<ColumnOne>& column_one) {
     std::vector<std::string_view> names;
+    names.reserve(column_one.size());
     for (const ColumnOne& word : column_one) names.push_back(word.name);
     std::sort(names.begin(), names.end());
     std::vector<bool> used(names.size());

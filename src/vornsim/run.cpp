@@ -44,7 +44,7 @@ struct Runner {
   const RunOptions& options;
   std::FILE* out;
   std::FILE* trace;
-  RunOutcome outcome;
+  RunOutcome& outcome;  // the caller's, which it returns
   bool has_previous = false;
   std::uint16_t previous = 0;  // the address of the instruction that ran last
   std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
@@ -309,8 +309,9 @@ namespace {
 
 template <bool kProfile, bool kShows>
 RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
-  Runner<kProfile, kShows> runner{image, options, out, trace, {}};
-  mc6800::Cpu& cpu = runner.outcome.cpu;
+  RunOutcome outcome;
+  Runner<kProfile, kShows> runner{image, options, out, trace, outcome};
+  mc6800::Cpu& cpu = outcome.cpu;
   cpu.pc = image.start;
   cpu.swi_services = options.builtin_services;
   cpu.devices = options.devices;
@@ -322,7 +323,7 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
   runner.outcome.has_previous = runner.has_previous;
   runner.outcome.previous = runner.previous;
   if constexpr (kProfile) options.profiler->Finish(runner.outcome.instructions, runner.outcome.cycles);
-  return runner.outcome;
+  return outcome;
 }
 
 }  // namespace
