@@ -48,16 +48,15 @@ FileSource::FileSource(int fd) : fd_(fd) {
 }
 
 int FileSource::Next(bool wait) {
+  if (at_ < held_) return block_[at_++];
   if (plain_file_) {
-    if (at_ == held_) {
-      ssize_t got = 0;
-      do {
-        got = read(fd_, block_, sizeof block_);
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return kEnd;
-      at_ = 0;
-      held_ = static_cast<std::size_t>(got);
-    }
+    ssize_t got = 0;
+    do {
+      got = read(fd_, block_, sizeof block_);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return kEnd;
+    at_ = 0;
+    held_ = static_cast<std::size_t>(got);
     return block_[at_++];
   }
   struct pollfd ready = {fd_, POLLIN, 0};
@@ -70,10 +69,14 @@ int FileSource::Next(bool wait) {
     }
     if (count < 0 && errno == EINTR) continue;
     if (count == 0) return kNone;
-    unsigned char byte = 0;
-    const ssize_t got = read(fd_, &byte, 1);
+    // What has arrived, at most a block: the read waits for nothing more, and a pipe that
+    // streams costs two system calls a block instead of two a byte.
+    const ssize_t got = read(fd_, block_, sizeof block_);
     if (got < 0 && errno == EINTR) continue;
-    return got == 1 ? byte : kEnd;
+    if (got <= 0) return kEnd;
+    at_ = 0;
+    held_ = static_cast<std::size_t>(got);
+    return block_[at_++];
   }
 }
 

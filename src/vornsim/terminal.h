@@ -8,8 +8,8 @@
 
 namespace vornsim {
 
-// The bytes of fd: from a terminal or a pipe one at a time, so that nothing is read before the
-// program asks for it; from a plain file a block at a time, as nothing more will come.
+// The bytes of fd, a block at a time: from a plain file as much as the block holds; from a
+// terminal or a pipe what has arrived when the program asks, so that it never waits for more.
 class FileSource final : public mc6800::ByteSource {
  public:
   explicit FileSource(int fd);

@@ -125,12 +125,21 @@ TEST(MachinesTest, TheMotorolaProgramsRunToTheirTranscripts) {
   }
 }
 
+// From a pipe, what has arrived is read a block at a time: more than one block comes through
+// whole and in order.
 TEST(MachinesTest, InputComesFromStandardInputToo) {
   testing_support::TempDir dir;
   WriteImage(dir, "echo_rom");
+  std::string input;
+  std::string echoed = "ECHO>";
+  for (int i = 0; i < 10000; ++i) {
+    input += static_cast<char>('a' + i % 26);
+    echoed += static_cast<char>('A' + i % 26);
+  }
+  dir.Write("in.txt", input);
   const SimResult result = vornsim_testing::RunCapturing(
-      "/bin/sh", {"-c", std::string("printf 'abc' | ") + VORNSIM_PATH + " --acia '$8004' echo_rom.s19"}, dir.Path());
-  EXPECT_EQ(result.out, "ECHO>ABC");
+      "/bin/sh", {"-c", std::string("cat in.txt | ") + VORNSIM_PATH + " --acia '$8004' echo_rom.s19"}, dir.Path());
+  EXPECT_EQ(result.out, echoed);
   EXPECT_EQ(result.status, 0);
 }
 
