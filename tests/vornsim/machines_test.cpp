@@ -1,8 +1,9 @@
 // Whole runs of vornsim on the bare machine: the programs in machines/ (an echo monitor in
 // ROM, a number guessing game, a parallel and a bit-banged terminal on a PIA, an
-// interrupt-driven echo, a ROM with a program loaded beside it, a write into ROM) assembled
-// into images and run with scripted input to known transcripts; the options around them; a
-// conversation over pipes; and a terminal in raw mode, restored after the run.
+// interrupt-driven echo, a line's echo that ends, a ROM with a program loaded beside it, a
+// write into ROM) assembled into images and run with scripted input to known transcripts; the
+// options around them; a conversation over pipes; and a terminal in raw mode, restored after
+// the run.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -300,14 +301,15 @@ std::string ReadUntil(int master, const std::string& text) {
 }
 
 // vornsim on a terminal: raw mode (keys one by one, no echo by the terminal, CR as it is)
-// while it runs, the terminal's mode restored after ^C ends it; for a program that polls and
-// for one that waits in wai for the interrupt of each key.
-TEST(MachinesTest, ATerminalIsRawWhileTheRunLastsAndRestoredAfterASignal) {
+// while it runs, the terminal's mode restored after ^C ends it (for a program that polls and
+// for one that waits in wai for the interrupt of each key) or after the program ends.
+TEST(MachinesTest, ATerminalIsRawWhileTheRunLastsAndRestoredAfterASignalOrTheEnd) {
   const struct {
     const char* image;
     const char* greeting;
     const char* echoed;
-  } rows[] = {{"echo_rom", "ECHO>", "HI\r"}, {"irq_echo", "", "hi\r"}};
+    bool ends;  // after the CR, by itself; else ^C ends it
+  } rows[] = {{"echo_rom", "ECHO>", "HI\r", false}, {"irq_echo", "", "hi\r", false}, {"echo_line", "", "hi\r", true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.image);
     testing_support::TempDir dir;
@@ -333,10 +335,16 @@ TEST(MachinesTest, ATerminalIsRawWhileTheRunLastsAndRestoredAfterASignal) {
     EXPECT_NE(mode.c_lflag & ISIG, 0u) << "^C still ends it";
     ASSERT_EQ(write(master, "hi\r", 3), 3);
     EXPECT_NE(ReadUntil(master, row.echoed).find(row.echoed), std::string::npos) << "each key at once, CR as it is";
-    ASSERT_EQ(write(master, "\x03", 1), 1);
+    if (!row.ends) {
+      ASSERT_EQ(write(master, "\x03", 1), 1);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    if (row.ends) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    }
     ASSERT_EQ(tcgetattr(master, &mode), 0);
     EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "restored";
     close(master);
