@@ -126,6 +126,21 @@ TEST(MachinesTest, TheMotorolaProgramsRunToTheirTranscripts) {
   }
 }
 
+// The ACIA's registers apart, its data register below its status register: the program
+// sends through $C000 when $C002 says it may, then polls $C002 for a key after the end of
+// the input, which ends the run.
+TEST(MachinesTest, AnAciaWithItsDataRegisterBelowItsStatus) {
+  const std::string source =
+      "\torg\t$F000\n\tldx\t#text\nnext\tldaa\t0,x\n\tbeq\tkey\nwait\tldab\t$C002\n\tbitb\t#$02\n"
+      "\tbeq\twait\n\tstaa\t$C000\n\tinx\n\tbra\tnext\nkey\tldab\t$C002\n\tbitb\t#$01\n\tbeq\tkey\n"
+      "\tsei\n\twai\ntext\tfcc\t'OK'\n\tfcb\t0\n\tend\n";
+  const SimResult result =
+      vornsim_testing::RunAssembly(source, {"--acia", "$C002,$C000", "--input", "/dev/null", "--start", "$F000"});
+  EXPECT_EQ(result.out, "OK");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 // From a pipe, what has arrived is read a block at a time: more than one block comes through
 // whole and in order.
 TEST(MachinesTest, InputComesFromStandardInputToo) {
