@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "asm/expression.h"
 #include "asm/line_fields.h"
@@ -134,8 +135,10 @@ struct Assembler {
     bool in_else;
     bool outer_taken;
     int line;
+    bool macro = false;  // a macro's definition, up to its endm
   };
   std::vector<Condition> conditions{};
+  std::set<std::string, std::less<>> macros{};  // the names of the macros defined so far
   bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
@@ -482,7 +485,8 @@ struct Assembler {
     if (label.empty()) return true;
     if (second_pass) {
       // A set name takes its values again in order, so that each use sees the one above it.
-      if (kind == SymbolKind::kSet) assembly.symbols.Find(label)->value = static_cast<std::uint16_t>(value);
+      Symbol* symbol = kind == SymbolKind::kSet ? assembly.symbols.Find(label) : nullptr;
+      if (symbol != nullptr && symbol->kind == SymbolKind::kSet) symbol->value = static_cast<std::uint16_t>(value);
       return true;
     }
     if (!IsLabelName(label)) return Fail(Quoted(label) + " is not a valid label name");
@@ -698,7 +702,8 @@ struct Assembler {
       } else if (directive == Directive::kOrg) {
         Org(fields);
       } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
-        Fail("unknown mnemonic " + Quoted(mnemonic));
+        Fail(macros.contains(mnemonic) ? Quoted(mnemonic) + " is a macro, which vornasm does not expand"
+                                       : "unknown mnemonic " + Quoted(mnemonic));
       } else {
         if (second_pass && address < kMemorySize) image.instruction_start[address] = true;
         Instruction(InstructionOfNumber(parsed_line.instruction), fields);
@@ -711,7 +716,14 @@ struct Assembler {
   [[nodiscard]] bool Skipping() const { return !conditions.empty() && !conditions.back().taken; }
 
   // if, ifne, ifeq, else and endif: the blocks nest; the value must be known where it stands.
+  // A macro's definition is one error, on its macr line, and the lines up to its endm are
+  // passed over whatever they hold.
   void Conditional(Directive directive, const LineFields& fields) {
+    if (!conditions.empty() && conditions.back().macro && directive != Directive::kEndm) return;
+    if (directive == Directive::kMacro || directive == Directive::kEndm) {
+      Macro(directive, fields);
+      return;
+    }
     if (!fields.label.empty() && !Skipping() && !Label(fields.label, SymbolKind::kCode, address)) return;
     bool outer = !Skipping();
     std::string name = Lower(fields.mnemonic);
@@ -741,6 +753,28 @@ struct Assembler {
       }
     }
     conditions.push_back({outer && value_true, false, outer, line});
+  }
+
+  // macr and endm: vornasm expands no macro, so a definition is one error and each use of
+  // its name another that says so.
+  void Macro(Directive directive, const LineFields& fields) {
+    if (directive == Directive::kEndm) {
+      if (conditions.empty() || !conditions.back().macro) {
+        Fail("endm without a macro above it");
+      } else {
+        conditions.pop_back();
+      }
+      return;
+    }
+    if (!Skipping()) {
+      if (fields.label.empty()) {
+        Fail(Lower(fields.mnemonic) + " needs the macro's name as its label");
+      } else {
+        if (!second_pass) macros.emplace(fields.label);
+        Fail("the macro " + Quoted(fields.label) + " is not read: vornasm expands no macros (write out its lines)");
+      }
+    }
+    conditions.push_back({false, false, false, line, true});
   }
 
   // include "FILE": the lines of the file, which the driver read, are assembled here.
@@ -791,10 +825,15 @@ struct Assembler {
     info = nullptr;
     if (conditions.size() > outer_conditions) {
       int opened = conditions[outer_conditions].line;
+      bool macro = conditions[outer_conditions].macro;
       conditions.resize(outer_conditions);
       line = opened;
       line_failed = false;
-      if (!second_pass) Fail("the if at line " + std::to_string(opened) + " has no endif");
+      // Not on a line that has its error already: one error a line.
+      if (!second_pass && (Current() == nullptr || !Current()->failed)) {
+        Fail(macro ? "the macro at line " + std::to_string(opened) + " has no endm"
+                   : "the if at line " + std::to_string(opened) + " has no endif");
+      }
     }
     if (ended || second_pass || !IsVorncOutput(source)) return;
     line = static_cast<int>(source.lines.size());

@@ -23,6 +23,7 @@ constexpr DirectiveName kDirectives[] = {
     {"list", Directive::kListing},  {"nolist", Directive::kListing}, {"if", Directive::kIf},
     {"ifne", Directive::kIf},       {"ifeq", Directive::kIfeq},      {"else", Directive::kElse},
     {"endif", Directive::kEndif},   {"endc", Directive::kEndif},     {"include", Directive::kInclude},
+    {"macr", Directive::kMacro},    {"macro", Directive::kMacro},    {"endm", Directive::kEndm},
 };
 
 }  // namespace

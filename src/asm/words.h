@@ -27,6 +27,8 @@ enum class Directive : std::uint8_t {
   kIfeq,     // when it is zero
   kElse,
   kEndif,    // endif, endc; the conditional directives stand last (Word::IsConditional)
+  kMacro,    // macr, macro: a macro's definition, which is not assembled, up to its endm
+  kEndm,
 };
 
 struct Word {

@@ -123,7 +123,9 @@ const char* UsageText() {
          "                       sources: the image runs on an MC6800 machine with an ACIA\n"
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
          "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
-         "                       (both to -o FILE, or to standard output)\n"
+         "      --gas            write it for GNU as for the 68HC11 (m68hc11-as), each run\n"
+         "                       of bytes a section .at_ADDR for ld --section-start\n"
+         "                       (each to -o FILE, or to standard output)\n"
          "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
@@ -158,6 +160,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.exported = Export::kMotorola;
     } else if (arg == "--crasm") {
       options.exported = Export::kCrasm;
+    } else if (arg == "--gas") {
+      options.exported = Export::kGas;
     } else if (arg == "--monitor") {
       options.monitor = true;
     } else {

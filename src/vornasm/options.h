@@ -15,6 +15,7 @@ enum class Export : std::uint8_t {
   kNone,
   kMotorola,  // plain Motorola syntax: org, fcb, fdb, fcc, rmb, equ, end
   kCrasm,     // the spelling crasm, Debian's MC6800 assembler, reads
+  kGas,       // GNU as for the 68HC11 (m68hc11-as), one section for each run of bytes
 };
 
 struct Options {

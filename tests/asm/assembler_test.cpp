@@ -439,6 +439,15 @@ TEST(AssemblerTest, MotorolaErrorsAndWarnings) {
             (Found{"1: warning: \"inca\" in column 1 is read as a mnemonic; a label there needs a \":\"",
                    "2: warning: \"clra\" in column 1 is read as a label, since an operand uses it"}));
   EXPECT_EQ(Reports({"T1 SET 1", "T1 EQU 2"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
+  EXPECT_EQ(Reports({"T1 EQU 2", "T1 SET 1", " LDAA #T1"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
+  // A macro is not expanded: one error for its definition, none for its body (whatever it
+  // holds, blocks of conditional assembly among them), one for each use.
+  EXPECT_EQ(Reports({"PUTCH MACR", " LDAA #\\1", " IF \\2", " ELSE", " ENDM", " PUTCH $41", " NOP", " ENDM"}),
+            (Found{"1: the macro \"PUTCH\" is not read: vornasm expands no macros (write out its lines)",
+                   "6: \"PUTCH\" is a macro, which vornasm does not expand", "8: endm without a macro above it"}));
+  EXPECT_EQ(Reports({" MACRO", " ENDM", "OPEN MACRO", " FOO"}),
+            (Found{"1: macro needs the macro's name as its label",
+                   "3: the macro \"OPEN\" is not read: vornasm expands no macros (write out its lines)"}));
 }
 
 TEST(AssemblerTest, DirectivesAndTheLocationCounter) {
