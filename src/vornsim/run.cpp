@@ -38,13 +38,13 @@ constexpr std::array<Guard, 256> kGuards = BuildGuards();
 // The run of one program: the machine, the counters and where it went wrong. With kProfile,
 // each instruction is counted for the profile as well; with kShows, the trace (of instructions
 // or of source lines) may show it. Without either, the loop does only what every run needs.
-template <bool kProfile, bool kShows>
+template <bool kProfile, bool kShows = true>
 struct Runner {
   Image& image;
   const RunOptions& options;
   std::FILE* out;
   std::FILE* trace;
-  RunOutcome& outcome;  // the caller's, which it returns
+  RunOutcome outcome;
   bool has_previous = false;
   std::uint16_t previous = 0;  // the address of the instruction that ran last
   std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
@@ -309,9 +309,9 @@ namespace {
 
 template <bool kProfile, bool kShows>
 RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
-  RunOutcome outcome;
-  Runner<kProfile, kShows> runner{image, options, out, trace, outcome};
-  mc6800::Cpu& cpu = outcome.cpu;
+  // The outcome named, not {}: g++ -O3 then no longer takes its text for uninitialized.
+  Runner<kProfile, kShows> runner{image, options, out, trace, RunOutcome{}};
+  mc6800::Cpu& cpu = runner.outcome.cpu;
   cpu.pc = image.start;
   cpu.swi_services = options.builtin_services;
   cpu.devices = options.devices;
@@ -323,7 +323,7 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
   runner.outcome.has_previous = runner.has_previous;
   runner.outcome.previous = runner.previous;
   if constexpr (kProfile) options.profiler->Finish(runner.outcome.instructions, runner.outcome.cycles);
-  return outcome;
+  return std::move(runner.outcome);
 }
 
 }  // namespace
