@@ -126,6 +126,7 @@ struct Assembler {
   Image& image;
   Assembly& assembly;
   std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
+  std::vector<bool> has_end;                    // whether each file has one
   std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
   std::size_t kept_next = 0;                    // the next of them for the second pass
   // The blocks of conditional assembly open around the line: for each, whether its lines are
@@ -148,6 +149,7 @@ struct Assembler {
   std::uint32_t line_address = kDefaultOrigin;  // the location counter where the line began
   int org_file = -1;  // the org that began the block being assembled, if one did
   int org_line = 0;
+  bool past_top_said = false;  // the block has run past $FFFF, which is said at its first line
   int file = 0;
   int line = 0;  // the line being assembled, counted from 1
   int include_depth = 0;  // the include directives being assembled, one inside the other
@@ -251,7 +253,10 @@ struct Assembler {
   }
 
   // Reports that the location counter ran past $FFFF, naming the org that began the block.
+  // Every line after that one would run past too: it is said once for the block.
   bool RunsPastTop() {
+    if (past_top_said) return false;
+    past_top_said = true;
     if (org_file < 0) return Fail(kTooBig);
     return Fail(std::string(kTooBig) + " (from the org at " + Where(org_file, org_line) + ")");
   }
@@ -542,6 +547,7 @@ struct Assembler {
     address = static_cast<std::uint32_t>(value.value);
     org_file = file;
     org_line = line;
+    past_top_said = false;
     if (info != nullptr) {
       info->kind = LineKind::kOrg;
       info->value = address;
@@ -835,10 +841,6 @@ struct Assembler {
                    : "the if at line " + std::to_string(opened) + " has no endif");
       }
     }
-    if (ended || second_pass || !IsVorncOutput(source)) return;
-    line = static_cast<int>(source.lines.size());
-    line_failed = false;
-    Fail("the program has no end directive (was its compile cut short?)");
   }
 
   // Whether the file begins as vornc's output does: such a file needs its end directive, since
@@ -847,11 +849,21 @@ struct Assembler {
     return !source.lines.empty() && source.lines.front() == "\tjmp\tstartup";
   }
 
-  // Runs one pass over every file, from the default origin.
+  // Runs one pass over every file, from the default origin. A file of vornc's output without
+  // its end directive is reported before the first pass begins, at its last line: what it
+  // lacks (a compile cut short lacks the library block) makes the errors that would come first.
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;
+    past_top_said = false;
     first_byte_seen = false;
+    if (!second_pass) {
+      for (std::size_t f = 0; f < files.size() && !Stopped(); ++f) {
+        if (has_end[f] || files[f].included || !IsVorncOutput(files[f])) continue;
+        assembly.errors.push_back({static_cast<int>(f), static_cast<int>(files[f].lines.size()),
+                                   "the program has no end directive (was its compile cut short?)", true});
+      }
+    }
     for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) {
       if (!files[static_cast<std::size_t>(file)].included) PassOver(files[static_cast<std::size_t>(file)]);
     }
@@ -872,6 +884,7 @@ struct Assembler {
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
       lines.reserve(source.lines.size());
+      bool ended = false;
       for (std::string_view text : source.lines) {
         const ParsedLine& line_read = lines.emplace_back(Parse(text, fields));
         std::string_view label = fields.label;
@@ -880,8 +893,12 @@ struct Assembler {
         if (fields.mnemonic_in_column_one) {
           column_one.push_back({parsed.size() - 1, lines.size() - 1, fields.mnemonic.substr(0, fields.mnemonic.find(' '))});
         }
-        if (readable && line_read.directive == Directive::kEnd) break;
+        if (readable && line_read.directive == Directive::kEnd) {
+          ended = true;
+          break;
+        }
       }
+      has_end.push_back(ended);
     }
     if (!column_one.empty()) ReadColumnOne(column_one);
     for (const Definition& definition : options.definitions) assembly.symbols.Declare(definition.name);
@@ -948,7 +965,7 @@ struct Assembler {
 
 bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& options, Image& image,
               Assembly& assembly) {
-  Assembler assembler{files, options, image, assembly, {}, {}};
+  Assembler assembler{files, options, image, assembly, {}, {}, {}};
   for (const SourceFile& source : files) {
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }

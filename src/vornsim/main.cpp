@@ -2,5 +2,9 @@
 // simulated MC6800.
 #include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
+#include "whole_files/whole_files.h"
 
-int main(int argc, char** argv) { return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram); }
+int main(int argc, char** argv) {
+  const int status = vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram);
+  return wholefiles::CloseStandardStreams("vornsim", status, vornsim::kStatusBadUse);
+}

@@ -114,7 +114,9 @@ bool ReadRangeOption(int argc, const char* const* argv, int& i, std::string_view
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
+  return "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+         "               PROGRAM.asm | PROGRAM.bas\n"
+         "       vornsim --trace=basic [options] PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "       vornsim [options] --acia ADDR|--pia ADDR [--input FILE] IMAGE...\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
@@ -128,6 +130,7 @@ const char* UsageText() {
          "  --trace=FIRST-LAST\n"
          "                 the same, for the instructions at FIRST to LAST alone\n"
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
+         "                 (of PROGRAM.bas)\n"
          "  --labels[=MAP] each trace line ends with the code label at or below its address\n"
          "                 (\"putc+3\"), from the program's source or vornasm's symbol map MAP\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
@@ -183,6 +186,7 @@ const char* UsageText() {
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   bool only_files = false;
+  bool format_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (!only_files && arg.size() > 1 && arg.front() == '-') {
@@ -233,6 +237,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.input_hold = value == "hold";
       } else if (arg == "--start" || arg.starts_with("--start=")) {
         std::string_view value;
+        if (options.start_at != StartAt::kImage) return "--start is given twice";
         if (!mcasm::OptionValue(argc, argv, i, "--start", value)) return "--start needs reset or an address";
         if (value == "reset") {
           options.start_at = StartAt::kReset;
@@ -279,11 +284,14 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       } else if (arg == "--profile" || arg.starts_with("--profile=")) {
         options.profile = true;
         if (arg != "--profile") {
+          if (!options.profile_file.empty()) return "--profile=FILE is given twice";
           options.profile_file = arg.substr(std::string_view("--profile=").size());
           if (options.profile_file.empty()) return "--profile=FILE needs a file name";
         }
       } else if (arg.starts_with("--profile-format=")) {
         std::string_view format = arg.substr(std::string_view("--profile-format=").size());
+        if (format_given) return "--profile-format is given twice";
+        format_given = true;
         if (format == "table") {
           options.profile_format = ProfileFormat::kTable;
         } else if (format == "callgrind") {

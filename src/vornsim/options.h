@@ -58,7 +58,8 @@ struct Options {
   std::string input;
   bool input_hold = false;  // --input-end=hold: the program goes on polling after the end
   StartAt start_at = StartAt::kImage;
-  std::uint16_t start = 0;  // for kAddress
+  // for kAddress (crasm's S9 0000, for one, says nothing of where its program starts)
+  std::uint16_t start = 0;
   std::vector<AddressRange> roms;  // --rom RANGE
   bool rom_writes_ignored = false;  // --rom-writes=ignore
   std::vector<AddressRange> dumps;  // --dump RANGE

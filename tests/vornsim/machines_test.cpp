@@ -56,7 +56,10 @@ const MachineCase kMachineCases[] = {
      {"echo_rom"}, {"--acia", "$8004"}, "hello, World\r", "ECHO>HELLO, WORLD\r", "", 0},
     {"an ACIA whose registers are elsewhere is not the one the program polls: putc waits for good",
      {"echo_rom"}, {"--acia", "$8008", "--max-steps", "5000"}, "x", "",
-     "echo_rom.s19: run-time fault at $F036: more than 5000 instructions (see --max-steps)\n", 2},
+     "echo_rom.s19: run-time fault at $F036: more than 5000 instructions (see --max-steps)\n"
+     "echo_rom.s19: note: the program kept reading $8004, where neither the program nor a device is (the ACIA is "
+     "where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must agree)\n",
+     2},
     {"with --input-end=hold the program polls on after the end, in its receive loop", {"echo_rom"},
      {"--acia=$8004", "--input-end=hold", "--max-steps=3000"}, "ok", "ECHO>OK",
      "echo_rom.s19: run-time fault at $F019: more than 3000 instructions (see --max-steps)\n", 2},
@@ -135,7 +138,7 @@ TEST(MachinesTest, AnAciaWithItsDataRegisterBelowItsStatus) {
       "\tbeq\twait\n\tstaa\t$C000\n\tinx\n\tbra\tnext\nkey\tldab\t$C002\n\tbitb\t#$01\n\tbeq\tkey\n"
       "\tsei\n\twai\ntext\tfcc\t'OK'\n\tfcb\t0\n\tend\n";
   const SimResult result =
-      vornsim_testing::RunAssembly(source, {"--acia", "$C002,$C000", "--input", "/dev/null", "--start", "$F000"});
+      vornsim_testing::RunAssembly(source, {"--acia", "$C002,$C000", "--input", "/dev/null"});
   EXPECT_EQ(result.out, "OK");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
