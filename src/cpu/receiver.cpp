@@ -23,7 +23,7 @@ int Receiver::Clock(bool free, std::uint64_t now, std::uint64_t& next) {
   return Fetch(false);
 }
 
-int Receiver::Looked() {
+int Receiver::LookedLong() {
   if (looks_ < kPatience) ++looks_;
   if (looks_ < kPatience || Exhausted()) return -1;
   gap_ = false;

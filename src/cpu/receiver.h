@@ -58,7 +58,14 @@ class Receiver {
   // The program sent something: it is not waiting.
   void Busy() { looks_ = 0; }
   // The program found the register empty: the byte that arrives for a waiting program, or -1.
-  int Looked();
+  // Inline up to the last look of its patience, since a polling loop asks it at every turn.
+  int Looked() {
+    if (looks_ + 1 < kPatience) {
+      ++looks_;
+      return -1;
+    }
+    return LookedLong();
+  }
   // The program waits for the next byte and does nothing else: it, or -1 at the end.
   int Wait() {
     gap_ = false;
@@ -75,6 +82,7 @@ class Receiver {
 
  private:
   int Fetch(bool wait);
+  int LookedLong();
 
   ByteSource* source_ = nullptr;
   bool hold_ = false;
