@@ -139,6 +139,8 @@ const char* UsageText() {
          "      --gas            write it for GNU as for the 68HC11 (m68hc11-as), each run\n"
          "                       of bytes a section .at_ADDR for ld --section-start\n"
          "                       (each to -o FILE, or to standard output)\n"
+         "  -O                   optimize the program (vornc's output, the one source) with\n"
+         "                       vornopt first; a program it refuses is assembled as it is\n"
          "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
@@ -178,6 +180,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.exported = wanted;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (arg == "-O") {
+      options.optimize = true;
     } else if (arg == "--deps" || arg.starts_with("--deps=")) {
       options.deps = true;
       if (arg != "--deps") options.deps_file = arg.substr(std::string_view("--deps=").size());
@@ -188,6 +192,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
+  if (options.optimize && options.sources.size() != 1) return "-O optimizes one program: give one source file";
   if (options.deps && options.deps_file.empty() && options.exported != Export::kNone && options.output.empty()) {
     return "--deps names the files made: with --motorola or --crasm give -o FILE or --deps=FILE";
   }

@@ -36,6 +36,7 @@ struct Options {
   bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources
   // -D NAME=VALUE: names with their values, as if by equ before the sources.
   std::vector<std::pair<std::string, std::uint16_t>> definitions;
+  bool optimize = false;  // -O: the program (one source) goes through vornopt first
   int max_errors = 20;
   bool help = false;
   bool version = false;

@@ -134,6 +134,8 @@ const char* UsageText() {
          "  --labels[=MAP] each trace line ends with the code label at or below its address\n"
          "                 (\"putc+3\"), from the program's source or vornasm's symbol map MAP\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
+         "  -O             optimize the program with vornopt before it runs (its BASIC lines\n"
+         "                 are kept; a program vornopt refuses runs as it is, with a note)\n"
          "  --profile[=FILE]\n"
          "                 at the end, the instructions, cycles and entries of each line (of\n"
          "                 PROGRAM.bas: each BASIC line and library routine), most cycles first,\n"
@@ -302,6 +304,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.profile = true;
       } else if (arg == "--stats") {
         options.stats = true;
+      } else if (arg == "-O") {
+        options.optimize = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {
         std::string_view count;
         if (arg == "--max-steps") {

@@ -34,6 +34,7 @@ struct Options {
   std::string profile_file;
   ProfileFormat profile_format = ProfileFormat::kTable;
   bool stats = false;  // instructions and cycles to standard error at the end
+  bool optimize = false;  // -O: the program's text goes through vornopt first
   bool help = false;
   bool version = false;
   bool has_org = false;        // --org was given: where a binary image goes and starts

@@ -15,6 +15,7 @@
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
+#include "opt/optimizer.h"
 #include "whole_files/whole_files.h"
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
@@ -267,7 +268,10 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   std::vector<std::string_view> lines;
   bool start_given = true;
   std::map<std::uint16_t, std::string> labels;
-  if (image_formats::FormatOfName(options.program, format)) {
+  const bool is_image = image_formats::FormatOfName(options.program, format);
+  if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
+  if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
+  if (is_image) {
     if (!LoadImage(options, options.program, text, format, *image, start_given)) return kStatusAssemblyError;
     if (format != image_formats::Format::kBinary && image->start == 0) start_given = false;
     if (const int status = LoadMoreImages(options, *image, start_given); status != kStatusEnded) return status;
