@@ -20,12 +20,12 @@ bool Machine::WriteFailed() const {
 
 std::string OpenInput(const Options& options, Machine& machine) {
   if (!options.machine_acia && !options.has_pia) return "";
-  if (options.input.empty()) {
+  if (options.input_file.empty()) {
     machine.input_fd = STDIN_FILENO;
     machine.raw = EnterRawMode(STDIN_FILENO);
   } else {
-    machine.input_fd = open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-    if (machine.input_fd < 0) return "cannot read " + options.input + ": " + std::strerror(errno);
+    machine.input_fd = open(options.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (machine.input_fd < 0) return "cannot read " + options.input_file + ": " + std::strerror(errno);
   }
   machine.source = std::make_unique<FileSource>(machine.input_fd);
   return "";

@@ -177,13 +177,19 @@ const char* UsageText() {
          "  --start reset|ADDR\n"
          "                 start from the reset vector at $FFFE (the default for images without\n"
          "                 a start address, or with 0), or at ADDR\n"
+         "  --debug        the debugger: breakpoints, watches and steps at BASIC lines,\n"
+         "                 forwards and backwards (type \"help\" at its prompt)\n"
+         "  --batch        with --debug: no prompt; run the commands and end\n"
+         "  -x FILE        with --debug: the commands from FILE\n"
+         "  --map FILE     with --debug: an image's labels from FILE, as vornasm -m writes it\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
          "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
          "masked, reaches the warm start or waits for input after its end; 1 for an assembly\n"
          "error; 2 for a run-time fault; 3 for a bad command line, an unreadable file or a\n"
-         "profile that cannot be written.\n";
+         "profile that cannot be written. With --debug: 0 when every command ran, 1 when one\n"
+         "was refused.\n";
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
@@ -232,7 +238,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       } else if (arg == "--input" || arg.starts_with("--input=")) {
         std::string_view value;
         if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty()) return "--input needs a file name";
-        options.input = value;
+        options.input_file = value;
       } else if (arg.starts_with("--input-end=")) {
         std::string_view value = arg.substr(std::string_view("--input-end=").size());
         if (value != "stop" && value != "hold") return "--input-end knows stop and hold, not \"" + std::string(value) + "\"";
@@ -302,6 +308,15 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
           return "--profile-format knows table and callgrind, not \"" + std::string(format) + "\"";
         }
         options.profile = true;
+      } else if (arg == "--debug") {
+        options.debug = true;
+      } else if (arg == "--batch") {
+        options.batch = true;
+      } else if (arg == "-x" || arg == "--map" || arg.starts_with("--map=")) {
+        const char* name = arg == "-x" ? "-x" : "--map";
+        std::string_view file;
+        if (!mcasm::OptionValue(argc, argv, i, name, file) || file.empty()) return std::string(name) + " needs a file";
+        (arg == "-x" ? options.commands_file : options.map_file) = file;
       } else if (arg == "--stats") {
         options.stats = true;
       } else if (arg == "-O") {
@@ -332,6 +347,9 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     UseBareMachine(options);
   }
   if (options.pia_baud != 0 && !options.has_pia) return "--pia-serial needs --pia ADDR, the PIA whose lines it uses";
+  if (!options.debug && (options.batch || !options.commands_file.empty() || !options.map_file.empty())) {
+    return "--batch, -x and --map go with --debug";
+  }
   return "";
 }
 

@@ -55,8 +55,9 @@ struct Options {
   int pia_rx_line = 0;
   int pia_tx_side = 1;
   int pia_tx_line = 0;
-  // --input FILE: what the ACIA (or else the PIA) receives; empty for standard input.
-  std::string input;
+  // --input FILE: what the ACIA (or else the PIA) receives; empty for standard input. With
+  // --debug it is checked and not read.
+  std::string input_file;
   bool input_hold = false;  // --input-end=hold: the program goes on polling after the end
   StartAt start_at = StartAt::kImage;
   // for kAddress (crasm's S9 0000, for one, says nothing of where its program starts)
@@ -69,6 +70,12 @@ struct Options {
   std::vector<std::string> label_maps;
   std::string program;  // the assembly file or the (first) image
   std::vector<std::string> programs;  // every file named, program first
+  // --debug: the debugger's command line; --batch: no prompt, commands from -x FILE (or
+  // standard input), and the end after them.
+  bool debug = false;
+  bool batch = false;
+  std::string commands_file;
+  std::string map_file;  // --map FILE: an image's labels, as vornasm -m writes them
 };
 
 // Chooses the bare machine: no built-in services, no stack guards (--machine, a device, ROM,

@@ -20,6 +20,7 @@
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
 #include "vornsim/profile_report.h"
+#include "vornsim/program.h"
 #include "vornsim/run.h"
 #include "vornsim/machine.h"
 
@@ -220,7 +221,62 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
 
 }  // namespace
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
+int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_lines, LoadedProgram& program) {
+  program.name = options.program;
+  std::string& text = program.text;
+  BasicLines& basic = program.basic;
+  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
+  program.from_basic = from_basic;
+  if (from_basic) {
+    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
+    if (options.start_at != StartAt::kImage) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
+    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
+  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
+    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
+    return kStatusBadUse;
+  }
+  program.image = std::make_unique_for_overwrite<Image>();
+  Image& image = *program.image;
+  image_formats::Format format = image_formats::Format::kSRecords;
+  std::vector<std::string_view>& lines = program.lines;
+  const bool is_image = image_formats::FormatOfName(options.program, format);
+  if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
+  if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
+  if (is_image) {
+    if (!LoadImage(options, options.program, text, format, image, program.start_given)) return kStatusAssemblyError;
+    if (format != image_formats::Format::kBinary && image.start == 0) program.start_given = false;
+    if (const int status = LoadMoreImages(options, image, program.start_given); status != kStatusEnded) return status;
+  } else if (options.programs.size() > 1) {
+    return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + options.program);
+  } else if (options.has_org) {
+    return BadUse("--org is for a binary image (.bin), not " + options.program);
+  } else if (options.start_at != StartAt::kImage) {
+    return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
+                  ", whose end directive names where it starts");
+  } else {
+    lines = mcasm::SplitLines(text);
+    const std::vector<mcasm::SourceFile> files{{"", lines}};
+    mcasm::AssemblyOptions assembly_options;
+    assembly_options.keep_lines = keep_lines;
+    if (!mcasm::Assemble(files, assembly_options, image, program.assembly)) {
+      const mcasm::AsmError& error = program.assembly.errors.front();
+      if (from_basic) {
+        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
+      } else {
+        Report(options.program, lines, error.line, "assembly error: " + error.message);
+      }
+      return kStatusAssemblyError;
+    }
+  }
+  // An image without its start runs on the bare machine (below), where the check has no place.
+  const bool bare = !options.run.builtin_services || (options.start_at == StartAt::kImage && !program.start_given);
+  if (const std::string problem = bare ? "" : MachineMismatch(options, image); !problem.empty()) {
+    return BadUse(options.program + ": " + problem);
+  }
+  return 0;
+}
+
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -238,6 +294,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     std::fputs(VersionText(), stdout);
     return kStatusEnded;
   }
+  if (options.debug) {
+    if (debugger == nullptr) return BadUse("--debug is not built into this vornsim");
+    if (options.profile || options.run.trace || options.run.trace_basic || options.stats) {
+      return BadUse("--debug does not go with --trace, --stats or --profile");
+    }
+    return debugger(options, compile_basic);
+  }
   image_formats::Format format_of_image = image_formats::Format::kSRecords;
   if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {
     return BadUse("--profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image " +
@@ -247,58 +310,22 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     problem = wholefiles::RefusedOutputs({options.program}, {{"--profile", ProfileFile(options)}});
     if (!problem.empty()) return BadUse(problem);
   }
-  std::string text;
-  BasicLines basic;
-  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
-  if (options.run.trace_basic && !from_basic) {
+  if (options.run.trace_basic && !(compile_basic != nullptr && IsBasicSource(options.program))) {
     return BadUse("--trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
                   "PROGRAM.bas itself: give the .bas, not " + options.program);
   }
-  if (from_basic) {
-    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
-    if (options.start_at != StartAt::kImage) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
-    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
-    options.run.basic = &basic;
-  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
-    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
-    return kStatusBadUse;
-  }
-  auto image = std::make_unique_for_overwrite<Image>();
-  image_formats::Format format = image_formats::Format::kSRecords;
-  std::vector<std::string_view> lines;
-  bool start_given = true;
+  LoadedProgram program;
+  if (const int status = LoadProgram(options, compile_basic, false, program); status != 0) return status;
+  const bool from_basic = program.from_basic;
+  const BasicLines& basic = program.basic;
+  if (from_basic) options.run.basic = &basic;
+  const std::vector<std::string_view>& lines = program.lines;
+  Image* image = program.image.get();
+  const bool start_given = program.start_given;
   std::map<std::uint16_t, std::string> labels;
-  const bool is_image = image_formats::FormatOfName(options.program, format);
-  if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
-  if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
-  if (is_image) {
-    if (!LoadImage(options, options.program, text, format, *image, start_given)) return kStatusAssemblyError;
-    if (format != image_formats::Format::kBinary && image->start == 0) start_given = false;
-    if (const int status = LoadMoreImages(options, *image, start_given); status != kStatusEnded) return status;
-  } else if (options.programs.size() > 1) {
-    return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + options.program);
-  } else if (options.has_org) {
-    return BadUse("--org is for a binary image (.bin), not " + options.program);
-  } else if (options.start_at != StartAt::kImage) {
-    return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
-                  ", whose end directive names where it starts");
-  } else {
-    lines = mcasm::SplitLines(text);
-    std::vector<mcasm::SourceFile> files{{"", lines}};
-    mcasm::Assembly assembly;
-    if (!mcasm::Assemble(files, mcasm::AssemblyOptions{}, *image, assembly)) {
-      const mcasm::AsmError& error = assembly.errors.front();
-      if (from_basic) {
-        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
-      } else {
-        Report(options.program, lines, error.line, "assembly error: " + error.message);
-      }
-      return kStatusAssemblyError;
-    }
-    if (options.labels) {
-      for (const mcasm::Symbol& symbol : assembly.symbols.All()) {
-        if (symbol.kind == mcasm::SymbolKind::kCode) labels[symbol.value] = std::string(symbol.name);
-      }
+  if (options.labels) {
+    for (const mcasm::Symbol& symbol : program.assembly.symbols.All()) {
+      if (symbol.kind == mcasm::SymbolKind::kCode) labels[symbol.value] = std::string(symbol.name);
     }
   }
   for (const std::string& map : options.label_maps) {
@@ -317,7 +344,6 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   } else if (options.start_at == StartAt::kAddress) {
     image->start = options.start;
   }
-  if (problem = MachineMismatch(options, *image); !problem.empty()) return BadUse(options.program + ": " + problem);
   // The devices pass the program's bytes to standard output, which the trace interleaves
   // with unbuffered, and which a terminal shows at once.
   Machine machine;

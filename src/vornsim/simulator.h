@@ -17,8 +17,16 @@ constexpr int kStatusBadUse = 3;         // a bad command line or an unreadable 
 // assembly lines; returns 0, or the exit status after saying on standard error why not.
 using BasicCompiler = int (*)(const std::string& file, std::string& assembly, BasicLines& lines);
 
+struct Options;
+
+// A front end that takes the program over once the command line is read (the debugger);
+// returns the exit status.
+using FrontEnd = int (*)(const Options& options, BasicCompiler compile_basic);
+
 // Runs vornsim with its command line; returns the exit status. A program named NAME.bas is
-// compiled with compile_basic first (when there is none, it is taken for assembly text).
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic = nullptr);
+// compiled with compile_basic first (when there is none, it is taken for assembly text). With
+// --debug, debugger runs it.
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic = nullptr,
+                 FrontEnd debugger = nullptr);
 
 }  // namespace vornsim
