@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "asm/expression.h"
 #include "asm/line_fields.h"
+#include "asm/macros.h"
 #include "asm/words.h"
 
 namespace mcasm {
@@ -140,6 +143,7 @@ struct Assembler {
   };
   std::vector<Condition> conditions{};
   std::set<std::string, std::less<>> macros{};  // the names of the macros defined so far
+  std::map<std::pair<int, int>, int> uses{};     // the file of each macro use's lines, by its file and line
   bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
@@ -664,7 +668,12 @@ struct Assembler {
                  parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
                  parsed_line.directive == Directive::kFcc || parsed_line.directive == Directive::kZeros;
     if (second_pass) return;
-    if (parsed_line.directive == Directive::kInclude) return;  // its file's lines kept their bytes
+    // An include or a macro's use (a word that names no instruction): its file's lines kept
+    // their bytes.
+    if (parsed_line.directive == Directive::kInclude ||
+        (parsed_line.directive == Directive::kNone && parsed_line.instruction == 0)) {
+      return;
+    }
     std::uint32_t size = address - line_address;
     parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
     if (parsed_line.settled) parsed_line.operand_size = static_cast<std::uint16_t>(size);
@@ -708,8 +717,15 @@ struct Assembler {
       } else if (directive == Directive::kOrg) {
         Org(fields);
       } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
-        Fail(macros.contains(mnemonic) ? Quoted(mnemonic) + " is a macro, which vornasm does not expand"
-                                       : "unknown mnemonic " + Quoted(mnemonic));
+        if (int use = UseAt(file, line); use >= 0) {
+          AssembleHere(use);
+        } else if (macros.contains(Lower(mnemonic))) {
+          Fail("the macro " + Quoted(mnemonic) + " is not expanded here: its uses nest more than " +
+               std::to_string(kDeepestMacro) + " deep, or make more than " + std::to_string(kMostMacroLines) +
+               " lines");
+        } else {
+          Fail("unknown mnemonic " + Quoted(mnemonic));
+        }
       } else {
         if (second_pass && address < kMemorySize) image.instruction_start[address] = true;
         Instruction(InstructionOfNumber(parsed_line.instruction), fields);
@@ -722,10 +738,12 @@ struct Assembler {
   [[nodiscard]] bool Skipping() const { return !conditions.empty() && !conditions.back().taken; }
 
   // if, ifne, ifeq, else and endif: the blocks nest; the value must be known where it stands.
-  // A macro's definition is one error, on its macr line, and the lines up to its endm are
-  // passed over whatever they hold.
+  // The lines of a macro's definition, up to its endm, are passed over whatever they hold.
   void Conditional(Directive directive, const LineFields& fields) {
-    if (!conditions.empty() && conditions.back().macro && directive != Directive::kEndm) return;
+    if (!conditions.empty() && conditions.back().macro && directive != Directive::kEndm) {
+      if (info != nullptr) info->kind = LineKind::kSkipped;
+      return;
+    }
     if (directive == Directive::kMacro || directive == Directive::kEndm) {
       Macro(directive, fields);
       return;
@@ -761,9 +779,10 @@ struct Assembler {
     conditions.push_back({outer && value_true, false, outer, line});
   }
 
-  // macr and endm: vornasm expands no macro, so a definition is one error and each use of
-  // its name another that says so.
+  // macr and endm: the definition is passed over (ExpandMacros made a file of each use's
+  // lines, which AssembleHere assembles where the use stands).
   void Macro(Directive directive, const LineFields& fields) {
+    if (info != nullptr) info->kind = LineKind::kSkipped;
     if (directive == Directive::kEndm) {
       if (conditions.empty() || !conditions.back().macro) {
         Fail("endm without a macro above it");
@@ -775,9 +794,8 @@ struct Assembler {
     if (!Skipping()) {
       if (fields.label.empty()) {
         Fail(Lower(fields.mnemonic) + " needs the macro's name as its label");
-      } else {
-        if (!second_pass) macros.emplace(fields.label);
-        Fail("the macro " + Quoted(fields.label) + " is not read: vornasm expands no macros (write out its lines)");
+      } else if (!second_pass && !macros.emplace(Lower(fields.label)).second) {
+        Fail("the macro " + Quoted(fields.label) + " is defined twice");
       }
     }
     conditions.push_back({false, false, false, line, true});
@@ -802,6 +820,17 @@ struct Assembler {
       Fail("include nests more than " + std::to_string(kDeepestInclude) + " deep");
       return;
     }
+    AssembleHere(found);
+  }
+
+  // The file of the lines of the macro's use on the line, or -1.
+  [[nodiscard]] int UseAt(int in_file, int at_line) const {
+    auto found = uses.find({in_file, at_line});
+    return found == uses.end() ? -1 : found->second;
+  }
+
+  // Assembles the lines of an included file or of a macro's use where the line stands.
+  void AssembleHere(int found) {
     int outer_file = file;
     int outer_line = line;
     LineInfo* outer_info = info;
@@ -843,10 +872,11 @@ struct Assembler {
     }
   }
 
-  // Whether the file begins as vornc's output does: such a file needs its end directive, since
-  // a compile that vornc cut short leaves the file without one.
+  // Whether the file is vornc's output, which needs its end directive, since a compile that
+  // vornc cut short leaves the file without one: it begins as vornc's output does, or holds
+  // no line at all (a compile cut short at once).
   static bool IsVorncOutput(const SourceFile& source) {
-    return !source.lines.empty() && source.lines.front() == "\tjmp\tstartup";
+    return source.lines.empty() || source.lines.front() == "\tjmp\tstartup";
   }
 
   // Runs one pass over every file, from the default origin. A file of vornc's output without
@@ -881,6 +911,9 @@ struct Assembler {
     };
     std::vector<ColumnOne> column_one;
     LineFields fields;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      if (files[f].use_file >= 0) uses.emplace(std::pair{files[f].use_file, files[f].use_line}, static_cast<int>(f));
+    }
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
       lines.reserve(source.lines.size());
@@ -889,7 +922,8 @@ struct Assembler {
         const ParsedLine& line_read = lines.emplace_back(Parse(text, fields));
         std::string_view label = fields.label;
         bool readable = line_read.problem == LayoutProblem::kNone;
-        if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
+        // A macro's name is no label.
+        if (readable && IsLabelName(label) && line_read.directive != Directive::kMacro) assembly.symbols.Declare(label);
         if (fields.mnemonic_in_column_one) {
           column_one.push_back({parsed.size() - 1, lines.size() - 1, fields.mnemonic.substr(0, fields.mnemonic.find(' '))});
         }
@@ -1004,9 +1038,17 @@ bool MayInclude(std::string_view text) {
 
 bool Assemble(const std::vector<std::string_view>& lines, Image& image, AsmError& error) {
   std::vector<SourceFile> files{{"", lines}};
+  std::deque<std::string> texts;
+  if (std::any_of(lines.begin(), lines.end(), MayDefineMacros)) ExpandMacros(files, texts);
   Assembly assembly;
   if (Assemble(files, AssemblyOptions{}, image, assembly)) return true;
   error = assembly.errors.front();
+  // An error in the lines of a macro's use is on the line of the use.
+  while (error.file > 0) {
+    const SourceFile& use = files[static_cast<std::size_t>(error.file)];
+    error.line = use.use_line;
+    error.file = use.use_file;
+  }
   return false;
 }
 

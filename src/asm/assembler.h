@@ -17,9 +17,13 @@ namespace mcasm {
 struct SourceFile {
   std::string name;
   std::vector<std::string_view> lines;
-  // Read only where an include directive names it (by IncludedPath), not in turn; an include
-  // may name any of the files.
+  // Read only where an include directive names it (by IncludedPath), or where a macro's use
+  // stands, not in turn; an include may name any of the files.
   bool included = false;
+  // For the lines of a macro's use (asm/macros.h): the file (counted from 0) and the line
+  // (from 1) of the use; -1 for any other file.
+  int use_file = -1;
+  int use_line = 0;
 };
 
 // The file that "include OPERAND" in the file including names: OPERAND without its double

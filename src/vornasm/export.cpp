@@ -576,6 +576,22 @@ struct Writer {
       if (names.Renamed(fields.label)) lines.front().comment = "was " + std::string(fields.label);
     }
     for (const OutLine& l : lines) Put(l);
+    if (info.kind == LineKind::kNothing) Used();
+  }
+
+  // The lines of the macro's use on the line being written, if it is one, in its place.
+  void Used() {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].use_file != file || files[i].use_line != line) continue;
+      int outer_file = file;
+      int outer_line = line;
+      file = static_cast<int>(i);
+      File(files[i]);
+      Comment(" end of " + files[i].name);
+      file = outer_file;
+      line = outer_line;
+      return;
+    }
   }
 
   // An included file's lines, where the include stands.

@@ -139,9 +139,9 @@ const char* UsageText() {
          "      --gas            write it for GNU as for the 68HC11 (m68hc11-as), each run\n"
          "                       of bytes a section .at_ADDR for ld --section-start\n"
          "                       (each to -o FILE, or to standard output)\n"
+         "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
          "  -O                   optimize the program (vornc's output, the one source) with\n"
          "                       vornopt first; a program it refuses is assembled as it is\n"
-         "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
          "      --version        the version\n"
@@ -156,6 +156,7 @@ const char* VersionText() { return "vornasm (vornc) " VORNC_VERSION "\n"; }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   bool only_files = false;
+  std::string_view export_option;  // the export asked for first
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (only_files || arg.size() < 2 || arg.front() != '-') {
@@ -175,9 +176,10 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     } else if (arg == "--motorola" || arg == "--crasm" || arg == "--gas") {
       const Export wanted = arg == "--motorola" ? Export::kMotorola : arg == "--crasm" ? Export::kCrasm : Export::kGas;
       if (options.exported != Export::kNone && options.exported != wanted) {
-        return "--motorola, --crasm and --gas: give one of them";
+        return std::string(export_option) + " and " + std::string(arg) + ": give one of them";
       }
       options.exported = wanted;
+      export_option = arg;
     } else if (arg == "--monitor") {
       options.monitor = true;
     } else if (arg == "-O") {

@@ -13,6 +13,7 @@
 
 #include "asm/assembler.h"
 #include "asm/line_fields.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
 #include "opt/optimizer.h"
@@ -248,6 +249,12 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     files.push_back({monitor ? "monitor.asm" : options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
   ReadIncludedFiles(texts, files);
+  // The lines of each macro's use, behind the files, for the assembler to assemble where the
+  // use stands; only a file that holds "macr" is looked through for definitions.
+  std::deque<std::string> expanded;
+  if (std::any_of(texts.begin(), texts.end(), [](const SourceText& text) { return mcasm::MayDefineMacros(text.Text()); })) {
+    mcasm::ExpandMacros(files, expanded);
+  }
   if (!options.basic_source.empty()) {
     if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
     if (options.sources.size() != 1 || compile_basic == nullptr) return BadUse("--source goes with one assembly file");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
 #include "opt/optimizer.h"
@@ -255,7 +256,9 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
                   ", whose end directive names where it starts");
   } else {
     lines = mcasm::SplitLines(text);
-    const std::vector<mcasm::SourceFile> files{{"", lines}};
+    std::vector<mcasm::SourceFile> files{{"", lines}};
+    // A macro's uses are files of their own behind the program, as vornasm assembles them.
+    if (mcasm::MayDefineMacros(text)) mcasm::ExpandMacros(files, program.expanded);
     mcasm::AssemblyOptions assembly_options;
     assembly_options.keep_lines = keep_lines;
     if (!mcasm::Assemble(files, assembly_options, image, program.assembly)) {

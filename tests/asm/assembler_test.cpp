@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
 
 namespace {
@@ -440,14 +442,71 @@ TEST(AssemblerTest, MotorolaErrorsAndWarnings) {
                    "2: warning: \"clra\" in column 1 is read as a label, since an operand uses it"}));
   EXPECT_EQ(Reports({"T1 SET 1", "T1 EQU 2"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
   EXPECT_EQ(Reports({"T1 EQU 2", "T1 SET 1", " LDAA #T1"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
-  // A macro is not expanded: one error for its definition, none for its body (whatever it
-  // holds, blocks of conditional assembly among them), one for each use.
-  EXPECT_EQ(Reports({"PUTCH MACR", " LDAA #\\1", " IF \\2", " ELSE", " ENDM", " PUTCH $41", " NOP", " ENDM"}),
-            (Found{"1: the macro \"PUTCH\" is not read: vornasm expands no macros (write out its lines)",
-                   "6: \"PUTCH\" is a macro, which vornasm does not expand", "8: endm without a macro above it"}));
-  EXPECT_EQ(Reports({" MACRO", " ENDM", "OPEN MACRO", " FOO"}),
-            (Found{"1: macro needs the macro's name as its label",
-                   "3: the macro \"OPEN\" is not read: vornasm expands no macros (write out its lines)"}));
+}
+
+// The program's files with the lines of each macro's use behind them, assembled; every error
+// as "FILE:LINE: MESSAGE".
+struct MacroRun {
+  bool ok = false;
+  std::vector<std::uint8_t> bytes;  // from $0100
+  std::vector<std::string> errors;
+};
+
+MacroRun AssembleWithMacros(const std::vector<std::string_view>& lines, std::size_t count) {
+  std::vector<mcasm::SourceFile> files = {{"a.asm", lines}};
+  std::deque<std::string> texts;
+  mcasm::ExpandMacros(files, texts);
+  auto image = std::make_unique<Image>();
+  mcasm::Assembly assembly;
+  mcasm::AssemblyOptions options;
+  options.max_errors = 20;
+  MacroRun run;
+  run.ok = mcasm::Assemble(files, options, *image, assembly);
+  run.bytes.assign(image->memory.begin() + 0x100, image->memory.begin() + 0x100 + static_cast<long>(count));
+  for (const AsmError& error : assembly.errors) {
+    run.errors.push_back(files[static_cast<std::size_t>(error.file)].name + ":" + std::to_string(error.line) + ": " +
+                         error.message);
+  }
+  return run;
+}
+
+// A macro's use assembles its lines where it stands, \1... its operands (texts and character
+// constants with their commas kept whole), \@ a number of the use; a macro may use another,
+// and be used above its definition; the definition puts nothing.
+TEST(AssemblerTest, Macros) {
+  MacroRun run = AssembleWithMacros({" PAIR 1,2", "PAIR MACR", " FCB \\1", " FCB \\2", " ENDM",
+                                     "TWICE MACRO", "L\\@ PAIR \\1,\\1", " ENDM", "start TWICE ','", " pair 'A',\"B,C\"",
+                                     " BRA L2"},
+                                    10);
+  ASSERT_TRUE(run.ok) << (run.errors.empty() ? "" : run.errors.front());
+  EXPECT_EQ(run.bytes, (std::vector<std::uint8_t>{1, 2, ',', ',', 'A', 'B', ',', 'C', 0x20, 0xF8}));
+
+  // One error for a line; an error in a use's lines is in the file of that use.
+  EXPECT_EQ(AssembleWithMacros({" MACRO", " ENDM", " ENDM", "M MACR", " LDAA #\\1", " ENDM", "M MACR", " ENDM",
+                                " M 300", "R MACR", " R", " ENDM", " R"},
+                               0)
+                .errors,
+            (std::vector<std::string>{
+                "a.asm:1: macro needs the macro's name as its label",
+                "a.asm:3: endm without a macro above it",
+                "a.asm:7: the macro \"M\" is defined twice",
+                "M@a.asm:9:1: the value 300 does not fit in a byte (-128 to 255)",
+                "R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@a.asm:13:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1: the macro \"R\" is not "
+                "expanded here: its uses nest more than 16 deep, or make more than 262144 lines",
+            }));
+
+  // A macro that uses itself four times would make four times the lines at each level: they
+  // stop at 262144, and the first use left out is the error.
+  MacroRun doubling = AssembleWithMacros({"D MACR", " D", " D", " D", " D", " ENDM", " D"}, 0);
+  ASSERT_FALSE(doubling.errors.empty());
+  EXPECT_NE(doubling.errors.front().find("the macro \"D\" is not expanded here"), std::string::npos)
+      << doubling.errors.front();
+
+  // Assembled from lines alone (as vornsim does), an error in a use's lines is on the use's line.
+  Assembled alone = AssembleLines({"M MACR", " LDAA #\\1", " ENDM", " NOP", " M 300"});
+  EXPECT_FALSE(alone.ok);
+  EXPECT_EQ(alone.error.line, 5);
+  EXPECT_EQ(alone.error.message, "the value 300 does not fit in a byte (-128 to 255)");
 }
 
 TEST(AssemblerTest, DirectivesAndTheLocationCounter) {

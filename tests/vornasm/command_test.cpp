@@ -191,6 +191,9 @@ const ErrorCase kErrorCases[] = {
      "prog.asm:1: error: undefined label \"startup\"\n    \tjmp\tstartup\n"
      "prog.asm:2: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
      "prog.asm:3: error: undefined label \"count\"\n    \tstx\tcount\n"},
+    {LfLines({"\tjsr\tlib_sum", "\tstx\tcount"}),
+     "prog.asm:1: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
+     "prog.asm:2: error: undefined label \"count\"\n    \tstx\tcount\n"},
     {LfLines({"\tbra\tlater", "here\tequ\tlater", "later\tnop", "\tend"}),
      "prog.asm:2: error: the operand of equ uses a label that is defined only further down\n    here\tequ\tlater\n"},
 };

@@ -1,5 +1,6 @@
 // Programs in the Motorola conventions (tests/vornasm/motorola): their Motorola export
-// assembles to the same image, the table-driven one runs on the bare machine to its transcript,
+// assembles to the same image, the listing shows nam's name and ttl's title, the table-driven
+// one runs on the bare machine to its transcript,
 // vornasm's warnings about a word in column 1 reach standard error with their lines, and
 // include reads a file where it stands.
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ TEST(VornasmMotorolaTest, TheMotorolaExportOfEachProgramAssemblesToTheSameImage)
     std::string second = ReadFile(dir.Path() / "again.s19");
     EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n')));
   }
+}
+
+// The listing heads each file with the name that nam gives and the title that ttl gives.
+TEST(VornasmMotorolaTest, TheListingShowsTheNameAndTitle) {
+  TempDir dir;
+  dir.Write("echo.asm", ReadFile(fs::path(MOTOROLA_PROGRAMS) / "echo.asm"));
+  dir.Write("two.asm", LfLines({"\tTTL\t  TWO WORDS \t", " ORG $200", "\tNAM\tSECOND"}));
+  dir.Write("plain.asm", LfLines({" ORG $300", " NOP"}));
+  ASSERT_EQ(RunVornasm({"-l", "prog.lst", "echo.asm", "two.asm", "plain.asm"}, dir.Path()).status, 0);
+  std::string listing = ReadFile(dir.Path() / "prog.lst");
+  EXPECT_TRUE(listing.starts_with("echo.asm  ECHO  A MONITOR THAT ECHOES WHAT IT RECEIVES\n\n")) << listing;
+  EXPECT_NE(listing.find("\ntwo.asm  SECOND  TWO WORDS\n\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\nplain.asm\n\n"), std::string::npos) << listing;
 }
 
 TEST(VornasmMotorolaTest, TheTableDrivenProgramRunsToItsTranscript) {
@@ -87,6 +101,16 @@ TEST(VornasmMotorolaTest, IncludeReadsAFileWhereItStands) {
   EXPECT_EQ(bad.err,
             "bad.asm:2: error: cannot read the included file \"none.asm\"\n     INCLUDE \"none.asm\"\n"
             "bad.asm:3: error: include nests more than 16 deep\n     INCLUDE \"bad.asm\"\n");
+}
+
+// An error in the lines of a macro's use names them by the macro and the use, with the line
+// as the use made it.
+TEST(VornasmMotorolaTest, AnErrorInAMacrosLinesNamesTheUse) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({"LOAD MACR", " LDAA #\\1", " ENDM", " LOAD 1", " LOAD 300"}));
+  ToolRun run = RunVornasm({"prog.asm"}, dir.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "LOAD@prog.asm:5:1: error: the value 300 does not fit in a byte (-128 to 255)\n     LDAA #300\n");
 }
 
 }  // namespace

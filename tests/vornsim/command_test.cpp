@@ -103,6 +103,11 @@ TEST(CommandTest, AssemblyErrorsExitWithStatus1AndShowTheLine) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 1);
 
+  // A file of no line at all, vornc's output cut short at once, lacks the end too.
+  SimResult empty = RunAssembly("");
+  EXPECT_EQ(empty.err, "prog.asm: assembly error: the program has no end directive (was its compile cut short?)\n");
+  EXPECT_EQ(empty.status, 1);
+
   // vornc's output cut short: it begins as vornc's does and lacks the end.
   SimResult cut = RunAssembly(CrLfLines({"\tjmp\tstartup", "startup"}));
   EXPECT_EQ(cut.err, "prog.asm:2: assembly error: the program has no end directive (was its compile cut short?)\n    startup\n");
