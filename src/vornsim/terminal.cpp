@@ -2,8 +2,10 @@
 
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
+#if !defined(__wasi__)
+#include <termios.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +14,7 @@
 
 namespace vornsim {
 
+#if !defined(__wasi__)
 namespace {
 
 // The terminal's mode before the run, while it is changed; restored from a signal handler,
@@ -41,6 +44,7 @@ void RestoreAndStop(int signal) {
 }
 
 }  // namespace
+#endif
 
 FileSource::FileSource(int fd) : fd_(fd) {
   struct stat status {};
@@ -80,6 +84,12 @@ int FileSource::Next(bool wait) {
   }
 }
 
+#if defined(__wasi__)
+// WASI has no terminal modes (the playground's page is the terminal): nothing to change.
+bool EnterRawMode(int /*fd*/) { return false; }
+
+void RestoreTerminal() {}
+#else
 bool EnterRawMode(int fd) {
   if (saved_fd >= 0 || !isatty(fd) || tcgetattr(fd, &saved_mode) != 0) return false;
   struct termios raw = saved_mode;
@@ -105,5 +115,6 @@ void RestoreTerminal() {
   tcsetattr(saved_fd, TCSAFLUSH, &saved_mode);
   saved_fd = -1;
 }
+#endif
 
 }  // namespace vornsim
