@@ -53,6 +53,8 @@ class Device {
   virtual void ProcessorWaits() {}
   // The run ends at cycle now: the device sends on what it still holds.
   virtual void RunEnds(std::uint64_t now) { (void)now; }
+  // Whether a byte it sends could not be written.
+  [[nodiscard]] virtual bool WriteFailed() const { return false; }
 
   // Whether the device holds IRQ asserted.
   [[nodiscard]] bool Irq() const { return irq_; }
