@@ -1,6 +1,15 @@
 #include "cpu/rom.h"
 
+#include <cstdio>
+
 namespace mc6800 {
+
+std::string Rom::HaltFault() const {
+  if (!halts_) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "write of $%02X to ROM at $%04X (see --rom-writes)", written_, written_at_);
+  return text;
+}
 
 std::string RomSetup::Read(std::string_view option, std::string_view value, NumberReader number) {
   if (option == "--rom-writes") {

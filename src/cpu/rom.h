@@ -31,6 +31,7 @@ class Rom final : public Device {
   // The refused write, after Halts().
   [[nodiscard]] std::uint16_t WrittenAt() const { return written_at_; }
   [[nodiscard]] std::uint8_t Written() const { return written_; }
+  [[nodiscard]] std::string HaltFault() const override;
 
  private:
   std::uint16_t base_;
