@@ -153,14 +153,24 @@ bool EndsFlow(const Line& line) {
 }
 
 void IndexLabels(const std::vector<Line>& lines, Facts& facts) {
-  facts.label_at.clear();
+  // Lines have moved or gone since the last time, the names mostly stayed: each name keeps its
+  // entry and gets its new place, a new one is added, and one no longer there is dropped.
+  constexpr std::size_t kGone = static_cast<std::size_t>(-1);
+  for (auto& entry : facts.label_at) entry.second = kGone;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::kLabel) facts.label_at[lines[i].label] = i;
+    if (lines[i].kind != LineKind::kLabel) continue;
+    const auto found = facts.label_at.find(std::string_view(lines[i].label));
+    if (found != facts.label_at.end()) {
+      found->second = i;
+    } else {
+      facts.label_at.emplace(lines[i].label, i);
+    }
   }
+  std::erase_if(facts.label_at, [](const auto& entry) { return entry.second == kGone; });
 }
 
 void MarkReachable(const std::vector<Line>& lines, Facts& facts) {
-  facts.reachable.assign(lines.size(), false);
+  facts.reachable.assign(lines.size(), 0);
   const auto startup = facts.label_at.find("startup");
   if (startup == facts.label_at.end()) return;
   std::vector<std::size_t> work{startup->second};
@@ -168,7 +178,7 @@ void MarkReachable(const std::vector<Line>& lines, Facts& facts) {
     std::size_t i = work.back();
     work.pop_back();
     for (; i < lines.size() && !facts.reachable[i]; ++i) {
-      facts.reachable[i] = true;
+      facts.reachable[i] = 1;
       const Line& line = lines[i];
       if (line.kind != LineKind::kCode) {
         if (line.kind == LineKind::kData || line.kind == LineKind::kEnd) break;
