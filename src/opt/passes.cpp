@@ -28,6 +28,7 @@ bool IsGeneratedLabel(std::string_view name) {
 
 // The branch that is taken exactly when mnemonic's is not; empty when there is none.
 std::string_view Opposite(std::string_view m) {
+  if (!m.starts_with('b')) return {};  // most lines are no branch
   static constexpr std::string_view kPairs[][2] = {{"bne", "beq"}, {"bge", "blt"}, {"ble", "bgt"}, {"bpl", "bmi"},
                                                    {"bcc", "bcs"}, {"bvc", "bvs"}, {"bhi", "bls"}};
   for (const auto& pair : kPairs) {

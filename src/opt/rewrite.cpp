@@ -252,6 +252,8 @@ bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern, const
     const PatternLine& want = pattern[p];
     if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
     if (want.letter == 0 && line.operand != want.operand) return false;
+    // A placeholder written "#{x}" takes only a literal, which Bind would find out later.
+    if (want.immediate && !line.operand.starts_with('#')) return false;
   }
   for (Binding& binding : bindings) binding.bound = false;
   for (std::size_t p = 0; p < pattern.size(); ++p) {
