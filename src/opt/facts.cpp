@@ -65,16 +65,22 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     if (line.label.empty()) continue;
-    if (facts.data.contains(line.label) || facts.label_at.contains(line.label)) {
+    // A name is entered where its kind belongs, and found there if it was before; the other
+    // table is asked only whether it has it.
+    bool fresh = true;
+    if (line.kind == LineKind::kLabel) {
+      fresh = !facts.data.contains(line.label) && facts.label_at.try_emplace(line.label, i).second;
+    } else if (line.kind == LineKind::kData) {
+      const DataKind kind = line.operand != "0"        ? DataKind::kText
+                            : line.mnemonic == "dw" ? DataKind::kWordVariable
+                                                    : DataKind::kByteVariable;
+      fresh = !facts.label_at.contains(line.label) && facts.data.try_emplace(line.label, kind).second;
+    } else {
+      fresh = !facts.data.contains(line.label) && !facts.label_at.contains(line.label);
+    }
+    if (!fresh) {
       refusal = {line.input_line, "the name '" + line.label + "' is defined twice"};
       return false;
-    }
-    if (line.kind == LineKind::kLabel) facts.label_at[line.label] = i;
-    if (line.kind != LineKind::kData) continue;
-    if (line.operand == "0") {
-      facts.data[line.label] = line.mnemonic == "dw" ? DataKind::kWordVariable : DataKind::kByteVariable;
-    } else {
-      facts.data[line.label] = DataKind::kText;
     }
   }
   return true;

@@ -75,6 +75,8 @@ Line Label(std::string_view name);
 
 // The line's text in vornc's layout, without the line end.
 std::string TextOf(const Line& line);
+// The same, added to the end of text (a whole program's text without a string per line).
+void AppendTextOf(const Line& line, std::string& text);
 
 // Why a program cannot be optimized, and where.
 struct Refusal {
