@@ -116,14 +116,6 @@ bool ReadLine(std::string_view raw, Line& line) {
 
 }  // namespace
 
-bool IsCode(const Line& line, std::string_view mnemonic) {
-  return line.kind == LineKind::kCode && line.mnemonic == mnemonic;
-}
-
-bool IsCode(const Line& line, std::string_view mnemonic, std::string_view operand) {
-  return IsCode(line, mnemonic) && line.operand == operand;
-}
-
 Line Code(std::string_view mnemonic, std::string_view operand) {
   Line line;
   line.kind = LineKind::kCode;
