@@ -44,4 +44,15 @@ void CompileLine() {
   kCompilers.Find(KeyOf(Token))();
 }
 
+// A statement's compile procedure is its read step then its emit step (codegen/catalogue.h),
+// and an emit step scans nothing, so reading, keeping and emitting is the same compile.
+void CompileLineKeeping(LineReading& reading) {
+  ScanWord(1, ' ');
+  reading.first_word = Token;
+  reading.entry = kStatementsByWord.Find(KeyOf(Token));
+  reading.entry->read(reading.parts);
+  reading.rest = Cursor;
+  reading.entry->emit(reading.parts);
+}
+
 }  // namespace vornc
