@@ -86,9 +86,12 @@ struct Label {
 // of a label-heavy program do not wait on memory one after the other.
 struct PendingLabel {
   enum class Kind : unsigned char { kNone, kDefinition, kJump } kind = Kind::kNone;
-  std::string text;
+  // The text, copied out of the line buffer: a piece of it is no longer than its positions.
+  std::array<char, vornc::kFirstOutsidePosition> characters;
+  std::size_t size = 0;
   Place place;
   std::uint64_t hash = 0;
+  [[nodiscard]] std::string_view Text() const { return {characters.data(), size}; }
 };
 
 // A jump to a label that no line had defined when the jump was read.

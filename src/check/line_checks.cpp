@@ -2,6 +2,7 @@
 #include "check/check_state.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,7 +166,8 @@ void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.lab
 void FileCheck::State::Defer(PendingLabel::Kind kind, std::string_view text, const Place& place) {
   Settle();
   pending_.kind = kind;
-  pending_.text.assign(text);
+  pending_.size = std::min(text.size(), pending_.characters.size());
+  std::memcpy(pending_.characters.data(), text.data(), pending_.size);
   pending_.place = place;
   pending_.hash = LabelTable<Label>::Hash(text);
   labels_.Prefetch(pending_.hash);
@@ -177,11 +179,11 @@ void FileCheck::State::Settle() {
   const PendingLabel::Kind kind = pending_.kind;
   if (kind == PendingLabel::Kind::kNone) return;
   pending_.kind = PendingLabel::Kind::kNone;
-  const LabelTable<Label>::Id id = labels_.Intern(pending_.text, pending_.hash);
+  const LabelTable<Label>::Id id = labels_.Intern(pending_.Text(), pending_.hash);
   if (kind == PendingLabel::Kind::kDefinition) {
     if (labels_.Marked(id)) {
       Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending_.place,
-                                    "the label " + Quoted(pending_.text) + " is defined twice");
+                                    "the label " + Quoted(pending_.Text()) + " is defined twice");
       d.notes.push_back(NoteAt(labels_[id].defined, "first defined here", shown_lines_));
       return;
     }
