@@ -173,7 +173,7 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckDeclaration();
   void CheckLabelLine();
   void CheckJump();
-  void Defer(PendingLabel::Kind kind, std::string_view text, const Place& place);
+  void Defer(PendingLabel::Kind kind, vornc::LinePiece text, const Place& place);
   void Settle();
   void CheckText();
   void CheckCondition();

@@ -151,7 +151,7 @@ void FileCheck::State::CheckDeclaration() {
 
 void FileCheck::State::CheckLabelLine() {
   const Piece& label = facts_.label;
-  const std::string_view text = label.text;
+  const vornc::LinePiece text = label.text;
   const Place place = PlaceOf(facts_.first_word);
   if (!IsLabelName(AssemblyLabel(text))) {
     AddDiagnostic(Finding::kBadName, place,
@@ -163,7 +163,7 @@ void FileCheck::State::CheckLabelLine() {
 
 void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
 
-void FileCheck::State::Defer(PendingLabel::Kind kind, std::string_view text, const Place& place) {
+void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, const Place& place) {
   Settle();
   pending_.kind = kind;
   pending_.size = std::min(text.size(), pending_.characters.size());
