@@ -81,9 +81,10 @@ struct Label {
   Place defined;  // line 0 while no line defines it
 };
 
-// A label line or a jump whose label waits for the table until the next one comes, or the
-// compile ends: its slot is asked for at once and is in the cache by then, so the look-ups
-// of a label-heavy program do not wait on memory one after the other.
+// A label line or a jump whose label waits for the table until kLabelsAhead more have come,
+// or the compile ends: its slot is asked for at once and is in the cache by then, so the
+// look-ups of a label-heavy program do not wait on memory one after the other. They go to the
+// table in the order they came, so what it finds is the same.
 struct PendingLabel {
   enum class Kind : unsigned char { kNone, kDefinition, kJump } kind = Kind::kNone;
   // The text, copied out of the line buffer: a piece of it is no longer than its positions.
@@ -93,6 +94,8 @@ struct PendingLabel {
   std::uint64_t hash = 0;
   [[nodiscard]] std::string_view Text() const { return {characters.data(), size}; }
 };
+
+inline constexpr std::size_t kLabelsAhead = 8;
 
 // A jump to a label that no line had defined when the jump was read.
 struct ForwardJump {
@@ -174,7 +177,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckLabelLine();
   void CheckJump();
   void Defer(PendingLabel::Kind kind, vornc::LinePiece text, const Place& place);
-  void Settle();
+  void Settle();  // every waiting one, the oldest first
+  void Settle(PendingLabel& pending);
   void CheckText();
   void CheckCondition();
   void CheckLiteral();
@@ -219,7 +223,9 @@ class FileCheck::State final : public vornc::CompileListener {
   TextMap<Declaration> declarations_;
   LabelTable<Label> labels_;
   std::vector<ForwardJump> forward_jumps_;
-  PendingLabel pending_;
+  // In turn, the oldest at next_pending_.
+  std::array<PendingLabel, kLabelsAhead> pending_{};
+  std::size_t next_pending_ = 0;
   std::vector<UndefinedUse> undefined_;
   std::vector<OperandUse> operands_;  // of if and if.b, not declared above
   TextMap<Place> near_labels_;        // the label texts that lines nearly define, and the first

@@ -72,7 +72,6 @@ class LabelTable {
       if (slot.entry == 0) {
         const auto id = static_cast<Id>(entries_.size());
         entries_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size()), {}});
-        hashes_.push_back(hash);
         texts_ += text;
         marks_.push_back(false);
         Fill(slot, id, text);
@@ -152,20 +151,23 @@ class LabelTable {
     }
   }
 
-  // The entries are put in again in their order, from their kept hashes and texts: reads that
-  // go forward, where the old slots' order would send each to an entry at random.
+  // The slots are put in again in their order, each hashed from the text it holds itself when
+  // that is short: reads that go forward, where going to the entries would read them at random.
   void Grow() {
-    slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
-    for (Id id = 0; id < size(); ++id) {
-      std::size_t i = hashes_[id] & (slots_.size() - 1);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.entry == 0) continue;
+      const std::uint64_t hash =
+          slot.size <= kShort ? Hash(std::string_view(slot.text, slot.size)) : Hash(Text(slot.entry - 1));
+      std::size_t i = hash & (slots_.size() - 1);
       while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
-      Fill(slots_[i], id, Text(id));
+      slots_[i] = slot;
     }
   }
 
   std::vector<Slot> slots_;
   std::vector<Entry> entries_;
-  std::vector<std::uint64_t> hashes_;  // by entry
   std::string texts_;
   std::vector<bool> marks_;
 };

@@ -164,30 +164,37 @@ void FileCheck::State::CheckLabelLine() {
 void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
 
 void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, const Place& place) {
-  Settle();
-  pending_.kind = kind;
-  pending_.size = std::min(text.size(), pending_.characters.size());
-  std::memcpy(pending_.characters.data(), text.data(), pending_.size);
-  pending_.place = place;
-  pending_.hash = LabelTable<Label>::Hash(text);
-  labels_.Prefetch(pending_.hash);
+  // The oldest waiting one goes to the table first, which frees its place for this one.
+  PendingLabel& pending = pending_[next_pending_];
+  Settle(pending);
+  next_pending_ = (next_pending_ + 1) % pending_.size();
+  pending.kind = kind;
+  pending.size = std::min(text.size(), pending.characters.size());
+  std::memcpy(pending.characters.data(), text.data(), pending.size);
+  pending.place = place;
+  pending.hash = LabelTable<Label>::Hash(text);
+  labels_.Prefetch(pending.hash);
 }
 
-// The table's part of the waiting label line or jump: a label defined twice, or a jump to a
-// label not defined yet.
 void FileCheck::State::Settle() {
-  const PendingLabel::Kind kind = pending_.kind;
+  for (std::size_t i = 0; i < pending_.size(); ++i) Settle(pending_[(next_pending_ + i) % pending_.size()]);
+}
+
+// The table's part of a waiting label line or jump: a label defined twice, or a jump to a
+// label not defined yet.
+void FileCheck::State::Settle(PendingLabel& pending) {
+  const PendingLabel::Kind kind = pending.kind;
   if (kind == PendingLabel::Kind::kNone) return;
-  pending_.kind = PendingLabel::Kind::kNone;
-  const LabelTable<Label>::Id id = labels_.Intern(pending_.Text(), pending_.hash);
+  pending.kind = PendingLabel::Kind::kNone;
+  const LabelTable<Label>::Id id = labels_.Intern(pending.Text(), pending.hash);
   if (kind == PendingLabel::Kind::kDefinition) {
     if (labels_.Marked(id)) {
-      Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending_.place,
-                                    "the label " + Quoted(pending_.Text()) + " is defined twice");
+      Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending.place,
+                                    "the label " + Quoted(pending.Text()) + " is defined twice");
       d.notes.push_back(NoteAt(labels_[id].defined, "first defined here", shown_lines_));
       return;
     }
-    labels_[id].defined = pending_.place;
+    labels_[id].defined = pending.place;
     labels_.Mark(id);
     return;
   }
@@ -197,7 +204,7 @@ void FileCheck::State::Settle() {
   if (forward_jumps_.size() == forward_jumps_.capacity()) {
     std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_.Marked(jump.label); });
   }
-  forward_jumps_.push_back({id, pending_.place});
+  forward_jumps_.push_back({id, pending.place});
 }
 
 void FileCheck::State::CheckText() {
