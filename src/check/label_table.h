@@ -49,7 +49,10 @@ class LabelTable {
 
   // Asks for the slot of a text of this hash to be brought into the cache.
   void Prefetch(std::uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (slots_.empty()) return;
+    const std::size_t i = hash & (slots_.size() - 1);
+    __builtin_prefetch(&slots_[i]);
+    __builtin_prefetch(&slots_[(i + 4) & (slots_.size() - 1)]);
   }
 
   // The entry of text, or kNone.
