@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "basic_compile/compile_basic.h"
 #include "basic_compile/compiled_program.h"
 #include "check/checker.h"
