@@ -178,7 +178,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckDeclaration();
   void CheckLabelLine();
   void CheckJump();
-  void Defer(PendingLabel::Kind kind, vornc::LinePiece text, const Place& place);
+  // place by value: in registers, where a Place just made and read back at once stalls.
+  void Defer(PendingLabel::Kind kind, vornc::LinePiece text, Place place);
   void Settle();  // every waiting one, the oldest first
   void Settle(PendingLabel& pending);
   void CheckText();

@@ -163,14 +163,20 @@ void FileCheck::State::CheckLabelLine() {
 
 void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
 
-void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, const Place& place) {
+void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, Place place) {
   // The oldest waiting one goes to the table first, which frees its place for this one.
   PendingLabel& pending = pending_[next_pending_];
   Settle(pending);
   next_pending_ = (next_pending_ + 1) % pending_.size();
   pending.kind = kind;
   pending.size = std::min(text.size(), pending.characters.size());
-  std::memcpy(pending.characters.data(), text.data(), pending.size);
+  // A short label is copied as a whole block from the piece and its slack: a copy of a size
+  // not known here is a slow string move.
+  if (pending.size <= vornc::kPieceSlack) {
+    std::memcpy(pending.characters.data(), text.data(), vornc::kPieceSlack);
+  } else {
+    std::memcpy(pending.characters.data(), text.data(), pending.size);
+  }
   pending.place = place;
   pending.hash = LabelTable<Label>::Hash(text);
   labels_.Prefetch(pending.hash);
