@@ -1,5 +1,6 @@
 // Microbenchmarks of the MC6800 CPU alone, without vornsim's guards, reported in instructions
-// per second ("items_per_second"): a vornc-style word loop and a multiply by shifts and adds.
+// per second ("items_per_second"): a vornc-style word loop, a multiply by shifts and adds, and
+// a terminal's echo loop polling an ACIA with input attached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -40,11 +41,15 @@ void Put(mc6800::Memory& memory, std::uint16_t at, const std::vector<std::uint8_
   for (std::size_t i = 0; i < code.size(); ++i) memory[at + i] = code[i];
 }
 
-// Runs the machine for the benchmark's iterations, 1000 instructions each.
+// Runs the machine for the benchmark's iterations, 1000 instructions each, with the devices'
+// clocks as vornsim's run loop calls them.
 void RunSteps(benchmark::State& state, mc6800::Cpu& cpu, mc6800::Memory& memory) {
   std::uint64_t cycles = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) cycles += mc6800::Step(cpu, memory).cycles;
+    for (int i = 0; i < 1000; ++i) {
+      if (cycles >= cpu.devices.NextClock()) [[unlikely]] mc6800::ClockDevices(cpu, cycles);
+      cycles += mc6800::Step(cpu, memory).cycles;
+    }
   }
   benchmark::DoNotOptimize(cycles);
   state.SetItemsProcessed(state.iterations() * 1000);
@@ -66,10 +71,47 @@ void BM_WordLoopWithDevice(benchmark::State& state) {
   Put(*memory, 0x0120, kSum);
   mc6800::Acia6850 acia(stdout);
   mc6800::Cpu cpu;
-  cpu.window = acia.WindowAt(0x8004);
+  acia.MapAt(cpu.devices, 0x8004);
   RunSteps(state, cpu, *memory);
 }
 BENCHMARK(BM_WordLoopWithDevice);
+
+// Input without end: the same few bytes over and over.
+class EndlessSource final : public mc6800::ByteSource {
+ public:
+  int Next(bool /*wait*/) override { return "echo this\r"[at_++ % 10]; }
+
+ private:
+  unsigned at_ = 0;
+};
+
+// A terminal program's main loop: it polls the ACIA's status until a byte is received, reads
+// it, waits until the transmitter is empty and echoes it; the input comes as fast as the
+// receiver's pace lets it.
+const std::vector<std::uint8_t> kEchoLoop = {
+    0xB6, 0x80, 0x04,  // poll: ldaa $8004
+    0x85, 0x01,        // bita #1 (RDRF)
+    0x27, 0xF9,        // beq poll
+    0xF6, 0x80, 0x05,  // ldab $8005
+    0xB6, 0x80, 0x04,  // send: ldaa $8004
+    0x85, 0x02,        // bita #2 (TDRE)
+    0x27, 0xF9,        // beq send
+    0xF7, 0x80, 0x05,  // stab $8005
+    0x20, 0xEA,        // bra poll
+};
+
+void BM_EchoWithInput(benchmark::State& state) {
+  auto memory = std::make_unique<mc6800::Memory>();
+  Put(*memory, kAt, kEchoLoop);
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  EndlessSource source;
+  mc6800::Acia6850 acia(sink, mc6800::Receiver(&source, false));
+  mc6800::Cpu cpu;
+  acia.MapAt(cpu.devices, 0x8004);
+  RunSteps(state, cpu, *memory);
+  std::fclose(sink);
+}
+BENCHMARK(BM_EchoWithInput);
 
 void BM_Multiply(benchmark::State& state) {
   auto memory = std::make_unique<mc6800::Memory>();

@@ -1,38 +1,63 @@
-// An MC6850 ACIA as the transmitter of a terminal line: what the program writes to its data
-// register goes to a stream; the transmitter is always ready and nothing is ever received.
+// An MC6850 ACIA as a terminal line: what the program writes to its transmit data register
+// goes to a stream, at once (the transmitter is always ready but in a master reset); what the
+// receiver gets comes from a byte source at the pace of a Receiver.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "cpu/receiver.h"
 
 namespace mc6800 {
 
 class Acia6850 final : public Device {
  public:
-  // Its two registers: status (read) and control (write) at the base, then the data register.
+  // Its registers, as the device sees them: status (read) and control (write), then data
+  // (read: receive, write: transmit). The usual layout has them at base and base+1.
   static constexpr std::uint16_t kWindowSize = 2;
   static constexpr std::uint16_t kStatusOffset = 0;
   static constexpr std::uint16_t kDataOffset = 1;
-  // Status bit 1: the transmit data register is empty, a byte may be written.
-  static constexpr std::uint8_t kTransmitEmpty = 0x02;
+  // Status bits.
+  static constexpr std::uint8_t kReceiveFull = 0x01;    // RDRF: a byte waits in the receive register
+  static constexpr std::uint8_t kTransmitEmpty = 0x02;  // TDRE: a byte may be written
+  static constexpr std::uint8_t kIrqFlag = 0x80;        // IRQ: the ACIA asserts IRQ
+  // Control bits.
+  static constexpr std::uint8_t kCounterBits = 0x03;    // counter divide; both set: master reset
+  static constexpr std::uint8_t kTransmitBits = 0x60;   // transmitter control; 01: TDRE interrupts
+  static constexpr std::uint8_t kTransmitIrq = 0x20;
+  static constexpr std::uint8_t kReceiveIrq = 0x80;     // RDRF interrupts
 
-  explicit Acia6850(std::FILE* out) : out_(out) {}
+  // Nothing is received unless a receiver is given.
+  explicit Acia6850(std::FILE* out, Receiver receiver = {}) : out_(out), receiver_(receiver) {}
 
-  // The status (transmitter empty, no receive, no interrupt) or the receive register (0).
   std::uint8_t Read(std::uint16_t offset) override;
-  // A byte for the data register goes to the stream as it is; control writes change nothing.
   void Write(std::uint16_t offset, std::uint8_t value) override;
+  std::uint64_t Clock(std::uint64_t now) override;
+  void ProcessorWaits() override;
 
   // Whether a byte could not be written to the stream.
   [[nodiscard]] bool WriteFailed() const { return write_failed_; }
 
-  // The window that maps this ACIA at base.
-  DeviceWindow WindowAt(std::uint16_t base) { return {base, kWindowSize, *this}; }
+  // Maps this ACIA with its registers at status and data (status, status+1 as usual); false
+  // where they overlap another device.
+  bool MapAt(DeviceMap& map, std::uint16_t status, std::uint16_t data);
+  bool MapAt(DeviceMap& map, std::uint16_t base) {
+    return MapAt(map, base, static_cast<std::uint16_t>(base + kDataOffset));
+  }
 
  private:
+  [[nodiscard]] std::uint8_t Status() const;
+  void Arrive(int byte);
+  void Settle();
+
   std::FILE* out_;
+  Receiver receiver_;
+  std::uint8_t control_ = 0;
+  std::uint8_t receive_ = 0;
+  bool full_ = false;      // RDRF
+  bool unread_ = false;    // the receive register holds a byte the program has not read
+  bool in_reset_ = false;  // a master reset was written and no control byte since
   bool write_failed_ = false;
 };
 

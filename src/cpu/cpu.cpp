@@ -58,23 +58,61 @@ constexpr std::array<std::uint16_t, 16> kBranchTable = BuildBranchTable();
 constexpr std::uint8_t kNZVC = flag::kN | flag::kZ | flag::kV | flag::kC;
 constexpr std::uint8_t kNZV = flag::kN | flag::kZ | flag::kV;
 
+// Sets the IRQ line and the halt request from what the devices say after an access or a clock.
+void Settle(Cpu& cpu) {
+  bool irq = false;
+  bool halt = false;
+  for (int i = 0; i < cpu.devices.Count(); ++i) {
+    irq = irq || cpu.devices.At(i).Irq();
+    halt = halt || cpu.devices.At(i).Halts();
+  }
+  auto attention = static_cast<std::uint8_t>(cpu.attention & ~attention::kIrqLine);
+  if (irq) attention |= attention::kIrqLine;
+  if (halt) attention |= attention::kHalt;
+  cpu.attention = attention;
+}
+
+// A read of an address on a device's page: the device's register, or memory between windows.
+[[gnu::noinline]] std::uint8_t DeviceRead(Cpu& cpu, const Memory& memory, std::uint16_t address) {
+  std::uint16_t offset = 0;
+  Device* device = cpu.devices.ForRead(address, offset);
+  if (device == nullptr) return memory[address];
+  device->SetNow(cpu.devices.Now());
+  const bool irq = device->Irq();
+  std::uint8_t value = device->Read(offset);
+  // Most reads (a poll of a status register) change nothing the processor sees.
+  if (device->Irq() != irq || device->Halts()) Settle(cpu);
+  return value;
+}
+
+[[gnu::noinline]] void DeviceWrite(Cpu& cpu, Memory& memory, std::uint16_t address, std::uint8_t value) {
+  std::uint16_t offset = 0;
+  Device* device = cpu.devices.ForWrite(address, offset);
+  if (device == nullptr) {
+    memory[address] = value;
+    return;
+  }
+  device->SetNow(cpu.devices.Now());
+  const bool irq = device->Irq();
+  device->Write(offset, value);
+  if (device->Irq() != irq || device->Halts()) Settle(cpu);
+}
+
 // The processor and its memory for the length of one instruction.
 struct Bus {
   Cpu& cpu;
   Memory& memory;
 
-  // A data read: from the device when the address is in its window, else from memory.
+  // A data read: from the device when one takes the address, else from memory.
   std::uint8_t Read(std::uint16_t address) const {
-    auto offset = static_cast<std::uint16_t>(address - cpu.window.Base());
-    if (offset < cpu.window.Size()) [[unlikely]] return cpu.window.Owner().Read(offset);
+    if (cpu.devices.MayRead(address)) [[unlikely]] return DeviceRead(cpu, memory, address);
     return memory[address];
   }
 
   // A data write, to the device or to memory.
   void Write(std::uint16_t address, std::uint8_t value) const {
-    auto offset = static_cast<std::uint16_t>(address - cpu.window.Base());
-    if (offset < cpu.window.Size()) [[unlikely]] {
-      cpu.window.Owner().Write(offset, value);
+    if (cpu.devices.MayWrite(address)) [[unlikely]] {
+      DeviceWrite(cpu, memory, address, value);
       return;
     }
     memory[address] = value;
@@ -542,6 +580,7 @@ StepResult Interrupt(const Bus& bus, std::uint16_t vector_address) {
 StepResult Step(Cpu& cpu, Memory& memory) {
   Bus bus{cpu, memory};
   if (cpu.attention != 0) [[unlikely]] {
+    if ((cpu.attention & attention::kHalt) != 0) return {StepOutcome::kHalted, 0, 0};
     if ((cpu.attention & attention::kNmi) != 0) {
       cpu.attention = static_cast<std::uint8_t>(cpu.attention & ~attention::kNmi);
       return Interrupt(bus, vector::kNmi);
@@ -578,5 +617,55 @@ void SetIrq(Cpu& cpu, bool asserted) {
 }
 
 void RaiseNmi(Cpu& cpu) { cpu.attention |= attention::kNmi; }
+
+void ClockDevices(Cpu& cpu, std::uint64_t now) {
+  cpu.devices.Clock(now);
+  Settle(cpu);
+}
+
+void TellDevicesTheProcessorWaits(Cpu& cpu) {
+  for (int i = 0; i < cpu.devices.Count(); ++i) cpu.devices.At(i).ProcessorWaits();
+  Settle(cpu);
+}
+
+bool DeviceMap::Add(std::uint16_t base, std::uint32_t size, Device& device, Takes takes, std::uint16_t first_offset) {
+  if (count_ == kMaxDevices || size == 0 || base + size > 0x10000) return false;
+  bool clocked = true;
+  for (int i = 0; i < count_; ++i) {
+    const Entry& other = entries_[static_cast<std::size_t>(i)];
+    if (base < other.base + other.size && other.base < base + size) return false;
+    if (other.device == &device) clocked = false;
+  }
+  entries_[static_cast<std::size_t>(count_++)] = {base, size, &device, takes, first_offset, clocked, 0};
+  const std::uint8_t bits = takes == Takes::kWrites ? kWritePage : kReadPage | kWritePage;
+  for (std::uint32_t page = base >> 8; page <= (base + size - 1) >> 8; ++page) pages_[page] |= bits;
+  next_clock_ = 0;  // the new device's first clock
+  return true;
+}
+
+Device* DeviceMap::Find(std::uint16_t address, bool write, std::uint16_t& offset) const {
+  for (int i = 0; i < count_; ++i) {
+    const Entry& entry = entries_[static_cast<std::size_t>(i)];
+    const auto from_base = static_cast<std::uint16_t>(address - entry.base);
+    if (from_base >= entry.size || (!write && entry.takes == Takes::kWrites)) continue;
+    offset = static_cast<std::uint16_t>(from_base + entry.first_offset);
+    return entry.device;
+  }
+  return nullptr;
+}
+
+Device* DeviceMap::ForRead(std::uint16_t address, std::uint16_t& offset) const { return Find(address, false, offset); }
+
+Device* DeviceMap::ForWrite(std::uint16_t address, std::uint16_t& offset) const { return Find(address, true, offset); }
+
+void DeviceMap::Clock(std::uint64_t now) {
+  next_clock_ = Device::kNoClock;
+  for (int i = 0; i < count_; ++i) {
+    Entry& entry = entries_[static_cast<std::size_t>(i)];
+    if (!entry.clocked) continue;
+    if (entry.clock <= now) entry.clock = entry.device->Clock(now);
+    if (entry.clock < next_clock_) next_clock_ = entry.clock;
+  }
+}
 
 }  // namespace mc6800

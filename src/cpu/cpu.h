@@ -1,5 +1,5 @@
-// The MC6800 processor: its registers, one instruction at a time, the interrupts, and a window
-// of addresses where a memory-mapped device answers instead of memory.
+// The MC6800 processor: its registers, one instruction at a time, the interrupts, and the
+// memory-mapped devices that answer at their addresses instead of memory.
 #pragma once
 
 #include <array>
@@ -29,35 +29,106 @@ constexpr std::uint16_t kNmi = 0xFFFC;
 constexpr std::uint16_t kReset = 0xFFFE;
 }  // namespace vector
 
-// A memory-mapped device. Offsets count from the start of its window.
+// A memory-mapped device. Offsets count from the start of its window. Besides its registers
+// it may keep time (Clock), hold the IRQ line, and ask the run to end (a write into ROM, an
+// input that has ended): the processor looks at those after each access and each clock.
 class Device {
  public:
+  // Clock's answer when the device needs no clock.
+  static constexpr std::uint64_t kNoClock = ~std::uint64_t{0};
+
   virtual ~Device() = default;
   // The byte the device puts on the bus when the processor reads it.
   virtual std::uint8_t Read(std::uint16_t offset) = 0;
   // Takes a byte the processor writes.
   virtual void Write(std::uint16_t offset, std::uint8_t value) = 0;
+  // Called when the run's cycle count has reached the value the device last asked for (at
+  // first: cycle 0); returns the next cycle it wants to be called at, or kNoClock.
+  virtual std::uint64_t Clock(std::uint64_t now) {
+    (void)now;
+    return kNoClock;
+  }
+  // The processor waits in wai for an interrupt: a device whose interrupt waits for input
+  // may wait for that input now (a terminal's key), as nothing else will happen before it.
+  virtual void ProcessorWaits() {}
+  // The run ends at cycle now: the device sends on what it still holds.
+  virtual void RunEnds(std::uint64_t now) { (void)now; }
+
+  // Whether the device holds IRQ asserted.
+  [[nodiscard]] bool Irq() const { return irq_; }
+  // Whether the device asks the run to end after the instruction that is running.
+  [[nodiscard]] bool Halts() const { return halts_; }
+  // Whether the device has nothing more to deliver (its input has ended): a program waiting
+  // for it in wai waits for good.
+  [[nodiscard]] bool Exhausted() const { return exhausted_; }
+
+ protected:
+  bool irq_ = false;
+  bool halts_ = false;
+  bool exhausted_ = false;
+  // The cycle at which the instruction that reads or writes the device began, set before
+  // each access when the run keeps the time (DeviceMap::KeepTime); 0 otherwise.
+  std::uint64_t now_ = 0;
+
+ public:
+  // Tells the device the cycle of the access about to come.
+  void SetNow(std::uint64_t now) { now_ = now; }
 };
 
-// The addresses base to base+size-1 belong to the device: every data read and write there
-// (immediate operands, the stack and the vectors included) goes to it instead of memory.
-// Opcodes and address bytes are always fetched from memory.
-class DeviceWindow {
+// The devices of a machine, each in its window of addresses: every data read and write there
+// (immediate operands, the stack and the vectors included) goes to the device instead of
+// memory; opcodes and address bytes are always fetched from memory. A device may take the
+// writes alone (ROM): its reads are memory's. A data access outside every device's pages costs
+// one table load and one compare.
+class DeviceMap {
  public:
-  // No device: every address is memory.
-  constexpr DeviceWindow() = default;
-  constexpr DeviceWindow(std::uint16_t base, std::uint16_t size, Device& device)
-      : base_(base), size_(size), device_(&device) {}
+  static constexpr int kMaxDevices = 8;
+  // Which accesses a device takes in its window.
+  enum class Takes : std::uint8_t { kReadsAndWrites, kWrites };
 
-  [[nodiscard]] constexpr std::uint16_t Base() const { return base_; }
-  [[nodiscard]] constexpr std::uint16_t Size() const { return size_; }
-  // The device; only called for an address inside a window of size above 0.
-  [[nodiscard]] Device& Owner() const { return *device_; }
+  // Maps device at base to base+size-1 (size 1 to $10000-base); the device sees the offsets
+  // from first_offset up. A device may have several windows (registers apart); its clock is
+  // called once. False when the window overlaps another or the map is full.
+  bool Add(std::uint16_t base, std::uint32_t size, Device& device, Takes takes = Takes::kReadsAndWrites,
+           std::uint16_t first_offset = 0);
+
+  // Whether a read (write) of address may go to a device: its page holds one.
+  [[nodiscard]] bool MayRead(std::uint16_t address) const { return (pages_[address >> 8] & kReadPage) != 0; }
+  [[nodiscard]] bool MayWrite(std::uint16_t address) const { return (pages_[address >> 8] & kWritePage) != 0; }
+  // The device that takes a read (write) of address, with the offset in its window; null for memory.
+  [[nodiscard]] Device* ForRead(std::uint16_t address, std::uint16_t& offset) const;
+  [[nodiscard]] Device* ForWrite(std::uint16_t address, std::uint16_t& offset) const;
+
+  // The run's cycle count, which the devices then see at each access; none when null.
+  void KeepTime(const std::uint64_t* cycles) { cycles_ = cycles; }
+  [[nodiscard]] std::uint64_t Now() const { return cycles_ != nullptr ? *cycles_ : 0; }
+
+  [[nodiscard]] int Count() const { return count_; }
+  [[nodiscard]] Device& At(int index) const { return *entries_[static_cast<std::size_t>(index)].device; }
+  // The cycle at which the next device wants its clock.
+  [[nodiscard]] std::uint64_t NextClock() const { return next_clock_; }
+  // Calls the clock of every device whose time has come; next_clock_ is then the earliest wish.
+  void Clock(std::uint64_t now);
 
  private:
-  std::uint16_t base_ = 0;
-  std::uint16_t size_ = 0;
-  Device* device_ = nullptr;
+  static constexpr std::uint8_t kReadPage = 1;
+  static constexpr std::uint8_t kWritePage = 2;
+  struct Entry {
+    std::uint16_t base = 0;
+    std::uint32_t size = 0;
+    Device* device = nullptr;
+    Takes takes = Takes::kReadsAndWrites;
+    std::uint16_t first_offset = 0;
+    bool clocked = true;      // the device's first window: its clock is called here
+    std::uint64_t clock = 0;  // when it wants its clock
+  };
+  [[nodiscard]] Device* Find(std::uint16_t address, bool write, std::uint16_t& offset) const;
+
+  std::array<std::uint8_t, 256> pages_{};
+  std::array<Entry, kMaxDevices> entries_{};
+  int count_ = 0;
+  std::uint64_t next_clock_ = Device::kNoClock;
+  const std::uint64_t* cycles_ = nullptr;
 };
 
 // What the processor is waiting for or has been asked; set through the functions below.
@@ -65,6 +136,7 @@ namespace attention {
 constexpr std::uint8_t kIrqLine = 0x01;  // a device holds IRQ asserted
 constexpr std::uint8_t kNmi = 0x02;      // an NMI edge was seen and not yet taken
 constexpr std::uint8_t kWaiting = 0x04;  // wai ran: the registers are stacked, no instruction runs
+constexpr std::uint8_t kHalt = 0x08;     // a device asked the run to end
 }  // namespace attention
 
 struct Cpu {
@@ -79,7 +151,7 @@ struct Cpu {
   // When set, swi and the byte after it are a call of a built-in service (the outcome
   // kService); when clear, swi stacks the registers and goes through the vector at $FFFA.
   bool swi_services = false;
-  DeviceWindow window;
+  DeviceMap devices;
 };
 
 enum class StepOutcome : std::uint8_t {
@@ -88,6 +160,7 @@ enum class StepOutcome : std::uint8_t {
   kInterrupt,         // an NMI or IRQ was taken instead of an instruction: PC is at its handler
   kWaiting,           // in wai, with no interrupt to take: nothing changed, no cycles passed
   kUndefinedOpcode,   // the byte at PC is no MC6800 opcode: nothing changed
+  kHalted,            // a device asked the run to end (Device::Halts): nothing changed
 };
 
 struct StepResult {
@@ -108,6 +181,14 @@ void SetIrq(Cpu& cpu, bool asserted);
 
 // An edge on NMI: taken before the next instruction whatever I says.
 void RaiseNmi(Cpu& cpu);
+
+// Calls the devices' clocks whose time has come (now, in cycles since the start) and sets the
+// IRQ line and the halt request from what the devices then say.
+void ClockDevices(Cpu& cpu, std::uint64_t now);
+
+// Tells the devices that the processor waits in wai for an interrupt (Device::ProcessorWaits),
+// then sets the IRQ line and the halt request from what they say.
+void TellDevicesTheProcessorWaits(Cpu& cpu);
 
 // Whether the processor sits in wai.
 inline bool Waiting(const Cpu& cpu) { return (cpu.attention & attention::kWaiting) != 0; }

@@ -105,7 +105,7 @@ class Engine::Machine {
     out_ = fopencookie(this, "w", kFunctions);
     std::setvbuf(out_, nullptr, _IONBF, 0);
     acia_ = std::make_unique<mc6800::Acia6850>(out_);
-    if (acia) options_.device = acia_->WindowAt(acia_base);
+    if (acia) acia_->MapAt(options_.devices, acia_base);
     // The program runs in the loaded image; its memory as loaded comes back at each restart.
     image_ = program_->image.get();
     pristine_memory_ = std::make_unique<mcasm::Memory>(image_->memory);
@@ -155,11 +155,13 @@ class Engine::Machine {
   // The machine at its first instruction, with no history but that.
   void Reset() {
     image_->memory = *pristine_memory_;
-    runner_.emplace(Runner{*image_, options_, out_, nullptr, {}});
+    runner_.emplace(Runner{*image_, options_, out_, nullptr, vornsim::RunOutcome{}});
     mc6800::Cpu& cpu = runner_->outcome.cpu;
     cpu.pc = image_->start;
     cpu.swi_services = options_.builtin_services;
-    cpu.window = options_.device;
+    // The devices see the runner's cycle count; a snapshot's copy of the map points there too.
+    cpu.devices = options_.devices;
+    cpu.devices.KeepTime(&runner_->outcome.cycles);
     over_ = false;
     line_ = 0;
     output_ = 0;

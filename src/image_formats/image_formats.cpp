@@ -191,9 +191,8 @@ std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image&
 }
 
 // Reads the records of text line by line.
-std::string ReadRecords(std::string_view text, bool srecords, mcasm::Image& image) {
+std::string ReadRecords(std::string_view text, bool srecords, mcasm::Image& image, bool& has_start) {
   std::string bytes;
-  bool has_start = false;
   bool ended = false;
   bool any = false;
   int line = 0;
@@ -283,10 +282,14 @@ std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill) {
   return out;
 }
 
-std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image) {
+std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image,
+                      bool* start_given) {
   image.end = 0;
+  bool has_start = format == Format::kBinary;
+  if (start_given != nullptr) *start_given = false;
   if (format != Format::kBinary) {
-    std::string problem = ReadRecords(text, format == Format::kSRecords, image);
+    std::string problem = ReadRecords(text, format == Format::kSRecords, image, has_start);
+    if (start_given != nullptr) *start_given = has_start;
     if (image.end == 0) image.end = mcasm::kDefaultOrigin;
     return problem;
   }
@@ -294,6 +297,7 @@ std::string ReadImage(std::string_view text, Format format, std::uint16_t origin
   if (origin + text.size() > mcasm::kMemorySize) return "the file does not fit in memory from its origin: it runs past $FFFF";
   for (std::size_t i = 0; i < text.size(); ++i) Load(image, origin + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
   image.start = origin;
+  if (start_given != nullptr) *start_given = true;
   return "";
 }
 

@@ -35,8 +35,10 @@ std::string WriteIntelHex(const mcasm::Image& image, int record_bytes);
 std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill);
 
 // Reads a file in a format into image (written bytes, instruction starts everywhere a byte
-// is, start and end). origin is where a binary file goes and its start. Returns an empty text,
-// or a message saying what is wrong, with the line it is on.
-std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image);
+// is, start and end). origin is where a binary file goes and its start. Without a start
+// address in the file, start is the lowest byte's address, and *start_given (when asked)
+// false. Returns an empty text, or a message saying what is wrong, with the line it is on.
+std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image,
+                      bool* start_given = nullptr);
 
 }  // namespace image_formats

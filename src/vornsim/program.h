@@ -2,6 +2,7 @@
 // image, with what the assembly knows of its lines and labels.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct LoadedProgram {
   BasicLines basic;                     // for a program compiled from VORN BASIC
   std::unique_ptr<Image> image;         // as assembled or loaded, before it runs
   mcasm::Assembly assembly;             // the labels, and with keep_lines each line's kind
+  std::deque<std::string> expanded;     // the lines of the macros' uses, which the assembly views
+  // Whether the image named its start (not 0, for S-records and Intel HEX); one that did not
+  // starts from the reset vector, on the bare machine.
+  bool start_given = true;
 };
 
 // Reads, compiles and assembles (or loads) options.program into program, as vornsim runs it.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,15 @@ struct RunOptions {
   // into the program). Off, the bare processor: swi goes through the vector at $FFFA and the
   // program keeps its stack where it likes.
   bool builtin_services = true;
-  // A memory-mapped device, such as an ACIA; size 0 for none.
-  mc6800::DeviceWindow device;
+  // Code labels by address, for the trace: each line then ends with the label at or below its
+  // instruction ("  putc", "  putc+3"); none when null.
+  const std::map<std::uint16_t, std::string>* labels = nullptr;
+  // --trace shows only the instructions at trace_first to trace_last.
+  std::uint16_t trace_first = 0;
+  std::uint16_t trace_last = 0xFFFF;
+  // How long a program may wait in wai with interrupts enabled, in cycles, for a device to
+  // raise one; more is a fault.
+  std::uint64_t max_wait_cycles = 1000000000;
   // The run ends, as a program's end, when execution reaches this address (a ROM monitor's
   // warm start, where the target monitor returns); kNoWarmStart for none.
   std::uint32_t warm_start = kNoWarmStart;
@@ -54,12 +62,17 @@ struct RunOptions {
   bool trace_basic = false;
   // Counts each instruction, and the calls and returns, for --profile; none when null.
   Profiler* profiler = nullptr;
+  // The memory-mapped devices: ACIAs, PIAs, ROM; none for vornc's machine. Last, away from
+  // what the run reads at each instruction.
+  mc6800::DeviceMap devices;
 };
 
 struct RunOutcome {
   // The program ended: through service $38, by stopping in wai with interrupts masked
-  // (stopped_in_wai), or by reaching the warm start (reached_warm_start). Otherwise it faulted.
+  // (stopped_in_wai), by reaching the warm start (reached_warm_start), or by waiting for input
+  // after its end (input_ended). Otherwise it faulted.
   bool ended = false;
+  bool input_ended = false;
   bool stopped_in_wai = false;
   bool reached_warm_start = false;
   std::uint64_t instructions = 0;

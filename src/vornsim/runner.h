@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "cpu/rom.h"
 #include "mc6800/isa.h"
 #include "vornsim/profile.h"
 #include "vornsim/run.h"
@@ -59,8 +60,7 @@ inline std::optional<std::uint16_t> PolledNowhere(const Image& image, const mc68
   constexpr int kPolls = 16;
   auto memory = std::make_unique<Memory>(image.memory);
   mc6800::Cpu cpu = stopped;
-  const mc6800::DeviceWindow window = cpu.window;
-  cpu.window = {};
+  cpu.devices = mc6800::DeviceMap{};
   std::array<int, 8> counts{};
   std::array<std::uint16_t, 8> addresses{};
   for (int i = 0; i < kSteps; ++i) {
@@ -73,7 +73,8 @@ inline std::optional<std::uint16_t> PolledNowhere(const Image& image, const mc68
     if (info.mode == mc6800::Mode::kDirect) address = at(1);
     if (info.mode == mc6800::Mode::kExtended) address = static_cast<std::uint16_t>(at(1) << 8 | at(2));
     if (info.mode == mc6800::Mode::kIndexed) address = static_cast<std::uint16_t>(cpu.x + at(1));
-    const bool device = address && window.Size() > 0 && *address >= window.Base() && *address - window.Base() < window.Size();
+    std::uint16_t offset = 0;
+    const bool device = address && stopped.devices.ForRead(*address, offset) != nullptr;
     if (reads && address && !image.written[*address] && !device) {
       std::size_t slot = 0;
       while (slot + 1 < counts.size() && counts[slot] != 0 && addresses[slot] != *address) ++slot;
@@ -90,8 +91,9 @@ inline std::optional<std::uint16_t> PolledNowhere(const Image& image, const mc68
 }  // namespace runner_detail
 
 // The run of one program: the machine, the counters and where it went wrong. With kProfile,
-// each instruction is counted for the profile as well; without, the loop is as it was.
-template <bool kProfile>
+// each instruction is counted for the profile as well; with kShows, the trace (of instructions
+// or of source lines) may show it. Without either, the loop does only what every run needs.
+template <bool kProfile, bool kShows = true>
 struct Runner {
   using Guard = runner_detail::Guard;
 
@@ -104,6 +106,10 @@ struct Runner {
   std::uint16_t previous = 0;  // the address of the instruction that ran last
   std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
   std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
+  std::uint32_t lowest_ = mcasm::LowestWritten(image);  // the program's lowest byte
+  bool waiting_ = false;              // in wai, since the cycle waiting_since_
+  bool told_devices_ = false;         // the devices know of this wait
+  std::uint64_t waiting_since_ = 0;
 
   void Fault(std::uint16_t address, std::string message) {
     outcome.fault_address = address;
@@ -111,9 +117,20 @@ struct Runner {
     outcome.fault = std::move(message);
   }
 
-  // Tests what the monitor guards before an instruction runs; false after a fault or at the warm start.
+  // Tests what the monitor guards before an instruction runs; false after a fault or at the
+  // warm start. The usual answer (an instruction, no guard) is a few compares kept inline; the
+  // rest, with the faults' texts, is out of the run loop.
   bool MayRun(std::uint16_t pc) {
-    if (pc == options.warm_start) [[unlikely]] {
+    const Guard guard = runner_detail::kGuards[image.memory[pc]];
+    if (pc != options.warm_start && outcome.instructions != options.max_steps && image.instruction_start[pc] &&
+        (guard == Guard::kNone || (!options.builtin_services && guard != Guard::kSwi))) [[likely]] {
+      return true;
+    }
+    return MayRunGuarded(pc);
+  }
+
+  [[gnu::noinline]] bool MayRunGuarded(std::uint16_t pc) {
+    if (pc == options.warm_start) {
       outcome.ended = true;
       outcome.reached_warm_start = true;
       return false;
@@ -146,7 +163,9 @@ struct Runner {
       Fault(pc, "rts with nothing to return to");
       return false;
     }
-    if (guard == Guard::kCall && cpu.sp < image.end + 1) {
+    // Only a stack that has come down into the program's bytes: one below them (a ROM's stack
+    // in RAM under its code) is where its program put it.
+    if (guard == Guard::kCall && cpu.sp < image.end + 1 && cpu.sp >= lowest_) {
       Fault(pc, "stack overflow: the stack has grown down to the program");
       return false;
     }
@@ -175,26 +194,79 @@ struct Runner {
     return false;
   }
 
-  // The processor sits in the wai that ran last, with nothing to wake it; false, as the run is
-  // over either way.
+  // The processor sits in the wai that ran last, with nothing to wake it now: time passes to
+  // the next device clock, or the run is over (false).
   bool Waited() {
-    if (mc6800::StoppedInWai(outcome.cpu)) {
+    mc6800::Cpu& cpu = outcome.cpu;
+    if (mc6800::StoppedInWai(cpu)) {
       outcome.ended = true;
       outcome.stopped_in_wai = true;
-    } else {
-      Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+      return false;
     }
+    if (!told_devices_) {  // once a wait: a device may wait for its input now
+      told_devices_ = true;
+      mc6800::TellDevicesTheProcessorWaits(cpu);
+      if ((cpu.attention & mc6800::attention::kIrqLine) != 0) return true;
+    }
+    const std::uint64_t next = cpu.devices.NextClock();
+    if (next != mc6800::Device::kNoClock) {
+      const std::uint64_t at = std::max(next, outcome.cycles);
+      if (at - waiting_since_ <= options.max_wait_cycles) {
+        outcome.cycles = at;
+        mc6800::ClockDevices(cpu, at);
+        return true;
+      }
+    }
+    for (int i = 0; i < cpu.devices.Count(); ++i) {
+      if (cpu.devices.At(i).Exhausted()) {  // it waits for input after the end
+        outcome.ended = true;
+        outcome.input_ended = true;
+        return false;
+      }
+    }
+    Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
     return false;
+  }
+
+  // A device asked the run to end: a write into ROM (a fault), or input that has ended.
+  bool Halted() {
+    const mc6800::DeviceMap& devices = outcome.cpu.devices;
+    for (int i = 0; i < devices.Count(); ++i) {
+      const auto* rom = dynamic_cast<const mc6800::Rom*>(&devices.At(i));
+      if (rom == nullptr || !rom->Halts()) continue;
+      Fault(previous, "write of " + runner_detail::Hex(rom->Written(), 2) + " to ROM at " + runner_detail::Hex(rom->WrittenAt(), 4) +
+                          " (see --rom-writes)");
+      return false;
+    }
+    outcome.ended = true;
+    outcome.input_ended = true;
+    return false;
+  }
+
+  // Whether the trace shows the instruction at pc.
+  [[nodiscard]] bool Traced(std::uint16_t pc) const {
+    return kShows && options.trace && (pc >= options.trace_first && pc <= options.trace_last);
   }
 
   void Trace(std::uint16_t pc, const char* instruction) {
     char line[96];
     FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
+    std::fputs(line, trace);
+    if (options.labels != nullptr) TraceLabel(pc);
     const std::int64_t basic = options.basic != nullptr ? options.basic->Of(image.line_of_address[pc]) : 0;
-    if (basic != 0) {
-      std::fprintf(trace, "%s  %s:%lld\n", line, options.basic->file.c_str(), static_cast<long long>(basic));
+    if (basic != 0) std::fprintf(trace, "  %s:%lld", options.basic->file.c_str(), static_cast<long long>(basic));
+    std::fputc('\n', trace);
+  }
+
+  // "  name" or "  name+N": the code label at or below pc, N bytes below it.
+  void TraceLabel(std::uint16_t pc) {
+    auto label = options.labels->upper_bound(pc);
+    if (label == options.labels->begin()) return;
+    --label;
+    if (label->first == pc) {
+      std::fprintf(trace, "  %s", label->second.c_str());
     } else {
-      std::fprintf(trace, "%s\n", line);
+      std::fprintf(trace, "  %s+%u", label->second.c_str(), static_cast<unsigned>(pc - label->first));
     }
   }
 
@@ -239,20 +311,31 @@ struct Runner {
   bool Wake() {
     std::uint16_t pc = outcome.cpu.pc;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    if (step.outcome == mc6800::StepOutcome::kHalted) return Halted();
     if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited();
+    waiting_ = false;  // the interrupt ends the wait
     outcome.cycles += step.cycles;
-    if (options.trace) Trace(pc, "interrupt");
+    if (Traced(pc)) Trace(pc, "interrupt");
     return true;
   }
 
   // Runs one instruction, or takes an interrupt; false when the run is over.
   bool Next() {
-    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] return Wake();
+    if (outcome.cycles >= outcome.cpu.devices.NextClock()) [[unlikely]] mc6800::ClockDevices(outcome.cpu, outcome.cycles);
+    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] {
+      if (!waiting_) {
+        waiting_since_ = outcome.cycles;
+        told_devices_ = false;
+      }
+      waiting_ = true;
+      return Wake();
+    }
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
-    if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
+    if (kShows && options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
     char instruction[32] = "";
-    if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    const bool traced = Traced(pc);
+    if (traced) [[unlikely]] Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
     [[maybe_unused]] const std::uint8_t opcode = image.memory[pc];
     [[maybe_unused]] const std::uint16_t sp_before = outcome.cpu.sp;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
@@ -262,10 +345,12 @@ struct Runner {
       case mc6800::StepOutcome::kService:
         break;
       case mc6800::StepOutcome::kInterrupt:
-        if (options.trace) Trace(pc, "interrupt");
+        if (Traced(pc)) Trace(pc, "interrupt");
         return true;
       case mc6800::StepOutcome::kWaiting:
         return Waited();
+      case mc6800::StepOutcome::kHalted:
+        return Halted();
       case mc6800::StepOutcome::kUndefinedOpcode:
         Fault(pc, "undefined opcode " + runner_detail::Hex(image.memory[pc], 2));
         return false;
@@ -274,10 +359,13 @@ struct Runner {
     if constexpr (kProfile) Profile(pc, opcode, sp_before, step.cycles);
     has_previous = true;
     previous = pc;
-    // int is swi and its service byte.
-    const int length = step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
-    previous_next_ = static_cast<std::uint16_t>(pc + length);
-    if (options.trace) Trace(pc, instruction);
+    if constexpr (kProfile || kShows) {
+      // int is swi and its service byte.
+      const int length =
+          step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
+      previous_next_ = static_cast<std::uint16_t>(pc + length);
+    }
+    if (traced) [[unlikely]] Trace(pc, instruction);
     if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
   }

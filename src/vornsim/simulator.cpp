@@ -1,17 +1,20 @@
 #include "vornsim/simulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
-#include "cpu/acia.h"
 #include "image_formats/image_formats.h"
 #include "opt/optimizer.h"
 #include "whole_files/whole_files.h"
@@ -20,6 +23,7 @@
 #include "vornsim/profile_report.h"
 #include "vornsim/program.h"
 #include "vornsim/run.h"
+#include "vornsim/machine.h"
 
 namespace vornsim {
 
@@ -53,17 +57,79 @@ int BadUse(const std::string& message) {
   return kStatusBadUse;
 }
 
-// Reads the image file into image; false after reporting what is wrong with it.
-bool LoadImage(const Options& options, const std::string& text, image_formats::Format format, Image& image) {
+// Reads the image file name into image; false after reporting what is wrong with it.
+bool LoadImage(const Options& options, const std::string& name, const std::string& text, image_formats::Format format,
+               Image& image, bool& start_given) {
   if (format == image_formats::Format::kBinary && !options.has_org) {
-    std::fprintf(stderr, "vornsim: %s: a binary image needs --org ADDR, the address it goes to\n",
-                 options.program.c_str());
+    std::fprintf(stderr, "vornsim: %s: a binary image needs --org ADDR, the address it goes to\n", name.c_str());
     return false;
   }
-  std::string problem = image_formats::ReadImage(text, format, options.org, image);
+  std::string problem = image_formats::ReadImage(text, format, options.org, image, &start_given);
   if (problem.empty()) return true;
-  std::fprintf(stderr, "vornsim: %s: %s\n", options.program.c_str(), problem.c_str());
+  std::fprintf(stderr, "vornsim: %s: %s\n", name.c_str(), problem.c_str());
   return false;
+}
+
+// Loads the images after the first into image, each over what is there; the run starts where
+// the last one with a start address says. Returns a status, kStatusEnded when all loaded.
+int LoadMoreImages(const Options& options, Image& image, bool& start_given) {
+  for (std::size_t i = 1; i < options.programs.size(); ++i) {
+    const std::string& name = options.programs[i];
+    image_formats::Format format = image_formats::Format::kSRecords;
+    if (!image_formats::FormatOfName(name, format)) {
+      return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + name);
+    }
+    std::string text;
+    if (int failure = ReadWholeFile(name, text); failure != 0) {
+      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
+      return kStatusBadUse;
+    }
+    auto more = std::make_unique<Image>();
+    bool more_start = false;
+    if (!LoadImage(options, name, text, format, *more, more_start)) return kStatusAssemblyError;
+    for (std::uint32_t at = 0; at < mcasm::kMemorySize; ++at) {
+      if (!more->written[at]) continue;
+      image.memory[at] = more->memory[at];
+      image.written[at] = true;
+      image.instruction_start[at] = true;
+      image.line_of_address[at] = 0;
+      image.file_of_address[at] = 0;
+    }
+    image.end = std::max(image.end, more->end);
+    if (more_start && more->start != 0) {
+      image.start = more->start;
+      start_given = true;
+    }
+  }
+  return kStatusEnded;
+}
+
+// Reads the code labels of a symbol map that vornasm wrote (its lines "$ADDR  NAME  KIND ...",
+// the kinds code and library) into labels; false after saying why it cannot be read.
+bool ReadLabelMap(const std::string& name, std::map<std::uint16_t, std::string>& labels) {
+  std::string text;
+  if (int failure = ReadWholeFile(name, text); failure != 0) {
+    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
+    return false;
+  }
+  for (std::string_view line : mcasm::SplitLines(text)) {
+    unsigned address = 0;
+    char label[256];
+    char kind[16];
+    const std::string copy(line.substr(0, 400));
+    if (std::sscanf(copy.c_str(), "$%4x %255s %15s", &address, label, kind) != 3) continue;
+    if (std::string_view(kind) == "code" || std::string_view(kind) == "library") labels[static_cast<std::uint16_t>(address)] = label;
+  }
+  return true;
+}
+
+// Writes memory from first to last as a hex dump: the address, then up to 16 bytes a line.
+void Dump(const mcasm::Memory& memory, const AddressRange& range, std::FILE* out) {
+  for (std::uint32_t line = range.first; line <= range.last; line += 16) {
+    std::fprintf(out, "%04X ", static_cast<unsigned>(line));
+    for (std::uint32_t at = line; at < line + 16 && at <= range.last; ++at) std::fprintf(out, " %02X", memory[at]);
+    std::fputc('\n', out);
+  }
 }
 
 // Writes "FILE:N: " and the message about the source line N of a program compiled from VORN
@@ -84,7 +150,7 @@ void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& l
 // The other way round, an int on the bare machine with no vector, is a fault of the run.
 std::string MachineMismatch(const Options& options, const Image& image) {
   const bool swi_vector = image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1];
-  if (!options.machine_acia && swi_vector) {
+  if (options.run.builtin_services && swi_vector) {
     return "this image sets the SWI vector at $FFFA, as the target monitor does: run it with --machine acia";
   }
   return "";
@@ -164,7 +230,7 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   program.from_basic = from_basic;
   if (from_basic) {
     if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
-    if (options.has_start) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
+    if (options.start_at != StartAt::kImage) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
     if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
   } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
     std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
@@ -178,16 +244,21 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
   if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
   if (is_image) {
-    if (!LoadImage(options, text, format, image)) return kStatusAssemblyError;
-    if (options.has_start) image.start = options.start;
+    if (!LoadImage(options, options.program, text, format, image, program.start_given)) return kStatusAssemblyError;
+    if (format != image_formats::Format::kBinary && image.start == 0) program.start_given = false;
+    if (const int status = LoadMoreImages(options, image, program.start_given); status != kStatusEnded) return status;
+  } else if (options.programs.size() > 1) {
+    return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + options.program);
   } else if (options.has_org) {
     return BadUse("--org is for a binary image (.bin), not " + options.program);
-  } else if (options.has_start) {
+  } else if (options.start_at != StartAt::kImage) {
     return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
                   ", whose end directive names where it starts");
   } else {
     lines = mcasm::SplitLines(text);
-    const std::vector<mcasm::SourceFile> files{{"", lines}};
+    std::vector<mcasm::SourceFile> files{{"", lines}};
+    // A macro's uses are files of their own behind the program, as vornasm assembles them.
+    if (mcasm::MayDefineMacros(text)) mcasm::ExpandMacros(files, program.expanded);
     mcasm::AssemblyOptions assembly_options;
     assembly_options.keep_lines = keep_lines;
     if (!mcasm::Assemble(files, assembly_options, image, program.assembly)) {
@@ -200,7 +271,9 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
       return kStatusAssemblyError;
     }
   }
-  if (const std::string problem = MachineMismatch(options, image); !problem.empty()) {
+  // An image without its start runs on the bare machine (below), where the check has no place.
+  const bool bare = !options.run.builtin_services || (options.start_at == StartAt::kImage && !program.start_given);
+  if (const std::string problem = bare ? "" : MachineMismatch(options, image); !problem.empty()) {
     return BadUse(options.program + ": " + problem);
   }
   return 0;
@@ -211,7 +284,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
   if (options.help) {
-    std::fputs(UsageText(), stdout);
+    // The text is longer than standard output's buffer, so a write can fail inside fputs,
+    // whose errno the last flush would no longer see.
+    errno = 0;
+    if (std::fputs(UsageText(), stdout) == EOF) {
+      std::fprintf(stderr, "vornsim: cannot write to standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+      return kStatusBadUse;
+    }
     return kStatusEnded;
   }
   if (options.version) {
@@ -245,12 +324,39 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
   if (from_basic) options.run.basic = &basic;
   const std::vector<std::string_view>& lines = program.lines;
   Image* image = program.image.get();
-  // --machine acia: the ACIA passes the program's bytes to standard output, which the trace
-  // interleaves with unbuffered.
-  mc6800::Acia6850 acia(stdout);
-  if (options.machine_acia) {
-    options.run.device = acia.WindowAt(options.acia_base);
-    if (options.run.trace) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const bool start_given = program.start_given;
+  std::map<std::uint16_t, std::string> labels;
+  if (options.labels) {
+    for (const mcasm::Symbol& symbol : program.assembly.symbols.All()) {
+      if (symbol.kind == mcasm::SymbolKind::kCode) labels[symbol.value] = std::string(symbol.name);
+    }
+  }
+  for (const std::string& map : options.label_maps) {
+    if (!ReadLabelMap(map, labels)) return kStatusBadUse;
+  }
+  if (options.labels) options.run.labels = &labels;
+  // An image without a start address (or with 0) starts from the reset vector, on the bare
+  // machine, as a ROM does.
+  if (options.start_at == StartAt::kImage && !start_given) {
+    options.start_at = StartAt::kReset;
+    UseBareMachine(options);
+  }
+  if (options.start_at == StartAt::kReset) {
+    image->start = static_cast<std::uint16_t>(image->memory[mc6800::vector::kReset] << 8 |
+                                               image->memory[mc6800::vector::kReset + 1]);
+  } else if (options.start_at == StartAt::kAddress) {
+    image->start = options.start;
+  }
+  // The devices pass the program's bytes to standard output, which the trace interleaves
+  // with unbuffered, and which a terminal shows at once.
+  Machine machine;
+  if (const std::string unreadable = OpenInput(options, machine); !unreadable.empty()) {
+    std::fprintf(stderr, "vornsim: %s\n", unreadable.c_str());
+    return kStatusBadUse;
+  }
+  if (const std::string overlap = BuildMachine(options, machine); !overlap.empty()) return BadUse(overlap);
+  if ((machine.acia != nullptr || machine.pia != nullptr) && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
   ProfileLayout layout;
   std::unique_ptr<Profiler> profiler;
@@ -260,7 +366,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
     options.run.profiler = profiler.get();
   }
   RunOutcome outcome = Run(*image, options.run, stdout, stderr);
-  bool written = std::fflush(stdout) == 0 && !acia.WriteFailed();
+  bool written = std::fflush(stdout) == 0 && !machine.WriteFailed();
   if (!outcome.ended) {
     char where[32];
     std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);
@@ -278,12 +384,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
                     "%s: note: the program kept reading $%04X, where neither the program nor a device is",
                     options.program.c_str(), *outcome.polled_nowhere);
       std::fprintf(stderr, "%s%s\n", note,
-                   options.machine_acia ? " (the ACIA is where --machine acia=ADDR puts it; the monitor's ACIA setting must agree)" : "");
+                   options.machine_acia ? " (the ACIA is where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must agree)" : "");
     }
   } else if (!written) {
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());
     outcome.ended = false;
   }
+  for (const AddressRange& range : options.dumps) Dump(image->memory, range, stderr);
   if (options.stats) {
     std::fprintf(stderr, "instructions: %" PRIu64 "\ncycles: %" PRIu64 "\n", outcome.instructions, outcome.cycles);
   }

@@ -219,7 +219,7 @@ TEST(DeviceWindow, DataAccessesInTheWindowGoToTheDevice) {
     SCOPED_TRACE(c.what);
     Machine machine(c.code);
     Recorder recorder;
-    machine.cpu.window = {0x8004, 4, recorder};
+    machine.cpu.devices.Add(0x8004, 4, recorder);
     machine.cpu.a = 0x11;
     machine.cpu.x = 0x8000;
     (*machine.memory)[0x8003] = 0x55;
@@ -233,12 +233,12 @@ TEST(DeviceWindow, DataAccessesInTheWindowGoToTheDevice) {
 TEST(DeviceWindow, TheStackAndTheVectorsGoThroughTheWindowToo) {
   Machine machine({0x36});  // psha, with SP in the window
   Recorder recorder;
-  machine.cpu.window = {0x01FE, 2, recorder};
+  machine.cpu.devices.Add(0x01FE, 2, recorder);
   machine.Next();
   EXPECT_EQ(recorder.log, "w1=17 ");
   Machine vectored({0x3F});
   Recorder vectors;
-  vectored.cpu.window = {mc6800::vector::kSwi, 2, vectors};
+  vectored.cpu.devices.Add(mc6800::vector::kSwi, 2, vectors);
   vectored.Next();
   EXPECT_EQ(vectors.log, "r0 r1 ");
   EXPECT_EQ(vectored.cpu.pc, 0xA0A1);
@@ -251,7 +251,7 @@ TEST(DeviceWindow, TheAciaSaysItCanSendAndPassesEachByteOn) {
   // poll: ldab $8004; bitb #2; beq poll; staa $8005; clr $8004 (a control write), then swi.
   const std::vector<std::uint8_t> code = {0xF6, 0x80, 0x04, 0xC5, 0x02, 0x27, 0xF9, 0xB7, 0x80, 0x05, 0x7F, 0x80, 0x04};
   Machine machine(code);
-  machine.cpu.window = acia.WindowAt(0x8004);
+  acia.MapAt(machine.cpu.devices, 0x8004);
   for (std::uint8_t byte : {std::uint8_t{'h'}, std::uint8_t{'\r'}, std::uint8_t{0}, std::uint8_t{0xFF}}) {
     machine.cpu.pc = kAt;
     machine.cpu.a = byte;

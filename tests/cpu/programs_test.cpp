@@ -142,6 +142,8 @@ TEST(Programs, RandomCodeKeepsTheMachineWhole) {
       case mc6800::StepOutcome::kWaiting:
         mc6800::RaiseNmi(cpu);
         break;
+      case mc6800::StepOutcome::kHalted:
+        FAIL() << "no device is mapped to ask for a halt";
       case mc6800::StepOutcome::kService:
         FAIL() << "no services asked for";
     }

@@ -467,7 +467,7 @@ TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
       {"a script that cannot be read", {"--debug", "--batch", "-x", "none", "fault.bas"}, "",
        "vornsim: cannot read none: No such file or directory\n", 3},
       {"--batch without --debug", {"--batch", "fault.bas"}, "",
-       "vornsim: --batch, -x, --input and --map go with --debug\nTry 'vornsim --help'.\n", 3},
+       "vornsim: --batch, -x and --map go with --debug\nTry 'vornsim --help'.\n", 3},
       {"--debug with --trace", {"--debug", "--trace", "fault.bas"}, "",
        "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n", 3},
   };

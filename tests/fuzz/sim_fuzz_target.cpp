@@ -16,6 +16,9 @@
 
 #include "asm/image.h"
 #include "cpu/acia.h"
+#include "cpu/pia.h"
+#include "cpu/receiver.h"
+#include "cpu/rom.h"
 #include "image_formats/image_formats.h"
 #include "vornsim/run.h"
 
@@ -50,18 +53,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto format = srecords ? image_formats::Format::kSRecords : image_formats::Format::kBinary;
   if (!image_formats::ReadImage(bytes, format, origin, *image).empty()) return 0;
 
-  mc6800::Acia6850 acia(Sink());
+  // The ACIA receives the input's own bytes; a PIA beside it and ROM over the top page come and
+  // go with the header's high bits.
+  mc6800::TextSource input(bytes);
+  mc6800::Acia6850 acia(Sink(), mc6800::Receiver(&input, (data[0] & 128) != 0));
+  mc6800::Pia6821 pia(Sink());
+  mc6800::Rom rom(0xFF00, false);
   vornsim::RunOptions options;
   options.trace = trace;
   options.max_steps = trace ? 2000 : 20000;
   options.builtin_services = !acia_machine;
-  if (acia_machine) options.device = acia.WindowAt(acia_base);
+  if (acia_machine) {
+    acia.MapAt(options.devices, acia_base);
+    if ((data[0] & 32) != 0) options.devices.Add(static_cast<std::uint16_t>(acia_base + 4), 4, pia);
+    if ((data[0] & 64) != 0) rom.MapOver(options.devices, 0xFFFF);
+  }
   if (warm_start) options.warm_start = static_cast<std::uint32_t>(data[1] << 8 | data[3]);
 
   const vornsim::RunOutcome outcome = vornsim::Run(*image, options, Sink(), Sink());
   if (outcome.ended == !outcome.fault.empty()) Fail("the run ended and faulted, or neither: " + outcome.fault);
   if (outcome.instructions > options.max_steps + 1) Fail("more instructions than the bound");
   if (outcome.stopped_in_wai && outcome.reached_warm_start) Fail("two ends at once");
+  if (outcome.input_ended && (outcome.stopped_in_wai || outcome.reached_warm_start)) Fail("two ends at once");
+  if (outcome.input_ended && !acia_machine) Fail("the input ended without a device to take it");
   if (outcome.reached_warm_start && outcome.cpu.pc != options.warm_start) Fail("a warm start elsewhere");
   if (outcome.fault_line < 0) Fail("a fault on a negative line");
   return 0;

@@ -256,7 +256,7 @@ TEST(TargetTest, PollingWhereNoDeviceIsIsSaidOnce) {
   EXPECT_EQ(run.status, 2);
   const std::string note =
       "prog.s19: note: the program kept reading $F000, where neither the program nor a device is (the ACIA is "
-      "where --machine acia=ADDR puts it; the monitor's ACIA setting must agree)\n";
+      "where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must agree)\n";
   EXPECT_TRUE(run.err.ends_with("more than 5000 instructions (see --max-steps)\n" + note)) << run.err;
 }
 
@@ -284,10 +284,10 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
     const char* message;
   };
   const Refusal refusals[] = {
-      {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows only acia, not \"pia\"\n"},
+      {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows bare and acia, not \"pia\"\n"},
       {{"--machine=acia=$FFFF", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\"\n"},
       {{"--machine", "acia=", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"\"\n"},
-      {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: acia or acia=ADDR\n"},
+      {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: bare, acia or acia=ADDR\n"},
       {{"--warm-start=$10000", "prog.s19"}, "vornsim: --warm-start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
   };
   TempDir dir;

@@ -7,8 +7,8 @@
 // by vornopt (whose image holds the direct page, and whose location counter goes back after
 // it), a hand-written program with every MC6800 instruction in every addressing mode, the
 // programs in the Motorola conventions of tests/vornasm/motorola, one with the names GNU as
-// reads otherwise, and large generated programs whose forward branches reach to the end of
-// their range.
+// reads otherwise, large generated programs whose forward branches reach to the end of their
+// range, and the programs of vornsim's machines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +117,13 @@ std::vector<Program> Programs() {
   for (unsigned seed = 1; seed <= 3; ++seed) {
     programs.push_back({"forward branches " + std::to_string(seed), vornasm_testing::ForwardBranchProgram(seed, 3000)});
   }
+  // The programs vornsim's machines run: ROM, vectors, devices.
+  std::vector<fs::path> machines;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PROJECT_SOURCE_DIR) / "tests" / "vornsim" / "machines")) {
+    if (entry.path().extension() == ".asm") machines.push_back(entry.path());
+  }
+  std::sort(machines.begin(), machines.end());
+  for (const fs::path& machine : machines) programs.push_back({"machines/" + machine.filename().string(), ReadFile(machine)});
   return programs;
 }
 

@@ -149,7 +149,7 @@ const UsageCase kUsageCases[] = {
     {{"--fast", "prog.asm"}, "vornsim: unknown option --fast\nTry 'vornsim --help'.\n"},
     {{"--max-steps"}, "vornsim: --max-steps needs a number\nTry 'vornsim --help'.\n"},
     {{"--max-steps", "many", "prog.asm"}, "vornsim: --max-steps needs a number, not \"many\"\nTry 'vornsim --help'.\n"},
-    {{"prog.asm", "prog.asm"}, "vornsim: only one program can be run at a time\nTry 'vornsim --help'.\n"},
+    {{"prog.asm", "prog.asm"}, "vornsim: only images can be loaded together (.s19, .hex, .bin), not prog.asm\nTry 'vornsim --help'.\n"},
     {{"nothere.asm"}, "vornsim: cannot read nothere.asm: No such file or directory\n"},
     {{"--profile=a.txt", "--profile=b.txt", "prog.asm"}, "vornsim: --profile=FILE is given twice\nTry 'vornsim --help'.\n"},
     {{"--profile-format=table", "--profile-format=callgrind", "prog.asm"},
@@ -251,7 +251,7 @@ TEST(CommandTest, StartRunsAnImageFromTheAddressItNames) {
       {{"--start", "$2000", "--start", "$2000", "crasm.s19"}, "",
        "vornsim: --start is given twice\nTry 'vornsim --help'.\n", 3},
       {{"--start", "$12345", "crasm.s19"}, "",
-       "vornsim: --start needs an address from $0000 to $FFFF, not \"$12345\"\nTry 'vornsim --help'.\n", 3},
+       "vornsim: --start needs reset or an address from $0000 to $FFFF, not \"$12345\"\nTry 'vornsim --help'.\n", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());

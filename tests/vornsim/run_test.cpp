@@ -44,7 +44,7 @@ Ran RunBare(Program& program) {
   mc6800::Acia6850 acia(out);
   vornsim::RunOptions options;
   options.builtin_services = false;
-  options.device = acia.WindowAt(0x8004);
+  acia.MapAt(options.devices, 0x8004);
   Ran ran{vornsim::Run(*program.image, options, out, stderr), ""};
   std::rewind(out);
   char text[256];

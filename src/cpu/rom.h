@@ -1,0 +1,40 @@
+// Read-only memory: writes to a range of addresses change nothing. A write is either refused
+// (the run ends with a fault naming its address) or ignored, as a real ROM ignores it.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/cpu.h"
+
+namespace mc6800 {
+
+class Rom final : public Device {
+ public:
+  Rom(std::uint16_t base, bool ignore_writes) : base_(base), ignore_writes_(ignore_writes) {}
+
+  // Never called: the ROM takes writes alone, its reads are memory's.
+  std::uint8_t Read(std::uint16_t /*offset*/) override { return 0; }
+  void Write(std::uint16_t offset, std::uint8_t value) override {
+    if (ignore_writes_ || halts_) return;
+    halts_ = true;
+    written_at_ = static_cast<std::uint16_t>(base_ + offset);
+    written_ = value;
+  }
+
+  // Maps the ROM over first to last; false where that overlaps a device.
+  bool MapOver(DeviceMap& map, std::uint16_t last) {
+    return map.Add(base_, static_cast<std::uint32_t>(last - base_) + 1, *this, DeviceMap::Takes::kWrites);
+  }
+
+  // The refused write, after Halts().
+  [[nodiscard]] std::uint16_t WrittenAt() const { return written_at_; }
+  [[nodiscard]] std::uint8_t Written() const { return written_; }
+
+ private:
+  std::uint16_t base_;
+  bool ignore_writes_;
+  std::uint16_t written_at_ = 0;
+  std::uint8_t written_ = 0;
+};
+
+}  // namespace mc6800

@@ -1,0 +1,44 @@
+// The bare machine's devices, as the command line names them: an ACIA, a PIA, ROM, and the
+// input they receive.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cpu/acia.h"
+#include "cpu/pia.h"
+#include "cpu/rom.h"
+#include "vornsim/options.h"
+#include "vornsim/terminal.h"
+
+namespace vornsim {
+
+// The devices of a run and what they read; the input is closed and a terminal restored when
+// it goes.
+struct Machine {
+  std::unique_ptr<FileSource> source;
+  int input_fd = -1;
+  bool raw = false;
+  std::unique_ptr<mc6800::Acia6850> acia;
+  std::unique_ptr<mc6800::Pia6821> pia;
+  std::vector<std::unique_ptr<mc6800::Rom>> roms;
+
+  Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  ~Machine();
+
+  // Whether a device could not write a byte to standard output.
+  [[nodiscard]] bool WriteFailed() const;
+};
+
+// Opens what the ACIA or the PIA receives, when the options name one: --input FILE, or
+// standard input (a terminal there put in raw mode). Returns an empty text, or why not.
+std::string OpenInput(const Options& options, Machine& machine);
+
+// Makes the devices and maps them into options.run.devices. Returns an empty text, or what
+// overlaps.
+std::string BuildMachine(Options& options, Machine& machine);
+
+}  // namespace vornsim
