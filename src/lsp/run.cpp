@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "check/options.h"
-#include "lsp/framing.h"
+#include "framing/framing.h"
 #include "lsp/server.h"
 
 namespace vornls {
@@ -71,10 +71,10 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   // A client that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
-  Server server([&](const std::string& body) { written = written && WriteAll(out, Framed(body)); },
+  Server server([&](const std::string& body) { written = written && WriteAll(out, framing::Framed(body)); },
                 [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
-  FdSource source(in);
-  FrameReader reader(source);
+  framing::FdSource source(in);
+  framing::FrameReader reader(source);
   while (written && !server.Exited()) {
     const Frame frame = reader.Next();
     if (frame.kind == FrameKind::kEnd) break;

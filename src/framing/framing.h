@@ -1,5 +1,6 @@
-// The base protocol of the language server: messages on a byte stream, each a header block
-// ("Content-Length: N", other fields, an empty line) and N bytes of JSON.
+// The base protocol of the language server and of the debug adapter: messages on a byte
+// stream, each a header block ("Content-Length: N", other fields, an empty line) and N bytes
+// of JSON.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vornls {
+namespace framing {
 
 // Where the bytes come from: standard input, or a text in memory (tests, the fuzzer).
 class ByteSource {
@@ -80,4 +81,4 @@ class FrameReader {
 // The message's bytes with their header, ready to be written.
 std::string Framed(std::string_view body);
 
-}  // namespace vornls
+}  // namespace framing

@@ -1,10 +1,10 @@
-#include "lsp/framing.h"
+#include "framing/framing.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
-namespace vornls {
+namespace framing {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::string Framed(std::string_view body) {
   return out;
 }
 
-}  // namespace vornls
+}  // namespace framing
