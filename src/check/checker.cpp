@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "basic_compile/compile_basic.h"
+#include "basic_compile/compiled_program.h"
 #include "check/line_facts.h"
 #include "check/source_access.h"
 #include "check/words.h"
@@ -100,12 +102,12 @@ class FileCheck::State final : public vornc::CompileListener {
   bool Open();
   bool OpenText(std::string_view text);
   void Listen(LineObserver* observer) { observer_ = observer; }
-  void Check(AnnotatedOutput* annotated, CompiledProgram* compiled);
+  void Check(AnnotatedOutput* annotated);
   std::string_view LineText(std::int64_t line);
 
   void LineBegins(std::int64_t number, std::uint64_t output_offset) override;
   void LineEnds(std::uint64_t output_offset) override;
-  void LinesEnd(std::uint64_t output_offset) override { library_offset_ = output_offset; }
+  void LinesEnd(std::uint64_t output_offset) override { annotated_lines_.LinesEnd(output_offset); }
   bool NameNotFound(vornc::LinePiece name) override;
 
  private:
@@ -160,41 +162,20 @@ class FileCheck::State final : public vornc::CompileListener {
   ShownLines shown_lines_;
   // For the annotated output: vornc's text, where each line's assembly begins, and its text.
   std::string assembly_;
-  std::vector<std::pair<std::uint64_t, std::string>> annotated_lines_;
-  std::uint64_t library_offset_ = 0;
+  basic_compile::LineRecorder annotated_lines_;
   bool annotating_ = false;
   LineObserver* observer_ = nullptr;
 };
 
 bool FileCheck::State::Open() {
-  // "-" is standard input, which is read into memory like any other source that is no file.
-  fd_ = name_ == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                     : ::open(std::string(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  struct stat info {};
-  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    errno = EISDIR;
-  }
-  if (fd_ >= 0 && !S_ISREG(info.st_mode)) {
-    const int copy = RegularCopyOf(fd_);
-    const int saved = errno;
-    ::close(fd_);
-    fd_ = copy;
-    errno = saved;
-    if (fd_ >= 0 && ::fstat(fd_, &info) != 0) {
-      const int failure = errno;
-      ::close(fd_);
-      fd_ = -1;
-      errno = failure;
-    }
-  }
-  if (fd_ < 0) {
+  basic_compile::OpenedSource source = basic_compile::OpenSource(name_);
+  if (source.fd < 0) {
     result_.readable = false;
-    result_.problem = std::strerror(errno);
+    result_.problem = std::move(source.problem);
     return false;
   }
-  size_ = static_cast<std::uint64_t>(info.st_size);
+  fd_ = source.fd;
+  size_ = source.size;
   return true;
 }
 
@@ -242,8 +223,8 @@ Note NoteAt(const Place& place, std::string text, ShownLines& shown_lines) {
   return {place.line, place.column, place.end_column, std::move(text)};
 }
 
-void FileCheck::State::Check(AnnotatedOutput* annotated, CompiledProgram* compiled) {
-  annotating_ = annotated != nullptr || compiled != nullptr;
+void FileCheck::State::Check(AnnotatedOutput* annotated) {
+  annotating_ = annotated != nullptr;
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
   compile.source_name = name_;
@@ -266,16 +247,6 @@ void FileCheck::State::Check(AnnotatedOutput* annotated, CompiledProgram* compil
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
   if (annotated != nullptr && result_.stop_line == 0) WriteAnnotated(*annotated);
-  if (compiled != nullptr) {
-    compiled->assembly = std::move(assembly_);
-    compiled->line_starts.clear();
-    compiled->line_texts.clear();
-    for (auto& [start, text] : annotated_lines_) {
-      compiled->line_starts.push_back(start);
-      compiled->line_texts.push_back(std::move(text));
-    }
-    compiled->library_start = library_offset_;
-  }
 }
 
 void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offset) {
@@ -283,7 +254,7 @@ void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offs
   line_output_ = output_offset;
   origins_.Store(number, vornc::LineBuffer.length);
   if (vornc::LineBuffer.length == vornc::kLineCapacity) full_line_seen_ = true;
-  if (annotating_) annotated_lines_.emplace_back(output_offset, StoredLine());
+  if (annotating_) annotated_lines_.LineBegins(output_offset, StoredLine());
 }
 
 bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
@@ -870,45 +841,33 @@ std::string_view FileCheck::State::LineText(std::int64_t line) {
 
 void FileCheck::State::WriteAnnotated(AnnotatedOutput& annotated) const {
   const std::string_view text = assembly_;
-  std::uint64_t done = annotated_lines_.empty() ? library_offset_ : annotated_lines_.front().first;
+  const basic_compile::CompiledProgram& lines = annotated_lines_.Program();
+  const std::vector<std::uint64_t>& starts = lines.line_starts;
+  std::uint64_t done = starts.empty() ? lines.library_start : starts.front();
   annotated.Put(text.substr(0, done));  // the prologue
-  for (std::size_t i = 0; i < annotated_lines_.size(); ++i) {
-    const std::uint64_t end = i + 1 < annotated_lines_.size() ? annotated_lines_[i + 1].first : library_offset_;
-    annotated.Put("* " + std::to_string(i + 1) + ": " + Shown(annotated_lines_[i].second) + "\r\n");
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : lines.library_start;
+    annotated.Put("* " + std::to_string(i + 1) + ": " + Shown(lines.line_texts[i]) + "\r\n");
     annotated.Put(text.substr(done, end - done));
     done = end;
   }
   annotated.Put(text.substr(done));
 }
 
-std::vector<std::int64_t> SourceLinesOfAssemblyLines(const CompiledProgram& program) {
-  std::vector<std::int64_t> lines;
-  const std::string& text = program.assembly;
-  // vornc ends every line with CR LF and puts no other CR or LF in one.
-  for (std::size_t at = 0; at < text.size();) {
-    const auto after = std::upper_bound(program.line_starts.begin(), program.line_starts.end(), at);
-    const bool in_frame = after == program.line_starts.begin() || at >= program.library_start;
-    lines.push_back(in_frame ? 0 : after - program.line_starts.begin());
-    const std::size_t end = text.find('\n', at);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 FileCheck::FileCheck(std::string name, const Options& options) : name_(std::move(name)), options_(options) {}
 
 FileCheck::~FileCheck() = default;
 
-const CheckResult& FileCheck::Run(AnnotatedOutput* annotated, CompiledProgram* compiled) {
+const CheckResult& FileCheck::Run(AnnotatedOutput* annotated) {
   state_ = std::make_unique<State>(name_, options_, result_);
-  if (state_->Open()) state_->Check(annotated, compiled);
+  if (state_->Open()) state_->Check(annotated);
   return result_;
 }
 
 const CheckResult& FileCheck::RunOnText(std::string_view text, LineObserver* observer) {
   state_ = std::make_unique<State>(name_, options_, result_);
   state_->Listen(observer);
-  if (state_->OpenText(text)) state_->Check(nullptr, nullptr);
+  if (state_->OpenText(text)) state_->Check(nullptr);
   return result_;
 }
 

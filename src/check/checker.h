@@ -21,20 +21,6 @@ class AnnotatedOutput {
   virtual void Put(std::string_view bytes) = 0;
 };
 
-// vornc's output for the file with where each source line's assembly begins in it, for a tool
-// that runs the program and speaks of its lines.
-struct CompiledProgram {
-  std::string assembly;
-  std::vector<std::uint64_t> line_starts;  // of source line i + 1, an offset in assembly
-  std::vector<std::string> line_texts;     // source line i + 1, as vornc read it
-  std::uint64_t library_start = 0;         // where the library block begins
-};
-
-// The source line that wrote each assembly line of program.assembly (entry i for line i + 1):
-// the last source line whose assembly begins at or before it; 0 for the prologue and the
-// library block.
-std::vector<std::int64_t> SourceLinesOfAssemblyLines(const CompiledProgram& program);
-
 struct CheckResult {
   bool readable = true;
   std::string problem;  // why the file cannot be read, as strerror says it
@@ -58,9 +44,8 @@ class FileCheck {
   FileCheck(const FileCheck&) = delete;
   FileCheck& operator=(const FileCheck&) = delete;
 
-  // Checks the file; with annotated, also writes its annotated assembly there, and with
-  // compiled, keeps vornc's output and its lines there.
-  const CheckResult& Run(AnnotatedOutput* annotated = nullptr, CompiledProgram* compiled = nullptr);
+  // Checks the file; with annotated, also writes its annotated assembly there.
+  const CheckResult& Run(AnnotatedOutput* annotated = nullptr);
 
   // Checks text, a whole source held in memory (an editor's document, which the file's name
   // only names), telling observer the pieces of each line.

@@ -1,5 +1,5 @@
 // vornasm's way to the VORN BASIC program behind an assembly file: compiled in memory by
-// vornc's own code, through the checker, for the listing's source lines.
+// vornc's own code, for the listing's source lines.
 #pragma once
 
 #include <cstdint>

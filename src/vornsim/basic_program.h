@@ -1,5 +1,5 @@
-// vornsim's way to VORN BASIC: the program compiled in memory by vornc's own code, through the
-// checker, which also says where vornc stops.
+// vornsim's way to VORN BASIC: the program compiled in memory by vornc's own code; where vornc
+// stops, the checker reports each use of an undefined name.
 #pragma once
 
 #include <string>

@@ -17,6 +17,7 @@
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
 #include "vornsim/profile_report.h"
+#include "vornsim/program.h"
 #include "vornsim/run.h"
 
 namespace vornsim {
@@ -130,6 +131,45 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
 
 }  // namespace
 
+int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_lines, LoadedProgram& program) {
+  program.name = options.program;
+  std::string& text = program.text;
+  BasicLines& basic = program.basic;
+  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
+  program.from_basic = from_basic;
+  if (from_basic) {
+    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
+    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
+  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
+    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
+    return kStatusBadUse;
+  }
+  program.image = std::make_unique_for_overwrite<Image>();
+  Image& image = *program.image;
+  image_formats::Format format = image_formats::Format::kSRecords;
+  std::vector<std::string_view>& lines = program.lines;
+  if (image_formats::FormatOfName(options.program, format)) {
+    if (!LoadImage(options, text, format, image)) return kStatusAssemblyError;
+  } else if (options.has_org) {
+    return BadUse("--org is for a binary image (.bin), not " + options.program);
+  } else {
+    lines = mcasm::SplitLines(text);
+    const std::vector<mcasm::SourceFile> files{{"", lines}};
+    mcasm::AssemblyOptions assembly_options;
+    assembly_options.keep_lines = keep_lines;
+    if (!mcasm::Assemble(files, assembly_options, image, program.assembly)) {
+      const mcasm::AsmError& error = program.assembly.errors.front();
+      if (from_basic) {
+        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
+      } else {
+        Report(options.program, lines, error.line, "assembly error: " + error.message);
+      }
+      return kStatusAssemblyError;
+    }
+  }
+  return 0;
+}
+
 int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
@@ -147,36 +187,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
     return BadUse("--profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image " +
                   options.program);
   }
-  std::string text;
-  BasicLines basic;
-  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.program);
-  if (from_basic) {
-    if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
-    if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
-    options.run.basic = &basic;
-  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
-    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
-    return kStatusBadUse;
-  }
-  auto image = std::make_unique_for_overwrite<Image>();
-  image_formats::Format format = image_formats::Format::kSRecords;
-  std::vector<std::string_view> lines;
-  if (image_formats::FormatOfName(options.program, format)) {
-    if (!LoadImage(options, text, format, *image)) return kStatusAssemblyError;
-  } else if (options.has_org) {
-    return BadUse("--org is for a binary image (.bin), not " + options.program);
-  } else {
-    lines = mcasm::SplitLines(text);
-    mcasm::AsmError error;
-    if (!mcasm::Assemble(lines, *image, error)) {
-      if (from_basic) {
-        ReportBasic(basic, lines, error.line, basic.Of(error.line), "assembly error: " + error.message);
-      } else {
-        Report(options.program, lines, error.line, "assembly error: " + error.message);
-      }
-      return kStatusAssemblyError;
-    }
-  }
+  LoadedProgram program;
+  if (const int status = LoadProgram(options, compile_basic, false, program); status != 0) return status;
+  const bool from_basic = program.from_basic;
+  const BasicLines& basic = program.basic;
+  if (from_basic) options.run.basic = &basic;
+  const std::vector<std::string_view>& lines = program.lines;
+  Image* image = program.image.get();
   // --machine acia: the ACIA passes the program's bytes to standard output, which the trace
   // interleaves with unbuffered.
   mc6800::Acia6850 acia(stdout);

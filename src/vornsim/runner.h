@@ -1,0 +1,248 @@
+// The run loop of vornsim's machine: one instruction at a time under the monitor's guards, with
+// the services, the trace and the profile. vornsim's run and the debugging engine both drive it;
+// the engine's stop checks come in through the one seam of RunUntil, a hook called before each
+// instruction, which for a plain run is NoStop and costs nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "mc6800/isa.h"
+#include "vornsim/profile.h"
+#include "vornsim/run.h"
+#include "vornsim/services.h"
+#include "vornsim/trace.h"
+
+namespace vornsim {
+
+namespace runner_detail {
+
+inline std::string Hex(unsigned value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  return text;
+}
+
+// What the guards of vornc's machine look at in an opcode, looked up in one load.
+enum class Guard : std::uint8_t {
+  kNone,
+  kReturn,  // rts
+  kCall,    // bsr, jsr indexed, jsr extended: they push a return address
+};
+
+constexpr std::array<Guard, 256> BuildGuards() {
+  std::array<Guard, 256> guards{};
+  guards[0x39] = Guard::kReturn;
+  guards[0x8D] = guards[0xAD] = guards[0xBD] = Guard::kCall;
+  return guards;
+}
+
+inline constexpr std::array<Guard, 256> kGuards = BuildGuards();
+
+}  // namespace runner_detail
+
+// The run of one program: the machine, the counters and where it went wrong. With kProfile,
+// each instruction is counted for the profile as well; without, the loop is as it was.
+template <bool kProfile>
+struct Runner {
+  using Guard = runner_detail::Guard;
+
+  Image& image;
+  const RunOptions& options;
+  std::FILE* out;
+  std::FILE* trace;
+  RunOutcome outcome;
+  bool has_previous = false;
+  std::uint16_t previous = 0;  // the address of the instruction that ran last
+  std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
+  std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
+
+  void Fault(std::uint16_t address, std::string message) {
+    outcome.fault_address = address;
+    outcome.fault_line = image.written[address] ? image.line_of_address[address] : 0;
+    outcome.fault = std::move(message);
+  }
+
+  // Tests what the monitor guards before an instruction runs; false after a fault or at the warm start.
+  bool MayRun(std::uint16_t pc) {
+    if (pc == options.warm_start) [[unlikely]] {
+      outcome.ended = true;
+      outcome.reached_warm_start = true;
+      return false;
+    }
+    if (outcome.instructions == options.max_steps) {
+      Fault(pc, "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
+      return false;
+    }
+    if (!image.instruction_start[pc]) {
+      bool inside = image.written[pc];
+      std::string from = has_previous ? ", coming from the instruction at " + runner_detail::Hex(previous, 4) : "";
+      Fault(pc, "execution reached " + runner_detail::Hex(pc, 4) + ", which holds no instruction" +
+                    (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);
+      return false;
+    }
+    Guard guard = runner_detail::kGuards[image.memory[pc]];
+    if (guard == Guard::kNone || !options.builtin_services) return true;
+    const mc6800::Cpu& cpu = outcome.cpu;
+    if (guard == Guard::kReturn && cpu.sp == kStackTop) {
+      Fault(pc, "rts with nothing to return to");
+      return false;
+    }
+    if (guard == Guard::kCall && cpu.sp < image.end + 1) {
+      Fault(pc, "stack overflow: the stack has grown down to the program");
+      return false;
+    }
+    return true;
+  }
+
+  // Performs the service that int asked for; false when the run is over.
+  bool Service(std::uint16_t pc, std::uint8_t number) {
+    switch (PerformService(number, outcome.cpu, image.memory, out)) {
+      case ServiceOutcome::kContinue:
+        if (options.trace) std::fflush(out);
+        return true;
+      case ServiceOutcome::kEnd:
+        outcome.ended = true;
+        return false;
+      case ServiceOutcome::kUnknown:
+        Fault(pc, "unknown service " + runner_detail::Hex(number, 2));
+        return false;
+      case ServiceOutcome::kTextWithoutEnd:
+        Fault(pc, "the text at " + runner_detail::Hex(outcome.cpu.x, 4) + " has no zero byte to end it");
+        return false;
+      case ServiceOutcome::kWriteFailed:
+        Fault(pc, "cannot write to standard output");
+        return false;
+    }
+    return false;
+  }
+
+  // The processor sits in the wai that ran last, with nothing to wake it; false, as the run is
+  // over either way.
+  bool Waited() {
+    if (mc6800::StoppedInWai(outcome.cpu)) {
+      outcome.ended = true;
+      outcome.stopped_in_wai = true;
+    } else {
+      Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+    }
+    return false;
+  }
+
+  void Trace(std::uint16_t pc, const char* instruction) {
+    char line[96];
+    FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
+    const std::int64_t basic = options.basic != nullptr ? options.basic->Of(image.line_of_address[pc]) : 0;
+    if (basic != 0) {
+      std::fprintf(trace, "%s  %s:%lld\n", line, options.basic->file.c_str(), static_cast<long long>(basic));
+    } else {
+      std::fprintf(trace, "%s\n", line);
+    }
+  }
+
+  // The source line of the instruction at address; 0 for the frame.
+  std::int64_t BasicLineAt(std::uint32_t address) const { return options.basic->Of(image.line_of_address[address]); }
+
+  // Whether pc is the first instruction of its source line: the instruction before it in memory
+  // belongs to another line, or there is none.
+  bool StartsItsLine(std::uint16_t pc, std::int64_t basic) const {
+    for (std::uint32_t at = pc; at-- > image.start;) {
+      if (image.instruction_start[at]) return BasicLineAt(at) != basic;
+    }
+    return true;
+  }
+
+  // Shows the source line that control enters at pc: coming from another line, or back to the
+  // line's first instruction. A call into the library block and back stays in the line.
+  void TraceBasic(std::uint16_t pc) {
+    const std::int64_t basic = BasicLineAt(pc);
+    if (basic == 0) return;  // the frame: the prologue or the library block
+    if (basic == basic_line && !(pc != previous_next_ && StartsItsLine(pc, basic))) return;
+    basic_line = basic;
+    const std::string& text = options.basic->Text(basic);
+    std::fprintf(trace, "%s:%lld: %s\n", options.basic->file.c_str(), static_cast<long long>(basic), text.c_str());
+  }
+
+  // Counts the instruction at pc for the profile: its unit, and the call or return it makes.
+  void Profile(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp_before, std::uint8_t cycles) {
+    Profiler& profiler = *options.profiler;
+    profiler.Instruction(pc, cycles, pc != previous_next_);
+    const Guard kind = runner_detail::kGuards[opcode];
+    if (kind == Guard::kNone) [[likely]] return;
+    const mc6800::Cpu& cpu = outcome.cpu;
+    if (kind == Guard::kCall) {
+      profiler.Call(pc, cpu.pc, cpu.sp, outcome.instructions, outcome.cycles);
+    } else {
+      profiler.Return(sp_before, outcome.instructions, outcome.cycles);
+    }
+  }
+
+  // In wai: takes the interrupt that ends the wait, or ends the run; false when it is over.
+  bool Wake() {
+    std::uint16_t pc = outcome.cpu.pc;
+    mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    if (step.outcome != mc6800::StepOutcome::kInterrupt) return Waited();
+    outcome.cycles += step.cycles;
+    if (options.trace) Trace(pc, "interrupt");
+    return true;
+  }
+
+  // Runs one instruction, or takes an interrupt; false when the run is over.
+  bool Next() {
+    if (mc6800::Waiting(outcome.cpu)) [[unlikely]] return Wake();
+    std::uint16_t pc = outcome.cpu.pc;
+    if (!MayRun(pc)) return false;
+    if (options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
+    char instruction[32] = "";
+    if (options.trace) Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    [[maybe_unused]] const std::uint8_t opcode = image.memory[pc];
+    [[maybe_unused]] const std::uint16_t sp_before = outcome.cpu.sp;
+    mc6800::StepResult step = Step(outcome.cpu, image.memory);
+    outcome.cycles += step.cycles;
+    switch (step.outcome) {
+      case mc6800::StepOutcome::kExecuted:
+      case mc6800::StepOutcome::kService:
+        break;
+      case mc6800::StepOutcome::kInterrupt:
+        if (options.trace) Trace(pc, "interrupt");
+        return true;
+      case mc6800::StepOutcome::kWaiting:
+        return Waited();
+      case mc6800::StepOutcome::kUndefinedOpcode:
+        Fault(pc, "undefined opcode " + runner_detail::Hex(image.memory[pc], 2));
+        return false;
+    }
+    ++outcome.instructions;
+    if constexpr (kProfile) Profile(pc, opcode, sp_before, step.cycles);
+    has_previous = true;
+    previous = pc;
+    // int is swi and its service byte.
+    const int length = step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
+    previous_next_ = static_cast<std::uint16_t>(pc + length);
+    if (options.trace) Trace(pc, instruction);
+    if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
+    return true;
+  }
+
+  // Runs instructions until the run is over (false) or hook.Before(*this), asked before each
+  // instruction, says stop (true). The one seam through which a debugger stops the loop.
+  template <typename Hook>
+  bool RunUntil(Hook& hook) {
+    while (!hook.Before(*this)) {
+      if (!Next()) return false;
+    }
+    return true;
+  }
+};
+
+// The hook of a plain run: it never stops the loop.
+struct NoStop {
+  template <typename AnyRunner>
+  bool Before(AnyRunner&) {
+    return false;
+  }
+};
+
+}  // namespace vornsim
