@@ -1,0 +1,1021 @@
+#include "debug/engine.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdio>
+#include <cstring>
+
+#include "cpu/acia.h"
+#include "mc6800/isa.h"
+#include "vornsim/runner.h"
+#include "vornsim/trace.h"
+
+namespace debug {
+
+namespace {
+
+using vornsim::Image;
+using Runner = vornsim::Runner<false>;
+
+// What an instruction does to memory besides its fetch, decoded from its opcode: a data operand
+// read or written (direct, extended or indexed), and the bytes it pushes on the stack.
+struct Access {
+  bool reads = false;
+  bool writes = false;
+  std::uint8_t width = 0;   // of the data operand; 0 for none
+  std::uint8_t pushes = 0;  // bytes pushed below SP
+};
+
+constexpr std::array<Access, 256> BuildAccesses() {
+  std::array<Access, 256> table{};
+  for (std::size_t opcode = 0; opcode < table.size(); ++opcode) {
+    const mc6800::OpcodeInfo& info = mc6800::kOpcodeTable[opcode];
+    if (!info.Defined()) continue;
+    const std::string_view name = info.instruction;
+    Access& access = table[opcode];
+    if (name == "psh") access.pushes = 1;
+    if (name == "jsr" || name == "bsr") access.pushes = 2;
+    if (name == "swi" || name == "wai") access.pushes = 7;
+    const bool memory = info.mode == mc6800::Mode::kDirect || info.mode == mc6800::Mode::kExtended ||
+                        info.mode == mc6800::Mode::kIndexed;
+    if (!memory || name == "jmp" || name == "jsr") continue;
+    const bool store = name == "sta" || name == "stx" || name == "sts";
+    const bool modify = name == "neg" || name == "com" || name == "lsr" || name == "ror" || name == "asr" ||
+                        name == "asl" || name == "rol" || name == "dec" || name == "inc";
+    access.writes = store || modify || name == "clr";
+    access.reads = !store && name != "clr";
+    access.width = name == "ldx" || name == "lds" || name == "cpx" || name == "stx" || name == "sts" ? 2 : 1;
+  }
+  return table;
+}
+
+constexpr std::array<Access, 256> kAccesses = BuildAccesses();
+
+// The history keeps a snapshot this many instructions apart at most (fewer once thinned).
+constexpr std::uint64_t kSnapshotInterval = std::uint64_t{1} << 20;
+// At most this many snapshots; beyond, every second one of the older half goes. About 80 KiB
+// each, so the history stays under 52 MiB.
+constexpr std::size_t kMostSnapshots = 640;
+
+using AddressSet = std::bitset<0x10000>;
+
+// The machine at one step, and what the instructions after it (up to the next snapshot) ran
+// and wrote, so that a search backwards passes over the stretches where nothing it looks for
+// happened.
+struct Snapshot {
+  std::uint64_t step = 0;
+  mcasm::Memory memory;
+  vornsim::RunOutcome outcome;
+  bool has_previous = false;
+  std::uint16_t previous = 0;
+  std::uint16_t previous_next = 0;
+  std::int32_t line = 0;  // the BASIC line control was last in
+  std::uint64_t output = 0;
+  AddressSet executed;
+  AddressSet written;
+};
+
+std::string HexByte(unsigned value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+}  // namespace
+
+// The running machine with its history. Forward runs record at the frontier (the furthest step
+// reached): a snapshot every kSnapshotInterval instructions, and the addresses each stretch ran
+// and wrote. Behind the frontier the machine replays what it did, with the output held back.
+class Engine::Machine {
+ public:
+  Machine(Engine& engine, std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options,
+          bool acia, std::uint16_t acia_base)
+      : engine_(engine), program_(std::move(program)), options_(options) {
+    options_.basic = program_->from_basic ? &program_->basic : nullptr;
+    options_.trace = false;
+    options_.trace_basic = false;
+    options_.profiler = nullptr;
+    static const cookie_io_functions_t kFunctions{nullptr, &Machine::CookieWrite, nullptr, nullptr};
+    out_ = fopencookie(this, "w", kFunctions);
+    std::setvbuf(out_, nullptr, _IONBF, 0);
+    acia_ = std::make_unique<mc6800::Acia6850>(out_);
+    if (acia) options_.device = acia_->WindowAt(acia_base);
+    image_ = std::make_unique_for_overwrite<Image>();
+    *image_ = *program_->image;
+    const Image& image = *program_->image;
+    line_of_.assign(0x10000, 0);
+    if (program_->from_basic) {
+      for (std::uint32_t address = 0; address < 0x10000; ++address) {
+        if (image.written[address] && image.instruction_start[address]) {
+          line_of_[address] = static_cast<std::int32_t>(program_->basic.Of(image.line_of_address[address]));
+        }
+      }
+      std::int32_t last = 0;
+      for (std::uint32_t address = 0; address < 0x10000; ++address) {
+        if (!image.instruction_start[address] || !image.written[address]) continue;
+        if (line_of_[address] != 0 && line_of_[address] != last) line_start_.set(address);
+        last = line_of_[address];
+      }
+    }
+    Reset();
+  }
+  ~Machine() {
+    acia_.reset();
+    std::fclose(out_);
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const vornsim::LoadedProgram& Program() const { return *program_; }
+  const Image& Pristine() const { return *program_->image; }
+  std::int64_t LineAt(std::uint16_t address) const { return line_of_[address]; }
+  bool LineStart(std::uint16_t address) const { return line_start_[address]; }
+  const mc6800::Cpu& Cpu() const { return runner_->outcome.cpu; }
+  mc6800::Cpu& MutableCpu() { return runner_->outcome.cpu; }
+  std::uint8_t ReadByte(std::uint16_t address) const { return image_->memory[address]; }
+  void WriteByte(std::uint16_t address, std::uint8_t value) { image_->memory[address] = value; }
+  std::uint64_t Steps() const { return runner_->outcome.instructions; }
+  std::uint64_t Cycles() const { return runner_->outcome.cycles; }
+  bool Over() const { return over_; }
+  std::size_t SnapshotCount() const { return snapshots_.size(); }
+  std::size_t SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
+
+  // The machine at its first instruction, with no history but that.
+  void Reset() {
+    *image_ = *program_->image;
+    runner_.emplace(Runner{*image_, options_, out_, nullptr, {}});
+    mc6800::Cpu& cpu = runner_->outcome.cpu;
+    cpu.pc = image_->start;
+    cpu.swi_services = options_.builtin_services;
+    cpu.window = options_.device;
+    over_ = false;
+    line_ = 0;
+    output_ = 0;
+    printed_ = 0;
+    snapshots_.clear();
+    frontier_ = 0;
+    TakeSnapshot();
+  }
+
+  // Makes the present the end of the history: after a change that the history does not know.
+  void Cut() {
+    const std::uint64_t now = Steps();
+    while (!snapshots_.empty() && snapshots_.back()->step >= now) snapshots_.pop_back();
+    frontier_ = now;
+    printed_ = output_;
+    TakeSnapshot();
+  }
+
+  // Runs the motion until it stops; the outcome, and the stop when a check stopped it.
+  Stop Go(Motion motion, std::int64_t until_line, std::uint64_t budget) {
+    motion_ = motion;
+    until_line_ = until_line;
+    start_step_ = Steps();
+    start_sp_ = Cpu().sp;
+    start_line_ = CurrentBasicLine();
+    return Continue(budget);
+  }
+
+  Stop Continue(std::uint64_t budget) {
+    Stop stop;
+    if (over_) return Ended();
+    budget_end_ = budget == kNoBudget ? kNoBudget : Steps() + budget;
+    SyncWatches();
+    stop_ = &stop;
+    resuming_ = !paused_;
+    const bool stopped = runner_->RunUntil(*this);
+    stop_ = nullptr;
+    paused_ = stopped && stop.reason == StopReason::kPaused;
+    if (!stopped) {
+      over_ = true;
+      if (Steps() >= frontier_) frontier_ = Steps();
+      return Ended();
+    }
+    return stop;
+  }
+
+  // How the run ended.
+  Stop Ended() const {
+    Stop stop;
+    const vornsim::RunOutcome& outcome = runner_->outcome;
+    if (outcome.ended) {
+      stop.reason = StopReason::kExited;
+      stop.status = vornsim::kStatusEnded;
+      return stop;
+    }
+    char where[48];
+    std::snprintf(where, sizeof where, "run-time fault at $%04X: ", outcome.fault_address);
+    stop.reason = StopReason::kFault;
+    stop.status = vornsim::kStatusRunTimeFault;
+    stop.fault = where + outcome.fault;
+    return stop;
+  }
+
+  // Goes back to step, replaying from the snapshot before it with the output held back.
+  void GoTo(std::uint64_t step) {
+    Restore(SnapshotAtOrBefore(step));
+    target_ = step;
+    searching_ = false;
+    stop_ = nullptr;
+    resuming_ = false;
+    if (Steps() < step) runner_->RunUntil(*this);
+    target_ = kNoBudget;
+  }
+
+  // Searches backwards from now for the last step before it at which a forward run of motion
+  // (as started at now) would have stopped; goes there and says why, or goes to the first step
+  // (kHistoryStart) when there is none.
+  Stop Back(Motion motion) {
+    const std::uint64_t now = Steps();
+    Stop stop;
+    if (now == 0) {
+      stop.reason = StopReason::kHistoryStart;
+      return stop;
+    }
+    if (motion == Motion::kStepInstruction) {
+      GoTo(now - 1);
+      stop.reason = StopReason::kStep;
+      return stop;
+    }
+    motion_ = motion;
+    start_sp_ = Cpu().sp;
+    start_line_ = CurrentBasicLine();
+    start_step_ = now;
+    for (std::size_t k = SnapshotAtOrBefore(now - 1) + 1; k-- > 0;) {
+      if (motion == Motion::kContinue && !MayStopIn(k)) continue;
+      const std::uint64_t end = std::min(now - 1, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now - 1);
+      Restore(k);
+      searching_ = true;
+      found_ = false;
+      target_ = end + 1;
+      scratch_ = Stop{};
+      stop_ = &scratch_;
+      resuming_ = false;
+      runner_->RunUntil(*this);
+      searching_ = false;
+      stop_ = nullptr;
+      target_ = kNoBudget;
+      if (found_) {
+        const Stop found = found_stop_;
+        GoTo(found_step_);
+        if (found.reason == StopReason::kBreakpoint) CountHit(found.number);
+        return found;
+      }
+    }
+    GoTo(0);
+    stop.reason = StopReason::kHistoryStart;
+    return stop;
+  }
+
+  // The step at which the bytes last changed, searching backwards stretch by stretch through
+  // those that wrote them.
+  WhyAnswer Why(std::uint16_t address, int width) {
+    const std::uint64_t now = Steps();
+    WhyAnswer answer;
+    const auto value_of = [&](const mcasm::Memory& memory) {
+      std::int32_t value = memory[address];
+      if (width == 2) value = static_cast<std::int16_t>(value << 8 | memory[static_cast<std::uint16_t>(address + 1)]);
+      if (width == 1) value = static_cast<std::int8_t>(value);
+      return value;
+    };
+    answer.after = {value_of(image_->memory), width};
+    for (std::size_t k = SnapshotAtOrBefore(now == 0 ? 0 : now - 1) + 1; k-- > 0 && now > 0;) {
+      const Snapshot& snapshot = *snapshots_[k];
+      if (!snapshot.written[address] && !(width == 2 && snapshot.written[static_cast<std::uint16_t>(address + 1)])) {
+        continue;
+      }
+      const std::uint64_t end = std::min(now, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now);
+      Restore(k);
+      std::int32_t last = value_of(image_->memory);
+      bool found = false;
+      // One instruction at a time: the stretch is short, and this runs only on request.
+      while (Steps() < end) {
+        const std::uint16_t pc = Cpu().pc;
+        const std::uint64_t step = Steps();
+        target_ = step + 1;
+        searching_ = false;
+        stop_ = nullptr;
+        resuming_ = false;
+        if (!runner_->RunUntil(*this)) break;
+        const std::int32_t value = value_of(image_->memory);
+        if (value != last) {
+          found = true;
+          answer.found = true;
+          answer.step = step + 1;
+          answer.pc = pc;
+          answer.line = line_of_[pc] != 0 ? line_of_[pc] : line_;
+          answer.before = {last, width};
+        }
+        last = value;
+      }
+      target_ = kNoBudget;
+      if (found) break;
+    }
+    GoTo(now);
+    return answer;
+  }
+
+  std::int64_t CurrentBasicLine() const {
+    const std::int32_t here = line_of_[Cpu().pc];
+    return here != 0 ? here : line_;
+  }
+
+  // The hook of the run loop, asked before each instruction: true stops the run there.
+  bool Before(Runner& runner) {
+    vornsim::RunOutcome& outcome = runner.outcome;
+    const std::uint64_t step = outcome.instructions;
+    if (step == target_) return true;
+    const mc6800::Cpu& cpu = outcome.cpu;
+    const std::uint16_t pc = cpu.pc;
+    if (step >= frontier_) Record(step, pc, cpu);
+    // The BASIC line control enters: coming from another line, or jumping back to its start.
+    bool enters_line = false;
+    if (const std::int32_t line = line_of_[pc]; line != 0) {
+      enters_line = line != line_ || (pc != runner.previous_next_ && line_start_[pc]);
+      line_ = line;
+    }
+    if (stop_ == nullptr) return false;  // a replay to target_
+    const bool first = resuming_;
+    resuming_ = false;
+    if (step == budget_end_ && !searching_) {
+      stop_->reason = StopReason::kPaused;
+      return true;
+    }
+    if (watch_count_ != 0 && CheckWatches(first)) return Stopped(step);
+    if (!first) {
+      if (pending_read_ != 0) {
+        stop_->reason = StopReason::kWatch;
+        stop_->number = pending_read_;
+        stop_->new_value = ValueAt(*engine_.FindBreakpoint(pending_read_));
+        pending_read_ = 0;
+        return Stopped(step);
+      }
+      if (break_at_[pc] && CheckBreakpoints(pc)) return Stopped(step);
+      if (MotionEnds(step, cpu.sp, enters_line)) return Stopped(step);
+    }
+    if (read_watch_count_ != 0) NoteReads(pc, cpu);
+    return false;
+  }
+
+  // The addresses of the enabled breakpoints and watches, after a change to them.
+  void BreakpointsChanged() {
+    break_at_.reset();
+    watch_count_ = 0;
+    read_watch_count_ = 0;
+    for (const Breakpoint& point : engine_.breakpoints_) {
+      if (!point.enabled) continue;
+      if (point.kind == BreakKind::kBreakpoint) break_at_.set(point.address);
+      if (point.kind == BreakKind::kWatch) ++watch_count_;
+      if (point.kind == BreakKind::kReadWatch) ++read_watch_count_;
+    }
+    SyncWatches();
+  }
+
+ private:
+  static ssize_t CookieWrite(void* cookie, const char* bytes, std::size_t size) {
+    static_cast<Machine*>(cookie)->Emit(bytes, size);
+    return static_cast<ssize_t>(size);
+  }
+
+  // The program's output: what a replay writes again is not passed on.
+  void Emit(const char* bytes, std::size_t size) {
+    const std::uint64_t end = output_ + size;
+    if (end > printed_) {
+      const std::size_t skip = printed_ > output_ ? static_cast<std::size_t>(printed_ - output_) : 0;
+      if (engine_.output_ != nullptr) engine_.output_->Write({bytes + skip, size - skip});
+      printed_ = end;
+    }
+    output_ = end;
+  }
+
+  void Record(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu) {
+    frontier_ = step;
+    if (step >= snapshots_.back()->step + kSnapshotInterval) TakeSnapshot();
+    Snapshot& stretch = *snapshots_.back();
+    stretch.executed.set(pc);
+    const std::uint8_t opcode = image_->memory[pc];
+    const Access& access = kAccesses[opcode];
+    if (access.writes) {
+      const std::uint16_t address = OperandAddress(pc, cpu);
+      stretch.written.set(address);
+      if (access.width == 2) stretch.written.set(static_cast<std::uint16_t>(address + 1));
+    }
+    if (access.pushes != 0 && !(opcode == 0x3F && cpu.swi_services)) {
+      for (int i = 0; i < access.pushes; ++i) stretch.written.set(static_cast<std::uint16_t>(cpu.sp - i));
+    }
+  }
+
+  std::uint16_t OperandAddress(std::uint16_t pc, const mc6800::Cpu& cpu) const {
+    const mcasm::Memory& memory = image_->memory;
+    const std::uint8_t first = memory[static_cast<std::uint16_t>(pc + 1)];
+    switch (mc6800::kOpcodeTable[memory[pc]].mode) {
+      case mc6800::Mode::kDirect:
+        return first;
+      case mc6800::Mode::kIndexed:
+        return static_cast<std::uint16_t>(cpu.x + first);
+      case mc6800::Mode::kExtended:
+        return static_cast<std::uint16_t>(first << 8 | memory[static_cast<std::uint16_t>(pc + 2)]);
+      default:
+        return 0;
+    }
+  }
+
+  void TakeSnapshot() {
+    auto snapshot = std::make_unique<Snapshot>();
+    snapshot->step = Steps();
+    snapshot->memory = image_->memory;
+    snapshot->outcome = runner_->outcome;
+    snapshot->has_previous = runner_->has_previous;
+    snapshot->previous = runner_->previous;
+    snapshot->previous_next = runner_->previous_next_;
+    snapshot->line = line_;
+    snapshot->output = output_;
+    snapshots_.push_back(std::move(snapshot));
+    if (snapshots_.size() > kMostSnapshots) Thin();
+  }
+
+  // Drops every second snapshot of the older half, folding what its stretch ran and wrote into
+  // the one before it; the first snapshot stays.
+  void Thin() {
+    const std::size_t half = snapshots_.size() / 2;
+    std::vector<std::unique_ptr<Snapshot>> kept;
+    kept.reserve(snapshots_.size());
+    for (std::size_t k = 0; k < snapshots_.size(); ++k) {
+      if (k < half && k % 2 == 1) {
+        kept.back()->executed |= snapshots_[k]->executed;
+        kept.back()->written |= snapshots_[k]->written;
+        continue;
+      }
+      kept.push_back(std::move(snapshots_[k]));
+    }
+    snapshots_ = std::move(kept);
+  }
+
+  std::size_t SnapshotAtOrBefore(std::uint64_t step) const {
+    std::size_t k = snapshots_.size() - 1;
+    while (k > 0 && snapshots_[k]->step > step) --k;
+    return k;
+  }
+
+  void Restore(std::size_t k) {
+    const Snapshot& snapshot = *snapshots_[k];
+    image_->memory = snapshot.memory;
+    runner_->outcome = snapshot.outcome;
+    runner_->has_previous = snapshot.has_previous;
+    runner_->previous = snapshot.previous;
+    runner_->previous_next_ = snapshot.previous_next;
+    line_ = snapshot.line;
+    output_ = snapshot.output;
+    over_ = false;
+    pending_read_ = 0;
+    SyncWatches();
+  }
+
+  // Whether a forward run through stretch k could have stopped at a breakpoint or watch.
+  bool MayStopIn(std::size_t k) const {
+    if (read_watch_count_ != 0) return true;
+    const Snapshot& snapshot = *snapshots_[k];
+    for (const Breakpoint& point : engine_.breakpoints_) {
+      if (!point.enabled) continue;
+      if (point.kind == BreakKind::kBreakpoint && snapshot.executed[point.address]) return true;
+      if (point.kind == BreakKind::kWatch) {
+        for (int i = 0; i < point.width; ++i) {
+          if (snapshot.written[static_cast<std::uint16_t>(point.address + i)]) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  Value ValueAt(const Breakpoint& point) const {
+    std::int32_t value = image_->memory[point.address];
+    if (point.width == 2) {
+      value = static_cast<std::int16_t>(value << 8 | image_->memory[static_cast<std::uint16_t>(point.address + 1)]);
+    } else {
+      value = static_cast<std::int8_t>(value);
+    }
+    return {value, point.width};
+  }
+
+  void SyncWatches() {
+    watch_values_.clear();
+    for (const Breakpoint& point : engine_.breakpoints_) watch_values_.push_back(ValueAt(point).number);
+  }
+
+  // A watch whose bytes the instruction that ran last changed; none at the motion's first
+  // instruction, which has not run yet.
+  bool CheckWatches(bool first) {
+    bool hit = false;
+    for (std::size_t i = 0; i < engine_.breakpoints_.size(); ++i) {
+      Breakpoint& point = engine_.breakpoints_[i];
+      if (point.kind != BreakKind::kWatch || !point.enabled) continue;
+      const Value now = ValueAt(point);
+      if (now.number == watch_values_[i]) continue;
+      const Value old{watch_values_[i], point.width};
+      watch_values_[i] = now.number;
+      if (first || hit || !ConditionHolds(point)) continue;
+      if (!searching_) {
+        ++point.hits;
+        if (point.ignore != 0) {
+          --point.ignore;
+          continue;
+        }
+      }
+      stop_->reason = StopReason::kWatch;
+      stop_->number = point.number;
+      stop_->old_value = old;
+      stop_->new_value = now;
+      hit = true;
+    }
+    return hit;
+  }
+
+  // Notes a read watch that the instruction about to run reads; it stops after it.
+  void NoteReads(std::uint16_t pc, const mc6800::Cpu& cpu) {
+    const Access& access = kAccesses[image_->memory[pc]];
+    if (!access.reads) return;
+    const std::uint16_t address = OperandAddress(pc, cpu);
+    for (Breakpoint& point : engine_.breakpoints_) {
+      if (point.kind != BreakKind::kReadWatch || !point.enabled) continue;
+      const int distance = static_cast<std::uint16_t>(address - point.address);
+      const int back = static_cast<std::uint16_t>(point.address - address);
+      if (distance >= point.width && back >= access.width) continue;
+      if (!ConditionHolds(point)) continue;
+      if (!searching_) {
+        ++point.hits;
+        if (point.ignore != 0) {
+          --point.ignore;
+          continue;
+        }
+      }
+      pending_read_ = point.number;
+      return;
+    }
+  }
+
+  bool ConditionHolds(const Breakpoint& point) const {
+    if (point.condition.empty()) return true;
+    int width = 0;
+    return ValueOf(point.parsed, engine_, false, width) != 0;
+  }
+
+  bool CheckBreakpoints(std::uint16_t pc) {
+    for (Breakpoint& point : engine_.breakpoints_) {
+      if (point.kind != BreakKind::kBreakpoint || !point.enabled || point.address != pc) continue;
+      if (!ConditionHolds(point)) continue;
+      if (!searching_) {
+        ++point.hits;
+        if (point.ignore != 0) {
+          --point.ignore;
+          continue;
+        }
+      }
+      stop_->reason = StopReason::kBreakpoint;
+      stop_->number = point.number;
+      return true;
+    }
+    return false;
+  }
+
+  void CountHit(int number) {
+    if (Breakpoint* point = engine_.FindBreakpoint(number); point != nullptr) ++point->hits;
+  }
+
+  // Whether the motion ends before the instruction at step.
+  bool MotionEnds(std::uint64_t step, std::uint16_t sp, bool enters_line) {
+    bool ends = false;
+    StopReason reason = StopReason::kStep;
+    // Backwards, start_step_ is now and every step searched lies before it; forwards, after.
+    switch (motion_) {
+      case Motion::kContinue:
+        return false;
+      case Motion::kStep:
+        ends = enters_line;
+        break;
+      case Motion::kNext:
+        ends = enters_line && sp >= start_sp_;
+        break;
+      case Motion::kFinish:
+        ends = sp > start_sp_;
+        reason = StopReason::kFinish;
+        break;
+      case Motion::kUntil:
+        ends = (enters_line && sp >= start_sp_ &&
+                (until_line_ != 0 ? line_of_[Cpu().pc] == until_line_ : line_of_[Cpu().pc] > start_line_)) ||
+               sp > start_sp_;
+        reason = StopReason::kUntil;
+        break;
+      case Motion::kStepInstruction:
+        ends = step == start_step_ + 1;
+        break;
+      case Motion::kNextInstruction:
+        ends = searching_ ? sp >= start_sp_ : sp >= start_sp_ && step > start_step_;
+        break;
+    }
+    if (ends) stop_->reason = reason;
+    return ends;
+  }
+
+  // A stop at step: forwards the run stops there; backwards it is the latest candidate yet.
+  bool Stopped(std::uint64_t step) {
+    if (!searching_) return true;
+    found_ = true;
+    found_step_ = step;
+    found_stop_ = scratch_;
+    scratch_ = Stop{};
+    return false;
+  }
+
+  Engine& engine_;
+  std::unique_ptr<vornsim::LoadedProgram> program_;
+  vornsim::RunOptions options_;
+  std::FILE* out_ = nullptr;
+  std::unique_ptr<mc6800::Acia6850> acia_;
+  std::unique_ptr<Image> image_;
+  std::optional<Runner> runner_;
+  bool over_ = false;
+  std::vector<std::int32_t> line_of_;  // the BASIC line of each instruction's first byte
+  AddressSet line_start_;               // the first instruction of each BASIC line's code
+  std::int32_t line_ = 0;               // the BASIC line control was last in
+  std::uint64_t output_ = 0;            // the bytes the program has written, as of now
+  std::uint64_t printed_ = 0;           // the bytes passed on to the sink
+  std::vector<std::unique_ptr<Snapshot>> snapshots_;
+  std::uint64_t frontier_ = 0;
+
+  AddressSet break_at_;
+  int watch_count_ = 0;
+  int read_watch_count_ = 0;
+  std::vector<std::int32_t> watch_values_;  // each breakpoint's bytes at the last look, by index
+  int pending_read_ = 0;
+
+  // The motion under way.
+  Motion motion_ = Motion::kContinue;
+  std::int64_t until_line_ = 0;
+  std::uint64_t start_step_ = 0;
+  std::uint16_t start_sp_ = 0;
+  std::int64_t start_line_ = 0;
+  std::uint64_t budget_end_ = kNoBudget;
+  std::uint64_t target_ = kNoBudget;  // a replay stops here
+  Stop* stop_ = nullptr;              // null: a replay, no checks
+  bool resuming_ = false;             // the next Before is the motion's first instruction
+  bool searching_ = false;            // backwards: note the stops, run on
+  bool found_ = false;
+  std::uint64_t found_step_ = 0;
+  Stop found_stop_;
+  Stop scratch_;  // where a search's checks write
+  bool paused_ = false;  // the last run ran out of its budget: its next instruction is unchecked
+};
+
+Engine::Engine() = default;
+Engine::~Engine() = default;
+
+void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
+                  std::uint16_t acia_base) {
+  // The variables: data labels on lines of one or two bytes; of a BASIC program only those
+  // its declarations wrote.
+  const vornsim::LoadedProgram& loaded = *program;
+  variables_.clear();
+  for (const mcasm::Symbol& symbol : loaded.assembly.symbols.All()) {
+    if (!symbol.defined || symbol.kind != mcasm::SymbolKind::kStorage || symbol.file != 0) continue;
+    const auto line_index = static_cast<std::size_t>(symbol.line - 1);
+    if (loaded.assembly.lines.empty() || line_index >= loaded.assembly.lines[0].size()) continue;
+    const mcasm::LineInfo& info = loaded.assembly.lines[0][line_index];
+    if (info.kind != mcasm::LineKind::kData || (info.size != 1 && info.size != 2)) continue;
+    Variable variable;
+    variable.name = std::string(symbol.name);
+    variable.address = symbol.value;
+    variable.width = static_cast<int>(info.size);
+    if (loaded.from_basic) {
+      variable.line = loaded.basic.Of(symbol.line);
+      if (variable.line == 0) continue;  // the frame's own data
+      const std::string& text = loaded.basic.Text(variable.line);
+      variable.kind = text.starts_with("defint") ? "integer" : text.starts_with("defchar") ? "char" : "var";
+    } else {
+      variable.kind = info.size == 1 ? "byte" : "word";
+    }
+    variables_.push_back(std::move(variable));
+  }
+  std::sort(variables_.begin(), variables_.end(),
+            [](const Variable& a, const Variable& b) { return a.address < b.address; });
+  labels_.clear();
+  for (const mcasm::Symbol& symbol : loaded.assembly.symbols.All()) {
+    if (!symbol.defined || symbol.kind != mcasm::SymbolKind::kCode) continue;
+    std::string& label = labels_[symbol.value];
+    if (label.empty() || symbol.name.size() < label.size()) label = std::string(symbol.name);
+  }
+  machine_ = std::make_unique<Machine>(*this, std::move(program), options, acia, acia_base);
+  started_ = false;
+  last_stop_ = {};
+}
+
+const vornsim::LoadedProgram& Engine::Program() const { return machine_->Program(); }
+bool Engine::FromBasic() const { return machine_->Program().from_basic; }
+
+const Variable* Engine::FindVariable(std::string_view name) const {
+  for (const Variable& variable : variables_) {
+    if (variable.name == name) return &variable;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The edit distance of two short names, capped: letters put in, left out or changed.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string Engine::NearestName(std::string_view name) const {
+  std::string best;
+  std::size_t best_distance = name.size() / 2 + 1;
+  for (const Variable& variable : variables_) {
+    const std::size_t distance = Distance(name, variable.name);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = variable.name;
+    }
+  }
+  return best;
+}
+
+std::optional<std::uint16_t> Engine::LabelAddress(std::string_view name) const {
+  const mcasm::Symbol* symbol = machine_->Program().assembly.symbols.Find(name);
+  if (symbol == nullptr || !symbol->defined) return std::nullopt;
+  return symbol->value;
+}
+
+std::string Engine::LabelAt(std::uint16_t address) const {
+  const auto found = labels_.find(address);
+  return found != labels_.end() ? found->second : std::string();
+}
+
+std::int64_t Engine::LineAt(std::uint16_t address) const { return machine_->LineAt(address); }
+
+std::int64_t Engine::LineCount() const {
+  return FromBasic() ? static_cast<std::int64_t>(Program().basic.texts.size()) : 0;
+}
+
+const std::string& Engine::LineText(std::int64_t line) const { return Program().basic.Text(line); }
+
+std::optional<Location> Engine::LineLocation(std::int64_t line) const {
+  if (!FromBasic() || line < 1) return std::nullopt;
+  const vornsim::Image& image = machine_->Pristine();
+  // The lowest address of the first line from line on that has an instruction.
+  std::optional<Location> best;
+  for (std::uint32_t address = 0; address < 0x10000; ++address) {
+    if (!machine_->LineStart(static_cast<std::uint16_t>(address)) || !image.instruction_start[address]) continue;
+    const std::int64_t at = machine_->LineAt(static_cast<std::uint16_t>(address));
+    if (at < line) continue;
+    if (!best || at < best->line || (at == best->line && address < best->address)) {
+      best = Location{static_cast<std::uint16_t>(address), at, line, ""};
+    }
+  }
+  if (best) best->what = "line " + std::to_string(best->line);
+  return best;
+}
+
+int Engine::AddBreakpoint(const Location& where, bool temporary) {
+  Breakpoint point;
+  point.number = next_number_++;
+  point.kind = BreakKind::kBreakpoint;
+  point.address = where.address;
+  point.line = where.line;
+  point.what = where.what;
+  point.temporary = temporary;
+  breakpoints_.push_back(std::move(point));
+  machine_->BreakpointsChanged();
+  return breakpoints_.back().number;
+}
+
+int Engine::AddWatch(BreakKind kind, std::uint16_t address, int width, std::string what) {
+  Breakpoint point;
+  point.number = next_number_++;
+  point.kind = kind;
+  point.address = address;
+  point.width = width;
+  point.what = std::move(what);
+  breakpoints_.push_back(std::move(point));
+  machine_->BreakpointsChanged();
+  return breakpoints_.back().number;
+}
+
+Breakpoint* Engine::FindBreakpoint(int number) {
+  for (Breakpoint& point : breakpoints_) {
+    if (point.number == number) return &point;
+  }
+  return nullptr;
+}
+
+bool Engine::DeleteBreakpoint(int number) {
+  const auto gone = std::erase_if(breakpoints_, [&](const Breakpoint& point) { return point.number == number; });
+  machine_->BreakpointsChanged();
+  return gone != 0;
+}
+
+void Engine::DeleteAllBreakpoints() {
+  breakpoints_.clear();
+  machine_->BreakpointsChanged();
+}
+
+bool Engine::SetCondition(int number, std::string condition) {
+  Breakpoint* point = FindBreakpoint(number);
+  if (point == nullptr) return false;
+  Expression parsed;
+  if (!condition.empty() && !ParseExpression(condition, *this, parsed).empty()) return false;
+  point->condition = std::move(condition);
+  point->parsed = parsed;
+  return true;
+}
+
+void Engine::BreakpointsChanged() { machine_->BreakpointsChanged(); }
+
+void Engine::Restart() {
+  machine_->Reset();
+  machine_->BreakpointsChanged();
+  started_ = true;
+  last_stop_ = {};
+  last_stop_.reason = StopReason::kEntry;
+}
+
+bool Engine::Running() const { return started_ && !machine_->Over(); }
+
+Stop Engine::Run(Motion motion, bool backwards, std::int64_t until_line, std::uint64_t budget) {
+  if (!started_) Restart();
+  return Stopped(backwards ? machine_->Back(motion) : machine_->Go(motion, until_line, budget));
+}
+
+Stop Engine::Resume(std::uint64_t budget) { return Stopped(machine_->Continue(budget)); }
+
+Stop Engine::Stopped(Stop stop) {
+  // A temporary breakpoint goes at its first stop.
+  if (stop.reason == StopReason::kBreakpoint) {
+    if (const Breakpoint* point = FindBreakpoint(stop.number); point != nullptr && point->temporary) {
+      stop.temporary = true;
+      DeleteBreakpoint(stop.number);
+    }
+  }
+  last_stop_ = stop;
+  return stop;
+}
+
+const mc6800::Cpu& Engine::Cpu() const { return machine_->Cpu(); }
+
+std::uint8_t Engine::ReadByte(std::uint16_t address) const { return machine_->ReadByte(address); }
+
+void Engine::WriteByte(std::uint16_t address, std::uint8_t value) {
+  machine_->WriteByte(address, value);
+  machine_->Cut();
+  machine_->BreakpointsChanged();
+}
+
+std::uint64_t Engine::Steps() const { return machine_->Steps(); }
+std::uint64_t Engine::Cycles() const { return machine_->Cycles(); }
+
+std::vector<Frame> Engine::Backtrace() const {
+  std::vector<Frame> frames;
+  const mc6800::Cpu& cpu = Cpu();
+  frames.push_back({cpu.pc, machine_->CurrentBasicLine()});
+  const vornsim::Image& image = machine_->Pristine();
+  // Each return address on the stack that follows a jsr or bsr of the program is a caller.
+  for (std::uint32_t at = cpu.sp + 1u; at + 1 < 0x10000u; ++at) {
+    const auto address = static_cast<std::uint16_t>(ReadByte(static_cast<std::uint16_t>(at)) << 8 |
+                                                    ReadByte(static_cast<std::uint16_t>(at + 1)));
+    for (const int length : {3, 2}) {
+      const auto call = static_cast<std::uint16_t>(address - length);
+      if (!image.instruction_start[call] || !image.written[call]) continue;
+      const std::uint8_t opcode = image.memory[call];
+      const bool is_call = (length == 3 && opcode == 0xBD) || (length == 2 && (opcode == 0x8D || opcode == 0xAD));
+      if (!is_call) continue;
+      frames.push_back({call, LineAt(call)});
+      ++at;  // the two bytes of the return address
+      break;
+    }
+  }
+  return frames;
+}
+
+std::vector<Disassembled> Engine::Disassemble(std::uint16_t from, int count) const {
+  std::vector<Disassembled> lines;
+  const vornsim::Image& image = machine_->Pristine();
+  mcasm::Memory memory{};
+  for (std::uint32_t address = 0; address < 0x10000; ++address) memory[address] = ReadByte(static_cast<std::uint16_t>(address));
+  std::uint32_t address = from;
+  for (int i = 0; i < count && address < 0x10000; ++i) {
+    Disassembled line;
+    line.address = static_cast<std::uint16_t>(address);
+    line.label = LabelAt(line.address);
+    line.line = LineAt(line.address);
+    char text[32];
+    const bool services = image.instruction_start[address] && Cpu().swi_services;
+    vornsim::Disassemble(memory, line.address, services, text, sizeof text);
+    line.text = text;
+    const std::uint8_t opcode = memory[address];
+    int length = mc6800::kOpcodeTable[opcode].bytes;
+    if (opcode == 0x3F && services) length = 2;
+    if (length == 0 || !image.instruction_start[address]) length = 1;
+    for (int b = 0; b < length; ++b) {
+      if (b != 0) line.bytes += ' ';
+      line.bytes += HexByte(memory[static_cast<std::uint16_t>(address + b)]);
+    }
+    if (!image.instruction_start[address]) line.text = "db $" + HexByte(memory[address]);
+    lines.push_back(std::move(line));
+    address += static_cast<std::uint32_t>(length);
+  }
+  return lines;
+}
+
+std::uint16_t Engine::InstructionsBefore(std::uint16_t address, int count) const {
+  const vornsim::Image& image = machine_->Pristine();
+  std::uint16_t at = address;
+  for (int found = 0; found < count && at > 0;) {
+    --at;
+    if (image.instruction_start[at]) ++found;
+  }
+  return at;
+}
+
+std::string Engine::Evaluate(std::string_view expression, bool byte, Value& value) const {
+  Expression parsed;
+  if (std::string wrong = ParseExpression(expression, *this, parsed); !wrong.empty()) return wrong;
+  value.number = ValueOf(parsed, *this, byte, value.width);
+  return "";
+}
+
+std::string Engine::CheckExpression(std::string_view expression) const {
+  Expression parsed;
+  return ParseExpression(expression, *this, parsed);
+}
+
+std::string Engine::Assign(std::string_view target, std::int32_t value, bool byte) {
+  Operand operand;
+  if (std::string wrong = ParseOperand(target, *this, operand); !wrong.empty()) return wrong;
+  const auto store = [&](std::uint16_t address, int width) {
+    if (width == 2) {
+      machine_->WriteByte(address, static_cast<std::uint8_t>(value >> 8));
+      machine_->WriteByte(static_cast<std::uint16_t>(address + 1), static_cast<std::uint8_t>(value));
+    } else {
+      machine_->WriteByte(address, static_cast<std::uint8_t>(value));
+    }
+  };
+  switch (operand.kind) {
+    case Operand::Kind::kNumber:
+      return "cannot assign to the number " + std::string(Trim(target));
+    case Operand::Kind::kVariable: {
+      const int width = byte ? 1 : operand.variable->width;
+      if (width == 1 ? value < -128 || value > 255 : value < -32768 || value > 65535) {
+        return "the value " + std::to_string(value) + " does not fit in " + (width == 1 ? "a byte" : "a word");
+      }
+      store(operand.variable->address, width);
+      break;
+    }
+    case Operand::Kind::kMemory:
+      if (byte ? value < -128 || value > 255 : value < -32768 || value > 65535) {
+        return "the value " + std::to_string(value) + " does not fit in " + (byte ? "a byte" : "a word");
+      }
+      store(operand.address, byte ? 1 : 2);
+      break;
+    case Operand::Kind::kRegister: {
+      mc6800::Cpu& cpu = machine_->MutableCpu();
+      const bool wide = operand.reg == Register::kX || operand.reg == Register::kSp || operand.reg == Register::kPc;
+      if (value < (wide ? -32768 : -128) || value > (wide ? 65535 : 255)) {
+        return "the value " + std::to_string(value) + " does not fit in the register";
+      }
+      switch (operand.reg) {
+        case Register::kA: cpu.a = static_cast<std::uint8_t>(value); break;
+        case Register::kB: cpu.b = static_cast<std::uint8_t>(value); break;
+        case Register::kCc: cpu.cc = static_cast<std::uint8_t>(value | mc6800::flag::kAlwaysSet); break;
+        case Register::kX: cpu.x = static_cast<std::uint16_t>(value); break;
+        case Register::kSp: cpu.sp = static_cast<std::uint16_t>(value); break;
+        case Register::kPc: cpu.pc = static_cast<std::uint16_t>(value); break;
+      }
+      break;
+    }
+  }
+  machine_->Cut();
+  machine_->BreakpointsChanged();
+  return "";
+}
+
+WhyAnswer Engine::Why(std::uint16_t address, int width) {
+  if (!started_) return {};
+  return machine_->Why(address, width);
+}
+
+std::size_t Engine::SnapshotCount() const { return machine_->SnapshotCount(); }
+std::size_t Engine::SnapshotBytes() const { return machine_->SnapshotBytes(); }
+
+}  // namespace debug
