@@ -65,6 +65,9 @@ class FrameReader {
   explicit FrameReader(ByteSource& source) : source_(source) {}
   // The next frame of the stream.
   Frame Next();
+  // Whether bytes of the stream are read already and wait in the buffer, so that Next may
+  // find a message there without reading.
+  [[nodiscard]] bool Buffered() const { return at_ < buffer_.size(); }
 
  private:
   // The next chunk of the stream into the buffer, the next header line, the next body.

@@ -1,6 +1,15 @@
 // vornsim: assembles a program that vornc wrote, or compiles one in VORN BASIC, and runs it on a
-// simulated MC6800.
+// simulated MC6800; with --dap, the debug adapter (built when nlohmann-json is there).
 #include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
+#ifdef VORNSIM_DAP
+#include "dap/run.h"
+#endif
 
-int main(int argc, char** argv) { return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram); }
+int main(int argc, char** argv) {
+#ifdef VORNSIM_DAP
+  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, dap::ServeDap);
+#else
+  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram);
+#endif
+}

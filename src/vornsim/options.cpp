@@ -49,6 +49,7 @@ const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 const char* UsageText() {
   return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
+         "       vornsim --dap\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
          "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
          "output goes to standard output. An image runs from the start address it holds; a raw\n"
@@ -74,6 +75,8 @@ const char* UsageText() {
          "                 go to standard output; for a program assembled with the monitor\n"
          "  --warm-start ADDR\n"
          "                 the run ends, with status 0, when execution reaches ADDR\n"
+         "  --dap          serve the Debug Adapter Protocol on standard input and output, for\n"
+         "                 an editor's debugger (the client's launch request names PROGRAM)\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
@@ -93,6 +96,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.help = true;
       } else if (arg == "--version") {
         options.version = true;
+      } else if (arg == "--dap") {
+        options.dap = true;
       } else if (arg == "--org" || arg.starts_with("--org=")) {
         std::string_view address;
         if (!mcasm::OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
@@ -147,7 +152,10 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     if (!options.program.empty()) return "only one program can be run at a time";
     options.program = arg;
   }
-  if (options.program.empty() && !options.help && !options.version) return "no program named";
+  if (options.dap && !options.program.empty()) {
+    return "--dap takes no program: the debug client names it in its launch request";
+  }
+  if (options.program.empty() && !options.help && !options.version && !options.dap) return "no program named";
   return "";
 }
 

@@ -23,6 +23,7 @@ struct Options {
   std::string profile_file;
   ProfileFormat profile_format = ProfileFormat::kTable;
   bool stats = false;  // instructions and cycles to standard error at the end
+  bool dap = false;  // --dap: the Debug Adapter Protocol on standard input and output
   bool help = false;
   bool version = false;
   bool has_org = false;        // --org was given: where a binary image goes and starts

@@ -170,7 +170,7 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   return 0;
 }
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic) {
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, DapServer dap_server) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -181,6 +181,10 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.version) {
     std::fputs(VersionText(), stdout);
     return kStatusEnded;
+  }
+  if (options.dap) {
+    if (dap_server == nullptr) return BadUse("--dap is not built into this vornsim (it needs nlohmann-json)");
+    return dap_server(compile_basic);
   }
   image_formats::Format format_of_image = image_formats::Format::kSRecords;
   if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {

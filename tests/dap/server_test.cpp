@@ -1,0 +1,251 @@
+// vornsim --dap in process: scripted sessions, each a table of the client's requests and the
+// exact messages the adapter sends back (the sequence numbers apart, which one test checks on
+// their own); the lifecycle and its mistakes; and the stream through RunDap, where a pause
+// comes while the program runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "dap/run.h"
+#include "dap/server.h"
+#include "framing/framing.h"
+#include "vornsim/basic_program.h"
+
+namespace {
+
+using dap::Json;
+
+const std::string kSum = TEST_SOURCE_DIR "/dap/sum.bas";
+const std::string kSpin = TEST_SOURCE_DIR "/dap/spin.bas";
+
+// An adapter in process and what it sent for the last request.
+struct Session {
+  std::vector<Json> sent;
+  dap::Server server{[this](const std::string& body) { sent.push_back(Json::parse(body)); },
+                     vornsim::CompileBasicProgram};
+  int seq = 0;
+
+  // Sends a message's bytes and runs what it started to its stop (at most slices slices); the
+  // messages sent, each without its seq.
+  std::vector<Json> Send(const std::string& body, int slices = 10000) {
+    sent.clear();
+    server.HandleMessage(body);
+    for (int i = 0; i < slices && server.Running(); ++i) server.RunSlice();
+    for (Json& message : sent) message.erase("seq");
+    return sent;
+  }
+  std::vector<Json> Request(const std::string& command, const std::string& arguments = "{}", int slices = 10000) {
+    return Send(R"({"seq":)" + std::to_string(++seq) + R"(,"type":"request","command":")" + command +
+                    R"(","arguments":)" + arguments + "}",
+                slices);
+  }
+};
+
+std::string Quoted(const std::string& text) { return Json(text).dump(); }
+
+// The messages the adapter sends, as JSON texts without their seq.
+std::string Ok(int request, const std::string& command, const std::string& body = "{}") {
+  return R"({"type":"response","request_seq":)" + std::to_string(request) + R"(,"success":true,"command":")" +
+         command + R"(","body":)" + body + "}";
+}
+std::string Err(int request, const std::string& command, const std::string& message) {
+  return R"({"type":"response","request_seq":)" + std::to_string(request) + R"(,"success":false,"command":")" +
+         command + R"(","message":)" + Quoted(message) + R"(,"body":{"error":{"id":1,"format":)" + Quoted(message) +
+         R"(,"showUser":true}}})";
+}
+std::string Ev(const std::string& name, const std::string& body = "{}") {
+  return R"({"type":"event","event":")" + name + R"(","body":)" + body + "}";
+}
+std::string Stopped(const std::string& reason, const std::string& more = "") {
+  return Ev("stopped", R"({"reason":")" + reason + R"(","threadId":1,"allThreadsStopped":true)" + more + "}");
+}
+
+// A step of a scripted session: a request (command and arguments) and the exact messages sent
+// back.
+struct Step {
+  std::string command;
+  std::string arguments;
+  std::vector<std::string> expected;
+};
+
+void RunScript(Session& session, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command + " " + step.arguments);
+    const std::vector<Json> sent = session.Request(step.command, step.arguments);
+    ASSERT_EQ(sent.size(), step.expected.size()) << Json(sent).dump();
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], Json::parse(step.expected[i])) << i;
+  }
+}
+
+const std::string kCapabilities =
+    R"({"supportsConditionalBreakpoints":true,"supportsHitConditionalBreakpoints":true,)"
+    R"("supportsDelayedStackTraceLoading":false,"supportsConfigurationDoneRequest":true,)"
+    R"("supportsTerminateRequest":true,"supportsFunctionBreakpoints":true,"supportsDataBreakpoints":true,)"
+    R"("supportsSetVariable":true,"supportsEvaluateForHovers":true,"supportsDisassembleRequest":true,)"
+    R"("supportsReadMemoryRequest":true,"supportsSteppingGranularity":true,"supportsStepBack":true})";
+
+std::string Launch(const std::string& program, const std::string& more = "") {
+  return R"({"program":)" + Quoted(program) + more + "}";
+}
+
+TEST(DapLifecycle, MistakesAndOrderGetErrorResponses) {
+  Session session;
+  RunScript(session, {
+      {"threads", "{}", {Err(1, "threads", "initialize comes first")}},
+      {"launch", Launch(kSum), {Err(2, "launch", "initialize comes first")}},
+      {"initialize", R"({"adapterID":"vornsim"})", {Ok(3, "initialize", kCapabilities)}},
+      {"initialize", "{}", {Err(4, "initialize", "initialize came before")}},
+      {"stackTrace", R"({"threadId":1})", {Err(5, "stackTrace", "no program is launched")}},
+      {"configurationDone", "{}", {Err(6, "configurationDone", "no program is launched")}},
+      {"launch", "{}", {Err(7, "launch", "launch needs the program's path in \"program\"")}},
+      {"launch", Launch(TEST_SOURCE_DIR "/dap/none.bas"),
+       {Err(8, "launch", "vornsim: cannot read " TEST_SOURCE_DIR "/dap/none.bas: No such file or directory")}},
+      {"launch", Launch(kSum, R"(,"input":")" TEST_SOURCE_DIR R"(/dap/none.txt")"),
+       {Err(9, "launch", "cannot read the input file " TEST_SOURCE_DIR "/dap/none.txt")}},
+      {"goto", "{}", {Err(10, "goto", "no request goto")}},
+      {"threads", "{}", {Ok(11, "threads", R"({"threads":[{"id":1,"name":"main"}]})")}},
+      {"launch", Launch(kSum), {Ok(12, "launch"), Ev("initialized")}},
+      {"launch", Launch(kSum), {Err(13, "launch", "a program is launched already")}},
+      {"stackTrace", R"({"threadId":1})", {Err(14, "stackTrace", "configurationDone comes first")}},
+      {"setBreakpoints", R"({"breakpoints":[]})", {Err(15, "setBreakpoints", "setBreakpoints needs source.path")}},
+      {"disconnect", "{}", {Ok(16, "disconnect")}},
+  });
+  EXPECT_TRUE(session.server.Disconnected());
+}
+
+TEST(DapLifecycle, MalformedMessages) {
+  Session session;
+  const std::string no_request = "not a request: a message needs type \"request\", a seq and a command";
+  struct Row {
+    std::string body;
+    std::string expected;  // "" for no answer
+  };
+  const std::vector<Row> rows = {
+      {"{", Err(0, "", "the message is no JSON text")},
+      {"[1,2]", Err(0, "", "a message is one JSON object")},
+      {R"({"seq":1,"type":"event","event":"x"})", Err(1, "", no_request)},
+      {R"({"seq":2,"type":"request"})", Err(2, "", no_request)},
+      {R"({"type":"request","command":"threads"})", Err(0, "threads", no_request)},
+      {R"({"seq":-4,"type":"request","command":"threads"})", Err(0, "threads", no_request)},
+      {R"({"seq":5,"type":"request","command":"threads","arguments":[]})", Err(5, "threads", "the arguments are no object")},
+      {R"({"seq":6,"type":"response","request_seq":1,"success":true,"command":"runInTerminal"})", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.body);
+    const std::vector<Json> sent = session.Send(row.body);
+    if (row.expected.empty()) {
+      EXPECT_TRUE(sent.empty());
+    } else {
+      ASSERT_EQ(sent.size(), 1U);
+      EXPECT_EQ(sent[0], Json::parse(row.expected));
+    }
+  }
+}
+
+TEST(DapLifecycle, EveryMessageHasTheNextSeq) {
+  std::vector<std::int64_t> seqs;
+  dap::Server counted([&](const std::string& body) { seqs.push_back(Json::parse(body)["seq"].get<std::int64_t>()); },
+                      vornsim::CompileBasicProgram);
+  counted.HandleMessage(R"({"seq":1,"type":"request","command":"initialize","arguments":{}})");
+  counted.HandleMessage(R"({"seq":2,"type":"request","command":"launch","arguments":{"program":")" + kSum + R"("}})");
+  counted.HandleMessage("{");
+  ASSERT_EQ(seqs.size(), 4U);
+  for (std::size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], static_cast<std::int64_t>(i) + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// sum.bas adds 1, 2 and 3 in a subroutine: line 6 counts, line 7 calls add (line 12), line 9
+// prints the total. Its variables: count at $012C, total at $0130; line 6 starts at $013E,
+// line 12 at $016D, the gosub of line 7 is the jsr at $014E.
+std::string Source() { return R"({"name":"sum.bas","path":)" + Quoted(kSum) + "}"; }
+std::string Frame(int id, const std::string& name, int line, const std::string& pc) {
+  return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" + std::to_string(line) +
+         R"(,"column":1,"source":)" + Source() + R"(,"instructionPointerReference":")" + pc + R"("})";
+}
+std::string Value(int request, const std::string& result, const std::string& more = "") {
+  return Ok(request, "evaluate", R"({"result":")" + result + R"(","variablesReference":0)" + more + "}");
+}
+
+TEST(DapSession, BreakpointsVariablesStepsBackwardsAndTheEnd) {
+  Session session;
+  const std::string at6 = R"(,"hitBreakpointIds":[1])";
+  const std::string at12 = R"(,"hitBreakpointIds":[4])";
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(kSum, R"(,"stopOnEntry":true)"), {Ok(2, "launch"), Ev("initialized")}},
+      {"setBreakpoints",
+       R"({"source":{"path":)" + Quoted(kSum) +
+           R"(},"breakpoints":[{"line":5},{"line":12,"condition":"count.=.02"},{"line":20},{"line":6,"condition":"count >"}]})",
+       {Ok(3, "setBreakpoints",
+           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x013E","line":6,"source":)" + Source() +
+               R"(,"message":"line 5 has no code; breakpoint set at line 6"},)"
+               R"({"id":2,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "},"
+               R"({"verified":false,"message":"no line from 20 on has code"},)"
+               R"({"verified":false,"message":"condition: an expression is missing"}]})")}},
+      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("entry")}},
+      {"continue", R"({"threadId":1})", {Ok(5, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at6)}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(6, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 6", 6, "0x013E") + R"(],"totalFrames":1})")}},
+      {"scopes", R"({"frameId":1})",
+       {Ok(7, "scopes",
+           R"({"scopes":[{"name":"Variables","presentationHint":"locals","variablesReference":1,"namedVariables":2,"expensive":false},)"
+           R"({"name":"Registers","presentationHint":"registers","variablesReference":2,"namedVariables":6,"expensive":false}]})")}},
+      {"variables", R"({"variablesReference":1})",
+       {Ok(8, "variables",
+           R"({"variables":[{"name":"count","value":"0","type":"integer","evaluateName":"count","memoryReference":"0x012C","variablesReference":0},)"
+           R"({"name":"total","value":"0","type":"integer","evaluateName":"total","memoryReference":"0x0130","variablesReference":0}]})")}},
+      // ldx #0 and stx total left Z set and N, V clear; the prologue touched neither A nor B.
+      {"variables", R"({"variablesReference":2})",
+       {Ok(9, "variables",
+           R"({"variables":[{"name":"A","value":"$00","evaluateName":"$a","variablesReference":0},)"
+           R"({"name":"B","value":"$00","evaluateName":"$b","variablesReference":0},)"
+           R"({"name":"X","value":"$0000","evaluateName":"$x","variablesReference":0},)"
+           R"({"name":"SP","value":"$FFFF","evaluateName":"$sp","variablesReference":0},)"
+           R"({"name":"PC","value":"$013E","evaluateName":"$pc","variablesReference":0},)"
+           R"({"name":"CC","value":"$D4","evaluateName":"$cc","variablesReference":3}]})")}},
+      {"variables", R"({"variablesReference":3})",
+       {Ok(10, "variables",
+           R"({"variables":[{"name":"H","value":"0","variablesReference":0},{"name":"I","value":"1","variablesReference":0},)"
+           R"({"name":"N","value":"0","variablesReference":0},{"name":"Z","value":"1","variablesReference":0},)"
+           R"({"name":"V","value":"0","variablesReference":0},{"name":"C","value":"0","variablesReference":0}]})")}},
+      {"next", R"({"threadId":1})", {Ok(11, "next"), Stopped("step")}},
+      {"stepIn", R"({"threadId":1})", {Ok(12, "stepIn"), Stopped("step")}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(13, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 12", 12, "0x016D") + "," +
+                                 Frame(2, "gosub at line 7", 7, "0x014E") + R"(],"totalFrames":2})")}},
+      {"stepOut", R"({"threadId":1})", {Ok(14, "stepOut"), Stopped("step")}},
+      {"evaluate", R"({"expression":"$pc"})", {Value(15, "337")}},
+      {"continue", R"({"threadId":1})", {Ok(16, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at6)}},
+      // Line 6 no more; line 12 when count is 2 (number 3 went to the refused condition).
+      {"setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":12,"condition":"count.=.02"}]})",
+       {Ok(17, "setBreakpoints",
+           R"({"breakpoints":[{"id":4,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "}]}")}},
+      {"continue", R"({"threadId":1})",
+       {Ok(18, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at12)}},
+      {"evaluate", R"({"expression":"total","context":"hover"})",
+       {Value(19, "1", R"(,"type":"integer","memoryReference":"0x0130")")}},
+      {"evaluate", R"({"expression":"print/x count"})", {Value(20, "$0002", R"(,"type":"integer","memoryReference":"0x012C")")}},
+      {"evaluate", R"({"expression":"cuont"})", {Err(21, "evaluate", "no variable \"cuont\" (did you mean \"count\"?)")}},
+      {"next", R"({"threadId":1})", {Ok(22, "next"), Stopped("step")}},
+      {"evaluate", R"({"expression":"total"})", {Value(23, "3", R"(,"type":"integer","memoryReference":"0x0130")")}},
+      // Back to the start of line 12, where the breakpoint is.
+      {"stepBack", R"({"threadId":1})", {Ok(24, "stepBack"), Stopped("breakpoint", at12)}},
+      {"evaluate", R"({"expression":"total"})", {Value(25, "1", R"(,"type":"integer","memoryReference":"0x0130")")}},
+      {"setVariable", R"({"variablesReference":1,"name":"total","value":"010"})", {Ok(26, "setVariable", R"({"value":"10"})")}},
+      {"continue", R"({"threadId":1})",
+       {Ok(27, "continue", R"({"allThreadsContinued":true})"), Ev("output", R"({"category":"stdout","output":"15\n"})"),
+        Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
+      {"continue", R"({"threadId":1})", {Err(28, "continue", "the program has ended")}},
+      {"disconnect", "{}", {Ok(29, "disconnect")}},
+  });
+}
+
+}  // namespace

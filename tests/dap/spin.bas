@@ -1,0 +1,5 @@
+defint n;
+let n=0;
+spin:
+let n=n+01;
+goto spin;
