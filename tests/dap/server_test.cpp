@@ -249,3 +249,163 @@ TEST(DapSession, BreakpointsVariablesStepsBackwardsAndTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DapSession, LabelsWatchesMemoryAndGoingBack) {
+  Session session;
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
+      // The second call of add, when count is 2.
+      {"setFunctionBreakpoints", R"({"breakpoints":[{"name":"add","hitCondition":"2"},{"name":"nowhere"},{"name":"add","hitCondition":"0"}]})",
+       {Ok(3, "setFunctionBreakpoints",
+           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "},"
+           R"({"verified":false,"message":"no label nowhere"},)"
+           R"({"verified":false,"message":"a hit count is the number of the first hit that stops, such as 3"}]})")}},
+      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+      {"evaluate", R"({"expression":"count"})", {Value(5, "2", R"(,"type":"integer","memoryReference":"0x012C")")}},
+      {"dataBreakpointInfo", R"({"name":"total","variablesReference":1})",
+       {Ok(6, "dataBreakpointInfo", R"({"dataId":"total","description":"total","accessTypes":["write","read"],"canPersist":false})")}},
+      {"dataBreakpointInfo", R"({"name":"A","variablesReference":2})",
+       {Ok(7, "dataBreakpointInfo", R"({"dataId":null,"description":"only a program variable can be watched"})")}},
+      {"setDataBreakpoints", R"({"breakpoints":[{"dataId":"total"},{"dataId":"nothing"}]})",
+       {Ok(8, "setDataBreakpoints", R"({"breakpoints":[{"id":3,"verified":true},{"verified":false,"message":"no variable nothing"}]})")}},
+      {"continue", R"({"threadId":1})",
+       {Ok(9, "continue", R"({"allThreadsContinued":true})"),
+        Stopped("data breakpoint", R"(,"hitBreakpointIds":[3],"description":"total 1 -> 3")")}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(10, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 13", 13, "0x017D") + "," +
+                                 Frame(2, "gosub at line 7", 7, "0x014E") + R"(],"totalFrames":2})")}},
+      // count 2, the bra over total, total 3; the low byte of add's return address, $0151.
+      {"readMemory", R"({"memoryReference":"0x012C","count":6})", {Ok(11, "readMemory", R"({"address":"0x012C","data":"AAIgAgAD"})")}},
+      {"readMemory", R"({"memoryReference":"0xFFFE","offset":1,"count":3})",
+       {Ok(12, "readMemory", R"({"address":"0xFFFF","data":"UQ==","unreadableBytes":2})")}},
+      {"disassemble", R"({"memoryReference":"0x016D","instructionCount":2})",
+       {Ok(13, "disassemble",
+           R"({"instructions":[{"address":"0x016D","instructionBytes":"FE 01 30","instruction":"ldx  $0130","symbol":"Ladd","location":)" +
+               Source() + R"(,"line":12},{"address":"0x0170","instructionBytes":"DF 80","instruction":"stx  $80"}]})")}},
+      {"setVariable", R"({"variablesReference":2,"name":"A","value":"$41"})", {Ok(14, "setVariable", R"({"value":"$41"})")}},
+      {"setVariable", R"({"variablesReference":3,"name":"C","value":"1"})", {Ok(15, "setVariable", R"({"value":"1"})")}},
+      // total 3 left N, Z and V clear: $C0, I and now C.
+      {"evaluate", R"({"expression":"$cc"})", {Value(16, "209")}},
+      {"setVariable", R"({"variablesReference":3,"name":"C","value":"2"})", {Err(17, "setVariable", "a flag is 0 or 1")}},
+      {"reverseContinue", R"({"threadId":1})", {Ok(18, "reverseContinue"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+      {"terminate", "{}", {Ok(19, "terminate"), Ev("terminated")}},
+      {"disconnect", "{}", {Ok(20, "disconnect")}},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Reads fd, waiting at most 20 s for each read: a server that hangs ends the stream, and the
+// test fails instead of hanging too.
+class WaitingSource final : public framing::ByteSource {
+ public:
+  explicit WaitingSource(int fd) : fd_(fd) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 20000) <= 0) return 0;
+    const ssize_t got = ::read(fd_, buffer, size);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The two pipes between a client and RunDap, made before anything reads them.
+struct Pipes {
+  Pipes() {
+    EXPECT_EQ(::pipe(to_server_), 0);
+    EXPECT_EQ(::pipe(from_server_), 0);
+  }
+  int to_server_[2] = {-1, -1};
+  int from_server_[2] = {-1, -1};
+};
+
+// RunDap on a thread, talked to through the pipes.
+class Stream : Pipes {
+ public:
+  Stream() {
+    thread_ = std::thread([this] { status_ = dap::RunDap(to_server_[0], from_server_[1], vornsim::CompileBasicProgram); });
+  }
+  ~Stream() {
+    Close();
+    thread_.join();
+    ::close(to_server_[0]);
+    ::close(from_server_[0]);
+    ::close(from_server_[1]);
+  }
+  void Write(const std::string& bytes) { ASSERT_EQ(::write(to_server_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Request(int seq, const std::string& command, const std::string& arguments = "{}") {
+    Write(framing::Framed(R"({"seq":)" + std::to_string(seq) + R"(,"type":"request","command":")" + command +
+                          R"(","arguments":)" + arguments + "}"));
+  }
+  // The next message, without its seq; null when the stream ends.
+  Json Next() {
+    const framing::Frame frame = reader_.Next();
+    if (frame.kind != framing::FrameKind::kMessage) return nullptr;
+    Json message = Json::parse(frame.body);
+    message.erase("seq");
+    return message;
+  }
+  void Close() {
+    if (to_server_[1] >= 0) ::close(to_server_[1]);
+    to_server_[1] = -1;
+  }
+  // The status of RunDap, after the client went.
+  int Status() {
+    Close();
+    thread_.join();
+    thread_ = std::thread([] {});
+    return status_;
+  }
+
+ private:
+  int status_ = -1;
+  std::thread thread_;
+  WaitingSource source_{from_server_[0]};
+  framing::FrameReader reader_{source_};
+};
+
+TEST(DapStream, APauseIsReadWhileTheProgramRuns) {
+  Stream stream;
+  stream.Request(1, "initialize");
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(1, "initialize", kCapabilities)));
+  stream.Request(2, "launch", Launch(kSpin));
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(2, "launch")));
+  EXPECT_EQ(stream.Next(), Json::parse(Ev("initialized")));
+  stream.Request(3, "configurationDone");
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(3, "configurationDone")));
+  // spin.bas prints, then counts for ever. Its output comes after the first slice of the
+  // run, so the pause comes while it runs; and again after a continue.
+  EXPECT_EQ(stream.Next(), Json::parse(Ev("output", R"({"category":"stdout","output":"spinning\n"})")));
+  stream.Request(4, "pause", R"({"threadId":1})");
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(4, "pause")));
+  EXPECT_EQ(stream.Next(), Json::parse(Stopped("pause")));
+  stream.Request(5, "continue", R"({"threadId":1})");
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(5, "continue", R"({"allThreadsContinued":true})")));
+  stream.Request(6, "pause", R"({"threadId":1})");
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(6, "pause")));
+  EXPECT_EQ(stream.Next(), Json::parse(Stopped("pause")));
+  // A broken header is answered, and the next message is found behind it.
+  stream.Write("Content-Length: many\r\n\r\n");
+  stream.Request(7, "disconnect");
+  EXPECT_EQ(stream.Next(), Json::parse(Err(0, "", "bad message header: the Content-Length field holds no length")));
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(7, "disconnect")));
+  EXPECT_EQ(stream.Status(), 0);
+}
+
+TEST(DapStream, TheInputEndingWithoutDisconnectEndsTheSessionWithStatus1) {
+  Stream stream;
+  stream.Request(1, "initialize");
+  EXPECT_EQ(stream.Next(), Json::parse(Ok(1, "initialize", kCapabilities)));
+  stream.Request(2, "launch", Launch(kSpin));
+  stream.Request(3, "configurationDone");
+  EXPECT_EQ(stream.Status(), 1);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 defint n;
+print "spinning";
 let n=0;
 spin:
 let n=n+01;
