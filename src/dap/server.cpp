@@ -682,7 +682,8 @@ void Server::StepIn(const Json& request, const Json& arguments) {
 }
 
 void Server::StepOut(const Json& request, const Json&) {
-  last_step_ = debug::Motion::kNext;
+  // Undone, a step out goes back into the gosub, to its last line.
+  last_step_ = debug::Motion::kStep;
   Start(request, debug::Motion::kFinish, false);
 }
 
