@@ -328,6 +328,7 @@ void Server::Disconnect(const Json& request, const Json&) {
 void Server::Terminate(const Json& request, const Json&) {
   running_ = false;
   ended_ = true;
+  terminated_ = true;
   Respond(request);
   FlushOutput();
   Event("terminated");
@@ -464,7 +465,7 @@ void Server::SetDataBreakpoints(const Json& request, const Json& arguments) {
 void Server::StackTrace(const Json& request, const Json& arguments) {
   const std::vector<debug::Frame> frames = engine_->Backtrace();
   const auto from = static_cast<std::size_t>(CountMember(arguments, "startFrame").value_or(0));
-  const auto levels = static_cast<std::size_t>(CountMember(arguments, "levels").value_or(0));
+  const auto levels = static_cast<std::size_t>(std::min<std::int64_t>(CountMember(arguments, "levels").value_or(0), 1 << 20));
   Json stack = Json::array();
   for (std::size_t i = from; i < frames.size() && (levels == 0 || i < from + levels); ++i) {
     const debug::Frame& frame = frames[i];
@@ -613,8 +614,9 @@ void Server::Disassemble(const Json& request, const Json& arguments) {
   const auto reference = ReadReference(StringMember(arguments, "memoryReference").value_or(""));
   const auto count = CountMember(arguments, "instructionCount");
   if (!reference || !count) return Fail(request, "disassemble needs a memoryReference and an instructionCount");
-  const std::int64_t start = std::int64_t{*reference} + IntegerMember(arguments, "offset");
-  std::int64_t shift = IntegerMember(arguments, "instructionOffset");
+  const std::int64_t start =
+      std::int64_t{*reference} + std::clamp<std::int64_t>(IntegerMember(arguments, "offset"), -0x10000, 0x10000);
+  std::int64_t shift = std::clamp<std::int64_t>(IntegerMember(arguments, "instructionOffset"), -4096, 4096);
   const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(*count, 4096));
   Json instructions = Json::array();
   // Instructions before the reference: as many as the image knows, back from it.
@@ -649,15 +651,18 @@ void Server::ReadMemory(const Json& request, const Json& arguments) {
   const auto reference = ReadReference(StringMember(arguments, "memoryReference").value_or(""));
   const auto count = CountMember(arguments, "count");
   if (!reference || !count) return Fail(request, "readMemory needs a memoryReference and a count");
-  const std::int64_t start = std::int64_t{*reference} + IntegerMember(arguments, "offset");
+  const std::int64_t start = std::int64_t{*reference} + std::clamp<std::int64_t>(IntegerMember(arguments, "offset"), -0x10000, 0x10000);
   if (start < 0 || start > 0xFFFF) {
     return Respond(request, {{"address", MemoryReference(0)}, {"unreadableBytes", *count}});
   }
-  const std::int64_t end = std::min<std::int64_t>(start + *count, 0x10000);
+  // Memory ends at $FFFF; what lies behind it is unreadable.
+  const std::int64_t readable = std::min<std::int64_t>(*count, 0x10000 - start);
   std::vector<std::uint8_t> bytes;
-  for (std::int64_t at = start; at < end; ++at) bytes.push_back(engine_->ReadByte(static_cast<std::uint16_t>(at)));
+  for (std::int64_t at = start; at < start + readable; ++at) {
+    bytes.push_back(engine_->ReadByte(static_cast<std::uint16_t>(at)));
+  }
   Json body = {{"address", MemoryReference(static_cast<std::uint16_t>(start))}, {"data", Base64(bytes)}};
-  if (start + *count > end) body["unreadableBytes"] = start + *count - end;
+  if (*count > readable) body["unreadableBytes"] = *count - readable;
   Respond(request, std::move(body));
 }
 
@@ -702,7 +707,7 @@ void Server::Pause(const Json& request, const Json&) {
 }
 
 void Server::Start(const Json& request, debug::Motion motion, bool backwards, Json body) {
-  if (ended_ && !backwards) return Fail(request, "the program has ended");
+  if (terminated_ || (ended_ && !backwards)) return Fail(request, "the program has ended");
   Respond(request, std::move(body));
   motion_ = motion;
   backwards_ = backwards;

@@ -130,6 +130,7 @@ class Server {
   bool running_ = false;
   bool first_slice_ = false;
   bool ended_ = false;  // the program exited or faulted: forwards no further
+  bool terminated_ = false;  // terminate came: no further either way
   bool disconnected_ = false;
   debug::Motion motion_ = debug::Motion::kContinue;
   bool backwards_ = false;

@@ -409,3 +409,56 @@ TEST(DapStream, TheInputEndingWithoutDisconnectEndsTheSessionWithStatus1) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every request, in every state of a session, with arguments of every wrong shape, gets exactly
+// one response to it; and nothing else is sent but the events a request may start with.
+TEST(DapLifecycle, EveryRequestWithArgumentsOfAnyShapeGetsOneResponse) {
+  const std::vector<std::string> shapes = {
+      "{}",
+      R"({"source":5,"breakpoints":"x","lines":{},"variablesReference":"1","name":7,"value":[],"expression":{},)"
+      R"("memoryReference":-1,"count":"3","instructionCount":-5,"offset":1e30,"frameId":null,"threadId":"a",)"
+      R"("granularity":9,"dataId":[],"program":3,"stopOnEntry":"yes","condition":4,"hitCondition":[]})",
+      R"({"source":{"path":[]},"breakpoints":[5,{"line":-1},{"line":18446744073709551615,"condition":"","hitCondition":"99999999999999999999"}],)"
+      R"("variablesReference":3,"name":"Q","value":"$","expression":"*$FFFF > ","memoryReference":"0xFFFFFFFF",)"
+      R"("count":9223372036854775807,"instructionCount":9223372036854775807,"offset":-9223372036854775807,)"
+      R"("instructionOffset":-9223372036854775807,"startFrame":9223372036854775807,"levels":9223372036854775807})",
+      R"({"breakpoints":[{"name":""},{"dataId":"count","accessType":"readWrite"}],"variablesReference":1,"name":"count",)"
+      R"("value":"count","expression":"print.b count","memoryReference":"$FFFE","count":2,"instructionCount":3,)"
+      R"("offset":1,"instructionOffset":-2,"granularity":"instruction"})",
+  };
+  // The states: nothing yet, initialized, launched, stopped at the entry.
+  const std::vector<std::vector<std::string>> setups = {
+      {},
+      {"initialize"},
+      {"initialize", "launch"},
+      {"initialize", "launch", "configurationDone"},
+  };
+  for (const auto& setup : setups) {
+    for (const dap::Server::Request& row : dap::Server::Requests()) {
+      for (const std::string& shape : shapes) {
+        Session session;
+        for (const std::string& command : setup) {
+          session.Request(command, command == "launch" ? Launch(kSum, R"(,"stopOnEntry":true)") : "{}");
+        }
+        const std::string command(row.command);
+        SCOPED_TRACE(command + " " + shape + " after " + std::to_string(setup.size()) + " requests");
+        const std::vector<Json> sent = session.Request(command, shape);
+        int responses = 0;
+        for (const Json& message : sent) {
+          if (message["type"] == "response") {
+            ++responses;
+            EXPECT_EQ(message["request_seq"], session.seq);
+            EXPECT_EQ(message["command"], command);
+          } else {
+            EXPECT_EQ(message["type"], "event");
+          }
+        }
+        EXPECT_EQ(responses, 1);
+      }
+    }
+  }
+}
+
+}  // namespace
