@@ -58,7 +58,7 @@ int RunDap(int in, int out, vornsim::BasicCompiler compile_basic) {
   return written && server.Disconnected() ? 0 : 1;
 }
 
-int ServeDap(vornsim::BasicCompiler compile_basic) {
+int ServeDap(const vornsim::Options&, vornsim::BasicCompiler compile_basic) {
   std::fflush(stdout);
   const int channel = ::dup(1);
   if (channel < 0) {

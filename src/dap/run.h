@@ -13,6 +13,7 @@ int RunDap(int in, int out, vornsim::BasicCompiler compile_basic);
 
 // RunDap on standard input and output, for vornsim --dap. Standard output is the client's
 // channel alone: whatever else writes to it goes to standard error instead.
-int ServeDap(vornsim::BasicCompiler compile_basic);
+// The options are vornsim's command line, which holds nothing for the adapter but --dap.
+int ServeDap(const vornsim::Options& options, vornsim::BasicCompiler compile_basic);
 
 }  // namespace dap

@@ -418,11 +418,7 @@ void Server::SetFunctionBreakpoints(const Json& request, const Json& arguments) 
   Json placed = Json::array();
   for (const Json& entry : *asked) {
     const std::string name = StringMember(entry, "name").value_or("");
-    std::optional<debug::Location> where;
-    // A label of VORN BASIC is the assembly's L and its name.
-    auto address = engine_->LabelAddress(name);
-    if (!address && engine_->FromBasic()) address = engine_->LabelAddress("L" + name);
-    if (address && !name.empty()) where = debug::Location{*address, engine_->LineAt(*address), 0, name};
+    const std::optional<debug::Location> where = name.empty() ? std::nullopt : engine_->LabelLocation(name);
     placed.push_back(PlaceBreakpoint(where, entry, "no label " + name, function_breakpoints_));
   }
   Respond(request, {{"breakpoints", std::move(placed)}});

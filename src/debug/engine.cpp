@@ -52,11 +52,9 @@ constexpr std::array<Access, 256> BuildAccesses() {
 
 constexpr std::array<Access, 256> kAccesses = BuildAccesses();
 
-// The history keeps a snapshot this many instructions apart at most (fewer once thinned).
-constexpr std::uint64_t kSnapshotInterval = std::uint64_t{1} << 20;
-// At most this many snapshots; beyond, every second one of the older half goes. About 80 KiB
-// each, so the history stays under 52 MiB.
-constexpr std::size_t kMostSnapshots = 640;
+// At most Engine::kMostSnapshots snapshots; beyond, every second one of the older half goes.
+// About 80 KiB each, so the history stays under 52 MiB.
+constexpr std::size_t kMostSnapshots = Engine::kMostSnapshots;
 
 using AddressSet = std::bitset<0x10000>;
 
@@ -101,21 +99,19 @@ class Engine::Machine {
     std::setvbuf(out_, nullptr, _IONBF, 0);
     acia_ = std::make_unique<mc6800::Acia6850>(out_);
     if (acia) options_.device = acia_->WindowAt(acia_base);
-    image_ = std::make_unique_for_overwrite<Image>();
-    *image_ = *program_->image;
-    const Image& image = *program_->image;
+    // The program runs in the loaded image; its memory as loaded comes back at each restart.
+    image_ = program_->image.get();
+    pristine_memory_ = std::make_unique<mcasm::Memory>(image_->memory);
+    const Image& image = *image_;
     line_of_.assign(0x10000, 0);
     if (program_->from_basic) {
-      for (std::uint32_t address = 0; address < 0x10000; ++address) {
-        if (image.written[address] && image.instruction_start[address]) {
-          line_of_[address] = static_cast<std::int32_t>(program_->basic.Of(image.line_of_address[address]));
-        }
-      }
       std::int32_t last = 0;
-      for (std::uint32_t address = 0; address < 0x10000; ++address) {
-        if (!image.instruction_start[address] || !image.written[address]) continue;
-        if (line_of_[address] != 0 && line_of_[address] != last) line_start_.set(address);
-        last = line_of_[address];
+      for (std::uint32_t address = mcasm::LowestWritten(image); address < image.end; ++address) {
+        if (!image.written[address] || !image.instruction_start[address]) continue;
+        const auto line = static_cast<std::int32_t>(program_->basic.Of(image.line_of_address[address]));
+        line_of_[address] = line;
+        if (line != 0 && line != last) line_start_.set(address);
+        last = line;
       }
     }
     Reset();
@@ -128,7 +124,8 @@ class Engine::Machine {
   Machine& operator=(const Machine&) = delete;
 
   const vornsim::LoadedProgram& Program() const { return *program_; }
-  const Image& Pristine() const { return *program_->image; }
+  // The image as loaded, but for the memory, which is the running machine's.
+  const Image& Pristine() const { return *image_; }
   std::int64_t LineAt(std::uint16_t address) const { return line_of_[address]; }
   bool LineStart(std::uint16_t address) const { return line_start_[address]; }
   const mc6800::Cpu& Cpu() const { return runner_->outcome.cpu; }
@@ -139,11 +136,15 @@ class Engine::Machine {
   std::uint64_t Cycles() const { return runner_->outcome.cycles; }
   bool Over() const { return over_; }
   std::size_t SnapshotCount() const { return snapshots_.size(); }
+  void SetInterval(std::uint64_t interval) {
+    interval_ = interval;
+    next_snapshot_ = stretch_->step + interval_;
+  }
   std::size_t SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
 
   // The machine at its first instruction, with no history but that.
   void Reset() {
-    *image_ = *program_->image;
+    image_->memory = *pristine_memory_;
     runner_.emplace(Runner{*image_, options_, out_, nullptr, {}});
     mc6800::Cpu& cpu = runner_->outcome.cpu;
     cpu.pc = image_->start;
@@ -162,6 +163,7 @@ class Engine::Machine {
   void Cut() {
     const std::uint64_t now = Steps();
     while (!snapshots_.empty() && snapshots_.back()->step >= now) snapshots_.pop_back();
+    stretch_ = nullptr;
     frontier_ = now;
     printed_ = output_;
     TakeSnapshot();
@@ -184,6 +186,7 @@ class Engine::Machine {
     SyncWatches();
     stop_ = &stop;
     resuming_ = !paused_;
+    UpdateCheckAlways();
     const bool stopped = runner_->RunUntil(*this);
     stop_ = nullptr;
     paused_ = stopped && stop.reason == StopReason::kPaused;
@@ -252,6 +255,7 @@ class Engine::Machine {
       scratch_ = Stop{};
       stop_ = &scratch_;
       resuming_ = false;
+      UpdateCheckAlways();
       runner_->RunUntil(*this);
       searching_ = false;
       stop_ = nullptr;
@@ -321,12 +325,13 @@ class Engine::Machine {
     return here != 0 ? here : line_;
   }
 
-  // The hook of the run loop, asked before each instruction: true stops the run there.
+  // The hook of the run loop, asked before each instruction: true stops the run there. The
+  // fast path (a continue between hits) records at the frontier, follows the BASIC line and
+  // looks at the breakpoint bit of the pc and at the watched bytes; the rest is in Checks.
   bool Before(Runner& runner) {
-    vornsim::RunOutcome& outcome = runner.outcome;
-    const std::uint64_t step = outcome.instructions;
+    const std::uint64_t step = runner.outcome.instructions;
     if (step == target_) return true;
-    const mc6800::Cpu& cpu = outcome.cpu;
+    const mc6800::Cpu& cpu = runner.outcome.cpu;
     const std::uint16_t pc = cpu.pc;
     if (step >= frontier_) Record(step, pc, cpu);
     // The BASIC line control enters: coming from another line, or jumping back to its start.
@@ -336,19 +341,26 @@ class Engine::Machine {
       line_ = line;
     }
     if (stop_ == nullptr) return false;  // a replay to target_
+    if (!check_always_ && !break_at_[pc] && !WatchedBytesChanged()) return false;
+    return Checks(step, pc, cpu, enters_line);
+  }
+
+  bool Checks(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu, bool enters_line) {
     const bool first = resuming_;
     resuming_ = false;
+    UpdateCheckAlways();
     if (step == budget_end_ && !searching_) {
       stop_->reason = StopReason::kPaused;
       return true;
     }
-    if (watch_count_ != 0 && CheckWatches(first)) return Stopped(step);
+    if (!watches_.empty() && CheckWatches(first)) return Stopped(step);
     if (!first) {
       if (pending_read_ != 0) {
         stop_->reason = StopReason::kWatch;
         stop_->number = pending_read_;
         stop_->new_value = ValueAt(*engine_.FindBreakpoint(pending_read_));
         pending_read_ = 0;
+        UpdateCheckAlways();
         return Stopped(step);
       }
       if (break_at_[pc] && CheckBreakpoints(pc)) return Stopped(step);
@@ -358,18 +370,37 @@ class Engine::Machine {
     return false;
   }
 
+  bool WatchedBytesChanged() const {
+    for (const Watched& watched : watches_) {
+      if (WordAt(watched.address, watched.width) != watched.value) return true;
+    }
+    return false;
+  }
+
+  std::int32_t WordAt(std::uint16_t address, int width) const {
+    const mcasm::Memory& memory = image_->memory;
+    return width == 2 ? static_cast<std::int16_t>(memory[address] << 8 | memory[static_cast<std::uint16_t>(address + 1)])
+                      : static_cast<std::int8_t>(memory[address]);
+  }
+
+  // Whether every instruction goes through Checks: during a motion other than continue, with a
+  // budget, a read watch, or a read watch hit to report, and at a motion's first instruction.
+  void UpdateCheckAlways() {
+    check_always_ = resuming_ || searching_ || motion_ != Motion::kContinue || budget_end_ != kNoBudget ||
+                    read_watch_count_ != 0 || pending_read_ != 0;
+  }
+
   // The addresses of the enabled breakpoints and watches, after a change to them.
   void BreakpointsChanged() {
     break_at_.reset();
-    watch_count_ = 0;
     read_watch_count_ = 0;
     for (const Breakpoint& point : engine_.breakpoints_) {
       if (!point.enabled) continue;
       if (point.kind == BreakKind::kBreakpoint) break_at_.set(point.address);
-      if (point.kind == BreakKind::kWatch) ++watch_count_;
       if (point.kind == BreakKind::kReadWatch) ++read_watch_count_;
     }
     SyncWatches();
+    UpdateCheckAlways();
   }
 
  private:
@@ -391,8 +422,8 @@ class Engine::Machine {
 
   void Record(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu) {
     frontier_ = step;
-    if (step >= snapshots_.back()->step + kSnapshotInterval) TakeSnapshot();
-    Snapshot& stretch = *snapshots_.back();
+    if (step >= next_snapshot_) TakeSnapshot();
+    Snapshot& stretch = *stretch_;
     stretch.executed.set(pc);
     const std::uint8_t opcode = image_->memory[pc];
     const Access& access = kAccesses[opcode];
@@ -433,6 +464,8 @@ class Engine::Machine {
     snapshot->output = output_;
     snapshots_.push_back(std::move(snapshot));
     if (snapshots_.size() > kMostSnapshots) Thin();
+    stretch_ = snapshots_.back().get();
+    next_snapshot_ = stretch_->step + interval_;
   }
 
   // Drops every second snapshot of the older half, folding what its stretch ran and wrote into
@@ -450,6 +483,7 @@ class Engine::Machine {
       kept.push_back(std::move(snapshots_[k]));
     }
     snapshots_ = std::move(kept);
+    stretch_ = snapshots_.back().get();
   }
 
   std::size_t SnapshotAtOrBefore(std::uint64_t step) const {
@@ -499,21 +533,24 @@ class Engine::Machine {
   }
 
   void SyncWatches() {
-    watch_values_.clear();
-    for (const Breakpoint& point : engine_.breakpoints_) watch_values_.push_back(ValueAt(point).number);
+    watches_.clear();
+    for (std::size_t i = 0; i < engine_.breakpoints_.size(); ++i) {
+      const Breakpoint& point = engine_.breakpoints_[i];
+      if (point.kind != BreakKind::kWatch || !point.enabled) continue;
+      watches_.push_back({point.address, point.width, ValueAt(point).number, i});
+    }
   }
 
   // A watch whose bytes the instruction that ran last changed; none at the motion's first
   // instruction, which has not run yet.
   bool CheckWatches(bool first) {
     bool hit = false;
-    for (std::size_t i = 0; i < engine_.breakpoints_.size(); ++i) {
-      Breakpoint& point = engine_.breakpoints_[i];
-      if (point.kind != BreakKind::kWatch || !point.enabled) continue;
+    for (Watched& watched : watches_) {
+      Breakpoint& point = engine_.breakpoints_[watched.index];
       const Value now = ValueAt(point);
-      if (now.number == watch_values_[i]) continue;
-      const Value old{watch_values_[i], point.width};
-      watch_values_[i] = now.number;
+      if (now.number == watched.value) continue;
+      const Value old{watched.value, point.width};
+      watched.value = now.number;
       if (first || hit || !ConditionHolds(point)) continue;
       if (!searching_) {
         ++point.hits;
@@ -550,6 +587,7 @@ class Engine::Machine {
         }
       }
       pending_read_ = point.number;
+      UpdateCheckAlways();
       return;
     }
   }
@@ -632,7 +670,8 @@ class Engine::Machine {
   vornsim::RunOptions options_;
   std::FILE* out_ = nullptr;
   std::unique_ptr<mc6800::Acia6850> acia_;
-  std::unique_ptr<Image> image_;
+  Image* image_ = nullptr;
+  std::unique_ptr<mcasm::Memory> pristine_memory_;
   std::optional<Runner> runner_;
   bool over_ = false;
   std::vector<std::int32_t> line_of_;  // the BASIC line of each instruction's first byte
@@ -641,13 +680,25 @@ class Engine::Machine {
   std::uint64_t output_ = 0;            // the bytes the program has written, as of now
   std::uint64_t printed_ = 0;           // the bytes passed on to the sink
   std::vector<std::unique_ptr<Snapshot>> snapshots_;
+  Snapshot* stretch_ = nullptr;        // the last snapshot, whose stretch the frontier extends
+  std::uint64_t next_snapshot_ = 0;    // the step of the next snapshot at the frontier
   std::uint64_t frontier_ = 0;
+  // The history keeps a snapshot this many instructions apart at most (more once thinned): a
+  // step back replays at most this many.
+  std::uint64_t interval_ = Engine::kDefaultInterval;
 
   AddressSet break_at_;
-  int watch_count_ = 0;
   int read_watch_count_ = 0;
-  std::vector<std::int32_t> watch_values_;  // each breakpoint's bytes at the last look, by index
+  // The enabled watches, with their bytes at the last look.
+  struct Watched {
+    std::uint16_t address;
+    int width;
+    std::int32_t value;
+    std::size_t index;  // in the engine's breakpoints
+  };
+  std::vector<Watched> watches_;
   int pending_read_ = 0;
+  bool check_always_ = false;
 
   // The motion under way.
   Motion motion_ = Motion::kContinue;
@@ -699,10 +750,16 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim
   std::sort(variables_.begin(), variables_.end(),
             [](const Variable& a, const Variable& b) { return a.address < b.address; });
   labels_.clear();
+  // A code label before a data label; of two, the shorter.
   for (const mcasm::Symbol& symbol : loaded.assembly.symbols.All()) {
-    if (!symbol.defined || symbol.kind != mcasm::SymbolKind::kCode) continue;
+    if (!symbol.defined || symbol.kind == mcasm::SymbolKind::kEqu) continue;
     std::string& label = labels_[symbol.value];
-    if (label.empty() || symbol.name.size() < label.size()) label = std::string(symbol.name);
+    const bool code = symbol.kind == mcasm::SymbolKind::kCode;
+    const mcasm::Symbol* held = label.empty() ? nullptr : loaded.assembly.symbols.Find(label);
+    const bool held_code = held != nullptr && held->kind == mcasm::SymbolKind::kCode;
+    if (label.empty() || (code && !held_code) || (code == held_code && symbol.name.size() < label.size())) {
+      label = std::string(symbol.name);
+    }
   }
   machine_ = std::make_unique<Machine>(*this, std::move(program), options, acia, acia_base);
   started_ = false;
@@ -756,6 +813,13 @@ std::optional<std::uint16_t> Engine::LabelAddress(std::string_view name) const {
   const mcasm::Symbol* symbol = machine_->Program().assembly.symbols.Find(name);
   if (symbol == nullptr || !symbol->defined) return std::nullopt;
   return symbol->value;
+}
+
+std::optional<Location> Engine::LabelLocation(std::string_view name) const {
+  std::optional<std::uint16_t> address = LabelAddress(name);
+  if (!address && FromBasic()) address = LabelAddress("L" + std::string(name));
+  if (!address) return std::nullopt;
+  return Location{*address, LineAt(*address), 0, std::string(name)};
 }
 
 std::string Engine::LabelAt(std::uint16_t address) const {
@@ -914,7 +978,8 @@ std::vector<Disassembled> Engine::Disassemble(std::uint16_t from, int count) con
   mcasm::Memory memory{};
   for (std::uint32_t address = 0; address < 0x10000; ++address) memory[address] = ReadByte(static_cast<std::uint16_t>(address));
   std::uint32_t address = from;
-  for (int i = 0; i < count && address < 0x10000; ++i) {
+  // Up to the program's end: nothing lies behind it but memory no line wrote.
+  for (int i = 0; i < count && address < 0x10000 && (address < image.end || image.written[address]); ++i) {
     Disassembled line;
     line.address = static_cast<std::uint16_t>(address);
     line.label = LabelAt(line.address);
@@ -1014,6 +1079,8 @@ WhyAnswer Engine::Why(std::uint16_t address, int width) {
   if (!started_) return {};
   return machine_->Why(address, width);
 }
+
+void Engine::SetHistoryInterval(std::uint64_t instructions) { machine_->SetInterval(std::max<std::uint64_t>(instructions, 1)); }
 
 std::size_t Engine::SnapshotCount() const { return machine_->SnapshotCount(); }
 std::size_t Engine::SnapshotBytes() const { return machine_->SnapshotBytes(); }

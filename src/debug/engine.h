@@ -140,6 +140,7 @@ class Engine {
 
   // Takes the loaded program (the image as assembled or loaded, its lines and labels) and the
   // run's options (max steps, services, warm start; the device window is the engine's own).
+  // vornc's machine and the ACIA as vornsim has it read no input, so there is none to give.
   void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
             std::uint16_t acia_base);
   void SetOutput(OutputSink* sink) { output_ = sink; }
@@ -153,6 +154,9 @@ class Engine {
   [[nodiscard]] std::string NearestName(std::string_view name) const;
   // The address of a label; nullopt when none has that name.
   [[nodiscard]] std::optional<std::uint16_t> LabelAddress(std::string_view name) const;
+  // A label by the name the program wrote: the assembly's own, or a BASIC label (whose symbol
+  // vornc writes with an L in front); what is the name as given.
+  [[nodiscard]] std::optional<Location> LabelLocation(std::string_view name) const;
   // The label at an address; empty for none.
   [[nodiscard]] std::string LabelAt(std::uint16_t address) const;
   // The BASIC line of the instruction at address; 0 for none (the frame, data, no BASIC).
@@ -177,6 +181,8 @@ class Engine {
 
   // Starts the program anew from its first instruction (run, kill then run): the history goes.
   void Restart();
+  // Ends the run (kill): the program is not being run until Restart.
+  void Kill() { started_ = false; }
   [[nodiscard]] bool Started() const { return started_; }
   [[nodiscard]] bool Running() const;  // started and not ended
   // Starts a motion forwards or backwards and runs it until it stops, or for at most budget
@@ -213,6 +219,11 @@ class Engine {
   // The step and line at which the bytes at address last got their present value.
   WhyAnswer Why(std::uint16_t address, int width);
 
+  // The instructions between two snapshots of the history as it is recorded (the tests make it
+  // small, to reach the thinning soon).
+  static constexpr std::uint64_t kDefaultInterval = std::uint64_t{1} << 20;
+  void SetHistoryInterval(std::uint64_t instructions);
+  static constexpr std::size_t kMostSnapshots = 640;
   // What the history holds, for the benchmarks and the tests.
   [[nodiscard]] std::size_t SnapshotCount() const;
   [[nodiscard]] std::size_t SnapshotBytes() const;

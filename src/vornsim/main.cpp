@@ -1,5 +1,7 @@
 // vornsim: assembles a program that vornc wrote, or compiles one in VORN BASIC, and runs it on a
-// simulated MC6800; with --dap, the debug adapter (built when nlohmann-json is there).
+// simulated MC6800; with --debug, the debugger, and with --dap, the debug adapter (built when
+// nlohmann-json is there).
+#include "debug/commands.h"
 #include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
 #ifdef VORNSIM_DAP
@@ -8,8 +10,8 @@
 
 int main(int argc, char** argv) {
 #ifdef VORNSIM_DAP
-  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, dap::ServeDap);
+  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger, dap::ServeDap);
 #else
-  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram);
+  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
 #endif
 }

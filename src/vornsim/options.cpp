@@ -75,6 +75,11 @@ const char* UsageText() {
          "                 go to standard output; for a program assembled with the monitor\n"
          "  --warm-start ADDR\n"
          "                 the run ends, with status 0, when execution reaches ADDR\n"
+         "  --debug        the debugger: breakpoints, watches and steps at BASIC lines,\n"
+         "                 forwards and backwards (type \"help\" at its prompt)\n"
+         "  --batch        with --debug: no prompt; run the commands and end\n"
+         "  -x FILE        with --debug: the commands from FILE\n"
+         "  --input FILE   with --debug: the program's input from FILE\n"
          "  --dap          serve the Debug Adapter Protocol on standard input and output, for\n"
          "                 an editor's debugger (the client's launch request names PROGRAM)\n"
          "  --help         this text\n"
@@ -82,7 +87,8 @@ const char* UsageText() {
          "\n"
          "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
          "masked or reaches the warm start; 1 for an assembly error; 2 for a run-time fault;\n"
-         "3 for a bad command line, an unreadable file or a profile that cannot be written.\n";
+         "3 for a bad command line, an unreadable file or a profile that cannot be written.\n"
+         "With --debug: 0 when every command ran, 1 when one was refused.\n";
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
@@ -133,6 +139,15 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
           return "--profile-format knows table and callgrind, not \"" + std::string(format) + "\"";
         }
         options.profile = true;
+      } else if (arg == "--debug") {
+        options.debug = true;
+      } else if (arg == "--batch") {
+        options.batch = true;
+      } else if (arg == "-x" || arg == "--input" || arg.starts_with("--input=")) {
+        const char* name = arg == "-x" ? "-x" : "--input";
+        std::string_view file;
+        if (!mcasm::OptionValue(argc, argv, i, name, file) || file.empty()) return std::string(name) + " needs a file";
+        (arg == "-x" ? options.commands_file : options.input_file) = file;
       } else if (arg == "--stats") {
         options.stats = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {
@@ -152,10 +167,14 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     if (!options.program.empty()) return "only one program can be run at a time";
     options.program = arg;
   }
+  if (options.dap && options.debug) return "--dap and --debug are two ways to debug: one at a time";
   if (options.dap && !options.program.empty()) {
     return "--dap takes no program: the debug client names it in its launch request";
   }
   if (options.program.empty() && !options.help && !options.version && !options.dap) return "no program named";
+  if (!options.debug && (options.batch || !options.commands_file.empty() || !options.input_file.empty())) {
+    return "--batch, -x and --input go with --debug";
+  }
   return "";
 }
 

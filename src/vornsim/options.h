@@ -32,6 +32,12 @@ struct Options {
   bool machine_acia = false;
   std::uint16_t acia_base = kAciaBase;
   std::string program;  // the assembly file or the image
+  // --debug: the debugger's command line; --batch: no prompt, commands from -x FILE (or
+  // standard input), and the end after them; --input FILE: the program's input.
+  bool debug = false;
+  bool batch = false;
+  std::string commands_file;
+  std::string input_file;
 };
 
 // Reads argv into options. Returns an empty text, or a message saying what is wrong.

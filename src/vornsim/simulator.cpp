@@ -170,7 +170,8 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   return 0;
 }
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, DapServer dap_server) {
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger,
+                 FrontEnd dap_server) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -184,7 +185,17 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
   }
   if (options.dap) {
     if (dap_server == nullptr) return BadUse("--dap is not built into this vornsim (it needs nlohmann-json)");
-    return dap_server(compile_basic);
+    if (options.profile || options.run.trace || options.run.trace_basic || options.stats) {
+      return BadUse("--dap does not go with --trace, --stats or --profile");
+    }
+    return dap_server(options, compile_basic);
+  }
+  if (options.debug) {
+    if (debugger == nullptr) return BadUse("--debug is not built into this vornsim");
+    if (options.profile || options.run.trace || options.run.trace_basic || options.stats) {
+      return BadUse("--debug does not go with --trace, --stats or --profile");
+    }
+    return debugger(options, compile_basic);
   }
   image_formats::Format format_of_image = image_formats::Format::kSRecords;
   if (options.profile && image_formats::FormatOfName(options.program, format_of_image)) {

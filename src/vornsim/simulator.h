@@ -17,14 +17,17 @@ constexpr int kStatusBadUse = 3;         // a bad command line or an unreadable 
 // assembly lines; returns 0, or the exit status after saying on standard error why not.
 using BasicCompiler = int (*)(const std::string& file, std::string& assembly, BasicLines& lines);
 
-// Serves the Debug Adapter Protocol on standard input and output (vornsim --dap); the exit
-// status. It lives above the simulator's library, with the debugging engine.
-using DapServer = int (*)(BasicCompiler compile_basic);
+struct Options;
+
+// A front end that takes the program over once the command line is read (the debugger, the
+// debug adapter); returns the exit status.
+using FrontEnd = int (*)(const Options& options, BasicCompiler compile_basic);
 
 // Runs vornsim with its command line; returns the exit status. A program named NAME.bas is
-// compiled with compile_basic first (when there is none, it is taken for assembly text);
-// --dap hands the session to dap_server (without one, --dap is refused).
+// compiled with compile_basic first (when there is none, it is taken for assembly text). With
+// --debug, debugger runs it; --dap hands the session to dap_server. Without them, the option is
+// refused.
 int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic = nullptr,
-                 DapServer dap_server = nullptr);
+                 FrontEnd debugger = nullptr, FrontEnd dap_server = nullptr);
 
 }  // namespace vornsim

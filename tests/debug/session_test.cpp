@@ -1,0 +1,402 @@
+// `vornsim --debug --batch -x FILE` as scripts drive it: whole sessions with their exact
+// transcripts (the debugger's messages and the program's output on standard output, in the
+// order they happen, the mistakes on standard error), and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_vornsim.h"
+#include "support/run_program.h"
+
+namespace {
+
+// A loop that calls a gosub that calls another, and prints each time round.
+const char* const kProgram =
+    "defint n;\r\n"              // 1
+    "defint total;\r\n"          // 2
+    "defint depth;\r\n"          // 3
+    "let n=04;\r\n"              // 4
+    "loop:\r\n"                  // 5
+    "gosub add;\r\n"             // 6
+    "print total;\r\n"           // 7
+    "let n=n-01;\r\n"            // 8
+    "if n.>.0 goto loop;\r\n"    // 9
+    "end\r\n"                    // 10
+    "add:\r\n"                   // 11
+    "let total=total+n;\r\n"     // 12
+    "gosub deeper;\r\n"          // 13
+    "return\r\n"                 // 14
+    "deeper:\r\n"                // 15
+    "let depth=depth+01;\r\n"    // 16
+    "return\r\n";                // 17
+
+// Hand-written assembly: a byte counted down to zero.
+const char* const kAssembly =
+    "* counts down from three\n"
+    "count\tfcb\t3\n"
+    "start\tldaa\tcount\n"
+    "loop\tdeca\n"
+    "\tstaa\tcount\n"
+    "\tbne\tloop\n"
+    "\tint\t$38\n"
+    "\tend\tstart\n";
+
+struct Session {
+  const char* what;
+  const char* program;  // prog.bas or hand.asm
+  const char* commands;
+  const char* out;
+  const char* err;
+  int status;
+};
+
+TEST(VornsimDebug, ScriptedSessionsPrintExactTranscripts) {
+  const Session sessions[] = {
+      {"a session forwards: breakpoints, print, backtrace, step into and finish out of gosubs", "prog.bas",
+       R"(break 12
+run
+print n
+print/x total
+print.b n
+backtrace
+step
+step
+backtrace
+finish
+next
+next
+info breakpoints
+continue 2
+delete
+continue
+)",
+       R"(Breakpoint 1 at $016B: line 12.
+
+Breakpoint 1, line 12
+12	let total=total+n;
+n = 4
+total = $0000
+n = 0
+#0  line 12	let total=total+n;
+#1  line 6	gosub add;
+13	gosub deeper;
+16	let depth=depth+01;
+#0  line 16	let depth=depth+01;
+#1  line 13	gosub deeper;
+#2  line 6	gosub add;
+Run till exit from #0  line 16
+14	return
+7	print total;
+4
+8	let n=n-01;
+Num     Type            Disp Enb Address  What
+1       breakpoint      keep y   $016B    line 12
+	breakpoint already hit 1 time
+Not stopped at any breakpoint; the count is ignored.
+
+Breakpoint 1, line 12
+12	let total=total+n;
+7
+9
+10
+Program exited with status 0
+)",
+       R"()",
+       0},
+      {"a session backwards: reverse-continue to breakpoints and watches, reverse steps, why; the output is not printed twice", "prog.bas",
+       R"(break 16
+watch total
+run
+continue
+continue
+reverse-continue
+reverse-continue
+reverse-finish
+reverse-step
+reverse-next
+reverse-stepi
+why total
+why depth
+delete
+continue
+reverse-step
+why total
+reverse-continue
+)",
+       R"(Breakpoint 1 at $017F: line 16.
+Watch 2: total
+
+Watch 2: total 0 -> 4
+13	gosub deeper;
+
+Breakpoint 1, line 16
+16	let depth=depth+01;
+4
+
+Watch 2: total 4 -> 7
+13	gosub deeper;
+
+Breakpoint 1, line 16
+16	let depth=depth+01;
+
+Watch 2: total 0 -> 4
+13	gosub deeper;
+Run back to call from #0  line 13
+6	gosub add;
+4	let n=04;
+3	defint depth;
+2	defint total;
+total = 0 has not changed since the program started
+depth = 0 has not changed since the program started
+7
+9
+10
+Program exited with status 0
+10	end
+total = 10 since step 213, line 12 (before: 9)
+12	let total=total+n;
+
+No more reverse-execution history.
+$0100	jmp  $012A
+)",
+       R"()",
+       0},
+      {"mistakes are refused and the session goes on; registers, memory, displays, list, disassemble", "prog.bas",
+       R"(step
+frobnicate
+break 5
+break 99
+break nowhere
+print tota
+watch 05
+watch $a
+re
+run
+finish
+x/4b nosuch
+set var n=70000
+condition 7 n>1
+break 12 if n.>.
+continue
+info registers
+print $cc
+x/4b n
+x/2w $0100
+set var n=02
+print n
+display total
+display/x n
+next
+list
+list
+disassemble
+info variables
+kill
+print n
+backtrace
+help finish
+quit
+print n
+)",
+       R"(line 5 has no code; breakpoint set at line 6
+Breakpoint 1 at $013C: line 6.
+
+Breakpoint 1, line 6
+6	gosub add;
+4
+
+Breakpoint 1, line 6
+6	gosub add;
+a      $00    0
+b      $00    0
+x      $0003  3
+sp     $FFFF  65535
+pc     $013C  line 6
+cc     $D0    [ I ]
+$cc = $D0 [ I ]
+$012C:	$00	$03	$20	$02
+$0100:	$7E01	$2A43
+n = 2
+1: total = 4
+2: n = $0002
+7	print total;
+1: total = 6
+2: n = $0002
+   2	defint total;
+   3	defint depth;
+   4	let n=04;
+   5	loop:
+   6	gosub add;
+=> 7	print total;
+   8	let n=n-01;
+   9	if n.>.0 goto loop;
+   10	end
+   11	add:
+   12	let total=total+n;
+   13	gosub deeper;
+   14	return
+   15	deeper:
+   16	let depth=depth+01;
+   17	return
+Dump of assembler code:
+line 7:	print total;
+=> $013F  FE 01 30  ldx  $0130
+   $0142  3F 24     int  $24
+line 8:	let n=n-01;
+   $0144  FE 01 2C  ldx  $012C
+   $0147  DF 80     stx  $80
+   $0149  CE 00 01  ldx  #$0001
+   $014C  DF 82     stx  $82
+   $014E  BD 01 B1  jsr  $01B1
+   $0151  FF 01 2C  stx  $012C
+line 9:	if n.>.0 goto loop;
+   $0154  FE 01 2C  ldx  $012C
+   $0157  DF 80     stx  $80
+   $0159  CE 00 00  ldx  #$0000
+   $015C  DF 82     stx  $82
+End of assembler dump.
+integer n = 2
+integer total = 6
+integer depth = 2
+Program killed.
+n = 2
+finish
+  run until the gosub returns
+  also: fin
+)",
+       R"(cmds:1: The program is not being run.
+cmds:2: Undefined command: "frobnicate".  Try "help".
+cmds:4: line 99 is out of range: the program has 17 lines
+cmds:5: no label "nowhere"
+cmds:6: no variable "tota" (did you mean "total"?)
+cmds:7: cannot watch a constant: 05 (watch *ADDR watches memory)
+cmds:8: cannot watch a register: $a
+cmds:9: Ambiguous command "re": reverse-step, reverse-next, reverse-stepi, reverse-nexti, reverse-continue, reverse-finish.
+cmds:11: "finish" not meaningful in the outermost frame.
+cmds:12: x needs an address ($hex, 0xhex, decimal) or a variable, not "nosuch"
+cmds:13: a number from -65535 to 65535 is needed, not "70000"
+cmds:14: No breakpoint number 7.
+cmds:15: an expression is missing
+cmds:32: The program is not being run.
+)",
+       1},
+      {"an assembly program: labels, instructions, watches and why at addresses", "hand.asm",
+       R"(break loop
+watch count
+run
+info variables
+stepi
+stepi
+backtrace
+list
+continue
+continue
+reverse-stepi
+why count
+print.b count
+x/2b count
+nexti
+disassemble start
+break 3
+continue
+continue
+)",
+       R"(Breakpoint 1 at $0104: loop.
+Watch 2: count
+
+Breakpoint 1, $0104 in loop
+$0104 <loop>	deca
+byte count = 3
+$0105	staa $0100
+
+Watch 2: count 3 -> 2
+$0108	bne  $0104
+#0  $0108
+
+Breakpoint 1, $0104 in loop
+$0104 <loop>	deca
+
+Watch 2: count 2 -> 1
+$0108	bne  $0104
+$0105	staa $0100
+count = 2 since step 3, $0105 (before: 3)
+$0105	staa $0100
+count = 2
+$0100:	$02	$B6
+
+Watch 2: count 2 -> 1
+$0108	bne  $0104
+Dump of assembler code:
+(no BASIC line):
+start:
+   $0101  B6 01 00  ldaa $0100
+loop:
+   $0104  4A        deca
+   $0105  B7 01 00  staa $0100
+=> $0108  26 FA     bne  $0104
+   $010A  3F 38     int  $38
+End of assembler dump.
+
+Breakpoint 1, $0104 in loop
+$0104 <loop>	deca
+
+Watch 2: count 1 -> 0
+$0108	bne  $0104
+)",
+       R"(cmds:8: list shows BASIC lines; this program has none (try disassemble)
+cmds:17: break LINE needs a BASIC program; name a label or *ADDR
+)",
+       1},
+  };
+  for (const Session& session : sessions) {
+    SCOPED_TRACE(session.what);
+    testing_support::TempDir dir;
+    dir.Write("prog.bas", kProgram);
+    dir.Write("hand.asm", kAssembly);
+    dir.Write("cmds", session.commands);
+    const vornsim_testing::SimResult result =
+        vornsim_testing::RunVornsim({"--debug", "--batch", "-x", "cmds", session.program}, dir.Path());
+    EXPECT_EQ(result.out, session.out);
+    EXPECT_EQ(result.err, session.err);
+    EXPECT_EQ(result.status, session.status);
+  }
+}
+
+struct Start {
+  const char* what;
+  std::vector<std::string> args;
+  const char* out;
+  const char* err;
+  int status;
+};
+
+TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
+  const Start starts[] = {
+      {"a fault ends the run with vornsim's status, and the session goes on", {"--debug", "--batch", "-x", "cmds", "fault.bas"},
+       "run-time fault at $012E: execution reached $012E, which holds no instruction (it is data or inside an "
+       "instruction), coming from the instruction at $012A\nProgram exited with status 2\n1\tdefint a;\na = 0\n",
+       "", 0},
+      {"vornc stops for an undefined variable: reported as vornsim reports it", {"--debug", "--batch", "-x", "cmds", "undef.bas"},
+       "", "undef.bas:2:5: error: use of undeclared variable 'b'; vornc stops at this line [-Wundefined]\nlet b=01;\n    ^\n", 1},
+      {"a script that cannot be read", {"--debug", "--batch", "-x", "none", "fault.bas"}, "",
+       "vornsim: cannot read none: No such file or directory\n", 3},
+      {"--batch without --debug", {"--batch", "fault.bas"}, "",
+       "vornsim: --batch, -x and --input go with --debug\nTry 'vornsim --help'.\n", 3},
+      {"--debug with --trace", {"--debug", "--trace", "fault.bas"}, "",
+       "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n", 3},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    testing_support::TempDir dir;
+    dir.Write("fault.bas", "defint a;\r\ndefchar flag;\r\nlet a=01;\r\nend\r\n");
+    dir.Write("undef.bas", "defint a;\r\nlet b=01;\r\nend\r\n");
+    dir.Write("cmds", "run\nreverse-stepi\nprint a\n");
+    const vornsim_testing::SimResult result = vornsim_testing::RunVornsim(start.args, dir.Path());
+    EXPECT_EQ(result.out, start.out);
+    EXPECT_EQ(result.err, start.err);
+    EXPECT_EQ(result.status, start.status);
+  }
+}
+
+}  // namespace
