@@ -170,6 +170,7 @@ const std::vector<Server::Request>& Server::Requests() {
       {"terminate", &Server::Terminate, Needs::kLaunched, "supportsTerminateRequest"},
       {"setBreakpoints", &Server::SetBreakpoints, Needs::kLaunched, ""},
       {"setFunctionBreakpoints", &Server::SetFunctionBreakpoints, Needs::kLaunched, "supportsFunctionBreakpoints"},
+      {"setInstructionBreakpoints", &Server::SetInstructionBreakpoints, Needs::kLaunched, "supportsInstructionBreakpoints"},
       {"dataBreakpointInfo", &Server::DataBreakpointInfo, Needs::kLaunched, "supportsDataBreakpoints"},
       {"setDataBreakpoints", &Server::SetDataBreakpoints, Needs::kLaunched, "supportsDataBreakpoints"},
       {"pause", &Server::Pause, Needs::kLaunched, ""},
@@ -420,6 +421,25 @@ void Server::SetFunctionBreakpoints(const Json& request, const Json& arguments) 
     const std::string name = StringMember(entry, "name").value_or("");
     const std::optional<debug::Location> where = name.empty() ? std::nullopt : engine_->LabelLocation(name);
     placed.push_back(PlaceBreakpoint(where, entry, "no label " + name, function_breakpoints_));
+  }
+  Respond(request, {{"breakpoints", std::move(placed)}});
+}
+
+void Server::SetInstructionBreakpoints(const Json& request, const Json& arguments) {
+  const Json* asked = Member(arguments, "breakpoints");
+  if (asked == nullptr || !asked->is_array()) return Fail(request, "setInstructionBreakpoints needs breakpoints");
+  DeleteAll(instruction_breakpoints_);
+  Json placed = Json::array();
+  for (const Json& entry : *asked) {
+    const auto reference = ReadReference(StringMember(entry, "instructionReference").value_or(""));
+    const std::int64_t address =
+        reference ? std::int64_t{*reference} + std::clamp<std::int64_t>(IntegerMember(entry, "offset"), -0x10000, 0x10000) : -1;
+    std::optional<debug::Location> where;
+    if (address >= 0 && address <= 0xFFFF) {
+      const auto at = static_cast<std::uint16_t>(address);
+      where = debug::Location{at, engine_->LineAt(at), 0, "*" + Hex(at, 4)};
+    }
+    placed.push_back(PlaceBreakpoint(where, entry, "no address in memory", instruction_breakpoints_));
   }
   Respond(request, {{"breakpoints", std::move(placed)}});
 }
@@ -745,8 +765,10 @@ void Server::Report(const debug::Stop& stop) {
       const debug::Breakpoint* watch = engine_->FindBreakpoint(stop.number);
       body["reason"] = "data breakpoint";
       body["hitBreakpointIds"] = Json::array({stop.number});
-      body["description"] = (watch != nullptr ? watch->what : std::string("watch")) + " " +
-                            Decimal(stop.old_value) + " -> " + Decimal(stop.new_value);
+      const std::string what = watch != nullptr ? watch->what : std::string("watch");
+      body["description"] = watch != nullptr && watch->kind == debug::BreakKind::kReadWatch
+                                ? what + " read: " + Decimal(stop.new_value)
+                                : what + " " + Decimal(stop.old_value) + " -> " + Decimal(stop.new_value);
       break;
     }
     case debug::StopReason::kEntry:

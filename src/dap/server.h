@@ -76,6 +76,7 @@ class Server {
   // Breakpoints and watches.
   void SetBreakpoints(const Json& request, const Json& arguments);
   void SetFunctionBreakpoints(const Json& request, const Json& arguments);
+  void SetInstructionBreakpoints(const Json& request, const Json& arguments);
   void DataBreakpointInfo(const Json& request, const Json& arguments);
   void SetDataBreakpoints(const Json& request, const Json& arguments);
   // Where the program stands.
@@ -140,6 +141,7 @@ class Server {
   std::unique_ptr<debug::Engine> engine_;
   std::vector<int> line_breakpoints_;
   std::vector<int> function_breakpoints_;
+  std::vector<int> instruction_breakpoints_;
   std::vector<int> data_breakpoints_;
 };
 

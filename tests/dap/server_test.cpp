@@ -86,6 +86,7 @@ const std::string kCapabilities =
     R"({"supportsConditionalBreakpoints":true,"supportsHitConditionalBreakpoints":true,)"
     R"("supportsDelayedStackTraceLoading":false,"supportsConfigurationDoneRequest":true,)"
     R"("supportsTerminateRequest":true,"supportsFunctionBreakpoints":true,"supportsDataBreakpoints":true,)"
+    R"("supportsInstructionBreakpoints":true,)"
     R"("supportsSetVariable":true,"supportsEvaluateForHovers":true,"supportsDisassembleRequest":true,)"
     R"("supportsReadMemoryRequest":true,"supportsSteppingGranularity":true,"supportsStepBack":true})";
 
@@ -293,6 +294,31 @@ TEST(DapSession, LabelsWatchesMemoryAndGoingBack) {
       {"reverseContinue", R"({"threadId":1})", {Ok(18, "reverseContinue"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
       {"terminate", "{}", {Ok(19, "terminate"), Ev("terminated")}},
       {"disconnect", "{}", {Ok(20, "disconnect")}},
+  });
+}
+
+TEST(DapSession, ReadWatchesAndInstructionBreakpoints) {
+  Session session;
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
+      {"setDataBreakpoints", R"({"breakpoints":[{"dataId":"count","accessType":"read"}]})",
+       {Ok(3, "setDataBreakpoints", R"({"breakpoints":[{"id":1,"verified":true}]})")}},
+      // The first read of count is line 6's ldx count at $013E.
+      {"configurationDone", "{}",
+       {Ok(4, "configurationDone"), Stopped("data breakpoint", R"(,"hitBreakpointIds":[1],"description":"count read: 0")")}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(5, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 6", 6, "0x0141") + R"(],"totalFrames":1})")}},
+      {"setDataBreakpoints", R"({"breakpoints":[]})", {Ok(6, "setDataBreakpoints", R"({"breakpoints":[]})")}},
+      // Line 8's jmp back to the loop, $0160 and 3.
+      {"setInstructionBreakpoints", R"({"breakpoints":[{"instructionReference":"0x0160","offset":3},{"instructionReference":"nowhere"}]})",
+       {Ok(7, "setInstructionBreakpoints",
+           R"({"breakpoints":[{"id":2,"verified":true,"instructionReference":"0x0163","line":8,"source":)" + Source() +
+               R"(},{"verified":false,"message":"no address in memory"}]})")}},
+      {"continue", R"({"threadId":1})",
+       {Ok(8, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", R"(,"hitBreakpointIds":[2])")}},
+      {"evaluate", R"({"expression":"count"})", {Value(9, "1", R"(,"type":"integer","memoryReference":"0x012C")")}},
+      {"disconnect", "{}", {Ok(10, "disconnect")}},
   });
 }
 
