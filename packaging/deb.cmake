@@ -54,6 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dependencies (libc6, libstdc++6, libgcc-s1) with their versions come from dpkg-shlibdeps,
 # which the Debian package dpkg-dev provides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# vornsim --debug loads libedit for line editing at a terminal, and reads plain lines without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libedit2)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_permissions.cmake)
 
 include(CPack)

@@ -11,7 +11,7 @@ set(vornc_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/LANGUA
     ${PROJECT_SOURCE_DIR}/docs/EDITORS.md)
 if(TARGET vornsim)
   list(APPEND vornc_programs vornsim)
-  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/VORNSIM.md ${PROJECT_SOURCE_DIR}/docs/DEBUGGER.md)
 endif()
 # vornls, the language server, where its JSON library is installed.
 if(TARGET vornls)

@@ -3,6 +3,7 @@
 // order they happen, the mistakes on standard error), and the exit status.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,49 @@ TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
     EXPECT_EQ(result.err, start.err);
     EXPECT_EQ(result.status, start.status);
   }
+}
+
+// The session of docs/DEBUGGER.md, run as a script: its program is the guide's first basic
+// block, its commands the lines after the prompt, and the rest of its blocks what they print.
+TEST(VornsimDebug, TheGuidesSessionPrintsWhatTheGuideShows) {
+  std::ifstream guide(PROJECT_SOURCE_DIR "/docs/DEBUGGER.md");
+  ASSERT_TRUE(guide);
+  std::string program;
+  std::string commands;
+  std::string expected;
+  enum { kText, kProgram, kSession } block = kText;
+  bool in_session = false;
+  bool program_read = false;
+  for (std::string line; std::getline(guide, line);) {
+    if (line.starts_with("## ")) in_session = line == "## A session";
+    if (line.starts_with("```")) {
+      if (block != kText) {
+        if (block == kProgram) program_read = true;
+        block = kText;
+      } else if (line == "```basic" && !program_read) {
+        block = kProgram;
+      } else if (in_session && line == "```") {
+        block = kSession;
+      }
+      continue;
+    }
+    if (block == kProgram) program += line + "\r\n";
+    if (block != kSession) continue;
+    if (line.starts_with("(vornsim) ")) {
+      commands += line.substr(10) + "\n";
+    } else {
+      expected += line + "\n";
+    }
+  }
+  ASSERT_FALSE(program.empty());
+  ASSERT_FALSE(commands.empty());
+  testing_support::TempDir dir;
+  dir.Write("sum.bas", program);
+  dir.Write("cmds", commands);
+  const vornsim_testing::SimResult result = vornsim_testing::RunVornsim({"--debug", "--batch", "-x", "cmds", "sum.bas"}, dir.Path());
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ done
 for program in "${programs[@]}"; do
   files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
-if [ -x "$build/bin/vornsim" ]; then files+=(share/doc/vornc/VORNSIM.md); fi
+if [ -x "$build/bin/vornsim" ]; then files+=(share/doc/vornc/VORNSIM.md share/doc/vornc/DEBUGGER.md); fi
 for file in "${files[@]}"; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
 done

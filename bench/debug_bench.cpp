@@ -1,0 +1,142 @@
+// The debugger against plain vornsim, in one run: a continue over about 101 million instructions
+// with 10 breakpoints and 2 watches set, against the plain run of the same program (alternating,
+// medians); the debugger's start-up against vornsim's on a program that ends at once; and, in
+// process, the answer times of going back after the long run, with the history's size.
+//
+//   debug_bench VORNSIM WORK_DIR [--runs N]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "debug/engine.h"
+#include "timed_run.h"
+#include "vornsim/basic_program.h"
+#include "vornsim/program.h"
+
+namespace {
+
+// An inner loop of 1,000 rounds inside an outer one of 2,300: about 101 million instructions.
+// The lines from rare1: on never run; never and never2 never change.
+const char* const kLongProgram =
+    "defint i;\r\ndefint j;\r\ndefint k;\r\ndefint never;\r\ndefint never2;\r\n"  // 1-5
+    "outer:\r\nlet j=0;\r\ninner:\r\nlet j=j+01;\r\nlet k=k+01;\r\n"                // 6-10
+    "if j.<.01000 goto inner;\r\nlet i=i+01;\r\nif i.<.02300 goto outer;\r\n"      // 11-13
+    "print k;\r\nend\r\nrare1:\r\n"                                                 // 14-16
+    "let never=01;\r\nlet never=02;\r\nlet never=03;\r\nlet never=04;\r\nlet never=05;\r\n"
+    "let never=06;\r\nlet never=07;\r\nlet never=08;\r\nlet never=09;\r\nlet never2=010;\r\nend\r\n";
+
+const char* const kShortProgram = "defint n;\r\nlet n=01;\r\nprint n;\r\nend\r\n";
+
+void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+double Seconds(const std::chrono::steady_clock::time_point& since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: debug_bench VORNSIM WORK_DIR [--runs N]\n");
+    return 2;
+  }
+  const std::string vornsim = argv[1];
+  const std::filesystem::path work = argv[2];
+  int runs = 5;
+  if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::atoi(argv[4]);
+  std::filesystem::create_directories(work);
+  const std::string long_bas = (work / "long.bas").string();
+  const std::string short_bas = (work / "short.bas").string();
+  Write(long_bas, kLongProgram);
+  Write(short_bas, kShortProgram);
+  std::string script;
+  for (int line = 17; line <= 26; ++line) script += "break " + std::to_string(line) + "\n";
+  script += "watch never\nwatch never2\nrun\n";
+  const std::string commands = (work / "continue.cmds").string();
+  Write(commands, script);
+  const std::string empty = (work / "empty.cmds").string();
+  Write(empty, "");
+
+  // The continue against the plain run, alternating.
+  std::vector<double> plain_ms;
+  std::vector<double> debug_ms;
+  long debug_rss = 0;
+  std::string problem;
+  for (int run = 0; run < runs; ++run) {
+    bench::Sample plain;
+    bench::Sample debug;
+    if (!bench::TimedRun({vornsim, "--max-steps", "200000000", long_bas}, plain, problem) ||
+        !bench::TimedRun({vornsim, "--debug", "--batch", "-x", commands, "--max-steps", "200000000", long_bas}, debug,
+                         problem)) {
+      std::fprintf(stderr, "debug_bench: %s\n", problem.c_str());
+      return 1;
+    }
+    plain_ms.push_back(plain.ms);
+    debug_ms.push_back(debug.ms);
+    debug_rss = std::max(debug_rss, debug.max_rss_kib);
+  }
+  const double plain = bench::MedianOf(plain_ms);
+  const double debug = bench::MedianOf(debug_ms);
+  std::printf("continue, 10 breakpoints and 2 watches: vornsim %.1f ms, --debug %.1f ms: %.2fx the speed (at least 0.6)\n",
+              plain, debug, plain / debug);
+  std::printf("peak RSS of the --debug run: %.1f MiB (under 96)\n", static_cast<double>(debug_rss) / 1024);
+
+  // Start-up, on a program that ends at once.
+  std::vector<double> plain_start;
+  std::vector<double> debug_start;
+  for (int run = 0; run < 20 * runs; ++run) {
+    bench::Sample a;
+    bench::Sample b;
+    if (!bench::TimedRun({vornsim, short_bas}, a, problem) ||
+        !bench::TimedRun({vornsim, "--debug", "--batch", "-x", empty, short_bas}, b, problem)) {
+      std::fprintf(stderr, "debug_bench: %s\n", problem.c_str());
+      return 1;
+    }
+    plain_start.push_back(a.ms);
+    debug_start.push_back(b.ms);
+  }
+  const double start_plain = bench::MedianOf(plain_start);
+  const double start_debug = bench::MedianOf(debug_start);
+  std::printf("start-up: vornsim %.2f ms, --debug to its first command %.2f ms: %.2fx (at most 1.5)\n", start_plain,
+              start_debug, start_debug / start_plain);
+
+  // Going back after the long run, in process.
+  vornsim::Options options;
+  options.program = long_bas;
+  options.run.max_steps = 200000000;
+  auto program = std::make_unique<vornsim::LoadedProgram>();
+  if (vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) != 0) return 1;
+  debug::Engine engine;
+  engine.Load(std::move(program), options.run, false, 0);
+  engine.Restart();
+  auto since = std::chrono::steady_clock::now();
+  if (engine.Run(debug::Motion::kContinue).reason != debug::StopReason::kExited) return 1;
+  std::printf("the run: %llu instructions in %.2f s; %zu snapshots, %.1f MiB\n",
+              static_cast<unsigned long long>(engine.Steps()), Seconds(since), engine.SnapshotCount(),
+              static_cast<double>(engine.SnapshotBytes()) / (1 << 20));
+  const auto time = [&](const char* what, auto&& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    std::printf("  %-32s %.3f s (under 0.2)\n", what, Seconds(start));
+  };
+  time("reverse-step", [&] { engine.Run(debug::Motion::kStep, true); });
+  time("reverse-step again", [&] { engine.Run(debug::Motion::kStep, true); });
+  time("reverse-stepi", [&] { engine.Run(debug::Motion::kStepInstruction, true); });
+  const auto why = [&](const char* name) {
+    const debug::Variable* variable = engine.FindVariable(name);
+    return engine.Why(variable->address, variable->width);
+  };
+  time("why k (changed just before)", [&] { why("k"); });
+  time("why i (changed once a round)", [&] { why("i"); });
+  time("why never (never changed)", [&] { why("never"); });
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak RSS of this process: %.1f MiB (under 96)\n", static_cast<double>(usage.ru_maxrss) / 1024);
+  return 0;
+}
