@@ -38,7 +38,7 @@ test-clang-sanitize:
 # Builds Release with the benchmarks, times vornc against cat and cp on a generated
 # 1,000,000-line program (with start-up and scaling runs), vornasm against vornc on the largest
 # program that fits in the MC6800's memory, then runs the microbenchmarks of the compiler and
-# of the CPU, and the debugger against plain vornsim.
+# of the CPU, and the debugger and the debug adapter against plain vornsim.
 bench:
 	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
 	$(CMAKE) --build $(BUILD)-bench -j $(JOBS)
@@ -47,6 +47,7 @@ bench:
 	$(BUILD)-bench/bin/micro_bench
 	$(BUILD)-bench/bin/cpu_bench
 	$(BUILD)-bench/bin/debug_bench $(BUILD)-bench/bin/vornsim $(BUILD)-bench/work-debug
+	$(BUILD)-bench/bin/dap_bench $(BUILD)-bench/bin/vornsim $(BUILD)-bench/work-dap
 
 # Builds the libFuzzer targets with clang++ and fuzzes the compiler for FUZZ_SECONDS from its
 # seed corpus, then the assembler, the image files, vorncheck and the simulator for

@@ -15,23 +15,12 @@
 #include <vector>
 
 #include "debug/engine.h"
+#include "debug_programs.h"
 #include "timed_run.h"
 #include "vornsim/basic_program.h"
 #include "vornsim/program.h"
 
 namespace {
-
-// An inner loop of 1,000 rounds inside an outer one of 2,300: about 101 million instructions.
-// The lines from rare1: on never run; never and never2 never change.
-const char* const kLongProgram =
-    "defint i;\r\ndefint j;\r\ndefint k;\r\ndefint never;\r\ndefint never2;\r\n"  // 1-5
-    "outer:\r\nlet j=0;\r\ninner:\r\nlet j=j+01;\r\nlet k=k+01;\r\n"                // 6-10
-    "if j.<.01000 goto inner;\r\nlet i=i+01;\r\nif i.<.02300 goto outer;\r\n"      // 11-13
-    "print k;\r\nend\r\nrare1:\r\n"                                                 // 14-16
-    "let never=01;\r\nlet never=02;\r\nlet never=03;\r\nlet never=04;\r\nlet never=05;\r\n"
-    "let never=06;\r\nlet never=07;\r\nlet never=08;\r\nlet never=09;\r\nlet never2=010;\r\nend\r\n";
-
-const char* const kShortProgram = "defint n;\r\nlet n=01;\r\nprint n;\r\nend\r\n";
 
 void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -53,8 +42,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   const std::string long_bas = (work / "long.bas").string();
   const std::string short_bas = (work / "short.bas").string();
-  Write(long_bas, kLongProgram);
-  Write(short_bas, kShortProgram);
+  Write(long_bas, bench::kLongProgram);
+  Write(short_bas, bench::kShortProgram);
   std::string script;
   for (int line = 17; line <= 26; ++line) script += "break " + std::to_string(line) + "\n";
   script += "watch never\nwatch never2\nrun\n";
