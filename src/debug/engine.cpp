@@ -52,9 +52,6 @@ constexpr std::array<Access, 256> BuildAccesses() {
 
 constexpr std::array<Access, 256> kAccesses = BuildAccesses();
 
-// At most Engine::kMostSnapshots snapshots; beyond, every second one of the older half goes.
-// About 80 KiB each, so the history stays under 52 MiB.
-constexpr std::size_t kMostSnapshots = Engine::kMostSnapshots;
 
 using AddressSet = std::bitset<0x10000>;
 
@@ -463,6 +460,7 @@ class Engine::Machine {
     snapshot->line = line_;
     snapshot->output = output_;
     snapshots_.push_back(std::move(snapshot));
+    // Beyond Engine::kMostSnapshots, of about 80 KiB each, the history is thinned: at most 52 MiB.
     if (snapshots_.size() > kMostSnapshots) Thin();
     stretch_ = snapshots_.back().get();
     next_snapshot_ = stretch_->step + interval_;
