@@ -10,7 +10,7 @@ CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize bench fuzz-smoke fuzz-vornls install deb check-deb clean
+.PHONY: all build run test test-gcc test-clang-sanitize bench fuzz-smoke fuzz-vornls fuzz-dap install deb check-deb clean
 
 all: build
 
@@ -87,6 +87,18 @@ fuzz-vornls:
 	  $(BUILD)-fuzz/lsp-corpus tests/fuzz/lsp_corpus >$(BUILD)-fuzz/vornls.log 2>&1 \
 	  || { tail -n 60 $(BUILD)-fuzz/vornls.log; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/vornls.log
+
+# The same for vornsim --dap, from the seed sessions in tests/fuzz/dap_corpus (not part of
+# `make test`); it runs in the source folder, where the seeds find tests/dap/sum.bas.
+fuzz-dap:
+	$(CMAKE) -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON -DVORNC_FUZZ=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target dap_fuzz
+	rm -rf $(BUILD)-fuzz/dap-corpus && mkdir -p $(BUILD)-fuzz/dap-corpus $(BUILD)-fuzz/artifacts
+	$(BUILD)-fuzz/bin/dap_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=16384 \
+	  -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \
+	  $(BUILD)-fuzz/dap-corpus tests/fuzz/dap_corpus >$(BUILD)-fuzz/dap.log 2>&1 \
+	  || { tail -n 60 $(BUILD)-fuzz/dap.log; exit 1; }
+	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/dap.log
 
 # The programs, their manual pages, the README, the language guide and the examples, under
 # PREFIX (DESTDIR, when given, is put in front of every path, for staging).

@@ -4,6 +4,9 @@
 // comes while the program runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -483,6 +486,55 @@ TEST(DapLifecycle, EveryRequestWithArgumentsOfAnyShapeGetsOneResponse) {
         }
         EXPECT_EQ(responses, 1);
       }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzer's seeds, their program found in the source folder: every message with a seq is
+// answered once, and the whole session's ends with the program terminated and the session disconnected.
+TEST(DapStream, TheFuzzSeedsRunThrough) {
+  for (const std::string name : {"session", "broken_headers"}) {
+    SCOPED_TRACE(name);
+    std::ifstream file(TEST_SOURCE_DIR "/fuzz/dap_corpus/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    framing::TextSource source(bytes);
+    framing::FrameReader reader(source);
+    Session session;
+    std::vector<Json> sent;
+    int requests = 0;
+    for (framing::Frame frame = reader.Next(); frame.kind != framing::FrameKind::kEnd; frame = reader.Next()) {
+      std::string body = frame.body;
+      for (std::size_t at = body.find("\"tests/dap/"); at != std::string::npos; at = body.find("\"tests/dap/", at + 2)) {
+        body.replace(at + 1, 6, TEST_SOURCE_DIR "/");
+      }
+      const Json message = Json::parse(body, nullptr, false);
+      // A message with a seq gets a response to it, unless it is a response itself.
+      if (frame.kind == framing::FrameKind::kMessage && message.is_object() && message.value("seq", 0) > 0 &&
+          message.value("type", "") != "response") {
+        ++requests;
+      }
+      session.sent.clear();
+      if (frame.kind == framing::FrameKind::kMessage) {
+        session.server.HandleMessage(body);
+      } else {
+        session.server.Handle(frame);
+      }
+      while (session.server.Running()) session.server.RunSlice();
+      sent.insert(sent.end(), session.sent.begin(), session.sent.end());
+    }
+    int responses_to_requests = 0;
+    for (const Json& message : sent) {
+      if (message["type"] == "response" && message["request_seq"] != 0) ++responses_to_requests;
+    }
+    EXPECT_EQ(responses_to_requests, requests);
+    if (std::string(name) == "session") {
+      EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Json& m) { return m.value("event", "") == "terminated"; }));
+      EXPECT_TRUE(session.server.Disconnected());
     }
   }
 }
