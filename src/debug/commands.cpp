@@ -444,7 +444,7 @@ bool Session::Break(std::string_view args, bool temporary) {
     where.line = engine_.LineAt(where.address);
     where.what = "*" + Hex(where.address, 4);
   } else if (std::uint64_t number = 0; ReadCount(args, number)) {
-    if (!engine_.FromBasic()) return Fail("break LINE needs a BASIC program; name a label or *ADDR");
+    if (engine_.LineCount() == 0) return Fail("break LINE needs the program's lines; an image has none: name a label or *ADDR");
     if (number == 0 || static_cast<std::int64_t>(number) > engine_.LineCount()) {
       return Fail("line " + std::to_string(number) + " is out of range: the program has " +
                   std::to_string(engine_.LineCount()) + " lines");
@@ -822,7 +822,7 @@ bool Session::DisassembleCommand(std::string_view args) {
 }
 
 bool Session::List(std::string_view args) {
-  if (!engine_.FromBasic()) return Fail("list shows BASIC lines; this program has none (try disassemble)");
+  if (engine_.LineCount() == 0) return Fail("list shows the program's lines; an image has none (try disassemble)");
   const std::int64_t lines = engine_.LineCount();
   std::int64_t first = 0;
   std::int64_t last = 0;
@@ -1028,13 +1028,31 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   }
   Engine engine;
   engine.Load(std::move(program), options.run, options.machine_acia, options.acia_base);
+  if (!options.map_file.empty()) {
+    std::string map;
+    std::FILE* file = std::fopen(options.map_file.c_str(), "r");
+    if (file == nullptr) {
+      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.map_file.c_str(), std::strerror(errno));
+      if (commands != stdin) std::fclose(commands);
+      return vornsim::kStatusBadUse;
+    }
+    for (int c = 0; (c = std::fgetc(file)) != EOF;) map += static_cast<char>(c);
+    std::fclose(file);
+    if (const std::string wrong = engine.ReadSymbolMap(map); !wrong.empty()) {
+      std::fprintf(stderr, "vornsim: %s: %s\n", options.map_file.c_str(), wrong.c_str());
+      if (commands != stdin) std::fclose(commands);
+      return vornsim::kStatusBadUse;
+    }
+  }
   StreamOutput output(stdout);
   engine.SetOutput(&output);
   Session session(engine, stdout, stderr);
   const bool interactive = !options.batch && commands == stdin && ::isatty(STDIN_FILENO) != 0;
   if (!options.batch) {
     std::printf("vornsim --debug: %s", options.program.c_str());
-    if (engine.FromBasic()) std::printf(", %" PRId64 " BASIC lines", engine.LineCount());
+    if (engine.LineCount() != 0) {
+      std::printf(", %" PRId64 " %slines", engine.LineCount(), engine.FromBasic() ? "BASIC " : "");
+    }
     std::puts(". Type \"help\" for the commands.");
   }
   bool refused = false;

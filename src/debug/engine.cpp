@@ -101,11 +101,14 @@ class Engine::Machine {
     pristine_memory_ = std::make_unique<mcasm::Memory>(image_->memory);
     const Image& image = *image_;
     line_of_.assign(0x10000, 0);
-    if (program_->from_basic) {
+    // The lines are the BASIC program's, or for assembly text its own.
+    if (program_->from_basic || !program_->lines.empty()) {
       std::int32_t last = 0;
       for (std::uint32_t address = mcasm::LowestWritten(image); address < image.end; ++address) {
         if (!image.written[address] || !image.instruction_start[address]) continue;
-        const auto line = static_cast<std::int32_t>(program_->basic.Of(image.line_of_address[address]));
+        const std::int32_t assembly_line = image.line_of_address[address];
+        const auto line =
+            program_->from_basic ? static_cast<std::int32_t>(program_->basic.Of(assembly_line)) : assembly_line;
         line_of_[address] = line;
         if (line != 0 && line != last) line_start_.set(address);
         last = line;
@@ -549,14 +552,7 @@ class Engine::Machine {
       if (now.number == watched.value) continue;
       const Value old{watched.value, point.width};
       watched.value = now.number;
-      if (first || hit || !ConditionHolds(point)) continue;
-      if (!searching_) {
-        ++point.hits;
-        if (point.ignore != 0) {
-          --point.ignore;
-          continue;
-        }
-      }
+      if (first || hit || !Stops(point)) continue;
       stop_->reason = StopReason::kWatch;
       stop_->number = point.number;
       stop_->old_value = old;
@@ -576,37 +572,31 @@ class Engine::Machine {
       const int distance = static_cast<std::uint16_t>(address - point.address);
       const int back = static_cast<std::uint16_t>(point.address - address);
       if (distance >= point.width && back >= access.width) continue;
-      if (!ConditionHolds(point)) continue;
-      if (!searching_) {
-        ++point.hits;
-        if (point.ignore != 0) {
-          --point.ignore;
-          continue;
-        }
-      }
+      if (!Stops(point)) continue;
       pending_read_ = point.number;
       UpdateCheckAlways();
       return;
     }
   }
 
-  bool ConditionHolds(const Breakpoint& point) const {
-    if (point.condition.empty()) return true;
-    int width = 0;
-    return ValueOf(point.parsed, engine_, false, width) != 0;
+  // Whether a breakpoint or watch that is reached stops the run: its condition holds, and
+  // forwards it counts the hit and passes over the stops it is to ignore.
+  bool Stops(Breakpoint& point) const {
+    if (!point.condition.empty()) {
+      int width = 0;
+      if (ValueOf(point.parsed, engine_, false, width) == 0) return false;
+    }
+    if (searching_) return true;
+    ++point.hits;
+    if (point.ignore == 0) return true;
+    --point.ignore;
+    return false;
   }
 
   bool CheckBreakpoints(std::uint16_t pc) {
     for (Breakpoint& point : engine_.breakpoints_) {
       if (point.kind != BreakKind::kBreakpoint || !point.enabled || point.address != pc) continue;
-      if (!ConditionHolds(point)) continue;
-      if (!searching_) {
-        ++point.hits;
-        if (point.ignore != 0) {
-          --point.ignore;
-          continue;
-        }
-      }
+      if (!Stops(point)) continue;
       stop_->reason = StopReason::kBreakpoint;
       stop_->number = point.number;
       return true;
@@ -759,6 +749,14 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim
       label = std::string(symbol.name);
     }
   }
+  assembly_texts_.clear();
+  if (!loaded.from_basic) {
+    for (const std::string_view line : loaded.lines) {
+      std::string text(line);
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      assembly_texts_.push_back(std::move(text));
+    }
+  }
   machine_ = std::make_unique<Machine>(*this, std::move(program), options, acia, acia_base);
   started_ = false;
   last_stop_ = {};
@@ -807,7 +805,60 @@ std::string Engine::NearestName(std::string_view name) const {
   return best;
 }
 
+std::string Engine::ReadSymbolMap(std::string_view text) {
+  struct Entry {
+    std::string name;
+    std::uint16_t value;
+    bool data;
+  };
+  std::vector<Entry> entries;
+  int number = 0;
+  bool in_names = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (line.empty()) continue;
+    if (line == "By name") {
+      in_names = true;
+      continue;
+    }
+    if (line == "By address") break;
+    if (!in_names) return "line " + std::to_string(number) + ": a symbol map begins with \"By name\"";
+    // NAME  $ADDR  KIND  FILE:LINE
+    char name[256];
+    unsigned value = 0;
+    char kind[16];
+    if (line.size() >= 200 || std::sscanf(std::string(line).c_str(), "%255s $%4X %15s", name, &value, kind) != 3) {
+      return "line " + std::to_string(number) + ": not NAME $ADDR KIND FILE:LINE";
+    }
+    const std::string_view kind_name = kind;
+    if (kind_name == "equ") continue;
+    entries.push_back({name, static_cast<std::uint16_t>(value), kind_name == "data"});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    map_labels_[entry.name] = entry.value;
+    std::string& label = labels_[entry.value];
+    if (label.empty() || entry.name.size() < label.size()) label = entry.name;
+    if (!entry.data) continue;
+    const std::uint32_t next = i + 1 < entries.size() ? entries[i + 1].value : 0x10000u;
+    Variable variable;
+    variable.name = entry.name;
+    variable.address = entry.value;
+    variable.width = next - entry.value >= 2 ? 2 : 1;
+    variable.kind = variable.width == 1 ? "byte" : "word";
+    variables_.push_back(std::move(variable));
+  }
+  std::sort(variables_.begin(), variables_.end(),
+            [](const Variable& a, const Variable& b) { return a.address < b.address; });
+  return "";
+}
+
 std::optional<std::uint16_t> Engine::LabelAddress(std::string_view name) const {
+  if (const auto found = map_labels_.find(std::string(name)); found != map_labels_.end()) return found->second;
   const mcasm::Symbol* symbol = machine_->Program().assembly.symbols.Find(name);
   if (symbol == nullptr || !symbol->defined) return std::nullopt;
   return symbol->value;
@@ -828,13 +879,15 @@ std::string Engine::LabelAt(std::uint16_t address) const {
 std::int64_t Engine::LineAt(std::uint16_t address) const { return machine_->LineAt(address); }
 
 std::int64_t Engine::LineCount() const {
-  return FromBasic() ? static_cast<std::int64_t>(Program().basic.texts.size()) : 0;
+  return static_cast<std::int64_t>(FromBasic() ? Program().basic.texts.size() : assembly_texts_.size());
 }
 
-const std::string& Engine::LineText(std::int64_t line) const { return Program().basic.Text(line); }
+const std::string& Engine::LineText(std::int64_t line) const {
+  return FromBasic() ? Program().basic.Text(line) : assembly_texts_[static_cast<std::size_t>(line - 1)];
+}
 
 std::optional<Location> Engine::LineLocation(std::int64_t line) const {
-  if (!FromBasic() || line < 1) return std::nullopt;
+  if (LineCount() == 0 || line < 1) return std::nullopt;
   const vornsim::Image& image = machine_->Pristine();
   // The lowest address of the first line from line on that has an instruction.
   std::optional<Location> best;
@@ -977,7 +1030,8 @@ std::vector<Disassembled> Engine::Disassemble(std::uint16_t from, int count) con
   for (std::uint32_t address = 0; address < 0x10000; ++address) memory[address] = ReadByte(static_cast<std::uint16_t>(address));
   std::uint32_t address = from;
   // Up to the program's end: nothing lies behind it but memory no line wrote.
-  for (int i = 0; i < count && address < 0x10000 && (address < image.end || image.written[address]); ++i) {
+  // (The first is shown wherever it is: the pc may stand outside the program.)
+  for (int i = 0; i < count && address < 0x10000 && (i == 0 || address < image.end || image.written[address]); ++i) {
     Disassembled line;
     line.address = static_cast<std::uint16_t>(address);
     line.label = LabelAt(line.address);

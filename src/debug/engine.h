@@ -144,6 +144,11 @@ class Engine {
   void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
             std::uint16_t acia_base);
   void SetOutput(OutputSink* sink) { output_ = sink; }
+  // Reads the labels of an image from a symbol map as vornasm -m writes it (its "By name"
+  // part: NAME $ADDR KIND FILE:LINE); the data labels become variables, of a word when the
+  // next label is two bytes or more behind, else of a byte. "" or what is wrong, with the
+  // line.
+  std::string ReadSymbolMap(std::string_view text);
 
   // The program.
   [[nodiscard]] const vornsim::LoadedProgram& Program() const;
@@ -159,12 +164,13 @@ class Engine {
   [[nodiscard]] std::optional<Location> LabelLocation(std::string_view name) const;
   // The label at an address; empty for none.
   [[nodiscard]] std::string LabelAt(std::uint16_t address) const;
-  // The BASIC line of the instruction at address; 0 for none (the frame, data, no BASIC).
+  // The source line of the instruction at address: the BASIC line of a BASIC program (0 for
+  // the frame), the line of a program given as assembly text; 0 for data and for an image.
   [[nodiscard]] std::int64_t LineAt(std::uint16_t address) const;
-  // The number of BASIC lines, and the text of one (counted from 1).
+  // The number of source lines (BASIC lines, or assembly lines), and the text of one (from 1).
   [[nodiscard]] std::int64_t LineCount() const;
   [[nodiscard]] const std::string& LineText(std::int64_t line) const;
-  // The first instruction of a BASIC line, or of the first line after it that has code;
+  // The first instruction of a source line, or of the first line after it that has code;
   // nullopt when no line from there on has any.
   [[nodiscard]] std::optional<Location> LineLocation(std::int64_t line) const;
 
@@ -234,6 +240,8 @@ class Engine {
   std::unique_ptr<Machine> machine_;
   std::vector<Variable> variables_;
   std::unordered_map<std::uint16_t, std::string> labels_;  // the shortest code label at each address
+  std::unordered_map<std::string, std::uint16_t> map_labels_;  // from a symbol map
+  std::vector<std::string> assembly_texts_;  // the lines of a program given as assembly text
   std::vector<Breakpoint> breakpoints_;
   int next_number_ = 1;
   bool started_ = false;

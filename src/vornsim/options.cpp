@@ -80,6 +80,7 @@ const char* UsageText() {
          "  --batch        with --debug: no prompt; run the commands and end\n"
          "  -x FILE        with --debug: the commands from FILE\n"
          "  --input FILE   with --debug: the program's input from FILE\n"
+         "  --map FILE     with --debug: an image's labels from FILE, as vornasm -m writes it\n"
          "  --dap          serve the Debug Adapter Protocol on standard input and output, for\n"
          "                 an editor's debugger (the client's launch request names PROGRAM)\n"
          "  --help         this text\n"
@@ -143,11 +144,12 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.debug = true;
       } else if (arg == "--batch") {
         options.batch = true;
-      } else if (arg == "-x" || arg == "--input" || arg.starts_with("--input=")) {
-        const char* name = arg == "-x" ? "-x" : "--input";
+      } else if (arg == "-x" || arg == "--input" || arg.starts_with("--input=") || arg == "--map" ||
+                 arg.starts_with("--map=")) {
+        const char* name = arg == "-x" ? "-x" : arg.starts_with("--map") ? "--map" : "--input";
         std::string_view file;
         if (!mcasm::OptionValue(argc, argv, i, name, file) || file.empty()) return std::string(name) + " needs a file";
-        (arg == "-x" ? options.commands_file : options.input_file) = file;
+        (arg == "-x" ? options.commands_file : arg.starts_with("--map") ? options.map_file : options.input_file) = file;
       } else if (arg == "--stats") {
         options.stats = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {
@@ -172,8 +174,9 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     return "--dap takes no program: the debug client names it in its launch request";
   }
   if (options.program.empty() && !options.help && !options.version && !options.dap) return "no program named";
-  if (!options.debug && (options.batch || !options.commands_file.empty() || !options.input_file.empty())) {
-    return "--batch, -x and --input go with --debug";
+  if (!options.debug && (options.batch || !options.commands_file.empty() || !options.input_file.empty() ||
+                         !options.map_file.empty())) {
+    return "--batch, -x, --input and --map go with --debug";
   }
   return "";
 }

@@ -38,6 +38,7 @@ struct Options {
   bool batch = false;
   std::string commands_file;
   std::string input_file;
+  std::string map_file;  // --map FILE: an image's labels, as vornasm -m writes them
 };
 
 // Reads argv into options. Returns an empty text, or a message saying what is wrong.

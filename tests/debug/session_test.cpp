@@ -7,30 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "debug_fixture.h"
 #include "run_vornsim.h"
 #include "support/run_program.h"
 
 namespace {
 
-// A loop that calls a gosub that calls another, and prints each time round.
-const char* const kProgram =
-    "defint n;\r\n"              // 1
-    "defint total;\r\n"          // 2
-    "defint depth;\r\n"          // 3
-    "let n=04;\r\n"              // 4
-    "loop:\r\n"                  // 5
-    "gosub add;\r\n"             // 6
-    "print total;\r\n"           // 7
-    "let n=n-01;\r\n"            // 8
-    "if n.>.0 goto loop;\r\n"    // 9
-    "end\r\n"                    // 10
-    "add:\r\n"                   // 11
-    "let total=total+n;\r\n"     // 12
-    "gosub deeper;\r\n"          // 13
-    "return\r\n"                 // 14
-    "deeper:\r\n"                // 15
-    "let depth=depth+01;\r\n"    // 16
-    "return\r\n";                // 17
+using debug_testing::kProgram;
+
 
 // Hand-written assembly: a byte counted down to zero.
 const char* const kAssembly =
@@ -43,9 +27,15 @@ const char* const kAssembly =
     "\tint\t$38\n"
     "\tend\tstart\n";
 
+// kAssembly as vornasm -m hand.map hand.asm writes it.
+const char* const kImage = "S007000068616E645D\nS10F010003B601004AB7010026FA3F389C\nS5030001FB\nS9030101FA\n";
+const char* const kSymbolMap =
+    "By name\n\ncount  $0100  data     hand.asm:2\nloop   $0104  code     hand.asm:4\nstart  $0101  code     hand.asm:3\n"
+    "\nBy address\n\n$0100  count  data     hand.asm:2\n$0101  start  code     hand.asm:3\n$0104  loop   code     hand.asm:4\n";
+
 struct Session {
   const char* what;
-  const char* program;  // prog.bas or hand.asm
+  const char* program;  // prog.bas, hand.asm, or hand.s19 (with --map hand.map)
   const char* commands;
   const char* out;
   const char* err;
@@ -282,7 +272,7 @@ cmds:15: an expression is missing
 cmds:32: The program is not being run.
 )",
        1},
-      {"an assembly program: labels, instructions, watches and why at addresses", "hand.asm",
+      {"an assembly program: its own lines, labels, instructions, watches and why", "hand.asm",
        R"(break loop
 watch count
 run
@@ -303,61 +293,150 @@ break 3
 continue
 continue
 )",
-       R"(Breakpoint 1 at $0104: loop.
+       R"(Breakpoint 1 at $0104: loop, line 4.
 Watch 2: count
 
-Breakpoint 1, $0104 in loop
-$0104 <loop>	deca
+Breakpoint 1, line 4
+4	loop	deca
 byte count = 3
-$0105	staa $0100
+5		staa	count
 
 Watch 2: count 3 -> 2
-$0108	bne  $0104
-#0  $0108
+6		bne	loop
+#0  line 6		bne	loop
+   1	* counts down from three
+   2	count	fcb	3
+   3	start	ldaa	count
+   4	loop	deca
+   5		staa	count
+=> 6		bne	loop
+   7		int	$38
+   8		end	start
 
-Breakpoint 1, $0104 in loop
-$0104 <loop>	deca
+Breakpoint 1, line 4
+4	loop	deca
 
 Watch 2: count 2 -> 1
-$0108	bne  $0104
-$0105	staa $0100
-count = 2 since step 3, $0105 (before: 3)
-$0105	staa $0100
+6		bne	loop
+5		staa	count
+count = 2 since step 3, line 5 (before: 3)
+5		staa	count
 count = 2
 $0100:	$02	$B6
 
 Watch 2: count 2 -> 1
-$0108	bne  $0104
+6		bne	loop
 Dump of assembler code:
-(no BASIC line):
+line 3:	start	ldaa	count
 start:
    $0101  B6 01 00  ldaa $0100
+line 4:	loop	deca
 loop:
    $0104  4A        deca
+line 5:		staa	count
    $0105  B7 01 00  staa $0100
+line 6:		bne	loop
 => $0108  26 FA     bne  $0104
+line 7:		int	$38
    $010A  3F 38     int  $38
 End of assembler dump.
+Breakpoint 3 at $0101: line 3.
 
-Breakpoint 1, $0104 in loop
-$0104 <loop>	deca
+Breakpoint 1, line 4
+4	loop	deca
 
 Watch 2: count 1 -> 0
-$0108	bne  $0104
+6		bne	loop
 )",
-       R"(cmds:8: list shows BASIC lines; this program has none (try disassemble)
-cmds:17: break LINE needs a BASIC program; name a label or *ADDR
+       R"()",
+       0},
+      {"tbreak, conditions, ignore counts, read watches, disable and enable, until, displays, set var and set $a", "prog.bas",
+       R"(tbreak 16
+break 12 if n.<.03
+rwatch depth
+run
+info breakpoints
+continue
+ignore 2 1
+disable 3
+continue
+print n
+enable 3
+condition 2
+display depth
+display/x total
+until
+until 9
+undisplay 1
+set var total=0100
+set $a=$7F
+print $a
+print total.>.099
+step 3
+info display
+continue
 )",
-       1},
+       R"(Temporary breakpoint 1 at $017F: line 16.
+Breakpoint 2 at $016B: line 12.
+Read watch 3: depth
+
+Temporary breakpoint 1, line 16
+16	let depth=depth+01;
+Num     Type            Disp Enb Address  What
+2       breakpoint      keep y   $016B    line 12
+	stop only if n.<.03
+3       read watch      keep y            depth
+
+Read watch 3: depth = 0
+16	let depth=depth+01;
+Will ignore next 1 crossings of breakpoint 2.
+4
+7
+9
+
+Breakpoint 2, line 12
+12	let total=total+n;
+n = 1
+Breakpoint 2 now unconditional.
+1: depth = 3
+2: total = $0009
+13	gosub deeper;
+1: depth = 3
+2: total = $000A
+
+Read watch 3: depth = 3
+16	let depth=depth+01;
+1: depth = 3
+2: total = $000A
+$a = 127
+total.>.099 = 1
+7	print total;
+2: total = $0064
+Auto-display expressions now in effect:
+Num Enb Expression
+2:   y  /x total
+100
+Program exited with status 0
+)",
+       R"()",
+       0},
+      {"an image with the labels of its symbol map", "hand.s19",
+       "info variables\nbreak loop\nrun\nstepi\nstepi\nprint count\nwhy count\n",
+       "byte count = 3\nBreakpoint 1 at $0104: loop.\n\nBreakpoint 1, $0104 in loop\n$0104 <loop>\tdeca\n"
+       "$0105\tstaa $0100\n$0108\tbne  $0104\ncount = 2\ncount = 2 since step 3, $0105 (before: 3)\n$0105\tstaa $0100\n",
+       "", 0},
   };
   for (const Session& session : sessions) {
     SCOPED_TRACE(session.what);
     testing_support::TempDir dir;
     dir.Write("prog.bas", kProgram);
     dir.Write("hand.asm", kAssembly);
+    dir.Write("hand.s19", kImage);
+    dir.Write("hand.map", kSymbolMap);
     dir.Write("cmds", session.commands);
-    const vornsim_testing::SimResult result =
-        vornsim_testing::RunVornsim({"--debug", "--batch", "-x", "cmds", session.program}, dir.Path());
+    std::vector<std::string> args{"--debug", "--batch", "-x", "cmds", session.program};
+    if (std::string(session.program) == "hand.s19") args.insert(args.begin(), {"--map", "hand.map"});
+    const vornsim_testing::SimResult result = vornsim_testing::RunVornsim(args, dir.Path());
     EXPECT_EQ(result.out, session.out);
     EXPECT_EQ(result.err, session.err);
     EXPECT_EQ(result.status, session.status);
@@ -383,7 +462,7 @@ TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
       {"a script that cannot be read", {"--debug", "--batch", "-x", "none", "fault.bas"}, "",
        "vornsim: cannot read none: No such file or directory\n", 3},
       {"--batch without --debug", {"--batch", "fault.bas"}, "",
-       "vornsim: --batch, -x and --input go with --debug\nTry 'vornsim --help'.\n", 3},
+       "vornsim: --batch, -x, --input and --map go with --debug\nTry 'vornsim --help'.\n", 3},
       {"--debug with --trace", {"--debug", "--trace", "fault.bas"}, "",
        "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n", 3},
   };

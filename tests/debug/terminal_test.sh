@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# vornsim --debug at a real terminal (a pseudo-terminal from util-linux's script): the banner,
+# the prompt, and libedit's history, whose up arrow brings back the last command.
+# Skipped (77) without script, or when vornsim was built without libedit's header.
+set -euo pipefail
+vornsim=$1
+command -v script >/dev/null || exit 77
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'defint n;\r\nlet n=04;\r\nprint n;\r\nend\r\n' >"$work/prog.bas"
+cd "$work"
+printf 'break 3\nrun\nprint n\n\033[A\nquit\n' |
+  timeout 20 script -qfec "$vornsim --debug prog.bas" /dev/null | tr -d '\r' >transcript || true
+grep -q '^vornsim --debug: prog.bas, 4 BASIC lines. Type "help" for the commands.$' transcript ||
+  { cat transcript; echo "no banner"; exit 1; }
+grep -q '^(vornsim) print n$' transcript || { cat transcript; echo "no prompt"; exit 1; }
+# Without libedit the arrow's bytes are a command of their own, which is refused.
+if grep -q 'Undefined command' transcript; then exit 77; fi
+[ "$(grep -c '^n = 4$' transcript)" = 2 ] || { cat transcript; echo "the up arrow did not repeat print n"; exit 1; }
