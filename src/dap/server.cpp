@@ -489,7 +489,8 @@ void Server::StackTrace(const Json& request, const Json& arguments) {
     Json entry = {{"id", i + 1}, {"line", frame.line}, {"column", frame.line != 0 ? 1 : 0},
                   {"instructionPointerReference", MemoryReference(frame.address)}};
     if (frame.line != 0) {
-      entry["name"] = (i == 0 ? "line " : "gosub at line ") + std::to_string(frame.line);
+      const char* caller = engine_->FromBasic() ? "gosub at line " : "call at line ";
+      entry["name"] = (i == 0 ? "line " : caller) + std::to_string(frame.line);
       entry["source"] = ProgramSource();
     } else {
       entry["name"] = label.empty() ? Hex(frame.address, 4) : label;
