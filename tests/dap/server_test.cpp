@@ -325,6 +325,33 @@ TEST(DapSession, ReadWatchesAndInstructionBreakpoints) {
   });
 }
 
+// call.asm: line 2 calls sub (line 4) with the jsr at $0100, three bytes, then the two of int $38:
+// sub is at $0105. The lines are the assembly's.
+TEST(DapSession, AnAssemblyProgramHasItsOwnLines) {
+  Session session;
+  const std::string call = TEST_SOURCE_DIR "/dap/call.asm";
+  const std::string source = R"({"name":"call.asm","path":)" + Quoted(call) + "}";
+  const auto frame = [&](int id, const std::string& name, int line, const std::string& pc) {
+    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" + std::to_string(line) +
+           R"(,"column":1,"source":)" + source + R"(,"instructionPointerReference":")" + pc + R"("})";
+  };
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(call), {Ok(2, "launch"), Ev("initialized")}},
+      {"setBreakpoints", R"({"source":{"path":)" + Quoted(call) + R"(},"breakpoints":[{"line":4}]})",
+       {Ok(3, "setBreakpoints",
+           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x0105","line":4,"source":)" + source + "}]}")}},
+      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(5, "stackTrace", R"({"stackFrames":[)" + frame(1, "line 4", 4, "0x0105") + "," +
+                                frame(2, "call at line 2", 2, "0x0100") + R"(],"totalFrames":2})")}},
+      {"next", R"({"threadId":1})", {Ok(6, "next"), Stopped("step")}},
+      {"evaluate", R"({"expression":"$a"})", {Value(7, "42")}},
+      {"continue", R"({"threadId":1})",
+       {Ok(8, "continue", R"({"allThreadsContinued":true})"), Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
+  });
+}
+
 }  // namespace
 
 namespace {
