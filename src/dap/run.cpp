@@ -14,17 +14,6 @@ namespace dap {
 
 namespace {
 
-// Writes all of bytes to fd; false when it cannot.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 // Whether fd has bytes to read (or its end) at once.
 bool Readable(int fd) {
   pollfd entry{fd, POLLIN, 0};
@@ -41,7 +30,8 @@ int RunDap(int in, int out, vornsim::BasicCompiler compile_basic) {
   // A client that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
-  Server server([&](const std::string& body) { written = written && WriteAll(out, framing::Framed(body)); },
+  Server server(
+      [&](const std::string& body) { written = written && framing::WriteAll(out, framing::Framed(body)); },
                 compile_basic);
   framing::FdSource source(in);
   framing::FrameReader reader(source);

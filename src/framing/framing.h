@@ -84,4 +84,8 @@ class FrameReader {
 // The message's bytes with their header, ready to be written.
 std::string Framed(std::string_view body);
 
+// Writes all of bytes to the file descriptor fd, again after an interrupted or short write;
+// false when it cannot (the client has gone).
+bool WriteAll(int fd, std::string_view bytes);
+
 }  // namespace framing

@@ -1,10 +1,8 @@
 #include "lsp/run.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
-#include <unistd.h>
 
 #include "check/options.h"
 #include "framing/framing.h"
@@ -34,16 +32,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 after the client's shutdown and exit, 1 when the input ends or exit comes\n"
     "without shutdown, 2 for a bad command line.\n";
 
-// Writes all of bytes to fd; false when it cannot.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -51,11 +39,11 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   vorncheck::Options options;
   for (const std::string& arg : args) {
     if (arg == "--help") {
-      WriteAll(out, kHelp);
+      framing::WriteAll(out, kHelp);
       return 0;
     }
     if (arg == "--version") {
-      WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n");
+      framing::WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n");
       return 0;
     }
     if (arg == "--stdio" || arg.starts_with("--clientProcessId=")) continue;
@@ -71,8 +59,9 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   // A client that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
-  Server server([&](const std::string& body) { written = written && WriteAll(out, framing::Framed(body)); },
-                [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
+  Server server(
+      [&](const std::string& body) { written = written && framing::WriteAll(out, framing::Framed(body)); },
+      [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
   framing::FdSource source(in);
   framing::FrameReader reader(source);
   while (written && !server.Exited()) {
