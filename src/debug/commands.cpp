@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cinttypes>
 #include <cstring>
 #include <optional>
@@ -161,6 +162,17 @@ bool ReadNumbers(std::string_view args, std::vector<int>& numbers, std::string& 
   }
   return true;
 }
+
+}  // namespace
+
+namespace {
+
+// Set by Ctrl-C (SIGINT) while the program runs; a run goes in slices of kSlice instructions and
+// stops between two when it is set.
+volatile std::sig_atomic_t interrupted = 0;
+constexpr std::uint64_t kSlice = 1 << 20;
+
+extern "C" void Interrupt(int) { interrupted = 1; }
 
 }  // namespace
 
@@ -343,8 +355,24 @@ bool Session::Run(Motion motion, bool backwards, std::string_view count_text, st
     if (!engine_.Started()) return Fail("The program is not being run.");
   }
   if (!backwards && !engine_.Running()) return NeedRunning();
+  // Back N instructions is one jump, not N replays.
+  if (backwards && motion == Motion::kStepInstruction) {
+    Report(engine_.StepBack(count));
+    return true;
+  }
+  // Forwards in slices, so that Ctrl-C stops a program that runs on and on (and a count of
+  // steps); a Ctrl-C at the prompt before is no longer news.
+  interrupted = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const Stop stop = engine_.Run(motion, backwards, until_line);
+    Stop stop = engine_.Run(motion, backwards, until_line, backwards ? Engine::kNoBudget : kSlice);
+    while (stop.reason == StopReason::kPaused && interrupted == 0) stop = engine_.Resume(kSlice);
+    if (stop.reason == StopReason::kPaused || (interrupted != 0 && i + 1 < count)) {
+      interrupted = 0;
+      std::fputs("\nProgram interrupted.\n", out_);
+      ShowLocation();
+      ShowDisplays();
+      return true;
+    }
     // A step that ends at a breakpoint or a watch stops the count, as gdb's does.
     const bool more = i + 1 < count && (stop.reason == StopReason::kStep || stop.reason == StopReason::kFinish);
     if (more) continue;
@@ -401,8 +429,13 @@ void Session::ShowLocation() {
     std::fprintf(out_, "%" PRId64 "\t%s\n", line, engine_.LineText(line).c_str());
     return;
   }
+  // Outside the lines: the address, with the label it is at or the nearest one before it.
   const std::vector<Disassembled> here = engine_.Disassemble(pc, 1);
-  const std::string label = engine_.LabelAt(pc);
+  std::string label = engine_.LabelAt(pc);
+  for (int back = 1; label.empty() && back <= 64 && back <= pc; ++back) {
+    const std::string before = engine_.LabelAt(static_cast<std::uint16_t>(pc - back));
+    if (!before.empty()) label = before + "+" + std::to_string(back);
+  }
   std::fprintf(out_, "%s%s\t%s\n", Hex(pc, 4).c_str(), label.empty() ? "" : (" <" + label + ">").c_str(),
                here.front().text.c_str());
 }
@@ -1060,6 +1093,8 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   std::int64_t number = 0;
   std::optional<LineEditor> editor;
   if (interactive) editor.emplace();
+  // At a terminal Ctrl-C stops the program, not the debugger.
+  if (interactive) std::signal(SIGINT, Interrupt);
   for (;;) {
     bool got = false;
     std::fflush(stdout);

@@ -341,7 +341,7 @@ class Engine::Machine {
       line_ = line;
     }
     if (stop_ == nullptr) return false;  // a replay to target_
-    if (!check_always_ && !break_at_[pc] && !WatchedBytesChanged()) return false;
+    if (!check_always_ && !break_at_[pc] && step != budget_end_ && !WatchedBytesChanged()) return false;
     return Checks(step, pc, cpu, enters_line);
   }
 
@@ -384,10 +384,11 @@ class Engine::Machine {
   }
 
   // Whether every instruction goes through Checks: during a motion other than continue, with a
-  // budget, a read watch, or a read watch hit to report, and at a motion's first instruction.
+  // read watch, or a read watch hit to report, and at a motion's first instruction. (The end of
+  // a budget is one compare on the fast path.)
   void UpdateCheckAlways() {
-    check_always_ = resuming_ || searching_ || motion_ != Motion::kContinue || budget_end_ != kNoBudget ||
-                    read_watch_count_ != 0 || pending_read_ != 0;
+    check_always_ = resuming_ || searching_ || motion_ != Motion::kContinue || read_watch_count_ != 0 ||
+                    pending_read_ != 0;
   }
 
   // The addresses of the enabled breakpoints and watches, after a change to them.
@@ -971,6 +972,14 @@ bool Engine::Running() const { return started_ && !machine_->Over(); }
 Stop Engine::Run(Motion motion, bool backwards, std::int64_t until_line, std::uint64_t budget) {
   if (!started_) Restart();
   return Stopped(backwards ? machine_->Back(motion) : machine_->Go(motion, until_line, budget));
+}
+
+Stop Engine::StepBack(std::uint64_t count) {
+  if (!started_) Restart();
+  Stop stop;
+  stop.reason = count < Steps() ? StopReason::kStep : StopReason::kHistoryStart;
+  machine_->GoTo(count < Steps() ? Steps() - count : 0);
+  return Stopped(stop);
 }
 
 Stop Engine::Resume(std::uint64_t budget) { return Stopped(machine_->Continue(budget)); }

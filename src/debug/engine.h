@@ -67,7 +67,7 @@ struct Breakpoint {
 struct Location {
   std::uint16_t address = 0;
   std::int64_t line = 0;        // the BASIC line there; 0 for none
-  std::int64_t asked_line = 0;  // the line the user named, when it had no code (line is the next)
+  std::int64_t asked_line = 0;  // for a line: the line asked for (line is the first with code from it)
   std::string what;
 };
 
@@ -89,7 +89,7 @@ enum class StopReason : std::uint8_t {
   kStep,            // a step, next, stepi or nexti ended
   kFinish,          // finish (or reverse-finish) ended
   kUntil,           // until ended
-  kPaused,          // the instruction budget of Run ran out; the motion goes on with Run again
+  kPaused,          // the instruction budget of Run ran out; Resume goes on with the motion
   kHistoryStart,    // going back reached the first instruction
   kExited,          // the program ended: stop.status
   kFault,           // a run-time fault: stop.fault
@@ -196,6 +196,8 @@ class Engine {
   Stop Run(Motion motion, bool backwards = false, std::int64_t until_line = 0,
            std::uint64_t budget = kNoBudget);
   Stop Resume(std::uint64_t budget = kNoBudget);
+  // Back count instructions at once (reverse-stepi N): kStep, or kHistoryStart at the first.
+  Stop StepBack(std::uint64_t count);
   static constexpr std::uint64_t kNoBudget = ~std::uint64_t{0};
   [[nodiscard]] const Stop& LastStop() const { return last_stop_; }
 

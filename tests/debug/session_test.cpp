@@ -423,7 +423,7 @@ Program exited with status 0
       {"an image with the labels of its symbol map", "hand.s19",
        "info variables\nbreak loop\nrun\nstepi\nstepi\nprint count\nwhy count\n",
        "byte count = 3\nBreakpoint 1 at $0104: loop.\n\nBreakpoint 1, $0104 in loop\n$0104 <loop>\tdeca\n"
-       "$0105\tstaa $0100\n$0108\tbne  $0104\ncount = 2\ncount = 2 since step 3, $0105 (before: 3)\n$0105\tstaa $0100\n",
+       "$0105 <loop+1>\tstaa $0100\n$0108 <loop+4>\tbne  $0104\ncount = 2\ncount = 2 since step 3, $0105 (before: 3)\n$0105\tstaa $0100\n",
        "", 0},
   };
   for (const Session& session : sessions) {

@@ -17,3 +17,11 @@ grep -q '^(vornsim) print n$' transcript || { cat transcript; echo "no prompt"; 
 # Without libedit the arrow's bytes are a command of their own, which is refused.
 if grep -q 'Undefined command' transcript; then exit 77; fi
 [ "$(grep -c '^n = 4$' transcript)" = 2 ] || { cat transcript; echo "the up arrow did not repeat print n"; exit 1; }
+
+# Ctrl-C stops a program that runs on and on, and the session goes on. (The pause only lets the
+# run begin before the Ctrl-C comes; whenever it comes during the run, it stops it.)
+printf 'defint i;\r\nloop:\r\nlet i=i+01;\r\ngoto loop;\r\n' >"$work/forever.bas"
+{ printf 'run\n'; sleep 2; printf '\003'; sleep 1; printf 'print i\nquit\n'; } |
+  timeout 60 script -qfec "$vornsim --debug --max-steps 4000000000 forever.bas" /dev/null | tr -d '\r' >transcript || true
+grep -q '^Program interrupted\.$' transcript || { cat transcript; echo "Ctrl-C did not stop the run"; exit 1; }
+grep -q '^(vornsim) print i$' transcript && grep -q '^i = ' transcript || { cat transcript; echo "no print after"; exit 1; }
