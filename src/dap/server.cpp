@@ -21,6 +21,9 @@ using framing::CountMember;
 using framing::Member;
 using framing::StringMember;
 
+// What a breakpoint of a run without debugging says.
+constexpr const char* kWithoutDebugging = "the program runs without debugging";
+
 // The program's one thread, as the protocol wants threads.
 constexpr int kThread = 1;
 // The variablesReference of each scope.
@@ -301,7 +304,9 @@ void Server::Launch(const Json& request, const Json& arguments) {
   engine_->SetOutput(output_.get());
   engine_->Load(std::move(loaded), options.run, options.machine_acia, options.acia_base);
   program_path_ = *program;
-  stop_on_entry_ = BoolMember(arguments, "stopOnEntry").value_or(false);
+  // noDebug (VS Code's Run Without Debugging): the program runs to its end, nothing stops it.
+  no_debug_ = BoolMember(arguments, "noDebug").value_or(false);
+  stop_on_entry_ = !no_debug_ && BoolMember(arguments, "stopOnEntry").value_or(false);
   launched_ = true;
   Respond(request);
   // Breakpoints are set on a loaded program: the configuration requests come now.
@@ -358,6 +363,7 @@ void Server::DeleteAll(std::vector<int>& numbers) {
 
 Json Server::PlaceBreakpoint(const std::optional<debug::Location>& where, const Json& asked,
                              const std::string& missing, std::vector<int>& numbers) {
+  if (no_debug_) return {{"verified", false}, {"message", kWithoutDebugging}};
   if (!where) return {{"verified", false}, {"message", missing}};
   const int number = engine_->AddBreakpoint(*where, false);
   const auto condition = StringMember(asked, "condition");
@@ -465,8 +471,8 @@ void Server::SetDataBreakpoints(const Json& request, const Json& arguments) {
   for (const Json& entry : *asked) {
     const std::string name = StringMember(entry, "dataId").value_or("");
     const debug::Variable* variable = engine_->FindVariable(name);
-    if (variable == nullptr) {
-      placed.push_back({{"verified", false}, {"message", "no variable " + name}});
+    if (no_debug_ || variable == nullptr) {
+      placed.push_back({{"verified", false}, {"message", no_debug_ ? kWithoutDebugging : "no variable " + name}});
       continue;
     }
     const bool read = StringMember(entry, "accessType") == "read";
@@ -724,8 +730,15 @@ void Server::Pause(const Json& request, const Json&) {
 }
 
 void Server::Start(const Json& request, debug::Motion motion, bool backwards, Json body) {
-  if (terminated_ || (ended_ && !backwards)) return Fail(request, "the program has ended");
+  if (terminated_ || (ended_ && !backwards && fault_status_ < 0)) return Fail(request, "the program has ended");
   Respond(request, std::move(body));
+  if (ended_ && !backwards) {
+    // Forwards from a fault: the program's end, with vornsim's status for it.
+    terminated_ = true;
+    Event("exited", {{"exitCode", fault_status_}});
+    Event("terminated");
+    return;
+  }
   motion_ = motion;
   backwards_ = backwards;
   first_slice_ = true;
@@ -753,6 +766,7 @@ void Server::Report(const debug::Stop& stop) {
       return;
     case debug::StopReason::kFault:
       ended_ = true;
+      fault_status_ = stop.status;
       Event("output", {{"category", "stderr"}, {"output", stop.fault + "\n"}});
       body["reason"] = "exception";
       body["description"] = "run-time fault";
@@ -787,7 +801,10 @@ void Server::Report(const debug::Stop& stop) {
       break;
   }
   // Going back from the end makes the program live again.
-  if (stop.reason != debug::StopReason::kFault) ended_ = false;
+  if (stop.reason != debug::StopReason::kFault) {
+    ended_ = false;
+    fault_status_ = -1;
+  }
   Event("stopped", std::move(body));
 }
 

@@ -132,6 +132,8 @@ class Server {
   bool first_slice_ = false;
   bool ended_ = false;  // the program exited or faulted: forwards no further
   bool terminated_ = false;  // terminate came: no further either way
+  int fault_status_ = -1;    // stopped at a fault: vornsim's status for it, which going on ends with
+  bool no_debug_ = false;    // launched with noDebug: no breakpoint is set
   bool disconnected_ = false;
   debug::Motion motion_ = debug::Motion::kContinue;
   bool backwards_ = false;

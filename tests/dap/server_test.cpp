@@ -352,6 +352,47 @@ TEST(DapSession, AnAssemblyProgramHasItsOwnLines) {
   });
 }
 
+// fault.bas prints 5 and runs on into the library block's text at $0139. The stop there can be
+// looked at and gone back from; forwards from it is the end, with vornsim's status 2.
+TEST(DapSession, AFaultStopsTheProgramAndGoingOnEndsIt) {
+  Session session;
+  const std::string fault = TEST_SOURCE_DIR "/dap/fault.bas";
+  const std::string text =
+      "run-time fault at $0139: execution reached $0139, which holds no instruction (it is data or inside an "
+      "instruction), coming from the instruction at $0137";
+  const std::vector<std::string> at_fault = {
+      Ev("output", R"({"category":"stderr","output":)" + Quoted(text + "\n") + "}"),
+      Stopped("exception", R"(,"description":"run-time fault","text":)" + Quoted(text))};
+  std::vector<std::string> configured = {Ok(3, "configurationDone"), Ev("output", R"({"category":"stdout","output":"5\n"})")};
+  configured.insert(configured.end(), at_fault.begin(), at_fault.end());
+  std::vector<std::string> again = {Ok(5, "continue", R"({"allThreadsContinued":true})")};
+  again.insert(again.end(), at_fault.begin(), at_fault.end());
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(fault), {Ok(2, "launch"), Ev("initialized")}},
+      {"configurationDone", "{}", configured},
+      {"stepBack", R"({"threadId":1})", {Ok(4, "stepBack"), Stopped("step")}},
+      {"continue", R"({"threadId":1})", again},
+      {"continue", R"({"threadId":1})",
+       {Ok(6, "continue", R"({"allThreadsContinued":true})"), Ev("exited", R"({"exitCode":2})"), Ev("terminated")}},
+      {"stepBack", R"({"threadId":1})", {Err(7, "stepBack", "the program has ended")}},
+  });
+}
+
+// Run Without Debugging: no breakpoint is set, nothing stops the program.
+TEST(DapSession, NoDebugRunsToTheEnd) {
+  Session session;
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(kSum, R"(,"noDebug":true,"stopOnEntry":true)"), {Ok(2, "launch"), Ev("initialized")}},
+      {"setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":6}]})",
+       {Ok(3, "setBreakpoints", R"({"breakpoints":[{"verified":false,"message":"the program runs without debugging"}]})")}},
+      {"configurationDone", "{}",
+       {Ok(4, "configurationDone"), Ev("output", R"({"category":"stdout","output":"6\n"})"), Ev("exited", R"({"exitCode":0})"),
+        Ev("terminated")}},
+  });
+}
+
 }  // namespace
 
 namespace {
