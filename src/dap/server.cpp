@@ -271,9 +271,12 @@ void Server::HandleMessage(std::string_view body) {
   }
 }
 
-void Server::Initialize(const Json& request, const Json&) {
+void Server::Initialize(const Json& request, const Json& arguments) {
   if (initialized_) return Fail(request, "initialize came before");
   initialized_ = true;
+  // Lines and columns count from 1 unless the client counts from 0.
+  first_line_ = BoolMember(arguments, "linesStartAt1").value_or(true) ? 1 : 0;
+  first_column_ = BoolMember(arguments, "columnsStartAt1").value_or(true) ? 1 : 0;
   Json capabilities = {{"supportsConditionalBreakpoints", true},
                        {"supportsHitConditionalBreakpoints", true},
                        {"supportsDelayedStackTraceLoading", false}};
@@ -385,7 +388,7 @@ Json Server::PlaceBreakpoint(const std::optional<debug::Location>& where, const 
   numbers.push_back(number);
   Json breakpoint = {{"id", number}, {"verified", true}, {"instructionReference", MemoryReference(where->address)}};
   if (where->line != 0) {
-    breakpoint["line"] = where->line;
+    breakpoint["line"] = ClientLine(where->line);
     breakpoint["source"] = ProgramSource();
   }
   if (where->asked_line != 0 && where->asked_line != where->line) {
@@ -401,11 +404,18 @@ void Server::SetBreakpoints(const Json& request, const Json& arguments) {
   const Json* asked = Member(arguments, "breakpoints");
   if (!path) return Fail(request, "setBreakpoints needs source.path");
   if (asked != nullptr && !asked->is_array()) return Fail(request, "breakpoints is no array");
+  // Older clients send only the lines.
+  Json entries = asked != nullptr ? *asked : Json::array();
+  const Json* lines = Member(arguments, "lines");
+  if (asked == nullptr && lines != nullptr && lines->is_array()) {
+    for (const Json& line : *lines) entries.push_back({{"line", line}});
+  }
   DeleteAll(line_breakpoints_);
   Json placed = Json::array();
   const bool ours = IsProgram(*path);
-  for (const Json& entry : asked == nullptr ? Json::array() : *asked) {
-    const auto line = CountMember(entry, "line");
+  for (const Json& entry : entries) {
+    auto line = CountMember(entry, "line");
+    if (line) *line += 1 - first_line_;
     if (!ours) {
       placed.push_back({{"verified", false}, {"message", "not the launched program's source"}});
     } else if (!line || *line == 0) {
@@ -492,7 +502,8 @@ void Server::StackTrace(const Json& request, const Json& arguments) {
   for (std::size_t i = from; i < frames.size() && (levels == 0 || i < from + levels); ++i) {
     const debug::Frame& frame = frames[i];
     const std::string label = engine_->LabelAt(frame.address);
-    Json entry = {{"id", i + 1}, {"line", frame.line}, {"column", frame.line != 0 ? 1 : 0},
+    Json entry = {{"id", i + 1}, {"line", frame.line != 0 ? ClientLine(frame.line) : 0},
+                  {"column", frame.line != 0 ? first_column_ : 0},
                   {"instructionPointerReference", MemoryReference(frame.address)}};
     if (frame.line != 0) {
       const char* caller = engine_->FromBasic() ? "gosub at line " : "call at line ";
@@ -561,6 +572,8 @@ Json Server::Flags() const {
 
 void Server::Variables(const Json& request, const Json& arguments) {
   const auto reference = CountMember(arguments, "variablesReference");
+  // Every variable is a named one.
+  if (StringMember(arguments, "filter") == "indexed") return Respond(request, {{"variables", Json::array()}});
   if (reference == kVariablesScope) return Respond(request, {{"variables", ProgramVariables()}});
   if (reference == kRegistersScope) return Respond(request, {{"variables", Registers()}});
   if (reference == kFlagsOfCc) return Respond(request, {{"variables", Flags()}});
@@ -658,7 +671,7 @@ void Server::Disassemble(const Json& request, const Json& arguments) {
     if (!row.label.empty()) entry["symbol"] = row.label;
     if (row.line != 0 && row.line != last_line) {
       entry["location"] = ProgramSource();
-      entry["line"] = row.line;
+      entry["line"] = ClientLine(row.line);
     }
     last_line = row.line;
     instructions.push_back(std::move(entry));

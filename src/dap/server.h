@@ -114,6 +114,8 @@ class Server {
   Json ProgramVariables() const;
   Json Registers() const;
   Json Flags() const;
+  // A line of the program as the client counts lines.
+  [[nodiscard]] std::int64_t ClientLine(std::int64_t line) const { return line - 1 + first_line_; }
 
   void Respond(const Json& request, Json body = Json::object());
   void Fail(const Json& request, const std::string& message);
@@ -124,6 +126,8 @@ class Server {
   Send send_;
   vornsim::BasicCompiler compile_basic_;
   std::int64_t seq_ = 0;
+  std::int64_t first_line_ = 1;    // the client's number of the first line: 1, or 0
+  std::int64_t first_column_ = 1;  // and of the first column
   bool initialized_ = false;
   bool launched_ = false;
   bool configured_ = false;

@@ -379,6 +379,29 @@ TEST(DapSession, AFaultStopsTheProgramAndGoingOnEndsIt) {
   });
 }
 
+// A client that counts lines and columns from 0, and sends its breakpoints as bare lines, as
+// older clients do; the frames' names keep the program's own line numbers.
+TEST(DapSession, LinesFromZeroAndBareLines) {
+  Session session;
+  const auto frame = [&](int id, const std::string& name, int line, const std::string& pc) {
+    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" + std::to_string(line) +
+           R"(,"column":0,"source":)" + Source() + R"(,"instructionPointerReference":")" + pc + R"("})";
+  };
+  RunScript(session, {
+      {"initialize", R"({"linesStartAt1":false,"columnsStartAt1":false})", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
+      {"setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"lines":[11,30]})",
+       {Ok(3, "setBreakpoints",
+           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":11,"source":)" + Source() +
+               R"(},{"verified":false,"message":"no line from 31 on has code"}]})")}},
+      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(5, "stackTrace", R"({"stackFrames":[)" + frame(1, "line 12", 11, "0x016D") + "," +
+                                frame(2, "gosub at line 7", 6, "0x014E") + R"(],"totalFrames":2})")}},
+      {"variables", R"({"variablesReference":1,"filter":"indexed"})", {Ok(6, "variables", R"({"variables":[]})")}},
+  });
+}
+
 // Run Without Debugging: no breakpoint is set, nothing stops the program.
 TEST(DapSession, NoDebugRunsToTheEnd) {
   Session session;
