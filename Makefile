@@ -10,7 +10,7 @@ CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize bench fuzz-smoke fuzz-vornls fuzz-dap install deb check-deb clean
+.PHONY: all build run test test-gcc test-clang-sanitize lint format format-check bench fuzz-smoke fuzz-vornls fuzz-dap install deb check-deb clean
 
 all: build
 
@@ -23,7 +23,25 @@ run: build
 	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
 
 # The test runs come last, so that their summary closes the output.
-test: fuzz-smoke check-deb test-gcc test-clang-sanitize
+test: lint fuzz-smoke check-deb test-gcc test-clang-sanitize
+
+# clang-tidy's checks of .clang-tidy on every source of src/ (with the compile commands of a
+# plain build), then the format check; either fails on any finding.
+lint: format-check
+	$(CMAKE) -S . -B $(BUILD)-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVORNC_TESTS=OFF >/dev/null
+	ls src/*/*.cpp | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
+	  | { grep -E '(warning|error): ' && exit 1 || exit 0; }
+
+# The files held to .clang-format so far; the lead formats the rest of the tree in one commit,
+# and `make format` does that (every C++ file of src/, tests/ and bench/).
+FORMATTED := src/codegen/read_steps.h src/codegen/catalogue.h src/codegen/assignments.cpp \
+  src/codegen/conditions.cpp src/codegen/declarations.cpp src/codegen/jumps.cpp \
+  src/codegen/library.h src/codegen/library.cpp src/codegen/statements.h \
+  src/check/check_state.h src/check/report.cpp tests/editors/statement_words.cpp
+format:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+format-check:
+	clang-format --dry-run --Werror $(FORMATTED)
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON -DVORNC_BENCH=ON >/dev/null

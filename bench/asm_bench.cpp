@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     bytes = ImageBytes(assembly);
     if (bytes == 0 && round == 0) Fail("the generated program does not assemble");
     if (bytes != 0 && bytes <= target && bytes > target * 0.97) break;
-    long long next = bytes == 0 ? lines * 9 / 10 : static_cast<long long>(lines * target / bytes * 0.99);
+    long long next = bytes == 0 ? lines * 9 / 10 : static_cast<long long>(static_cast<double>(lines) * target / bytes * 0.99);
     if (next == lines) break;
     lines = next;
   }
@@ -119,6 +119,6 @@ int main(int argc, char** argv) {
   std::printf("vornc   big.bas -> big.asm: median %.2f ms of %d runs, peak RSS %ld KiB\n", compile, runs, vornc_rss);
   std::printf("vornasm big.asm -> big.s19: median %.2f ms of %d runs, peak RSS %ld KiB\n", assemble, runs, vornasm_rss);
   std::printf("vornasm / vornc: %.2fx (aim: at most 2x); vornasm's peak RSS %.1f MiB (aim: at most 8 MiB)\n",
-              assemble / compile, vornasm_rss / 1024.0);
+              assemble / compile, static_cast<double>(vornasm_rss) / 1024.0);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/catalogue.h"
 #include "support/run_program.h"
 
 namespace {
@@ -35,9 +36,8 @@ TEST(DispatchTest, EachWordCompilesAlone) {
 }
 
 TEST(DispatchTest, NearWordsCompileToNothing) {
-  const std::vector<std::string> statement_words = {"var",  "defchar", "defint", "let",   "let.b",  "print", "print.b",
-                                                    "if.b", "if",      "goto",   "gosub", "return", "end",   "stop"};
-  for (const std::string& word : statement_words) {
+  for (const vornc::StatementEntry& statement : vornc::kStatements) {
+    const std::string word(statement.word);
     std::string upper = word;
     upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
     for (const std::string& near : {word + std::string(1, '\0'), word + "x", word.substr(0, word.size() - 1),

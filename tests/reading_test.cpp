@@ -62,7 +62,7 @@ class ReadingTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadingTest, ReadsLines) { EXPECT_EQ(ReadLines(GetParam().bytes), GetParam().lines); }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadingTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
 
 TEST(ReadingTest, ShortLineLeavesLongerLinesCharacters) {
   testing_support::TempDir dir;

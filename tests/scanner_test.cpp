@@ -113,7 +113,7 @@ TEST_P(ScannerTest, ScansAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScannerTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ScanCase>& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace vornc

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -158,6 +159,78 @@ TEST(SeamTest, AListenerThatSaysStopEndsTheRunAsVorncDoes) {
   // The output ends with the lines before the stop, as vornc's file does.
   const std::string last_lines = "\tldx\t#01\r\n\tstx\ta\r\n";
   EXPECT_EQ(run.assembly.substr(run.assembly.size() - last_lines.size()), last_lines);
+}
+
+// A program of many lines: declarations, texts, conditions and labels, so that the line
+// numbers, the label numbers, the names and the progress lines of two compiles would mix if
+// they shared any of it; the last line stops on an undeclared name when stop is set.
+std::string ManyLines(const std::string& prefix, int lines, bool stop) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const std::string n = std::to_string(i);
+    text += "defint " + prefix + n + ";\r\n";
+    text += "let " + prefix + n + "=" + prefix + n + "+0" + n + ";\r\n";
+    text += "print \"" + prefix + " " + n + "\";\r\n";
+    text += "if " + prefix + n + ".<.0" + n + " goto " + prefix + "l" + n + ";\r\n";
+    text += prefix + "l" + n + ":\r\n";
+  }
+  if (stop) text += "print nothere;\r\n";
+  return text;
+}
+
+TEST(SeamTest, CompilesInMemoryOnTwoThreadsAtOnceGiveTheirSequentialResults) {
+  const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden";
+  std::vector<std::string> sources = {ManyLines("a", 700, false), ManyLines("b", 500, true)};
+  for (const std::string& name : testing_support::GoldenNames()) {
+    sources.push_back(testing_support::ReadFile(golden / (name + ".bas")));
+  }
+  struct Result {
+    MemoryRun run;
+    std::vector<std::string> events;
+  };
+  // Odd compiles have a listener, so each thread's listener is heard on its own thread only.
+  const auto compile = [&](std::size_t index, bool listened) {
+    Result result;
+    Recorder recorder;
+    result.run = CompileText(sources[index], listened ? &recorder : nullptr);
+    result.events = recorder.events;
+    return result;
+  };
+  std::vector<Result> sequential;
+  for (std::size_t i = 0; i < 2 * sources.size(); ++i) sequential.push_back(compile(i / 2, i % 2 == 1));
+  // The two threads go through the compiles in opposite orders, several rounds each.
+  constexpr int kRounds = 3;
+  std::vector<Result> forward(kRounds * sequential.size());
+  std::vector<Result> backward(forward.size());
+  std::thread one([&] {
+    for (std::size_t k = 0; k < forward.size(); ++k) {
+      const std::size_t i = k % sequential.size();
+      forward[k] = compile(i / 2, i % 2 == 1);
+    }
+  });
+  std::thread other([&] {
+    for (std::size_t k = 0; k < backward.size(); ++k) {
+      const std::size_t i = sequential.size() - 1 - k % sequential.size();
+      backward[k] = compile(i / 2, i % 2 == 1);
+    }
+  });
+  one.join();
+  other.join();
+  for (std::size_t k = 0; k < forward.size(); ++k) {
+    for (const auto& [result, i] : {std::pair{&forward[k], k % sequential.size()},
+                                    std::pair{&backward[k], sequential.size() - 1 - k % sequential.size()}}) {
+      const Result& expected = sequential[i];
+      EXPECT_EQ(result->run.end.status, expected.run.end.status) << i;
+      EXPECT_EQ(result->run.end.ended_early, expected.run.end.ended_early) << i;
+      EXPECT_EQ(result->run.assembly, expected.run.assembly) << i;
+      EXPECT_EQ(result->run.console, expected.run.console) << i;
+      EXPECT_EQ(result->events, expected.events) << i;
+    }
+  }
+  // The large programs did what they were written for: the second stops at its last line.
+  EXPECT_EQ(sequential[0].run.end.status, 0);
+  EXPECT_EQ(sequential[2].run.end.status, 1);
+  EXPECT_NE(sequential[2].run.console.find("Variable nothere at line 2501 not defined!"), std::string::npos);
 }
 
 }  // namespace

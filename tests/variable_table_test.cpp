@@ -52,11 +52,11 @@ TEST_F(VariableTableTest, TheEmptyNameIsANameLikeAnyOther) {
 TEST_F(VariableTableTest, ManyNamesStayFoundAndKeepTheirOrder) {
   constexpr int kNames = 50'000;  // far past the table's first size, so it grows many times
   for (int i = 0; i < kNames; ++i) AddVariable("v" + std::to_string(i), i % 2 == 0 ? 'I' : 'C');
-  ASSERT_EQ(VariableTable.size(), static_cast<std::size_t>(kNames));
+  ASSERT_EQ(VariableTable().size(), static_cast<std::size_t>(kNames));
   for (int i = 0; i < kNames; ++i) {
     ASSERT_TRUE(IsDeclared("v" + std::to_string(i))) << i;
-    ASSERT_EQ(VariableTable[static_cast<std::size_t>(i)].Name, "v" + std::to_string(i));
-    ASSERT_EQ(VariableTable[static_cast<std::size_t>(i)].Kind, i % 2 == 0 ? 'I' : 'C');
+    ASSERT_EQ(VariableTable()[static_cast<std::size_t>(i)].Name, "v" + std::to_string(i));
+    ASSERT_EQ(VariableTable()[static_cast<std::size_t>(i)].Kind, i % 2 == 0 ? 'I' : 'C');
   }
   EXPECT_FALSE(IsDeclared("v" + std::to_string(kNames)));
 }
@@ -74,10 +74,10 @@ TEST_F(VariableTableTest, ARepeatedNameAddsAnEntryOfItsOwn) {
   AddVariable("x", vornc::kIntegerKind);
   AddVariable("y", vornc::kIntegerKind);
   AddVariable("x", vornc::kCharKind);
-  ASSERT_EQ(VariableTable.size(), 3u);
-  EXPECT_EQ(VariableTable[2].Name, "x");
-  EXPECT_EQ(VariableTable[2].Kind, vornc::kCharKind);
-  EXPECT_EQ(VariableTable[0].Kind, vornc::kIntegerKind);
+  ASSERT_EQ(VariableTable().size(), 3u);
+  EXPECT_EQ(VariableTable()[2].Name, "x");
+  EXPECT_EQ(VariableTable()[2].Kind, vornc::kCharKind);
+  EXPECT_EQ(VariableTable()[0].Kind, vornc::kIntegerKind);
 }
 
 }  // namespace

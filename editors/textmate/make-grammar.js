@@ -14,6 +14,33 @@
 const fs = require('fs');
 const path = require('path');
 
+// The statement words and the relations, as the compiler's catalogue lists them
+// (editors/statement-words.json, written from it by tests/editors/statement_words.cpp). Every
+// word is written into some pattern, each by the patterns that take its statement; a word the
+// patterns do not take, or take without the catalogue listing it, stops the generator.
+const catalogue = JSON.parse(
+  fs.readFileSync(path.join(__dirname, '..', 'statement-words.json'), 'utf8'),
+);
+const wordsUsed = new Set();
+// The words as a regular expression: one word alone, several as alternatives.
+function words(...names) {
+  for (const name of names) {
+    if (!catalogue.statements.includes(name)) throw new Error(`${name}: no statement word of the catalogue`);
+    wordsUsed.add(name);
+  }
+  const res = names.map((name) => name.replace(/\./g, '\\.'));
+  return res.length === 1 ? res[0] : `(?:${res.join('|')})`;
+}
+// A word and its form with .b, as "let(?:\.b)?".
+function withByteForm(name) {
+  words(name, `${name}.b`);
+  return `${name}(?:\\.b)?`;
+}
+const relationsTaken = ['<>', '<=', '>=', '=', '<', '>'];
+if ([...relationsTaken].sort().join(' ') !== [...catalogue.relations].sort().join(' ')) {
+  throw new Error('the relations of the patterns are not those of the catalogue');
+}
+
 // The scope of each class of piece; the classes are the Vim groups without their prefix.
 const scopes = {
   PassedOver: 'comment.line.passed-over.vornbasic',
@@ -76,10 +103,10 @@ const value = seq(
 const belowZero = '\\x00-\\x09\\x0b-\\x2f';
 
 const statements = {
-  declaration: seq(lineStart, word('(?:var|defchar|defint)', 'Declare'), opt(tail('DeclName'))),
+  declaration: seq(lineStart, word(words('var', 'defchar', 'defint'), 'Declare'), opt(tail('DeclName'))),
   let: seq(
     lineStart,
-    word('let', 'Statement'),
+    word(words('let'), 'Statement'),
     opt(
       cap(core('='), 'Name'),
       trailingBlank,
@@ -102,28 +129,28 @@ const statements = {
   ),
   'let.b': seq(
     lineStart,
-    word('let\\.b', 'Statement'),
+    word(words('let.b'), 'Statement'),
     opt(cap(core('='), 'Name'), trailingBlank, opt(cap('= *', 'Assign'), opt(value))),
   ),
   print: seq(
     lineStart,
-    word('print', 'Statement'),
+    word(words('print'), 'Statement'),
     opt(
       alt(cap('"(?:[^;\\n]*[^ ;\\n])?', 'Text'), cap(core(';'), 'Name')),
       trailingBlank,
       terminator,
     ),
   ),
-  'print.b': seq(lineStart, word('print\\.b', 'Statement'), opt(tail('Name'))),
-  'goto and gosub': seq(lineStart, word('(?:goto|gosub)', 'Jump'), opt(tail('LabelRef'))),
+  'print.b': seq(lineStart, word(words('print.b'), 'Statement'), opt(tail('Name'))),
+  'goto and gosub': seq(lineStart, word(words('goto', 'gosub'), 'Jump'), opt(tail('LabelRef'))),
   'return, end and stop': seq(
     lineStart,
-    word('(?:return|end|stop)', 'Jump'),
+    word(words('return', 'end', 'stop'), 'Jump'),
     cap('.*', 'PassedOver'),
   ),
   if: seq(
     lineStart,
-    word('if(?:\\.b)?', 'Conditional'),
+    word(withByteForm('if'), 'Conditional'),
     opt(
       cap(core('.'), 'Name'),
       trailingBlank,
@@ -136,7 +163,7 @@ const statements = {
           alt(cap('0[^ \\n]* *', 'Number'), cap('[^ \\n]+ *', 'Name')),
           opt(
             alt(
-              seq(word('(?:goto|gosub)', 'Jump'), opt(tail('LabelRef'))),
+              seq(word(words('goto', 'gosub'), 'Jump'), opt(tail('LabelRef'))),
               cap('.+', 'PassedOver'),
             ),
           ),
@@ -157,8 +184,14 @@ const statements = {
 
 // A first line that only VORN BASIC writes (the rule of the Vim filetype detection, for one line).
 const firstLineMatch =
-  '^ *(?:(?:var|defchar|defint) [^;]*;|let(?:\\.b)? [^=;]*=[^;]*;|print\\.b [^;]*;|' +
-  '(?:goto|gosub) [^;]*;|if(?:\\.b)? [^.]*\\.(?:=|<|>|<=|>=|<>)\\.[^ ]* +(?:goto|gosub) )';
+  `^ *(?:${words('var', 'defchar', 'defint')} [^;]*;|${withByteForm('let')} [^=;]*=[^;]*;|` +
+  `${words('print.b')} [^;]*;|${words('goto', 'gosub')} [^;]*;|` +
+  `${withByteForm('if')} [^.]*\\.(?:=|<|>|<=|>=|<>)\\.[^ ]* +${words('goto', 'gosub')} )`;
+
+if (catalogue.statements.some((name) => !wordsUsed.has(name))) {
+  const left = catalogue.statements.filter((name) => !wordsUsed.has(name));
+  throw new Error(`no pattern takes ${left.join(', ')}`);
+}
 
 // The grammar as a JSON object.
 function grammar() {

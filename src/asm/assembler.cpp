@@ -89,7 +89,9 @@ ParsedLine Parse(std::string_view text) {
     parsed.long_line = true;
     return parsed;
   }
-  auto offset = [&](std::string_view part) { return part.empty() ? 0 : static_cast<std::uint16_t>(part.data() - text.data()); };
+  auto offset = [&](std::string_view part) {
+    return static_cast<std::uint16_t>(part.empty() ? 0 : part.data() - text.data());
+  };
   parsed.label_size = static_cast<std::uint16_t>(fields.label.size());
   parsed.mnemonic_at = offset(fields.mnemonic);
   parsed.mnemonic_size = static_cast<std::uint16_t>(fields.mnemonic.size());

@@ -21,7 +21,6 @@ struct Tables {
   std::array<Instruction, kMaxMnemonics> instructions{};
   std::size_t count = 0;
   std::array<Decoded, 256> decoded{};
-  int opcodes = 0;
   // Each mnemonic's key and instruction, open-addressed by SlotOf.
   std::array<std::uint32_t, kSlots> keys{};
   std::array<const Instruction*, kSlots> by_key{};
@@ -39,7 +38,6 @@ Tables BuildTables() {
       const mc6800::OpcodeInfo* decoded = mc6800::Decode(*opcode);
       instruction.modes[mode] = {*opcode, decoded->bytes, decoded->cycles};
       tables.decoded[*opcode] = {&instruction, static_cast<Mode>(mode)};
-      ++tables.opcodes;
     }
     std::uint32_t key = KeyOf(instruction.mnemonic);
     std::size_t slot = SlotOf(key);
@@ -75,9 +73,5 @@ const Instruction* InstructionOfNumber(std::uint8_t number) {
 }
 
 Decoded DecodeOpcode(std::uint8_t opcode) { return kTables.decoded[opcode]; }
-
-int OpcodeCount() { return kTables.opcodes; }
-
-int MnemonicCount() { return static_cast<int>(kTables.count); }
 
 }  // namespace mcasm

@@ -44,8 +44,4 @@ struct Decoded {
 };
 Decoded DecodeOpcode(std::uint8_t opcode);
 
-// The number of opcodes the MC6800 defines (197) and of its mnemonics, accumulator forms apart.
-int OpcodeCount();
-int MnemonicCount();
-
 }  // namespace mcasm

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/compile_listener.h"
+#include "common/state.h"
 #include "driver/end_in_process.h"
 #include "driver/run.h"
 

@@ -1,35 +1,20 @@
 // What vornc's statement compilers take from one line: the statement its first word names,
 // and the pieces they scan, with the columns they come from. The pieces are cut by vornc's own
-// scanners from vornc's own line buffer, in the order and with the delimiters the statement
-// compilers use, so each piece is exactly what vornc takes.
+// read steps (codegen/read_steps.h) from vornc's own line buffer, so each piece is exactly what
+// vornc takes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "codegen/catalogue.h"
 #include "common/line_piece.h"
 
 namespace vorncheck {
 
-enum class Statement {
-  kNone,  // passed over: the first word is no statement word and ends with no colon
-  kVar,
-  kDefchar,
-  kDefint,
-  kLet,
-  kLetByte,
-  kPrint,
-  kPrintByte,
-  kIfByte,
-  kIf,
-  kGoto,
-  kGosub,
-  kReturn,
-  kEnd,
-  kStop,
-  kLabel,  // a user label line
-};
+// The statement of a line, as vornc's catalogue of statements names it.
+using Statement = vornc::StatementKind;
 
 // A piece a scan cut out: a view of the line buffer, valid until the next line is stored.
 struct Piece {
@@ -64,8 +49,8 @@ struct LineFacts {
   int behind_count = 0;
 };
 
-// Scans the line in vornc's line buffer as vornc's statement compilers do. The line must have
-// been stored with its characters read from the line buffer.
+// Reads the line in vornc's line buffer with vornc's own read step of its statement, and adds
+// the columns. The line must have been stored with its characters read from the line buffer.
 void ReadLineFacts(LineFacts& facts);
 
 // Whether word is one of the fourteen statement words.
@@ -75,6 +60,6 @@ bool IsStatementWord(std::string_view word);
 std::string_view StatementWordOf(Statement statement);
 
 // Whether the relation is one of the six that write a skip branch.
-bool IsRelation(std::string_view relation);
+using vornc::IsRelation;
 
 }  // namespace vorncheck

@@ -1,9 +1,9 @@
 #include "check/words.h"
 
 #include <algorithm>
-#include <array>
 
 #include "check/diagnostics.h"
+#include "codegen/catalogue.h"
 
 namespace vorncheck {
 
@@ -27,10 +27,6 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   while (first < b.size() && a[first] == b[first]) ++first;
   return a.substr(first + 1) == b.substr(first);
 }
-
-constexpr std::array<std::string_view, 14> kStatementWords{"var",   "defchar", "defint", "let",    "let.b",
-                                                           "print", "print.b", "if.b",   "if",     "goto",
-                                                           "gosub", "return",  "end",    "stop"};
 
 }  // namespace
 
@@ -75,7 +71,8 @@ std::string_view NearStatementWord(std::string_view word) {
   for (const char c : word) {
     if (!((c >= 'a' && c <= 'z') || c == '.')) return {};
   }
-  for (const std::string_view candidate : kStatementWords) {
+  for (const vornc::StatementEntry& statement : vornc::kStatements) {
+    const std::string_view candidate = statement.word;
     if (candidate.size() >= 3 && OneEditApart(word, candidate)) return candidate;
   }
   return {};
@@ -83,7 +80,8 @@ std::string_view NearStatementWord(std::string_view word) {
 
 std::string_view GluedStatementWord(std::string_view word) {
   std::string_view best;
-  for (const std::string_view candidate : kStatementWords) {
+  for (const vornc::StatementEntry& statement : vornc::kStatements) {
+    const std::string_view candidate = statement.word;
     if (word.size() <= candidate.size() || !word.starts_with(candidate)) continue;
     const auto next = static_cast<unsigned char>(word[candidate.size()]);
     if (IsLabelChar(next) || next == ':' || next >= 128) continue;

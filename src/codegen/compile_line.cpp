@@ -1,63 +1,47 @@
 // The statement dispatcher: the first word of a line names its statement or a user label.
 #include <array>
-#include <cstdint>
-#include <string_view>
+#include <cstddef>
 
+#include "codegen/catalogue.h"
 #include "codegen/emit.h"
 #include "codegen/statements.h"
-#include "codegen/word_key.h"
-#include "scanner/scanner.h"
-#include "variables/declarations.h"
 
 namespace vornc {
 
 namespace {
 
-// How much of the first word is compared and made into a label.
-constexpr std::size_t kFirstWordCapacity = 80;
-
-// Words are matched whole and case-sensitively, so let.b never reaches let. Any other first word
-// goes to CompileOtherWord.
-void CompileOtherWord();
-
-using StatementTable = WordTable<void (*)(), 14, 5>;
-constexpr StatementTable kStatements({{
-                                         {"var", CompileVar},
-                                         {"defchar", CompileDefchar},
-                                         {"defint", CompileDefint},
-                                         {"let", CompileLet},
-                                         {"let.b", CompileLetByte},
-                                         {"print", CompilePrint},
-                                         {"print.b", CompilePrintByte},
-                                         {"if.b", CompileIfByte},
-                                         {"if", CompileIf},
-                                         {"goto", CompileGoto},
-                                         {"gosub", CompileGosub},
-                                         {"return", CompileReturn},
-                                         {"end", CompileEnd},
-                                         {"stop", CompileStop},
-                                     }},
-                                     CompileOtherWord);
-
-// Writes the user label line "L" + the word, its final colon turned into a blank.
-void EmitUserLabel(LinePiece first_word) {
-  LineWriter out(AsmFile);
-  out << 'L' << first_word.Prefix(first_word.size() - 1) << ' ';
-  out.EndLine();
-}
-
-// A first word that names no statement is a user label when it ends with a colon; any other
-// line writes nothing.
-void CompileOtherWord() {
-  const LinePiece first_word = Token.Prefix(kFirstWordCapacity);
-  if (first_word.back() == ':') EmitUserLabel(first_word);
-}
+// The compilers of the catalogue's statements by their words' keys; the value is the
+// procedure itself, so that a line costs one look-up and one call.
+using CompilerTable = WordTable<void (*)(), kStatements.size(), 5>;
+constexpr CompilerTable kCompilers(
+    [] {
+      std::array<CompilerTable::Entry, kStatements.size()> entries{};
+      for (std::size_t i = 0; i < kStatements.size(); ++i) entries[i] = {kStatements[i].word, kStatements[i].compile};
+      return entries;
+    }(),
+    CompileOtherWord);
 
 }  // namespace
 
+// Writes the user label line "L" + the word, its final colon turned into a blank.
+void EmitUserLabel(const StatementParts& parts) {
+  if (!IsLabelLine(parts)) return;
+  LineWriter out(AsmFile);
+  out << 'L' << parts.name.Prefix(parts.name.size() - 1) << ' ';
+  out.EndLine();
+  out.End();
+}
+
+void CompileOtherWord() {
+  StatementParts parts;
+  ReadOtherWord(parts);
+  EmitUserLabel(parts);
+}
+
+// Finds the statement by its first word, which then reads and emits it.
 void CompileLine() {
   ScanWord(1, ' ');
-  kStatements.Find(KeyOf(Token))();
+  kCompilers.Find(KeyOf(Token))();
 }
 
 }  // namespace vornc

@@ -10,8 +10,8 @@
 #include "common/line_piece.h"
 #include "common/line_writer.h"
 #include "common/short_text.h"
+#include "codegen/read_steps.h"
 #include "common/state.h"
-#include "scanner/scanner.h"
 
 namespace vornc {
 
@@ -47,9 +47,6 @@ inline void EmitCode(LineWriter& out, ShortText mnemonic, ShortText prefix, std:
   out.EndLine();
 }
 
-// Whether an operand is a literal: one that begins with the digit 0.
-inline bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
-
 // Writes a load by the literal rule: "#" + operand for a literal, the operand itself for a name.
 inline void EmitLoad(LineWriter& out, ShortText mnemonic, LinePiece operand) {
   out << '\t' << mnemonic << (IsLiteral(operand) ? ShortText("\t#") : ShortText("\t")) << operand;
@@ -69,10 +66,9 @@ inline void EmitData(LineWriter& out, LinePiece name, ShortText directive, Short
   out.EndLine();
 }
 
-// Writes a jump to the user label that runs from Cursor up to ";": mnemonic "\tL" + label.
-inline void EmitJumpToLabel(LineWriter& out, ShortText mnemonic) {
-  ScanWord(Cursor, ';');
-  out << '\t' << mnemonic << "\tL" << Token;
+// Writes a jump to a user label: TAB, mnemonic, TAB, "L" + label.
+inline void EmitJumpToLabel(LineWriter& out, ShortText mnemonic, LinePiece label) {
+  out << '\t' << mnemonic << "\tL" << label;
   out.EndLine();
 }
 

@@ -1,34 +1,59 @@
 // goto, gosub, return, end and stop: one line each.
+#include "codegen/catalogue.h"
 #include "codegen/emit.h"
-#include "codegen/statements.h"
-#include "scanner/scanner.h"
 
 namespace vornc {
 
-void CompileGoto() {
+void EmitGoto(const StatementParts& parts) {
   LineWriter out(AsmFile);
-  EmitJumpToLabel(out, "jmp");
+  EmitJumpToLabel(out, "jmp", parts.label);
+  out.End();
+}
+
+void EmitGosub(const StatementParts& parts) {
+  LineWriter out(AsmFile);
+  EmitJumpToLabel(out, "jsr", parts.label);
+  out.End();
+}
+
+void EmitReturn(const StatementParts&) {
+  LineWriter out(AsmFile);
+  EmitCode(out, "rts");
+  out.End();
+}
+
+// end and stop write the same line.
+void EmitProgramEnd(const StatementParts&) {
+  LineWriter out(AsmFile);
+  EmitCode(out, "int", "$38");
+  out.End();
+}
+
+void CompileGoto() {
+  StatementParts parts;
+  ReadJump(parts);
+  EmitGoto(parts);
 }
 
 void CompileGosub() {
-  LineWriter out(AsmFile);
-  EmitJumpToLabel(out, "jsr");
+  StatementParts parts;
+  ReadJump(parts);
+  EmitGosub(parts);
 }
 
 void CompileReturn() {
-  ScanWord(Cursor, ';');
-  LineWriter out(AsmFile);
-  EmitCode(out, "rts");
+  StatementParts parts;
+  ReadRest(parts);
+  EmitReturn(parts);
 }
 
 void CompileEnd() {
-  LineWriter out(AsmFile);
-  EmitCode(out, "int", "$38");
+  StatementParts parts;
+  ReadNothing(parts);
+  EmitProgramEnd(parts);
 }
 
-void CompileStop() {
-  LineWriter out(AsmFile);
-  EmitCode(out, "int", "$38");
-}
+// A stop ends the program exactly as an end does.
+void CompileStop() { CompileEnd(); }
 
 }  // namespace vornc

@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "common/line_piece.h"
-#include "common/state.h"
 
 namespace vornc {
 

@@ -3,13 +3,18 @@
 // over together. The file keeps a room behind its buffer's capacity that is larger than all the
 // lines a statement writes, so the pieces are stored without a test of the space left; only a
 // plain text, whose length is not bounded, is tested, and one that would leave the room goes
-// through Put. The lines are handed over by Commit, which a statement calls before anything
-// that may end the run (the lines written before a stop are kept), and at the writer's end.
+// through Put. The lines are handed over only when the statement says so: by Commit, before
+// anything that may end the run (the lines written before a stop are kept), and by End, the
+// writer's last act. The destructor hands nothing on and never fails: a writer is left without
+// End only when the run ends inside the statement, and every such end is behind a Commit, so
+// nothing written is lost (a debug build stops at a writer left with lines not handed on
+// otherwise).
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 #include "common/line_piece.h"
@@ -25,10 +30,11 @@ class LineWriter {
   }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
-  // Handing the lines on may fail and end the run, which in-process is an exception.
-  ~LineWriter() noexcept(false) {
-    if constexpr (kChecked) --open_;
-    file_.TakeLine(next_);
+  ~LineWriter() {
+    if constexpr (kChecked) {
+      --open_;
+      if (next_ != file_.NextFree() && std::uncaught_exceptions() == 0) std::abort();
+    }
   }
 
   // In a debug build, ends the process when a writer is open on this thread: a look-up that may
@@ -85,11 +91,16 @@ class LineWriter {
   // Where the next byte goes in the file's text as a whole.
   [[nodiscard]] std::uint64_t Offset() const { return file_.Written() + static_cast<std::uint64_t>(next_ - file_.NextFree()); }
 
-  // Hands the lines written so far to the file.
+  // Hands the lines written so far to the file, which may fail and end the run.
   void Commit() {
     file_.TakeLine(next_);
     next_ = file_.NextFree();
     room_end_ = next_ + kRoom;
+  }
+  // Hands the statement's lines to the file, as Commit does; nothing is written after it.
+  void End() {
+    file_.TakeLine(next_);
+    next_ = file_.NextFree();
   }
 
  private:

@@ -2,12 +2,12 @@
 // up (ResetState), and the listener of the compile-wide seam (common/compile_listener.h) is the
 // driver's too.
 //
-// The thread rule, once for all of it: everything here but LineNumber and Console is
-// thread_local. Each thread that compiles (the run's own, or one that compiles a stretch of the
-// source ahead of it) has its own line buffer, scan state, label count, name table, output and
-// listener, so a statement compiler never knows on which thread it runs and shares nothing with
-// another. LineNumber and Console are the run's alone: a thread ahead neither counts lines nor
-// touches the console, and it never ends the run.
+// The thread rule, once for all of it: everything here is thread_local. Each thread that
+// compiles (a run's own, or one that compiles a stretch of the source ahead of it) has its own
+// line buffer, scan state, label count, name table, output and listener, so a statement
+// compiler never knows on which thread it runs and shares nothing with another; two runs on two
+// threads (compiles in memory) share nothing either. LineNumber, RunNames and Console are the
+// run's: a thread ahead neither counts lines nor touches the console, and it never ends the run.
 #pragma once
 
 #include <array>
@@ -38,12 +38,9 @@ extern thread_local constinit int Cursor;
 // next line is read.
 extern thread_local constinit LinePiece Token;
 
-// The pieces a statement keeps while Token is reused; like Token they are views of the line.
+// The pieces a statement keeps while Token is reused are its read step's, views of the line like
+// Token (codegen/read_steps.h).
 //
-// An assignment's target, a comparison's left operand.
-extern thread_local constinit LinePiece SavedName;
-// A comparison's relation, between its two dots.
-extern thread_local constinit LinePiece Relation;
 // A print text with its double quotes turned into apostrophes, with a piece's slack.
 extern thread_local constinit std::array<unsigned char, 256 + kPieceSlack> QuoteBuffer;
 
@@ -52,7 +49,7 @@ extern thread_local constinit std::array<unsigned char, 256 + kPieceSlack> Quote
 // One past the number of the line being compiled; 1 at the start. It and LabelCounter count in
 // 64 bits, so that neither wraps in any source a file can hold: in 16 bits, lines from 32,768 on
 // would be reported with negative numbers, and generated labels would repeat.
-extern std::int64_t LineNumber;
+extern thread_local constinit std::int64_t LineNumber;
 // The number of the next generated label S<n>; 0 at the start, only ever advanced.
 extern thread_local constinit std::int64_t LabelCounter;
 // The digits of the labels the statements write.
@@ -60,9 +57,11 @@ extern thread_local constinit LabelDigits GeneratedLabels;
 
 // The declared names (variables/variable_table.h reads and adds to them).
 //
-// The run's own table; its entries are the variable report.
-extern NameTable RunNames;
-// The table of the thread: the run's own, or that of a stretch compiled ahead.
+// The run's own table, kept with the run's other state by the driver (ResetState sets it); its
+// entries are the variable report.
+extern thread_local constinit NameTable* RunNames;
+// The table of the thread: the run's own (ResetState sets it), or that of a stretch compiled
+// ahead.
 extern thread_local constinit NameTable* Names;
 
 // The files.
@@ -70,7 +69,7 @@ extern thread_local constinit NameTable* Names;
 // The assembly file the statements append their lines to.
 extern thread_local constinit OutputFile AsmFile;
 // Standard output: banner, progress, report and messages.
-extern OutputFile Console;
+extern thread_local constinit OutputFile Console;
 
 // The listener of the compile on this thread; null for vornc's own run (common/compile_listener.h).
 extern thread_local constinit CompileListener* Listener;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdio>
 #include <cstring>
 
@@ -53,7 +52,15 @@ constexpr std::array<Access, 256> BuildAccesses() {
 constexpr std::array<Access, 256> kAccesses = BuildAccesses();
 
 
-using AddressSet = std::bitset<0x10000>;
+// A bit for each address, in words that the recording sets with one or and a shift.
+struct AddressBits {
+  std::array<std::uint64_t, 0x10000 / 64> words{};
+  void Set(std::uint16_t address) { words[address >> 6] |= std::uint64_t{1} << (address & 63); }
+  [[nodiscard]] bool Test(std::uint16_t address) const { return (words[address >> 6] >> (address & 63) & 1) != 0; }
+  void OrWith(const AddressBits& other) {
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] |= other.words[i];
+  }
+};
 
 // The machine at one step, and what the instructions after it (up to the next snapshot) ran
 // and wrote, so that a search backwards passes over the stretches where nothing it looks for
@@ -67,8 +74,8 @@ struct Snapshot {
   std::uint16_t previous_next = 0;
   std::int32_t line = 0;  // the BASIC line control was last in
   std::uint64_t output = 0;
-  AddressSet executed;
-  AddressSet written;
+  AddressBits executed;
+  AddressBits written;
 };
 
 std::string HexByte(unsigned value) {
@@ -110,7 +117,7 @@ class Engine::Machine {
         const auto line =
             program_->from_basic ? static_cast<std::int32_t>(program_->basic.Of(assembly_line)) : assembly_line;
         line_of_[address] = line;
-        if (line != 0 && line != last) line_start_.set(address);
+        if (line != 0 && line != last) marks_[address] |= kLineStart;
         last = line;
       }
     }
@@ -127,7 +134,7 @@ class Engine::Machine {
   // The image as loaded, but for the memory, which is the running machine's.
   const Image& Pristine() const { return *image_; }
   std::int64_t LineAt(std::uint16_t address) const { return line_of_[address]; }
-  bool LineStart(std::uint16_t address) const { return line_start_[address]; }
+  bool LineStart(std::uint16_t address) const { return (marks_[address] & kLineStart) != 0; }
   const mc6800::Cpu& Cpu() const { return runner_->outcome.cpu; }
   mc6800::Cpu& MutableCpu() { return runner_->outcome.cpu; }
   std::uint8_t ReadByte(std::uint16_t address) const { return image_->memory[address]; }
@@ -286,7 +293,7 @@ class Engine::Machine {
     answer.after = {value_of(image_->memory), width};
     for (std::size_t k = SnapshotAtOrBefore(now == 0 ? 0 : now - 1) + 1; k-- > 0 && now > 0;) {
       const Snapshot& snapshot = *snapshots_[k];
-      if (!snapshot.written[address] && !(width == 2 && snapshot.written[static_cast<std::uint16_t>(address + 1)])) {
+      if (!snapshot.written.Test(address) && !(width == 2 && snapshot.written.Test(static_cast<std::uint16_t>(address + 1)))) {
         continue;
       }
       const std::uint64_t end = std::min(now, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now);
@@ -326,22 +333,30 @@ class Engine::Machine {
   }
 
   // The hook of the run loop, asked before each instruction: true stops the run there. The
-  // fast path (a continue between hits) records at the frontier, follows the BASIC line and
-  // looks at the breakpoint bit of the pc and at the watched bytes; the rest is in Checks.
+  // fast path (a continue between hits) records at the frontier, follows the BASIC line, and
+  // looks at the marks of the pc (a breakpoint) and of what the instruction writes (a watched
+  // byte, which is looked at before the next); the rest is in Checks.
   bool Before(Runner& runner) {
     const std::uint64_t step = runner.outcome.instructions;
     if (step == target_) return true;
     const mc6800::Cpu& cpu = runner.outcome.cpu;
     const std::uint16_t pc = cpu.pc;
-    if (step >= frontier_) Record(step, pc, cpu);
+    const bool watch_check = watch_check_;
+    watch_check_ = false;
+    if (step >= frontier_) Record(step, pc);
+    const std::uint8_t opcode = image_->memory[pc];
+    if (const Access access = kAccesses[opcode]; access.writes || access.pushes != 0) {
+      NoteWrites(step, pc, cpu, opcode, access);
+    }
     // The BASIC line control enters: coming from another line, or jumping back to its start.
+    const std::uint8_t mark = marks_[pc];
     bool enters_line = false;
     if (const std::int32_t line = line_of_[pc]; line != 0) {
-      enters_line = line != line_ || (pc != runner.previous_next_ && line_start_[pc]);
+      enters_line = line != line_ || (pc != runner.previous_next_ && (mark & kLineStart) != 0);
       line_ = line;
     }
     if (stop_ == nullptr) return false;  // a replay to target_
-    if (!check_always_ && !break_at_[pc] && step != budget_end_ && !WatchedBytesChanged()) return false;
+    if (!check_always_ && (mark & kBreak) == 0 && step != budget_end_ && !watch_check) return false;
     return Checks(step, pc, cpu, enters_line);
   }
 
@@ -363,24 +378,11 @@ class Engine::Machine {
         UpdateCheckAlways();
         return Stopped(step);
       }
-      if (break_at_[pc] && CheckBreakpoints(pc)) return Stopped(step);
+      if ((marks_[pc] & kBreak) != 0 && CheckBreakpoints(pc)) return Stopped(step);
       if (MotionEnds(step, cpu.sp, enters_line)) return Stopped(step);
     }
     if (read_watch_count_ != 0) NoteReads(pc, cpu);
     return false;
-  }
-
-  bool WatchedBytesChanged() const {
-    for (const Watched& watched : watches_) {
-      if (WordAt(watched.address, watched.width) != watched.value) return true;
-    }
-    return false;
-  }
-
-  std::int32_t WordAt(std::uint16_t address, int width) const {
-    const mcasm::Memory& memory = image_->memory;
-    return width == 2 ? static_cast<std::int16_t>(memory[address] << 8 | memory[static_cast<std::uint16_t>(address + 1)])
-                      : static_cast<std::int8_t>(memory[address]);
   }
 
   // Whether every instruction goes through Checks: during a motion other than continue, with a
@@ -393,11 +395,14 @@ class Engine::Machine {
 
   // The addresses of the enabled breakpoints and watches, after a change to them.
   void BreakpointsChanged() {
-    break_at_.reset();
+    for (std::uint8_t& mark : marks_) mark = static_cast<std::uint8_t>(mark & ~(kBreak | kWatched));
     read_watch_count_ = 0;
     for (const Breakpoint& point : engine_.breakpoints_) {
       if (!point.enabled) continue;
-      if (point.kind == BreakKind::kBreakpoint) break_at_.set(point.address);
+      if (point.kind == BreakKind::kBreakpoint) marks_[point.address] |= kBreak;
+      if (point.kind == BreakKind::kWatch) {
+        for (int i = 0; i < point.width; ++i) marks_[static_cast<std::uint16_t>(point.address + i)] |= kWatched;
+      }
       if (point.kind == BreakKind::kReadWatch) ++read_watch_count_;
     }
     SyncWatches();
@@ -421,20 +426,29 @@ class Engine::Machine {
     output_ = end;
   }
 
-  void Record(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu) {
+  // At the frontier: the snapshot when one is due, and the pc into the stretch's bits.
+  void Record(std::uint64_t step, std::uint16_t pc) {
     frontier_ = step;
-    if (step >= next_snapshot_) TakeSnapshot();
-    Snapshot& stretch = *stretch_;
-    stretch.executed.set(pc);
-    const std::uint8_t opcode = image_->memory[pc];
-    const Access& access = kAccesses[opcode];
+    if (step >= next_snapshot_) [[unlikely]] TakeSnapshot();
+    stretch_->executed.Set(pc);
+  }
+
+  // The bytes the instruction at pc is about to write: into the stretch's bits at the frontier,
+  // and a watched one has the watches looked at before the next instruction.
+  void NoteWrites(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu, std::uint8_t opcode, Access access) {
+    const bool recording = step >= frontier_;
+    AddressBits& written = stretch_->written;
+    const auto note = [&](std::uint16_t address) {
+      if (recording) written.Set(address);
+      if ((marks_[address] & kWatched) != 0) watch_check_ = true;
+    };
     if (access.writes) {
       const std::uint16_t address = OperandAddress(pc, cpu);
-      stretch.written.set(address);
-      if (access.width == 2) stretch.written.set(static_cast<std::uint16_t>(address + 1));
+      note(address);
+      if (access.width == 2) note(static_cast<std::uint16_t>(address + 1));
     }
     if (access.pushes != 0 && !(opcode == 0x3F && cpu.swi_services)) {
-      for (int i = 0; i < access.pushes; ++i) stretch.written.set(static_cast<std::uint16_t>(cpu.sp - i));
+      for (int i = 0; i < access.pushes; ++i) note(static_cast<std::uint16_t>(cpu.sp - i));
     }
   }
 
@@ -478,8 +492,8 @@ class Engine::Machine {
     kept.reserve(snapshots_.size());
     for (std::size_t k = 0; k < snapshots_.size(); ++k) {
       if (k < half && k % 2 == 1) {
-        kept.back()->executed |= snapshots_[k]->executed;
-        kept.back()->written |= snapshots_[k]->written;
+        kept.back()->executed.OrWith(snapshots_[k]->executed);
+        kept.back()->written.OrWith(snapshots_[k]->written);
         continue;
       }
       kept.push_back(std::move(snapshots_[k]));
@@ -505,6 +519,7 @@ class Engine::Machine {
     output_ = snapshot.output;
     over_ = false;
     pending_read_ = 0;
+    watch_check_ = false;
     SyncWatches();
   }
 
@@ -514,10 +529,10 @@ class Engine::Machine {
     const Snapshot& snapshot = *snapshots_[k];
     for (const Breakpoint& point : engine_.breakpoints_) {
       if (!point.enabled) continue;
-      if (point.kind == BreakKind::kBreakpoint && snapshot.executed[point.address]) return true;
+      if (point.kind == BreakKind::kBreakpoint && snapshot.executed.Test(point.address)) return true;
       if (point.kind == BreakKind::kWatch) {
         for (int i = 0; i < point.width; ++i) {
-          if (snapshot.written[static_cast<std::uint16_t>(point.address + i)]) return true;
+          if (snapshot.written.Test(static_cast<std::uint16_t>(point.address + i))) return true;
         }
       }
     }
@@ -539,7 +554,7 @@ class Engine::Machine {
     for (std::size_t i = 0; i < engine_.breakpoints_.size(); ++i) {
       const Breakpoint& point = engine_.breakpoints_[i];
       if (point.kind != BreakKind::kWatch || !point.enabled) continue;
-      watches_.push_back({point.address, point.width, ValueAt(point).number, i});
+      watches_.push_back({ValueAt(point).number, i});
     }
   }
 
@@ -664,7 +679,13 @@ class Engine::Machine {
   std::optional<Runner> runner_;
   bool over_ = false;
   std::vector<std::int32_t> line_of_;  // the BASIC line of each instruction's first byte
-  AddressSet line_start_;               // the first instruction of each BASIC line's code
+  // What each address is to the fast path, a byte each: the first instruction of a line's code,
+  // an enabled breakpoint, a watched byte.
+  static constexpr std::uint8_t kLineStart = 1;
+  static constexpr std::uint8_t kBreak = 2;
+  static constexpr std::uint8_t kWatched = 4;  // a byte an enabled watch watches
+  bool watch_check_ = false;  // the instruction that ran last wrote a watched byte
+  std::array<std::uint8_t, 0x10000> marks_{};
   std::int32_t line_ = 0;               // the BASIC line control was last in
   std::uint64_t output_ = 0;            // the bytes the program has written, as of now
   std::uint64_t printed_ = 0;           // the bytes passed on to the sink
@@ -676,14 +697,11 @@ class Engine::Machine {
   // step back replays at most this many.
   std::uint64_t interval_ = Engine::kDefaultInterval;
 
-  AddressSet break_at_;
   int read_watch_count_ = 0;
   // The enabled watches, with their bytes at the last look.
   struct Watched {
-    std::uint16_t address;
-    int width;
-    std::int32_t value;
-    std::size_t index;  // in the engine's breakpoints
+    std::int32_t value;  // as the program reads them
+    std::size_t index;   // in the engine's breakpoints
   };
   std::vector<Watched> watches_;
   int pending_read_ = 0;

@@ -56,10 +56,15 @@ struct Crew {
   std::shared_ptr<NameTable> names_before;
   std::size_t entries_shared = 0;
 
-  ~Crew() { StopCompilingAhead(); }
+  ~Crew() { Stop(); }
+  // Tells the threads to quit and waits for them.
+  void Stop();
 };
 
+// One run at a time in a process compiles ahead (RunCompiler's); only the thread that started
+// the crew stops it, so that a compile in memory on another thread never touches it.
 Crew TheCrew;
+thread_local constinit bool StartedTheCrew = false;
 
 }  // namespace
 
@@ -414,6 +419,7 @@ bool CompilesAhead(std::uint64_t file_size) {
 
 void StartCompilingAhead(int fd, std::uint64_t file_size) {
   StopCompilingAhead();
+  StartedTheCrew = true;
   TheCrew.settings = AheadSettingsOfRuns();
   TheCrew.fd = fd;
   TheCrew.stretch_count = std::max<std::uint64_t>(1, (file_size + TheCrew.settings.stretch_size - 1) /
@@ -451,16 +457,22 @@ void ReleaseStretch(std::uint64_t index) {
   place.changed.notify_all();
 }
 
-void StopCompilingAhead() {
+void Crew::Stop() {
   {
-    std::lock_guard lock(TheCrew.mutex);
-    TheCrew.quit = true;
+    std::lock_guard lock(mutex);
+    quit = true;
   }
-  for (auto& place : TheCrew.places) place->changed.notify_all();
-  for (std::thread& thread : TheCrew.threads) thread.join();
-  TheCrew.threads.clear();
-  TheCrew.names_before = nullptr;
-  for (auto& place : TheCrew.places) place->before = nullptr;
+  for (auto& place : places) place->changed.notify_all();
+  for (std::thread& thread : threads) thread.join();
+  threads.clear();
+  names_before = nullptr;
+  for (auto& place : places) place->before = nullptr;
+}
+
+void StopCompilingAhead() {
+  if (!StartedTheCrew) return;
+  TheCrew.Stop();
+  StartedTheCrew = false;
 }
 
 void ShareDeclaredNames(std::size_t entries_before_stretch) {
@@ -469,7 +481,7 @@ void ShareDeclaredNames(std::size_t entries_before_stretch) {
   // last copy, so that all copies together cost no more than a few of the last. The names
   // declared since then are checked by the run.
   constexpr std::size_t kSmallTable = 1000;
-  const std::size_t entries = VariableTable.size();
+  const std::size_t entries = VariableTable().size();
   if (entries == TheCrew.entries_shared) return;
   if (entries > kSmallTable &&
       (entries != entries_before_stretch || entries < TheCrew.entries_shared + TheCrew.entries_shared / 8)) {

@@ -1,4 +1,5 @@
-// The fixed text every output file carries: the prologue and the library block.
+// The fixed text every output file begins with, the prologue; the library block that ends it is
+// codegen's (codegen/library.h).
 #pragma once
 
 #include <string_view>
@@ -10,8 +11,5 @@ inline constexpr std::string_view kCopyright = "Copyright (C) 2026 The vornc dev
 
 // Writes the three prologue lines: the jump over the banner, the banner, "startup".
 void EmitPrologue();
-
-// Writes the 29 lines of the run-time library block, ending with "\tend".
-void EmitLibrary();
 
 }  // namespace vornc

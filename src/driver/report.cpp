@@ -8,7 +8,7 @@ namespace vornc {
 void ReportVariables() {
   Console.Put("Defined variables:");
   Console.EndLine();
-  for (const VariableEntry& entry : VariableTable) {
+  for (const VariableEntry& entry : VariableTable()) {
     Console.Put(entry.Name);
     Console.Put("\tis ");
     Console.Put(entry.Kind == kCharKind ? "char" : "integer");

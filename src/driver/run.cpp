@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "codegen/library.h"
 #include "codegen/statements.h"
 #include "common/failure.h"
 #include "common/io_error.h"
@@ -37,16 +39,33 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // How many lines pass between looks at the clock.
 constexpr std::int64_t kLinesPerClockLook = 256;
 
-// The console's buffer: the progress lines of a large source fill it many times over, and a larger
-// one saves only a few writes.
-std::array<char, 64 * 1024 + OutputFile::kLineRoom> ConsoleBuffer;
-std::array<char, kAsmWriteSize + OutputFile::kLineRoom> AsmBuffer;
-std::array<char, AsmBuffer.size()> AsmSpareBuffer;
-SourceFile Source;
-// Whether Source reads a descriptor of CompileInMemory's caller, which the caller closes.
-bool SourceIsCallers = false;
-IoThread AsmWriter;
-LineCounter ProgressCounter;
+// What a run keeps beside the compile's state: the buffers of the console and of the assembly
+// file, the source, the run's names, the thread that writes the assembly file's full buffers,
+// and when the console was last handed on. Every thread that runs the compiler has its own,
+// made on its first run and set up anew by each ResetState, so that compiles in memory on two
+// threads at once share none of it.
+struct RunFiles {
+  // The console's buffer: the progress lines of a large source fill it many times over, and a
+  // larger one saves only a few writes.
+  std::array<char, 64 * 1024 + OutputFile::kLineRoom> console_buffer;
+  std::array<char, kAsmWriteSize + OutputFile::kLineRoom> asm_buffer;
+  std::array<char, kAsmWriteSize + OutputFile::kLineRoom> asm_spare_buffer;
+  SourceFile source;
+  // Whether source reads a descriptor of CompileInMemory's caller, which the caller closes.
+  bool source_is_callers = false;
+  IoThread asm_writer;
+  // The run's names, its variable report (RunNames).
+  NameTable names;
+  std::chrono::steady_clock::time_point last_flush;
+};
+
+// The thread's run: owned by RunStorage, reached through Run (a plain pointer, so that its uses
+// need no check of a thread-local object's construction).
+thread_local std::unique_ptr<RunFiles> RunStorage;
+thread_local constinit RunFiles* Run = nullptr;
+// The run's progress count, the text of the next line's progress line; small and used in a
+// loop of copies, so kept at a fixed place of the thread.
+thread_local constinit LineCounter ProgressCounter;
 
 void PutConsoleLine(std::string_view text) {
   Console.Put(text);
@@ -60,12 +79,12 @@ void ShowBanner() {
   Console.Flush();
 }
 
-// Opens the source for reading as Source; a directory cannot be read as one. The file is
+// Opens the source for reading as the run's source; a directory cannot be read as one. The file is
 // attached at once, so a run that stops during the tests still knows it is open.
 void OpenSource(const char* name, struct stat& info) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "open", name);
-  Source.Attach(fd, name);
+  Run->source.Attach(fd, name);
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "open", name);
   if (S_ISDIR(info.st_mode)) RunTimeError(IoErrorCode(EISDIR), "open", name);
 }
@@ -76,8 +95,8 @@ void OpenSource(const char* name, struct stat& info) {
 void CreateOutput(const char* name, const struct stat& source) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) RunTimeError(OpenErrorCode(errno, name), "create", name);
-  AsmFile.Attach(fd, AsmBuffer, name);
-  AsmFile.WriteBehindWith(AsmSpareBuffer, AsmWriter);
+  AsmFile.Attach(fd, Run->asm_buffer, name);
+  AsmFile.WriteBehindWith(Run->asm_spare_buffer, Run->asm_writer);
   struct stat info {};
   if (::fstat(fd, &info) != 0) RunTimeError(IoErrorCode(errno), "create", name);
   // Refused, with status 1, rather than emptied: that would destroy the source before it is read.
@@ -95,30 +114,31 @@ void CreateOutput(const char* name, const struct stat& source) {
 // ten differ only in their last digit, whenever the console is flushed or given anything else.
 void PutDueProgress() {
   const std::int64_t last = LineNumber - 1;
+  LineCounter& counter = ProgressCounter;
+  OutputFile& console = Console;
   // The counter holds the next line's text.
-  while (ProgressCounter.Value() <= last) {
-    char* to = Console.NextFree();
-    if (ProgressCounter.StartsTen() && last - ProgressCounter.Value() >= 9) {
-      to = ProgressCounter.PutTen(to);
+  while (counter.Value() <= last) {
+    char* to = console.NextFree();
+    if (counter.StartsTen() && last - counter.Value() >= 9) {
+      to = counter.PutTen(to);
     } else {
-      const std::string_view text = ProgressCounter.Current();
+      const std::string_view text = counter.Current();
       std::memcpy(to, text.data(), LineCounter::kCapacity);
       to += text.size();
-      ProgressCounter.CountUp();
+      counter.CountUp();
     }
-    Console.TakeLine(to);
+    console.TakeLine(to);
   }
 }
 
 // Puts the due progress lines, and hands the console what it was given at most every
 // kProgressInterval.
 void ShowProgressNow() {
-  static auto last_flush = std::chrono::steady_clock::now();
   Console.RunPrelude();
   auto now = std::chrono::steady_clock::now();
-  if (now - last_flush >= kProgressInterval) {
+  if (now - Run->last_flush >= kProgressInterval) {
     Console.Flush();
-    last_flush = now;
+    Run->last_flush = now;
   }
 }
 
@@ -158,7 +178,7 @@ struct RunLines {
 template <bool kBounded, bool kHeard>
 bool CompileLines(std::uint64_t until) {
   RunLines<kBounded, kHeard> lines;
-  return CompileLinesOf(Source, until, lines) == LinesEnd::kUntil;
+  return CompileLinesOf(Run->source, until, lines) == LinesEnd::kUntil;
 }
 
 // Compiles the lines that start from "from" up to "until" with the line loop; from is the start
@@ -166,10 +186,10 @@ bool CompileLines(std::uint64_t until) {
 // before until.
 bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start, std::uint64_t until) {
   if (from_line_start || from == 0) {
-    Source.AttachAt(Source.Fd(), name, from, until);
+    Run->source.AttachAt(Run->source.Fd(), name, from, until);
   } else {
-    Source.AttachAt(Source.Fd(), name, from - 1, until);
-    if (!Source.PassLineEndBefore(until)) return true;  // no line starts before until
+    Run->source.AttachAt(Run->source.Fd(), name, from - 1, until);
+    if (!Run->source.PassLineEndBefore(until)) return true;  // no line starts before until
   }
   return CompileLines<true, false>(until);
 }
@@ -187,9 +207,9 @@ void CompileAllLines() {
 // The line loop for a large file: its stretches are compiled on threads ahead of the run, which
 // takes them in order, and compiles here what they left.
 void CompileLinesAhead(const char* name, std::uint64_t size) {
-  StartCompilingAhead(Source.Fd(), size);
+  StartCompilingAhead(Run->source.Fd(), size);
   for (std::uint64_t index = 0;; ++index) {
-    const std::size_t entries_before = VariableTable.size();
+    const std::size_t entries_before = VariableTable().size();
     const Stretch& stretch = AwaitStretch(index);
     const Stretch::End end = stretch.end;
     const std::uint64_t start = stretch.start;
@@ -221,18 +241,18 @@ void ShowReport() {
 
 // Closes the source. It counts as closed even when close fails, since the descriptor is gone.
 void CloseSource(const char* name) {
-  const int fd = Source.Fd();
-  Source.Detach();
+  const int fd = Run->source.Fd();
+  Run->source.Detach();
   if (::close(fd) != 0 && errno != EINTR) RunTimeError(IoErrorCode(errno), "close", name);
 }
 
 // A run that stopped early leaves its files open for the process end to release. When the
 // compiler runs again in the same process (the fuzzer's harness), they are closed here.
 void CloseLeftoverFiles() {
-  const int source_fd = SourceIsCallers ? -1 : Source.Fd();
+  const int source_fd = Run->source_is_callers ? -1 : Run->source.Fd();
   const int asm_fd = AsmFile.Fd();
-  Source.Detach();
-  SourceIsCallers = false;
+  Run->source.Detach();
+  Run->source_is_callers = false;
   AsmFile.Detach();  // waits for a write under way
   if (source_fd >= 0) ::close(source_fd);
   if (asm_fd >= 0) ::close(asm_fd);
@@ -242,16 +262,21 @@ void CloseLeftoverFiles() {
 
 void ResetState() {
   StopCompilingAhead();
+  // Not value-initialized: its buffers need no zeros.
+  if (RunStorage == nullptr) RunStorage.reset(new RunFiles);
+  Run = RunStorage.get();
   Listener = nullptr;
   ResetScanner();
+  RunNames = &Run->names;
+  UseNames(*RunNames);
   ResetVariables();
   ResetFailures();
-  SavedName = {};
   LineNumber = 1;
   LabelCounter = 0;
   CloseLeftoverFiles();
-  Console.Attach(STDOUT_FILENO, ConsoleBuffer, "standard output");
+  Console.Attach(STDOUT_FILENO, Run->console_buffer, "standard output");
   ProgressCounter.Text(1);  // the counter holds the next line's text
+  Run->last_flush = std::chrono::steady_clock::now();
   Console.SetPrelude(PutDueProgress);
 }
 
@@ -285,25 +310,25 @@ int RunCompiler(int argc, char** argv) {
 
 int CompileInMemory(const MemoryCompile& compile) {
   ResetState();
-  Console.AttachMemory(ConsoleBuffer, compile.console);
+  Console.AttachMemory(Run->console_buffer, compile.console);
   // Dropped progress lines need not be made.
   if (compile.console != nullptr) Console.SetPrelude(PutDueProgress);
   ShowBanner();
-  Source.Attach(compile.source_fd, compile.source_name);
-  SourceIsCallers = true;
-  AsmFile.AttachMemory(AsmBuffer, compile.assembly);
+  Run->source.Attach(compile.source_fd, compile.source_name);
+  Run->source_is_callers = true;
+  AsmFile.AttachMemory(Run->asm_buffer, compile.assembly);
   Listener = compile.listener;
   EmitPrologue();
   CompileAllLines();
   Listener = nullptr;
   EmitLibrary();
-  Source.Detach();
-  SourceIsCallers = false;
+  Run->source.Detach();
+  Run->source_is_callers = false;
   AsmFile.Close();
   ShowReport();
   // Nothing is kept of the caller's texts.
-  AsmFile.AttachMemory(AsmBuffer, nullptr);
-  Console.AttachMemory(ConsoleBuffer, nullptr);
+  AsmFile.AttachMemory(Run->asm_buffer, nullptr);
+  Console.AttachMemory(Run->console_buffer, nullptr);
   return 0;
 }
 

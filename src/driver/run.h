@@ -35,7 +35,4 @@ int CompileInMemory(const MemoryCompile& compile);
 // files that an earlier run in the same process left open when it stopped early.
 void ResetState();
 
-// Forgets an earlier run-time error (part of ResetState).
-void ResetFailures();
-
 }  // namespace vornc

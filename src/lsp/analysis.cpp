@@ -13,8 +13,7 @@ namespace {
 using vorncheck::LineFacts;
 using vorncheck::Piece;
 using vorncheck::Statement;
-
-bool IsLiteral(std::string_view operand) { return !operand.empty() && operand.front() == '0'; }
+using vornc::IsLiteral;
 
 // Finds std::string keys by string_view, without making a string per look-up.
 struct TextHash {

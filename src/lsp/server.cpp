@@ -1,6 +1,8 @@
 #include "lsp/server.h"
 
+#include <array>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 
@@ -37,6 +39,62 @@ bool WantsQuickFixes(const Json& params) {
     if (name.empty() || name == "quickfix" || name.starts_with("quickfix.")) return true;
   }
   return false;
+}
+
+// What a request about a document is answered from: its parameters, the document, the position
+// or range it asked about (when its method needs one), and the session's settings.
+struct DocumentRequest {
+  const Json& params;
+  const Document& document;
+  Position position;
+  Range range;
+  Encoding encoding;
+  const vorncheck::Options& options;
+};
+
+// The requests about a document, one row each: the method, whether it needs a position or a
+// range in its parameters, its handler, and the capability initialize announces for it with
+// the capability's value. A request for a document that is not open is answered with null when
+// it asks about a position, and with an empty list otherwise.
+struct DocumentMethod {
+  std::string_view method;
+  bool needs_position;
+  bool needs_range;
+  Json (*handler)(const DocumentRequest& request);
+  const char* capability;
+  Json (*capability_value)();
+};
+
+Json Announced() { return true; }
+
+const std::array<DocumentMethod, 5> kDocumentMethods{{
+    {"textDocument/hover", true, false,
+     [](const DocumentRequest& r) { return HoverAt(r.document, r.position, r.encoding); }, "hoverProvider", Announced},
+    {"textDocument/definition", true, false,
+     [](const DocumentRequest& r) { return DefinitionAt(r.document, r.position, r.encoding); }, "definitionProvider",
+     Announced},
+    {"textDocument/references", true, false,
+     [](const DocumentRequest& r) {
+       const Json* context = Member(r.params, "context");
+       const Json* with = context == nullptr ? nullptr : Member(*context, "includeDeclaration");
+       const bool with_declarations = with != nullptr && with->is_boolean() && with->get<bool>();
+       return ReferencesAt(r.document, r.position, with_declarations, r.encoding);
+     },
+     "referencesProvider", Announced},
+    {"textDocument/documentSymbol", false, false,
+     [](const DocumentRequest& r) { return SymbolsOf(r.document, r.encoding); }, "documentSymbolProvider", Announced},
+    {"textDocument/codeAction", false, true,
+     [](const DocumentRequest& r) {
+       return WantsQuickFixes(r.params) ? CodeActionsIn(r.document, r.range, r.options, r.encoding) : Json::array();
+     },
+     "codeActionProvider", [] { return Json{{"codeActionKinds", Json::array({"quickfix"})}}; }},
+}};
+
+const DocumentMethod* DocumentMethodNamed(std::string_view method) {
+  for (const DocumentMethod& entry : kDocumentMethods) {
+    if (entry.method == method) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -106,15 +164,9 @@ Json Server::Initialize(const Json& params) {
   const auto [encoding, name] = ChosenEncoding(params);
   encoding_ = encoding;
   initialized_ = true;
-  return {{"capabilities",
-           {{"positionEncoding", name},
-            {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
-            {"hoverProvider", true},
-            {"definitionProvider", true},
-            {"referencesProvider", true},
-            {"documentSymbolProvider", true},
-            {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}}}},
-          {"serverInfo", {{"name", "vornls"}, {"version", Version()}}}};
+  Json capabilities = {{"positionEncoding", name}, {"textDocumentSync", {{"openClose", true}, {"change", 1}}}};
+  for (const DocumentMethod& entry : kDocumentMethods) capabilities[entry.capability] = entry.capability_value();
+  return {{"capabilities", std::move(capabilities)}, {"serverInfo", {{"name", "vornls"}, {"version", Version()}}}};
 }
 
 Document* Server::DocumentOf(const Json& params) {
@@ -136,33 +188,24 @@ void Server::HandleRequest(const Json& id, const std::string& method, const Json
     shutdown_ = true;
     return Respond(id, nullptr);
   }
-  const bool positional = method == "textDocument/hover" || method == "textDocument/definition" ||
-                          method == "textDocument/references";
-  const bool whole = method == "textDocument/documentSymbol" || method == "textDocument/codeAction";
-  if (!positional && !whole) return Fail(id, ErrorCode::kMethodNotFound, "no method " + method);
+  const DocumentMethod* entry = DocumentMethodNamed(method);
+  if (entry == nullptr) return Fail(id, ErrorCode::kMethodNotFound, "no method " + method);
   const Json* text_document = Member(params, "textDocument");
   if (text_document == nullptr || !StringMember(*text_document, "uri")) {
     return Fail(id, ErrorCode::kInvalidParams, "textDocument.uri is missing");
   }
   std::optional<Position> position;
   std::optional<Range> range;
-  if (positional && !(position = ReadPosition(Member(params, "position")))) {
+  if (entry->needs_position && !(position = ReadPosition(Member(params, "position")))) {
     return Fail(id, ErrorCode::kInvalidParams, "position is missing or not two counts");
   }
-  if (method == "textDocument/codeAction" && !(range = ReadRange(Member(params, "range")))) {
+  if (entry->needs_range && !(range = ReadRange(Member(params, "range")))) {
     return Fail(id, ErrorCode::kInvalidParams, "range is missing or not two positions");
   }
   const Document* document = DocumentOf(params);
-  if (document == nullptr) return Respond(id, positional ? Json(nullptr) : Json::array());
-  if (method == "textDocument/hover") return Respond(id, HoverAt(*document, *position, encoding_));
-  if (method == "textDocument/definition") return Respond(id, DefinitionAt(*document, *position, encoding_));
-  if (method == "textDocument/references") {
-    const Json* context = Member(params, "context");
-    const Json* with = context == nullptr ? nullptr : Member(*context, "includeDeclaration");
-    return Respond(id, ReferencesAt(*document, *position, with != nullptr && with->is_boolean() && with->get<bool>(), encoding_));
-  }
-  if (method == "textDocument/documentSymbol") return Respond(id, SymbolsOf(*document, encoding_));
-  Respond(id, WantsQuickFixes(params) ? CodeActionsIn(*document, *range, options_, encoding_) : Json::array());
+  if (document == nullptr) return Respond(id, entry->needs_position ? Json(nullptr) : Json::array());
+  Respond(id, entry->handler({params, *document, position.value_or(Position{}), range.value_or(Range{}), encoding_,
+                              options_}));
 }
 
 void Server::HandleNotification(const std::string& method, const Json& params) {

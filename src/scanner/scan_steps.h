@@ -11,8 +11,11 @@
 
 namespace vornc::scan_steps {
 
-// A code 0 with a piece's slack, the piece a scan that starts beyond the line buffer finds.
-inline constexpr char kOutsideLine[1 + kPieceSlack] = {};
+// Codes 0 with a piece's slack: the piece a scan that starts beyond the line buffer finds is one
+// of them, the one for its position, so that the piece still tells where it was found. A line's
+// scans reach at most a dozen positions beyond the buffer; any farther share the last.
+inline constexpr int kOutsidePositions = 32;
+inline constexpr char kOutsideLine[kOutsidePositions + kPieceSlack] = {};
 
 }  // namespace vornc::scan_steps
 
@@ -24,8 +27,22 @@ struct ScannedPieces {
   static LinePiece Of(const unsigned char* first, int size) {
     return {reinterpret_cast<const char*>(first), static_cast<std::size_t>(size)};
   }
-  static LinePiece OutsideLine() { return {scan_steps::kOutsideLine, 1}; }
+  static LinePiece OutsideLine(int position) {
+    const int at = std::min(position - kFirstOutsidePosition, scan_steps::kOutsidePositions - 1);
+    return {&scan_steps::kOutsideLine[at], 1};
+  }
 };
+
+// The position at which a piece a scan of the current line found begins, wherever it lies: in
+// the line, behind it in the line buffer, or beyond the buffer.
+inline int PiecePosition(LinePiece piece) {
+  const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+  const auto outside = reinterpret_cast<std::uintptr_t>(scan_steps::kOutsideLine);
+  if (at >= outside && at < outside + scan_steps::kOutsidePositions) {
+    return kFirstOutsidePosition + static_cast<int>(at - outside);
+  }
+  return PositionOf(piece);
+}
 
 }  // namespace vornc
 
@@ -74,7 +91,7 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
 inline LinePiece CharPieceAt(int p) {
   if (static_cast<unsigned>(p) < kFirstOutsidePosition) return ScannedPieces::Of(&LineBuffer.at[p], 1);
-  return ScannedPieces::OutsideLine();
+  return ScannedPieces::OutsideLine(p);
 }
 
 // The scan both scanners share. The first character after the blanks is taken whatever it is;

@@ -25,8 +25,6 @@ constexpr std::size_t kNameBlockSize = 4 * 1024;
 
 }  // namespace
 
-std::vector<VariableEntry>& VariableTable = RunNames.entries;
-
 // The name store's pieces: names stored in its blocks, which keep a piece's slack.
 struct StoredNames {
   static LinePiece Of(const char* chars, std::size_t size) { return {chars, size}; }

@@ -10,16 +10,14 @@
 #include "common/line_piece.h"
 #include "common/line_writer.h"
 #include "common/name_table.h"
+#include "common/state.h"
 
 namespace vornc {
 
 // The run's entries in declaration order, repeats included. Entry number i is
-// VariableTable[i - 1]. There is no cap on their number: a table of fixed room would have to
+// VariableTable()[i - 1]. There is no cap on their number: a table of fixed room would have to
 // drop or overwrite a declaration, and a later look-up would then be wrong.
-extern std::vector<VariableEntry>& VariableTable;
-
-// The number of the next free entry: 1 when no variable is declared.
-inline std::size_t VariableCount() { return VariableTable.size() + 1; }
+inline std::vector<VariableEntry>& VariableTable() { return RunNames->entries; }
 
 // Adds an entry for name; it may repeat an earlier one. A name is a piece (read in whole
 // groups) of at most 255 characters, as every piece is.

@@ -176,19 +176,19 @@ struct Writer {
     std::size_t pos = 0;
     while (pos < text.size()) {
       char c = text[pos];
-      std::size_t start = pos;
+      std::size_t piece_start = pos;
       if (c == '$' || c == '%' || (c >= '0' && c <= '9')) {
         ++pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
-        result += text.substr(start, pos - start);
+        result += text.substr(piece_start, pos - piece_start);
       } else if (c == '\'') {
         if (pos + 1 < text.size()) result += std::to_string(static_cast<unsigned char>(text[pos + 1]));
         pos += 2;
         if (pos < text.size() && text[pos] == '\'') ++pos;
       } else if (mcasm::IsLabelChar(c)) {
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
-        std::string_view name = text.substr(start, pos - start);
-        bool register_x = (name == "x" || name == "X") && start > 0 && text[start - 1] == ',' && pos == text.size();
+        std::string_view name = text.substr(piece_start, pos - piece_start);
+        bool register_x = (name == "x" || name == "X") && piece_start > 0 && text[piece_start - 1] == ',' && pos == text.size();
         if ((name == "hi" || name == "lo") && pos < text.size() && text[pos] == '(') numeric = true;
         if (const mcasm::Symbol* symbol = assembly.symbols.Find(name); symbol != nullptr && !register_x) {
           if (DefinedLater(*symbol)) forward = true;

@@ -17,6 +17,11 @@
 
 namespace vornsim {
 
+// Internal to each file that runs the loop, as the loop was when it lived in one file: the
+// compiler then inlines the step into the loop as it did there (a quarter faster than with
+// the loop's functions visible to every file).
+namespace {
+
 namespace runner_detail {
 
 inline std::string Hex(unsigned value, int digits) {
@@ -244,5 +249,7 @@ struct NoStop {
     return false;
   }
 };
+
+}  // namespace
 
 }  // namespace vornsim

@@ -8,10 +8,18 @@
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "agreement.h"
 #include "check/checker.h"
+#include "check/line_facts.h"
+#include "common/compile_listener.h"
+#include "driver/end_in_process.h"
+#include "driver/run.h"
+#include "scanner/scanner.h"
+#include "variables/variable_table.h"
 #include "check/vorncheck.h"
 #include "in_process.h"
 #include "source_maker.h"
@@ -89,6 +97,86 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
   EXPECT_GT(stopped, 100);
   EXPECT_GT(complete, 100);
   EXPECT_GT(assembled, 20) << "too few of the programs assemble to compare their bytes";
+}
+
+// Hears a compile line by line and holds vorncheck's reading of each line to what the compiler
+// did with it: the names the compiler looked up and did not find are exactly the undeclared
+// ones among the checker's look-ups, in order and at the same columns; a line the checker takes
+// for none writes nothing, a label line writes as much as its label line, a statement writes
+// something.
+class LineAgreement final : public vornc::CompileListener {
+ public:
+  int lines = 0;
+  int lookups = 0;
+  std::vector<std::string> problems;
+
+  void LineBegins(std::int64_t number, std::uint64_t output_offset) override {
+    line_ = number;
+    begin_ = output_offset;
+    not_found_.clear();
+  }
+  void LineEnds(std::uint64_t output_offset) override {
+    ++lines;
+    vorncheck::LineFacts facts;
+    vorncheck::ReadLineFacts(facts);
+    std::vector<std::string> expected;
+    for (int i = 0; i < facts.lookup_count; ++i) {
+      const vorncheck::Piece& name = facts.lookups[static_cast<std::size_t>(i)];
+      ++lookups;
+      if (!vornc::IsDeclared(name.text)) expected.push_back(Shown(name.text, name.column));
+    }
+    const std::string place = "line " + std::to_string(line_) + ": ";
+    if (expected != not_found_) problems.push_back(place + "the look-ups differ");
+    const std::uint64_t written = output_offset - begin_;
+    switch (facts.statement) {
+      case vorncheck::Statement::kNone:
+        if (written != 0) problems.push_back(place + "a line passed over wrote lines");
+        break;
+      case vorncheck::Statement::kLabel:
+        // "L", the label, a blank, CR LF.
+        if (written != facts.label.text.size() + 4) problems.push_back(place + "not its label line");
+        break;
+      default:
+        if (written == 0) problems.push_back(place + "a statement wrote nothing");
+        break;
+    }
+  }
+  void LinesEnd(std::uint64_t) override {}
+  bool NameNotFound(vornc::LinePiece name) override {
+    not_found_.push_back(Shown(name, vornc::PiecePosition(name)));
+    return true;
+  }
+
+ private:
+  static std::string Shown(std::string_view name, int column) { return std::string(name) + "@" + std::to_string(column); }
+
+  std::int64_t line_ = 0;
+  std::uint64_t begin_ = 0;
+  std::vector<std::string> not_found_;
+};
+
+TEST(CheckAgreesWithVornc, EveryLineOfTheCorpusReadsAsTheCompilerTakesIt) {
+  int lines = 0;
+  int lookups = 0;
+  for (const std::string& source : Sources()) {
+    const int fd = ::memfd_create("agreement", MFD_CLOEXEC);
+    ASSERT_EQ(::write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::lseek(fd, 0, SEEK_SET);
+    LineAgreement agreement;
+    vornc::MemoryCompile compile;
+    compile.source_fd = fd;
+    compile.source_name = "prog.bas";
+    compile.listener = &agreement;
+    const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+    ::close(fd);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(agreement.problems, std::vector<std::string>{}) << testing::PrintToString(source.substr(0, 300));
+    lines += agreement.lines;
+    lookups += agreement.lookups;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(lines, 10000);
+  EXPECT_GT(lookups, 1500);
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST(Interrupts, ResetLoadsPcFromItsVector) {
 
 TEST(Interrupts, AnUndefinedOpcodeChangesNothing) {
   // Holes of the MC6800's map, some of them instructions on later processors.
-  for (std::uint8_t opcode : {0x00, 0x02, 0x21, 0x3D, 0x41, 0x87, 0x8F, 0x9D, 0xCD, 0xFD}) {
+  for (const std::uint8_t opcode : std::initializer_list<std::uint8_t>{0x00, 0x02, 0x21, 0x3D, 0x41, 0x87, 0x8F, 0x9D, 0xCD,
+                                                                       0xFD}) {
     SCOPED_TRACE(opcode);
     Machine machine({opcode, 0x01});
     Cpu before = machine.cpu;

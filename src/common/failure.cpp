@@ -2,14 +2,13 @@
 
 #include "common/decimal.h"
 #include "common/state.h"
-#include "driver/run.h"
 
 namespace vornc {
 
 namespace {
 
 // The code of the first run-time error; a failure while reporting it ends with this code.
-int FirstErrorCode = 0;
+thread_local constinit int FirstErrorCode = 0;
 
 }  // namespace
 
