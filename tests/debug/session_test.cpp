@@ -487,23 +487,23 @@ TEST(VornsimDebug, TheGuidesSessionPrintsWhatTheGuideShows) {
   std::string program;
   std::string commands;
   std::string expected;
-  enum { kText, kProgram, kSession } block = kText;
+  enum { kText, kBasicBlock, kSession } block = kText;
   bool in_session = false;
   bool program_read = false;
   for (std::string line; std::getline(guide, line);) {
     if (line.starts_with("## ")) in_session = line == "## A session";
     if (line.starts_with("```")) {
       if (block != kText) {
-        if (block == kProgram) program_read = true;
+        if (block == kBasicBlock) program_read = true;
         block = kText;
       } else if (line == "```basic" && !program_read) {
-        block = kProgram;
+        block = kBasicBlock;
       } else if (in_session && line == "```") {
         block = kSession;
       }
       continue;
     }
-    if (block == kProgram) program += line + "\r\n";
+    if (block == kBasicBlock) program += line + "\r\n";
     if (block != kSession) continue;
     if (line.starts_with("(vornsim) ")) {
       commands += line.substr(10) + "\n";
