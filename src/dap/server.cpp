@@ -130,6 +130,18 @@ struct RegisterRow {
 constexpr std::array<RegisterRow, 6> kRegisterRows = {
     {{"A", "$a"}, {"B", "$b"}, {"X", "$x"}, {"SP", "$sp"}, {"PC", "$pc"}, {"CC", "$cc"}}};
 
+// The bytes of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char block[4096];
+  std::size_t count = 0;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  return read;
+}
+
 // Reads stderr's bytes that fn writes into text, for a launch's message.
 template <typename Fn>
 int CaptureStandardError(std::string& text, Fn fn) {
@@ -176,6 +188,7 @@ const std::vector<Server::Request>& Server::Requests() {
       {"setInstructionBreakpoints", &Server::SetInstructionBreakpoints, Needs::kLaunched, "supportsInstructionBreakpoints"},
       {"dataBreakpointInfo", &Server::DataBreakpointInfo, Needs::kLaunched, "supportsDataBreakpoints"},
       {"setDataBreakpoints", &Server::SetDataBreakpoints, Needs::kLaunched, "supportsDataBreakpoints"},
+      {"setExceptionBreakpoints", &Server::SetExceptionBreakpoints, Needs::kLaunched, ""},
       {"pause", &Server::Pause, Needs::kLaunched, ""},
       {"stackTrace", &Server::StackTrace, Needs::kStopped, ""},
       {"scopes", &Server::Scopes, Needs::kStopped, ""},
@@ -303,9 +316,16 @@ void Server::Launch(const Json& request, const Json& arguments) {
   const int status = CaptureStandardError(
       problem, [&] { return vornsim::LoadProgram(options, compile_basic_, true, *loaded); });
   if (status != 0) return Fail(request, problem.empty() ? "cannot load " + *program : problem);
-  engine_ = std::make_unique<debug::Engine>();
-  engine_->SetOutput(output_.get());
-  engine_->Load(std::move(loaded), options.run, options.machine_acia, options.acia_base);
+  auto engine = std::make_unique<debug::Engine>();
+  engine->SetOutput(output_.get());
+  engine->Load(std::move(loaded), options.run, options.machine_acia, options.acia_base);
+  // An image's labels and variables come from a symbol map, as vornasm -m writes it.
+  if (const auto map = StringMember(arguments, "map"); map && !map->empty()) {
+    std::string text;
+    if (!ReadWholeFile(*map, text)) return Fail(request, "cannot read the symbol map " + *map);
+    if (const std::string wrong = engine->ReadSymbolMap(text); !wrong.empty()) return Fail(request, *map + ": " + wrong);
+  }
+  engine_ = std::move(engine);
   program_path_ = *program;
   // noDebug (VS Code's Run Without Debugging): the program runs to its end, nothing stops it.
   no_debug_ = BoolMember(arguments, "noDebug").value_or(false);
@@ -456,6 +476,18 @@ void Server::SetInstructionBreakpoints(const Json& request, const Json& argument
       where = debug::Location{at, engine_->LineAt(at), 0, "*" + Hex(at, 4)};
     }
     placed.push_back(PlaceBreakpoint(where, entry, "no address in memory", instruction_breakpoints_));
+  }
+  Respond(request, {{"breakpoints", std::move(placed)}});
+}
+
+void Server::SetExceptionBreakpoints(const Json& request, const Json& arguments) {
+  // A run-time fault always stops the program, so initialize names no filter; a client that
+  // sends the request all the same gets each filter it names back unverified.
+  Json placed = Json::array();
+  if (const Json* filters = Member(arguments, "filters"); filters != nullptr && filters->is_array()) {
+    for (std::size_t i = 0; i < filters->size(); ++i) {
+      placed.push_back({{"verified", false}, {"message", "a run-time fault always stops the program"}});
+    }
   }
   Respond(request, {{"breakpoints", std::move(placed)}});
 }

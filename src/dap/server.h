@@ -77,6 +77,7 @@ class Server {
   void SetBreakpoints(const Json& request, const Json& arguments);
   void SetFunctionBreakpoints(const Json& request, const Json& arguments);
   void SetInstructionBreakpoints(const Json& request, const Json& arguments);
+  void SetExceptionBreakpoints(const Json& request, const Json& arguments);
   void DataBreakpointInfo(const Json& request, const Json& arguments);
   void SetDataBreakpoints(const Json& request, const Json& arguments);
   // Where the program stands.

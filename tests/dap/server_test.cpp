@@ -352,6 +352,41 @@ TEST(DapSession, AnAssemblyProgramHasItsOwnLines) {
   });
 }
 
+// count.s19 is vornasm's image of a count down from 3 (count, a byte at $0100; start at $0101;
+// loop at $0104), and count.map its symbol map: an image has no lines, so its frames name the
+// label, and its variables are the map's data labels. A client's exception filters are none
+// of ours.
+TEST(DapSession, AnImageWithItsSymbolMap) {
+  Session session;
+  const std::string image = TEST_SOURCE_DIR "/dap/count.s19";
+  const std::string map = TEST_SOURCE_DIR "/dap/count.map";
+  const auto launch = [&](const std::string& map_file) { return Launch(image, R"(,"map":)" + Quoted(map_file)); };
+  RunScript(session, {
+      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+      {"launch", launch(TEST_SOURCE_DIR "/dap/none.map"),
+       {Err(2, "launch", "cannot read the symbol map " TEST_SOURCE_DIR "/dap/none.map")}},
+      {"launch", launch(kSum), {Err(3, "launch", kSum + ": line 1: a symbol map begins with \"By name\"")}},
+      {"launch", launch(map), {Ok(4, "launch"), Ev("initialized")}},
+      {"setExceptionBreakpoints", R"({"filters":[]})", {Ok(5, "setExceptionBreakpoints", R"({"breakpoints":[]})")}},
+      {"setExceptionBreakpoints", R"({"filters":["uncaught"]})",
+       {Ok(6, "setExceptionBreakpoints",
+           R"({"breakpoints":[{"verified":false,"message":"a run-time fault always stops the program"}]})")}},
+      // The second time at loop, count went from 3 to 2.
+      {"setFunctionBreakpoints", R"({"breakpoints":[{"name":"loop","hitCondition":"2"}]})",
+       {Ok(7, "setFunctionBreakpoints", R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x0104"}]})")}},
+      {"configurationDone", "{}", {Ok(8, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+      {"stackTrace", R"({"threadId":1})",
+       {Ok(9, "stackTrace",
+           R"({"stackFrames":[{"id":1,"line":0,"column":0,"instructionPointerReference":"0x0104","name":"loop",)"
+           R"("presentationHint":"subtle"}],"totalFrames":1})")}},
+      {"variables", R"({"variablesReference":1})",
+       {Ok(10, "variables",
+           R"({"variables":[{"name":"count","value":"2","type":"byte","evaluateName":"count","memoryReference":"0x0100",)"
+           R"("variablesReference":0}]})")}},
+      {"disconnect", "{}", {Ok(11, "disconnect")}},
+  });
+}
+
 // fault.bas prints 5 and runs on into the library block's text at $0139. The stop there can be
 // looked at and gone back from; forwards from it is the end, with vornsim's status 2.
 TEST(DapSession, AFaultStopsTheProgramAndGoingOnEndsIt) {
