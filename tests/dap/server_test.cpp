@@ -583,23 +583,35 @@ TEST(DapLifecycle, EveryRequestWithArgumentsOfAnyShapeGetsOneResponse) {
       R"("value":"count","expression":"print.b count","memoryReference":"$FFFE","count":2,"instructionCount":3,)"
       R"("offset":1,"instructionOffset":-2,"granularity":"instruction"})",
   };
-  // The states: nothing yet, initialized, launched, stopped at the entry.
-  const std::vector<std::vector<std::string>> setups = {
-      {},
-      {"initialize"},
-      {"initialize", "launch"},
-      {"initialize", "launch", "configurationDone"},
+  // The states: nothing yet, initialized, launched, stopped at the entry, and running (spin.bas
+  // never ends, and each request is handled between two slices of its run).
+  struct Setup {
+    std::vector<std::string> commands;
+    bool running;
   };
-  for (const auto& setup : setups) {
+  const std::vector<Setup> setups = {
+      {{}, false},
+      {{"initialize"}, false},
+      {{"initialize", "launch"}, false},
+      {{"initialize", "launch", "configurationDone"}, false},
+      {{"initialize", "launch", "configurationDone"}, true},
+  };
+  for (const Setup& setup : setups) {
     for (const dap::Server::Request& row : dap::Server::Requests()) {
       for (const std::string& shape : shapes) {
         Session session;
-        for (const std::string& command : setup) {
-          session.Request(command, command == "launch" ? Launch(kSum, R"(,"stopOnEntry":true)") : "{}");
+        for (const std::string& command : setup.commands) {
+          session.Request(command,
+                          command != "launch"   ? "{}"
+                          : setup.running ? Launch(kSpin, R"(,"maxSteps":1000000000000)")
+                                          : Launch(kSum, R"(,"stopOnEntry":true)"),
+                          setup.running ? 1 : 10000);
         }
+        ASSERT_EQ(session.server.Running(), setup.running);
         const std::string command(row.command);
-        SCOPED_TRACE(command + " " + shape + " after " + std::to_string(setup.size()) + " requests");
-        const std::vector<Json> sent = session.Request(command, shape);
+        SCOPED_TRACE(command + " " + shape + " after " + std::to_string(setup.commands.size()) + " requests" +
+                     (setup.running ? ", running" : ""));
+        const std::vector<Json> sent = session.Request(command, shape, setup.running ? 1 : 10000);
         int responses = 0;
         for (const Json& message : sent) {
           if (message["type"] == "response") {
@@ -611,6 +623,12 @@ TEST(DapLifecycle, EveryRequestWithArgumentsOfAnyShapeGetsOneResponse) {
           }
         }
         EXPECT_EQ(responses, 1);
+        // While the program runs, what needs it standing still is refused.
+        if (setup.running && row.needs == dap::Server::Needs::kStopped) {
+          ASSERT_FALSE(sent.empty());
+          EXPECT_EQ(sent[0]["success"], false);
+          EXPECT_EQ(sent[0]["message"], "the program is running");
+        }
       }
     }
   }
