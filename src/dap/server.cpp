@@ -96,16 +96,27 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A hit condition: the number of the hit at which the breakpoint first stops.
-std::optional<std::uint64_t> ReadHitCount(const std::string& text) {
-  std::size_t from = text.find_first_not_of(" \t");
-  std::size_t to = text.find_last_not_of(" \t");
-  if (from == std::string::npos) return std::nullopt;
-  const std::string digits = text.substr(from, to - from + 1);
-  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) {
+// A hit condition: the number of the hit from which the breakpoint stops. "N" and ">= N" are
+// N, "> N" is N + 1 (the forms of VS Code's hit count box); a hit count is an ignore count, so
+// "== N" and "% N", which stop at some hits only, are not taken.
+std::optional<std::uint64_t> ReadHitCount(std::string_view text) {
+  const auto trim = [](std::string_view part) {
+    const std::size_t from = part.find_first_not_of(" \t");
+    return from == std::string_view::npos ? std::string_view()
+                                          : part.substr(from, part.find_last_not_of(" \t") - from + 1);
+  };
+  text = trim(text);
+  std::uint64_t more = 0;
+  if (text.starts_with(">=")) {
+    text = trim(text.substr(2));
+  } else if (text.starts_with(">")) {
+    text = trim(text.substr(1));
+    more = 1;
+  }
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  const std::uint64_t count = std::stoull(digits);
+  const std::uint64_t count = std::stoull(std::string(text)) + more;
   if (count == 0) return std::nullopt;
   return count;
 }
@@ -400,7 +411,7 @@ Json Server::PlaceBreakpoint(const std::optional<debug::Location>& where, const 
     const auto count = ReadHitCount(*hit_condition);
     if (!count) {
       engine_->DeleteBreakpoint(number);
-      return {{"verified", false}, {"message", "a hit count is the number of the first hit that stops, such as 3"}};
+      return {{"verified", false}, {"message", "a hit count is the number of the first hit that stops: 3, >= 3 or > 2"}};
     }
     engine_->FindBreakpoint(number)->ignore = *count - 1;
     engine_->BreakpointsChanged();

@@ -266,7 +266,7 @@ TEST(DapSession, LabelsWatchesMemoryAndGoingBack) {
        {Ok(3, "setFunctionBreakpoints",
            R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "},"
            R"({"verified":false,"message":"no label nowhere"},)"
-           R"({"verified":false,"message":"a hit count is the number of the first hit that stops, such as 3"}]})")}},
+           R"({"verified":false,"message":"a hit count is the number of the first hit that stops: 3, >= 3 or > 2"}]})")}},
       {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
       {"evaluate", R"({"expression":"count"})", {Value(5, "2", R"(,"type":"integer","memoryReference":"0x012C")")}},
       {"dataBreakpointInfo", R"({"name":"total","variablesReference":1})",
@@ -323,6 +323,40 @@ TEST(DapSession, ReadWatchesAndInstructionBreakpoints) {
       {"evaluate", R"({"expression":"count"})", {Value(9, "1", R"(,"type":"integer","memoryReference":"0x012C")")}},
       {"disconnect", "{}", {Ok(10, "disconnect")}},
   });
+}
+
+// A hit condition on line 12, the body of the gosub add: count is the number of the hit at the
+// first stop, or the breakpoint is refused.
+TEST(DapSession, HitConditions) {
+  const std::string refused = "a hit count is the number of the first hit that stops: 3, >= 3 or > 2";
+  struct Row {
+    std::string condition;
+    std::string count;  // count at the stop; "" for a refused condition
+  };
+  const std::vector<Row> rows = {
+      {"2", "2"}, {" 3 ", "3"}, {">= 2", "2"}, {">=3", "3"}, {"> 1", "2"}, {">2", "3"},
+      {"0", ""},  {"> ", ""},   {"== 2", ""},  {"% 2", ""},  {"2x", ""},  {"-1", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.condition);
+    Session session;
+    session.Request("initialize");
+    session.Request("launch", Launch(kSum));
+    const std::vector<Json> placed = session.Request(
+        "setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":12,"hitCondition":)" +
+                              Quoted(row.condition) + "}]}");
+    ASSERT_EQ(placed.size(), 1U);
+    const Json& breakpoint = placed[0]["body"]["breakpoints"][0];
+    if (row.count.empty()) {
+      EXPECT_EQ(breakpoint, Json::parse(R"({"verified":false,"message":)" + Quoted(refused) + "}"));
+      continue;
+    }
+    EXPECT_EQ(breakpoint["verified"], true);
+    const std::vector<Json> stopped = session.Request("configurationDone");
+    ASSERT_EQ(stopped.size(), 2U);
+    EXPECT_EQ(stopped[1]["body"]["reason"], "breakpoint");
+    EXPECT_EQ(session.Request("evaluate", R"({"expression":"count"})")[0]["body"]["result"], row.count);
+  }
 }
 
 // call.asm: line 2 calls sub (line 4) with the jsr at $0100, three bytes, then the two of int $38:
