@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   const std::string long_bas = std::filesystem::absolute(work / "long.bas").string();
   const std::string spin_bas = std::filesystem::absolute(work / "spin.bas").string();
-  Write(long_bas, bench::kLongProgram);
+  Write(long_bas, bench::LongProgram(bench::kLongRounds));
   Write(spin_bas, "defint n;\r\nprint \"spinning\";\r\nspin:\r\nlet n=n+01;\r\ngoto spin;\r\n");
 
   std::vector<double> plain_ms;
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     adapter.Request("launch", {{"program", long_bas}, {"maxSteps", 200000000}});
     adapter.WaitFor("initialized");
     Json lines = Json::array();
-    for (int line = 17; line <= 26; ++line) lines.push_back({{"line", line}});
+    for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line) lines.push_back({{"line", line}});
     adapter.Request("setBreakpoints", {{"source", {{"path", long_bas}}}, {"breakpoints", lines}});
     adapter.Request("setDataBreakpoints",
                     {{"breakpoints", Json::array({{{"dataId", "never"}}, {{"dataId", "never2"}}})}});

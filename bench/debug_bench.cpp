@@ -1,7 +1,9 @@
 // The debugger against plain vornsim, in one run: a continue over about 101 million instructions
 // with 10 breakpoints and 2 watches set, against the plain run of the same program (alternating,
-// medians); the debugger's start-up against vornsim's on a program that ends at once; and, in
-// process, the answer times of going back after the long run, with the history's size.
+// medians); the debugger's start-up against vornsim's on a program that ends at once; in
+// process, the answer times of going back after the long run and after one of 1.3 billion
+// instructions (whose history is thinned), with the history's size; and the peak RSS of
+// `vornsim --debug` going back after the longer run.
 //
 //   debug_bench VORNSIM WORK_DIR [--runs N]
 #include <sys/resource.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,51 @@ double Seconds(const std::chrono::steady_clock::time_point& since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+
+// Runs the program to its end in the engine, then times the answers of going back, the worst
+// cases included: why of a variable written only before the loops, and a reverse-continue to
+// a breakpoint that only the first instructions reach.
+bool GoingBack(const std::string& path) {
+  vornsim::Options options;
+  options.program = path;
+  options.run.max_steps = 2000000000;
+  auto program = std::make_unique<vornsim::LoadedProgram>();
+  if (vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) != 0) return false;
+  debug::Engine engine;
+  engine.Load(std::move(program), options.run, false, 0);
+  engine.Restart();
+  auto since = std::chrono::steady_clock::now();
+  if (engine.Run(debug::Motion::kContinue).reason != debug::StopReason::kExited) return false;
+  std::printf("the run: %llu instructions in %.2f s; %zu snapshots, %.1f MiB (under 64)\n",
+              static_cast<unsigned long long>(engine.Steps()), Seconds(since), engine.SnapshotCount(),
+              static_cast<double>(engine.SnapshotBytes()) / (1 << 20));
+  const auto time = [&](const char* what, auto&& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    std::printf("  %-40s %.3f s (under 0.2)\n", what, Seconds(start));
+  };
+  time("reverse-step", [&] { engine.Run(debug::Motion::kStep, true); });
+  time("reverse-step again", [&] { engine.Run(debug::Motion::kStep, true); });
+  time("reverse-stepi", [&] { engine.Run(debug::Motion::kStepInstruction, true); });
+  const auto why = [&](const char* name) {
+    const debug::Variable* variable = engine.FindVariable(name);
+    return engine.Why(variable->address, variable->width);
+  };
+  time("why k (changed just before)", [&] { why("k"); });
+  time("why i (changed once a round)", [&] { why("i"); });
+  time("why once (changed before the loops)", [&] { why("once"); });
+  time("why never (never changed)", [&] { why("never"); });
+  const std::optional<debug::Location> once = engine.LineLocation(bench::kOnceLine);
+  if (!once) return false;
+  engine.AddBreakpoint(*once, false);
+  bool reached = false;
+  time("reverse-continue to the first lines", [&] {
+    reached = engine.Run(debug::Motion::kContinue, true).reason == debug::StopReason::kBreakpoint;
+  });
+  if (!reached) std::printf("  (the reverse-continue did not reach the breakpoint)\n");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,10 +90,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   const std::string long_bas = (work / "long.bas").string();
   const std::string short_bas = (work / "short.bas").string();
-  Write(long_bas, bench::kLongProgram);
+  const std::string huge_bas = (work / "huge.bas").string();
+  Write(long_bas, bench::LongProgram(bench::kLongRounds));
+  Write(huge_bas, bench::LongProgram(30000));
   Write(short_bas, bench::kShortProgram);
   std::string script;
-  for (int line = 17; line <= 26; ++line) script += "break " + std::to_string(line) + "\n";
+  for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line) script += "break " + std::to_string(line) + "\n";
   script += "watch never\nwatch never2\nrun\n";
   const std::string commands = (work / "continue.cmds").string();
   Write(commands, script);
@@ -95,35 +145,20 @@ int main(int argc, char** argv) {
   std::printf("start-up: vornsim %.2f ms, --debug to its first command %.2f ms: %.2fx (at most 1.5)\n", start_plain,
               start_debug, start_debug / start_plain);
 
-  // Going back after the long run, in process.
-  vornsim::Options options;
-  options.program = long_bas;
-  options.run.max_steps = 200000000;
-  auto program = std::make_unique<vornsim::LoadedProgram>();
-  if (vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) != 0) return 1;
-  debug::Engine engine;
-  engine.Load(std::move(program), options.run, false, 0);
-  engine.Restart();
-  auto since = std::chrono::steady_clock::now();
-  if (engine.Run(debug::Motion::kContinue).reason != debug::StopReason::kExited) return 1;
-  std::printf("the run: %llu instructions in %.2f s; %zu snapshots, %.1f MiB\n",
-              static_cast<unsigned long long>(engine.Steps()), Seconds(since), engine.SnapshotCount(),
-              static_cast<double>(engine.SnapshotBytes()) / (1 << 20));
-  const auto time = [&](const char* what, auto&& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    std::printf("  %-32s %.3f s (under 0.2)\n", what, Seconds(start));
-  };
-  time("reverse-step", [&] { engine.Run(debug::Motion::kStep, true); });
-  time("reverse-step again", [&] { engine.Run(debug::Motion::kStep, true); });
-  time("reverse-stepi", [&] { engine.Run(debug::Motion::kStepInstruction, true); });
-  const auto why = [&](const char* name) {
-    const debug::Variable* variable = engine.FindVariable(name);
-    return engine.Why(variable->address, variable->width);
-  };
-  time("why k (changed just before)", [&] { why("k"); });
-  time("why i (changed once a round)", [&] { why("i"); });
-  time("why never (never changed)", [&] { why("never"); });
+  // Going back after the long run, and after a run long enough for the history to be thinned
+  // (about 1.3 billion instructions), in process.
+  if (!GoingBack(long_bas) || !GoingBack(huge_bas)) return 1;
+  // The whole --debug process over the thinned history: the run, then back and why.
+  const std::string back = (work / "back.cmds").string();
+  Write(back, "run\nreverse-step\nreverse-stepi\nwhy once\nwhy k\n");
+  bench::Sample huge;
+  if (!bench::TimedRun({vornsim, "--debug", "--batch", "-x", back, "--max-steps", "2000000000", huge_bas}, huge,
+                       problem)) {
+    std::fprintf(stderr, "debug_bench: %s\n", problem.c_str());
+    return 1;
+  }
+  std::printf("peak RSS of --debug over that run, going back and why: %.1f MiB (under 96)\n",
+              static_cast<double>(huge.max_rss_kib) / 1024);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak RSS of this process: %.1f MiB (under 96)\n", static_cast<double>(usage.ru_maxrss) / 1024);

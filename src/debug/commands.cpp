@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <charconv>
 #include <cinttypes>
 #include <cstring>
 #include <optional>
@@ -75,7 +76,7 @@ constexpr std::array<CommandWord, 36> kCommands{{
     {"undisplay", "", Command::kUndisplay, "undisplay [N...]", "stop displaying"},
     {"info", "i", Command::kInfo, "info breakpoints | registers | variables | display", "what is set and what the machine holds"},
     {"x", "", Command::kExamine, "x/Nb ADDR, x/Nw ADDR", "N bytes or words of memory from ADDR (a number or a variable)"},
-    {"disassemble", "disas", Command::kDisassemble, "disassemble [ADDR]", "the instructions around the pc (or from ADDR)"},
+    {"disassemble", "disas", Command::kDisassemble, "disassemble [ADDR | LABEL]", "the instructions around the pc (or from ADDR or LABEL)"},
     {"list", "l", Command::kList, "list [LINE | FIRST,LAST]", "the BASIC source around the stop (or LINE)"},
     {"help", "h", Command::kHelp, "help [COMMAND]", "this list, or one command"},
     {"quit", "q exit", Command::kQuit, "quit", "end the session"},
@@ -226,7 +227,9 @@ bool Session::Execute(std::string_view line) {
   last_command_ = repeatable ? std::string(entry->name) : "";
   if (command != Command::kList) list_next_ = 0;
   const bool takes_suffix = command == Command::kPrint || command == Command::kDisplay || command == Command::kExamine;
-  if (!suffix.empty() && !takes_suffix) return Fail("\"" + std::string(entry->name) + "\" takes no " + std::string(suffix));
+  if (!suffix.empty() && !takes_suffix) {
+    return Fail("\"" + std::string(entry->name) + "\" takes no \"" + std::string(suffix) + "\" (print, display and x do)");
+  }
   switch (command) {
     case Command::kBreak:
       return Break(rest, false);
@@ -260,9 +263,16 @@ bool Session::Execute(std::string_view line) {
     case Command::kReverseFinish:
       if (!rest.empty()) return Fail("finish takes no arguments");
       if (!NeedRunning()) return false;
-      if (engine_.Backtrace().size() < 2) return Fail("\"finish\" not meaningful in the outermost frame.");
-      fprintf(out_, "Run %s from #0  line %" PRId64 "\n", command == Command::kFinish ? "till exit" : "back to call",
-              engine_.CurrentLine());
+      if (const std::vector<Frame> frames = engine_.Backtrace(); frames.size() < 2) {
+        return Fail("\"finish\" not meaningful in the outermost frame.");
+      } else {
+        std::fprintf(out_, "Run %s from #0  ", command == Command::kFinish ? "till exit" : "back to call");
+        if (frames.front().line != 0) {
+          std::fprintf(out_, "line %" PRId64 "\n", frames.front().line);
+        } else {
+          std::fprintf(out_, "%s\n", Hex(frames.front().address, 4).c_str());
+        }
+      }
       return Run(Motion::kFinish, command == Command::kReverseFinish, "");
     case Command::kUntil:
       return Until(rest);
@@ -388,7 +398,9 @@ void Session::Report(const Stop& stop) {
       std::fprintf(out_, "Program exited with status %d\n", stop.status);
       return;
     case StopReason::kFault:
-      std::fprintf(out_, "%s\nProgram exited with status %d\n", stop.fault.c_str(), stop.status);
+      std::fprintf(out_, "%s\n", stop.fault.c_str());
+      if (stop.line != 0) std::fprintf(out_, "%" PRId64 "\t%s\n", stop.line, engine_.LineText(stop.line).c_str());
+      std::fprintf(out_, "Program exited with status %d\n", stop.status);
       return;
     case StopReason::kBreakpoint: {
       std::fprintf(out_, "\n%s %d, ", stop.temporary ? "Temporary breakpoint" : "Breakpoint", stop.number);
@@ -630,11 +642,13 @@ bool Session::InfoBreakpoints() {
 
 bool Session::Info(std::string_view args) {
   std::string_view word = FirstWord(args);
-  if (!args.empty()) return Fail("info " + std::string(word) + " takes no arguments");
   if (word.empty()) return Fail("info needs what: breakpoints, registers, variables or display");
   const auto is = [&](std::string_view name, std::size_t shortest) {
     return word.size() >= shortest && name.starts_with(word);
   };
+  const bool known = is("breakpoints", 1) || is("watchpoints", 3) || is("registers", 1) || is("variables", 1) ||
+                     is("locals", 2) || is("display", 1);
+  if (known && !args.empty()) return Fail("info " + std::string(word) + " takes no arguments");
   if (is("breakpoints", 1) || is("watchpoints", 3)) return InfoBreakpoints();
   if (is("registers", 1)) return InfoRegisters();
   if (is("variables", 1) || is("locals", 2)) return InfoVariables();
@@ -809,6 +823,19 @@ bool Session::Examine(std::string_view suffix, std::string_view args) {
   return true;
 }
 
+// " <label>" after an instruction whose operand is an address with a label (a jump's, a call's,
+// a branch's target, a variable), as gdb names them; empty for none.
+std::string Session::TargetLabel(std::string_view text) const {
+  const std::size_t dollar = text.find('$');
+  if (dollar == std::string_view::npos || (dollar > 0 && text[dollar - 1] == '#')) return "";
+  const std::string_view digits = text.substr(dollar + 1);
+  std::uint16_t address = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), address, 16);
+  if (error != std::errc{} || end - digits.data() != 4) return "";  // a direct page's $80 is no label's
+  const std::string label = engine_.LabelAt(address);
+  return label.empty() ? "" : " <" + label + ">";
+}
+
 bool Session::DisassembleCommand(std::string_view args) {
   std::uint16_t from = 0;
   int count = 12;
@@ -826,11 +853,15 @@ bool Session::DisassembleCommand(std::string_view args) {
       }
     }
   } else {
+    // An address as break writes it (*$0100) or bare, or a label as the program writes it.
+    const std::string_view where = Trim(args).starts_with('*') ? Trim(Trim(args).substr(1)) : Trim(args);
     std::int32_t address = 0;
-    if (!ReadNumber(args, address) || address < 0) {
-      const std::optional<std::uint16_t> label = engine_.LabelAddress(Trim(args));
+    if (ReadNumber(where, address)) {
+      if (address < 0 || address > 0xFFFF) return Fail("disassemble needs an address from $0000 to $FFFF");
+    } else {
+      const std::optional<Location> label = engine_.LabelLocation(where);
       if (!label) return Fail("disassemble needs an address or a label, not \"" + std::string(args) + "\"");
-      address = *label;
+      address = label->address;
     }
     from = static_cast<std::uint16_t>(address);
   }
@@ -847,8 +878,8 @@ bool Session::DisassembleCommand(std::string_view args) {
       }
     }
     if (!line.label.empty()) std::fprintf(out_, "%s:\n", line.label.c_str());
-    std::fprintf(out_, "%s %s  %-9s %s\n", engine_.Running() && line.address == pc ? "=>" : "  ",
-                 Hex(line.address, 4).c_str(), line.bytes.c_str(), line.text.c_str());
+    std::fprintf(out_, "%s %s  %-9s %s%s\n", engine_.Running() && line.address == pc ? "=>" : "  ",
+                 Hex(line.address, 4).c_str(), line.bytes.c_str(), line.text.c_str(), TargetLabel(line.text).c_str());
   }
   std::fputs("End of assembler dump.\n", out_);
   return true;

@@ -56,6 +56,7 @@ class Session {
   bool InfoVariables();
   bool Examine(std::string_view command, std::string_view args);
   bool DisassembleCommand(std::string_view args);
+  [[nodiscard]] std::string TargetLabel(std::string_view text) const;
   bool List(std::string_view args);
   bool Backtrace();
   bool Why(std::string_view args);

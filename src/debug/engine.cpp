@@ -17,6 +17,9 @@ namespace {
 using vornsim::Image;
 using Runner = vornsim::Runner<false>;
 
+// A byte of memory as the program reads a byte variable: -128 to 127.
+std::int32_t SignedByte(std::int32_t byte) { return byte >= 0x80 ? byte - 0x100 : byte; }
+
 // What an instruction does to memory besides its fetch, decoded from its opcode: a data operand
 // read or written (direct, extended or indexed), and the bytes it pushes on the stack.
 struct Access {
@@ -176,12 +179,21 @@ class Engine::Machine {
     TakeSnapshot();
   }
 
+  // The stack pointer a motion measures its frame by. A finish ends when the return address of
+  // the innermost gosub is pulled: in a routine of the library block that gosub's, not the
+  // routine's own.
+  std::uint16_t StartSp(Motion motion) const {
+    if (motion != Motion::kFinish) return Cpu().sp;
+    const std::vector<Frame> frames = engine_.Backtrace();
+    return frames.size() < 2 ? Cpu().sp : static_cast<std::uint16_t>(frames[1].return_at - 1);
+  }
+
   // Runs the motion until it stops; the outcome, and the stop when a check stopped it.
   Stop Go(Motion motion, std::int64_t until_line, std::uint64_t budget) {
     motion_ = motion;
     until_line_ = until_line;
     start_step_ = Steps();
-    start_sp_ = Cpu().sp;
+    start_sp_ = StartSp(motion);
     start_line_ = CurrentBasicLine();
     return Continue(budget);
   }
@@ -219,6 +231,16 @@ class Engine::Machine {
     stop.reason = StopReason::kFault;
     stop.status = vornsim::kStatusRunTimeFault;
     stop.fault = where + outcome.fault;
+    // The line as vornsim names it: the one that holds the bytes control reached, or for the
+    // frame (the library block, the prologue) the line control came from.
+    const auto source_line = [&](std::uint16_t address) -> std::int64_t {
+      if (!image_->written[address]) return 0;
+      const std::int32_t assembly_line = image_->line_of_address[address];
+      if (program_->from_basic) return program_->basic.Of(assembly_line);
+      return program_->lines.empty() ? 0 : assembly_line;
+    };
+    stop.line = source_line(outcome.fault_address);
+    if (stop.line == 0 && runner_->has_previous) stop.line = source_line(runner_->previous);
     return stop;
   }
 
@@ -249,7 +271,7 @@ class Engine::Machine {
       return stop;
     }
     motion_ = motion;
-    start_sp_ = Cpu().sp;
+    start_sp_ = StartSp(motion);
     start_line_ = CurrentBasicLine();
     start_step_ = now;
     for (std::size_t k = SnapshotAtOrBefore(now - 1) + 1; k-- > 0;) {
@@ -287,7 +309,7 @@ class Engine::Machine {
     const auto value_of = [&](const mcasm::Memory& memory) {
       std::int32_t value = memory[address];
       if (width == 2) value = static_cast<std::int16_t>(value << 8 | memory[static_cast<std::uint16_t>(address + 1)]);
-      if (width == 1) value = static_cast<std::int8_t>(value);
+      if (width == 1) value = SignedByte(value);
       return value;
     };
     answer.after = {value_of(image_->memory), width};
@@ -544,7 +566,7 @@ class Engine::Machine {
     if (point.width == 2) {
       value = static_cast<std::int16_t>(value << 8 | image_->memory[static_cast<std::uint16_t>(point.address + 1)]);
     } else {
-      value = static_cast<std::int8_t>(value);
+      value = SignedByte(value);
     }
     return {value, point.width};
   }
@@ -1042,8 +1064,14 @@ std::vector<Frame> Engine::Backtrace() const {
       const std::uint8_t opcode = image.memory[call];
       const bool is_call = (length == 3 && opcode == 0xBD) || (length == 2 && (opcode == 0x8D || opcode == 0xAD));
       if (!is_call) continue;
-      frames.push_back({call, LineAt(call)});
       ++at;  // the two bytes of the return address
+      if (FromBasic() && opcode != 0xAD) {
+        const auto target =
+            opcode == 0xBD ? static_cast<std::uint16_t>(image.memory[call + 1u] << 8 | image.memory[call + 2u])
+                           : static_cast<std::uint16_t>(address + static_cast<std::int8_t>(image.memory[call + 1u]));
+        if (LineAt(target) == 0) break;  // the library block's, not a gosub
+      }
+      frames.push_back({call, LineAt(call), static_cast<std::uint16_t>(at - 1)});
       break;
     }
   }

@@ -102,14 +102,16 @@ struct Stop {
   Value new_value;                // for a watch: the value now
   int status = 0;                 // vornsim's exit status for kExited and kFault
   std::string fault;              // "run-time fault at $0123: ..." for kFault
+  std::int64_t line = 0;          // for kFault: the source line it names; 0 for none
   bool temporary = false;         // the breakpoint was a tbreak, deleted now
 };
 
 // A frame of the gosub chain, the innermost first: where control is (frame 0) or the gosub of
 // each caller.
 struct Frame {
-  std::uint16_t address = 0;  // frame 0: the pc; a caller: its jsr or bsr
-  std::int64_t line = 0;      // the BASIC line there; 0 for none
+  std::uint16_t address = 0;    // frame 0: the pc; a caller: its jsr or bsr
+  std::int64_t line = 0;        // the BASIC line there; 0 for none
+  std::uint16_t return_at = 0;  // a caller: where the return address to it lies on the stack
 };
 
 // One line of a disassembly.
@@ -208,6 +210,8 @@ class Engine {
   [[nodiscard]] std::uint64_t Steps() const;  // instructions run so far
   [[nodiscard]] std::uint64_t Cycles() const;
   [[nodiscard]] std::int64_t CurrentLine() const { return LineAt(Cpu().pc); }
+  // The gosub chain. In a BASIC program a call of the library block is no frame: its routines
+  // belong to the line that called them, so frame 0 is that line.
   [[nodiscard]] std::vector<Frame> Backtrace() const;
   [[nodiscard]] std::vector<Disassembled> Disassemble(std::uint16_t from, int count) const;
   // The start of the instruction count instructions before address (as far as the image knows

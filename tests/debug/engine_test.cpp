@@ -142,6 +142,45 @@ TEST(DebugEngine, FinishAndTheBacktraceFollowTheGosubChain) {
   EXPECT_EQ(engine.CurrentLine(), 7);
 }
 
+// A routine of the library block belongs to the line that called it: it is no frame of its own,
+// finish leaves the gosub the line is in, and at the outermost level there is nothing to finish.
+TEST(DebugEngine, InTheLibraryBlockTheCallingLineIsTheInnermostFrame) {
+  Loaded loaded;
+  ASSERT_TRUE(loaded.loaded);
+  Engine& engine = loaded.engine;
+  const auto into_library = [&] {
+    for (int i = 0; i < 20 && engine.LineAt(engine.Cpu().pc) != 0; ++i) engine.Run(Motion::kStepInstruction);
+    return engine.LineAt(engine.Cpu().pc) == 0;
+  };
+  const auto lines = [&] {
+    std::vector<std::int64_t> found;
+    for (const debug::Frame& frame : engine.Backtrace()) found.push_back(frame.line);
+    return found;
+  };
+  const std::optional<debug::Location> deeper = engine.LineLocation(16);
+  ASSERT_TRUE(deeper);
+  const int point = engine.AddBreakpoint(*deeper, false);
+  ASSERT_EQ(engine.Run(Motion::kContinue).reason, StopReason::kBreakpoint);
+  ASSERT_TRUE(into_library());  // let depth=depth+01 calls the sum routine
+  EXPECT_EQ(lines(), (std::vector<std::int64_t>{16, 13, 6}));
+  EXPECT_EQ(engine.Run(Motion::kFinish, true).reason, StopReason::kBreakpoint);  // back at line 16's start
+  ASSERT_TRUE(into_library());
+  engine.DeleteBreakpoint(point);
+  EXPECT_EQ(engine.Run(Motion::kFinish, true).reason, StopReason::kFinish);
+  EXPECT_EQ(engine.CurrentLine(), 13);  // the gosub that called deeper
+  ASSERT_TRUE(into_library());  // through the gosub, into deeper's line 16 and its routine
+  EXPECT_EQ(lines(), (std::vector<std::int64_t>{16, 13, 6}));
+  EXPECT_EQ(engine.Run(Motion::kFinish).reason, StopReason::kFinish);
+  EXPECT_EQ(engine.CurrentLine(), 14);  // out of deeper, not only out of the routine
+  // let n=n-01 at the outermost level: the routine's caller is the only frame.
+  const std::optional<debug::Location> count_down = engine.LineLocation(8);
+  ASSERT_TRUE(count_down);
+  engine.AddBreakpoint(*count_down, false);
+  ASSERT_EQ(engine.Run(Motion::kContinue).reason, StopReason::kBreakpoint);
+  ASSERT_TRUE(into_library());
+  EXPECT_EQ(lines(), (std::vector<std::int64_t>{8}));
+}
+
 TEST(DebugEngine, WhyNamesTheStepAndLineOfTheLastChange) {
   Loaded watched;
   ASSERT_TRUE(watched.loaded);

@@ -186,6 +186,8 @@ info variables
 kill
 print n
 backtrace
+info frobs 1
+n.>.05
 help finish
 quit
 print n
@@ -232,17 +234,17 @@ n = 2
    17	return
 Dump of assembler code:
 line 7:	print total;
-=> $013F  FE 01 30  ldx  $0130
+=> $013F  FE 01 30  ldx  $0130 <total>
    $0142  3F 24     int  $24
 line 8:	let n=n-01;
-   $0144  FE 01 2C  ldx  $012C
+   $0144  FE 01 2C  ldx  $012C <n>
    $0147  DF 80     stx  $80
    $0149  CE 00 01  ldx  #$0001
    $014C  DF 82     stx  $82
-   $014E  BD 01 B1  jsr  $01B1
-   $0151  FF 01 2C  stx  $012C
+   $014E  BD 01 B1  jsr  $01B1 <lib_chast>
+   $0151  FF 01 2C  stx  $012C <n>
 line 9:	if n.>.0 goto loop;
-   $0154  FE 01 2C  ldx  $012C
+   $0154  FE 01 2C  ldx  $012C <n>
    $0157  DF 80     stx  $80
    $0159  CE 00 00  ldx  #$0000
    $015C  DF 82     stx  $82
@@ -270,6 +272,8 @@ cmds:13: a number from -65535 to 65535 is needed, not "70000"
 cmds:14: No breakpoint number 7.
 cmds:15: an expression is missing
 cmds:32: The program is not being run.
+cmds:33: Undefined info command: "frobs".  Try "help info".
+cmds:34: "next" takes no ".>.05" (print, display and x do)
 )",
        1},
       {"an assembly program: its own lines, labels, instructions, watches and why", "hand.asm",
@@ -329,14 +333,14 @@ Watch 2: count 2 -> 1
 Dump of assembler code:
 line 3:	start	ldaa	count
 start:
-   $0101  B6 01 00  ldaa $0100
+   $0101  B6 01 00  ldaa $0100 <count>
 line 4:	loop	deca
 loop:
    $0104  4A        deca
 line 5:		staa	count
-   $0105  B7 01 00  staa $0100
+   $0105  B7 01 00  staa $0100 <count>
 line 6:		bne	loop
-=> $0108  26 FA     bne  $0104
+=> $0108  26 FA     bne  $0104 <loop>
 line 7:		int	$38
    $010A  3F 38     int  $38
 End of assembler dump.
@@ -455,7 +459,8 @@ TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
   const Start starts[] = {
       {"a fault ends the run with vornsim's status, and the session goes on", {"--debug", "--batch", "-x", "cmds", "fault.bas"},
        "run-time fault at $012E: execution reached $012E, which holds no instruction (it is data or inside an "
-       "instruction), coming from the instruction at $012A\nProgram exited with status 2\n1\tdefint a;\na = 0\n",
+       "instruction), coming from the instruction at $012A\n2\tdefchar flag;\nProgram exited with status 2\n1\tdefint a;\n"
+       "a = 0\n",
        "", 0},
       {"vornc stops for an undefined variable: reported as vornsim reports it", {"--debug", "--batch", "-x", "cmds", "undef.bas"},
        "", "undef.bas:2:5: error: use of undeclared variable 'b'; vornc stops at this line [-Wundefined]\nlet b=01;\n    ^\n", 1},
