@@ -1,4 +1,5 @@
-# A thin layer over CMake. `make run` builds vornc and compiles the bundled example;
+# A thin layer over CMake. `make run` builds the tools, compiles the bundled example, assembles
+# it and runs the image;
 # `make test` builds with g++ and with clang++ (warnings as errors, the latter under
 # AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in both, builds and
 # checks the Debian package, and fuzzes for two minutes (`make fuzz-smoke`). `make install
@@ -18,12 +19,24 @@ build:
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF >/dev/null
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
+# The whole road: compile, assemble into an S-record image with a listing, run the image.
+EXAMPLE_OUT := $(BUILD)/$(notdir $(EXAMPLE:.bas=))
 run: build
-	$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
-	@echo "The assembly text is in $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))"
+	$(BUILD)/bin/vornc $(EXAMPLE) $(EXAMPLE_OUT).asm
+	@echo "The assembly text is in $(EXAMPLE_OUT).asm"
+	$(BUILD)/bin/vornasm -l $(EXAMPLE_OUT).lst -o $(EXAMPLE_OUT).s19 $(EXAMPLE_OUT).asm
+	@echo "The image is in $(EXAMPLE_OUT).s19, its listing in $(EXAMPLE_OUT).lst; vornsim runs the image:"
+	$(BUILD)/bin/vornsim $(EXAMPLE_OUT).s19
 
-# The test runs come last, so that their summary closes the output.
-test: lint fuzz-smoke check-deb test-gcc test-clang-sanitize
+# Every phase runs, also after one has failed; the test runs come last, so that their summary
+# and then the list of the phases that failed close the output.
+TEST_PHASES := lint fuzz-smoke check-deb test-gcc test-clang-sanitize
+test:
+	@failed=""; for phase in $(TEST_PHASES); do \
+	  $(MAKE) --no-print-directory $$phase || failed="$$failed $$phase"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make test: these phases failed:$$failed"; exit 1; fi; \
+	echo "make test: every phase passed ($(TEST_PHASES))"
 
 # clang-tidy's checks of .clang-tidy on every source of src/ (with the compile commands of a
 # plain build), then the format check; either fails on any finding.

@@ -2,11 +2,16 @@
 // with 10 breakpoints and 2 watches set, against the plain run of the same program (alternating,
 // medians); the debugger's start-up against vornsim's on a program that ends at once; in
 // process, the answer times of going back after the long run and after one of 1.3 billion
-// instructions (whose history is thinned), with the history's size; and the peak RSS of
-// `vornsim --debug` going back after the longer run.
+// instructions (whose history is thinned), with the history's size; the peak RSS of
+// `vornsim --debug` going back after the longer run; and the start-up at a pseudo-terminal,
+// to libedit's first prompt.
 //
 //   debug_bench VORNSIM WORK_DIR [--runs N]
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +36,42 @@ double Seconds(const std::chrono::steady_clock::time_point& since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+
+// Starts args on a pseudo-terminal of its own and reads what it writes until marker appears
+// (then it is told to quit) or, without one, until it ends; the milliseconds from the start
+// to then, or -1.
+double AtTerminal(const std::vector<std::string>& args, const char* marker) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0) return -1;
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  bool found = marker == nullptr;
+  for (char bytes[4096];;) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) break;
+    const ssize_t count = read(terminal, bytes, sizeof bytes);
+    if (count <= 0) break;  // the program has ended
+    seen.append(bytes, static_cast<std::size_t>(count));
+    if (marker != nullptr && seen.find(marker) != std::string::npos) {
+      found = true;
+      break;
+    }
+  }
+  const double ms = Seconds(start) * 1000;
+  if (marker != nullptr && write(terminal, "quit\n", 5) != 5) found = false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(terminal);
+  return found ? ms : -1;
+}
 
 // Runs the program to its end in the engine, then times the answers of going back, the worst
 // cases included: why of a variable written only before the loops, and a reverse-continue to
@@ -144,6 +185,24 @@ int main(int argc, char** argv) {
   const double start_debug = bench::MedianOf(debug_start);
   std::printf("start-up: vornsim %.2f ms, --debug to its first command %.2f ms: %.2fx (at most 1.5)\n", start_plain,
               start_debug, start_debug / start_plain);
+  // At a terminal, where the prompt is libedit's: from the start on a pseudo-terminal to the
+  // program's end, and to the first prompt.
+  std::vector<double> plain_pty;
+  std::vector<double> prompt_pty;
+  for (int run = 0; run < 20 * runs; ++run) {
+    const double a = AtTerminal({vornsim, short_bas}, nullptr);
+    const double b = AtTerminal({vornsim, "--debug", short_bas}, "(vornsim) ");
+    if (a < 0 || b < 0) {
+      std::fprintf(stderr, "debug_bench: no pseudo-terminal, or no prompt on it\n");
+      return 1;
+    }
+    plain_pty.push_back(a);
+    prompt_pty.push_back(b);
+  }
+  const double pty_plain = bench::MedianOf(plain_pty);
+  const double pty_prompt = bench::MedianOf(prompt_pty);
+  std::printf("at a terminal: vornsim %.2f ms, --debug to its first prompt %.2f ms: %.2fx (at most 1.5)\n", pty_plain,
+              pty_prompt, pty_prompt / pty_plain);
 
   // Going back after the long run, and after a run long enough for the history to be thinned
   // (about 1.3 billion instructions), in process.

@@ -1,9 +1,16 @@
 // Whole runs of vornc: the command line, the files, the console and the exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -150,6 +157,65 @@ TEST(DriverTest, SourceMayBeAPipe) {
                            dir.Path(), "out.asm");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38", "\tint\t$38"}) + Library());
+}
+
+// SIGINT or SIGTERM while the output is written: the output, cut in the middle of a line,
+// is removed (or, reached through a symbolic link, emptied), standard error says so, and the
+// run ends by the signal. The source is a pipe that stays open, so the run cannot end first.
+TEST(DriverTest, AnInterruptedRunRemovesItsOutputAndSaysSo) {
+  const struct {
+    int signal;
+    const char* output;
+    const char* err;
+  } kCases[] = {
+      {SIGINT, "prog.asm", "vornc: interrupted by SIGINT; prog.asm removed, as it was not complete\n"},
+      {SIGTERM, "link.asm", "vornc: interrupted by SIGTERM; link.asm emptied, as it was not complete\n"},
+  };
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    const std::filesystem::path source = dir.Path() / "prog.bas";
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    dir.Write("real.asm", "old\n");
+    std::filesystem::create_symlink("real.asm", dir.Path() / "link.asm");
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "print \"A LINE OF TEXT\";\n";
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+      const int fd = ::open(source.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      for (std::size_t at = 0; at < lines.size();) {
+        const ssize_t put = ::write(fd, lines.data() + at, lines.size() - at);
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+      }
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::close(fd);
+    });
+    const std::filesystem::path written = dir.Path() / (c.output == std::string("link.asm") ? "real.asm" : c.output);
+    auto run = testing_support::RunChildInterrupted(
+        VORNC_PATH, {"prog.bas", c.output}, dir.Path(), c.signal,
+        [&] {
+          // The output has taken a full buffer: the run is writing it.
+          std::error_code error;
+          while (std::filesystem::file_size(written, error) < 65536 || error) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        },
+        testing_support::ErrorStream::kOwnFile);
+    done = true;
+    writer.join();
+    EXPECT_EQ(run.status, 128 + c.signal);
+    EXPECT_EQ(run.err, c.err);
+    if (c.output == std::string("link.asm")) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link.asm"));
+      EXPECT_EQ(ReadFile(written), "");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(written));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(source)) << "the source is never touched";
+  }
 }
 
 TEST(DriverTest, LineNumbersGoPast32767) {

@@ -121,6 +121,7 @@ struct Assembler {
   Image& image;
   Assembly& assembly;
   std::vector<std::vector<ParsedLine>> parsed;  // each file's lines up to its end directive
+  std::vector<bool> has_end;                    // whether each file has one
   std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
   std::size_t kept_next = 0;                    // the next of them for the second pass
   bool line_known = true;  // every value of the line was known (first pass)
@@ -132,6 +133,7 @@ struct Assembler {
   std::uint32_t line_address = kDefaultOrigin;  // the location counter where the line began
   int org_file = -1;  // the org that began the block being assembled, if one did
   int org_line = 0;
+  bool past_top_said = false;  // the block has run past $FFFF, which is said at its first line
   int file = 0;
   int line = 0;  // the line being assembled, counted from 1
   LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
@@ -204,7 +206,10 @@ struct Assembler {
   }
 
   // Reports that the location counter ran past $FFFF, naming the org that began the block.
+  // Every line after that one would run past too: it is said once for the block.
   bool RunsPastTop() {
+    if (past_top_said) return false;
+    past_top_said = true;
     if (org_file < 0) return Fail(kTooBig);
     return Fail(std::string(kTooBig) + " (from the org at " + Where(org_file, org_line) + ")");
   }
@@ -444,6 +449,7 @@ struct Assembler {
     address = static_cast<std::uint32_t>(value.value);
     org_file = file;
     org_line = line;
+    past_top_said = false;
     if (info != nullptr) {
       info->kind = LineKind::kOrg;
       info->value = address;
@@ -594,17 +600,23 @@ struct Assembler {
       Line(source.lines[index], lines[index], ended);
     }
     info = nullptr;
-    if (ended || second_pass) return;
-    line = static_cast<int>(source.lines.size());
-    line_failed = false;
-    Fail("the program has no end directive (was its compile cut short?)");
   }
 
-  // Runs one pass over every file, from the default origin.
+  // Runs one pass over every file, from the default origin. A file without an end directive is
+  // reported before the first pass begins, at its last line: what it lacks (a compile cut
+  // short lacks the library block) makes the errors that would come first.
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;
+    past_top_said = false;
     first_byte_seen = false;
+    if (!second_pass) {
+      for (std::size_t f = 0; f < files.size() && !Stopped(); ++f) {
+        if (has_end[f]) continue;
+        assembly.errors.push_back({static_cast<int>(f), static_cast<int>(files[f].lines.size()),
+                                   "the program has no end directive (was its compile cut short?)", true});
+      }
+    }
     for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) PassOver(files[file]);
   }
 
@@ -614,13 +626,18 @@ struct Assembler {
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
       lines.reserve(source.lines.size());
+      bool ended = false;
       for (std::string_view text : source.lines) {
         const ParsedLine& line_read = lines.emplace_back(Parse(text));
         std::string_view label = FieldsOf(text, line_read).label;
         bool readable = line_read.problem == LayoutProblem::kNone;
         if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
-        if (readable && line_read.directive == Directive::kEnd) break;
+        if (readable && line_read.directive == Directive::kEnd) {
+          ended = true;
+          break;
+        }
       }
+      has_end.push_back(ended);
     }
     assembly.symbols.Seal();
   }
@@ -630,7 +647,7 @@ struct Assembler {
 
 bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& options, Image& image,
               Assembly& assembly) {
-  Assembler assembler{files, options, image, assembly, {}, {}};
+  Assembler assembler{files, options, image, assembly, {}, {}, {}};
   for (const SourceFile& source : files) {
     if (options.keep_lines) assembly.lines.emplace_back(source.lines.size());
   }

@@ -25,6 +25,9 @@ struct AsmError {
   int file = 0;
   int line = 0;
   std::string message;
+  // The file has no end directive, which is said before the errors it causes (the library
+  // block's labels of a compile cut short): a report sorted by line puts it first.
+  bool cut_short = false;
 };
 
 // What a line turned into, for the listing, the symbol map and the export.

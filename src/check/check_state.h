@@ -22,6 +22,10 @@
 #include "common/compile_listener.h"
 #include "scanner/scanner.h"
 
+namespace vornc {
+class SourceFile;
+}
+
 namespace vorncheck {
 
 // A place in the file: a line and columns of it.
@@ -135,6 +139,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void ReadAgain();
   void CheckLongLine(std::uint64_t line_offset, std::uint64_t next_offset);
   void CheckAfterEnd(std::uint64_t end_offset, std::uint64_t last_line_offset, int last_length);
+  std::string ReadAt(std::uint64_t offset, std::size_t size) const;
+  void AttachReader(vornc::SourceFile& reader) const;
   void ReportUndefinedUses();
   void ReportUndefinedLabels();
   void ReportUnused();
@@ -145,6 +151,9 @@ class FileCheck::State final : public vornc::CompileListener {
   const Options& options_;
   CheckResult& result_;
   int fd_ = -1;
+  // A text the caller holds (RunOnText) is read where it is, with no file between.
+  bool in_text_ = false;
+  std::string_view text_;
   std::uint64_t size_ = 0;
   LineFacts facts_;
   std::int64_t line_ = 0;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -33,19 +32,8 @@ bool FileCheck::State::Open() {
 }
 
 bool FileCheck::State::OpenText(std::string_view text) {
-  fd_ = ::memfd_create("vorncheck-text", MFD_CLOEXEC);
-  for (std::size_t done = 0; fd_ >= 0 && done < text.size();) {
-    const ssize_t put = ::write(fd_, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ::close(fd_), fd_ = -1;
-    done += put > 0 ? static_cast<std::size_t>(put) : 0;
-  }
-  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) ::close(fd_), fd_ = -1;
-  if (fd_ < 0) {
-    result_.readable = false;
-    result_.problem = std::strerror(errno);
-    return false;
-  }
+  in_text_ = true;
+  text_ = text;
   size_ = text.size();
   return true;
 }
@@ -74,6 +62,8 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   annotating_ = annotated != nullptr;
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
+  compile.from_text = in_text_;
+  compile.source_text = text_;
   compile.source_name = name_;
   compile.assembly = annotating_ ? &assembly_ : nullptr;
   compile.listener = this;

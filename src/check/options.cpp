@@ -10,6 +10,13 @@ std::string ParseWarningOption(std::string_view arg, Options& options) {
     options.warnings_are_errors = true;
     return "";
   }
+  // As gcc users type them: -Wall the findings that are on by default, -Wextra every one.
+  if (name == "all" || name == "extra") {
+    for (const FindingInfo& info : kFindings) {
+      if (name == "extra" || info.on_by_default) options.enabled[static_cast<std::size_t>(info.finding)] = true;
+    }
+    return "";
+  }
   const bool off = name.starts_with("no-");
   if (off) name.remove_prefix(3);
   const std::optional<Finding> finding = FindingNamed(name);
@@ -28,6 +35,7 @@ std::string ParseWarningOption(std::string_view arg, Options& options) {
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
   bool only_files = false;
+  bool format_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (only_files || arg == "-" || !arg.starts_with('-')) {
@@ -40,11 +48,12 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--format=json") {
-      options.json = true;
-    } else if (arg == "--format=text") {
-      options.json = false;
+    } else if (arg == "--format=json" || arg == "--format=text") {
+      if (format_given && options.json != (arg == "--format=json")) return "'--format=json' and '--format=text': give one of them";
+      format_given = true;
+      options.json = arg == "--format=json";
     } else if (arg == "--annotate" || arg.starts_with("--annotate=")) {
+      if (!options.annotate.empty()) return "'--annotate' is given twice";
       if (arg == "--annotate") {
         if (i + 1 == args.size()) return "'--annotate' needs the name of the file to write";
         options.annotate = args[++i];
@@ -80,6 +89,8 @@ std::string HelpText() {
       "  -WNAME             report the finding NAME (also one that is off by default)\n"
       "  -Wno-NAME          do not report the warning NAME\n"
       "  -Werror            report warnings as errors\n"
+      "  -Wall              report every finding that is on by default\n"
+      "  -Wextra            report every finding, also those that are off\n"
       "  --format=json      one JSON object per finding, on standard output\n"
       "  --annotate OUT.asm write vornc's exact output for FILE.bas to OUT.asm, each source\n"
       "                     line in front of its assembly lines as a '*' comment\n"
@@ -98,10 +109,11 @@ std::string HelpText() {
   text +=
       "\n"
       "Exit status: 0 without errors, 1 when an error was reported, 2 for a bad command line\n"
-      "or a file that cannot be read.\n";
+      "or a file that cannot be read, 3 when the report or the annotated file cannot be\n"
+      "written.\n";
   return text;
 }
 
-std::string VersionText() { return "vorncheck (vornc) 1.0.0\n"; }
+std::string VersionText() { return "vorncheck (vornc) " VORNC_VERSION "\n"; }
 
 }  // namespace vorncheck

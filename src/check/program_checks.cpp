@@ -21,11 +21,13 @@ using vornc::LineBuffer;
 // the place of a Ctrl-Z.
 void FileCheck::State::ReadAgain() {
   const bool texts_wanted = std::any_of(shown_lines_.begin(), shown_lines_.end(), [](const auto& e) { return !e.second.known; });
-  const bool ctrl_z = options_.Enabled(Finding::kAfterCtrlZ) && HoldsCtrlZ(fd_, size_);
+  const bool ctrl_z =
+      options_.Enabled(Finding::kAfterCtrlZ) &&
+      (in_text_ ? text_.find(static_cast<char>(kCtrlZ)) != std::string_view::npos : HoldsCtrlZ(fd_, size_));
   const bool long_lines = full_line_seen_ && options_.Enabled(Finding::kLongLine);
   if (!texts_wanted && !ctrl_z && !long_lines) return;
   vornc::SourceFile reader;
-  reader.AttachAt(fd_, name_, 0, size_);
+  AttachReader(reader);
   reader.KeepFailures();
   std::int64_t line = 0;
   std::uint64_t line_offset = 0;
@@ -44,12 +46,26 @@ void FileCheck::State::ReadAgain() {
   if (ctrl_z) CheckAfterEnd(reader.Offset(), line_offset, line == 0 ? 0 : vornc::LineBuffer.length);
 }
 
+// Up to size bytes of the source from offset; fewer at its end or after a failed read.
+std::string FileCheck::State::ReadAt(std::uint64_t offset, std::size_t size) const {
+  if (in_text_) return offset >= text_.size() ? std::string() : std::string(text_.substr(offset, size));
+  std::string bytes(size, '\0');
+  const ssize_t got = ::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return bytes;
+}
+
+// Sets vornc's reader on the whole source, to read it again.
+void FileCheck::State::AttachReader(vornc::SourceFile& reader) const {
+  reader.AttachAt(fd_, name_, 0, size_);
+  if (in_text_) reader.ReadFrom(text_);
+}
+
 void FileCheck::State::CheckLongLine(std::uint64_t line_offset, std::uint64_t next_offset) {
   if (vornc::LineBuffer.length < vornc::kLineCapacity || next_offset - line_offset <= vornc::kLineCapacity + 2) return;
   // What was cut: up to the line's end, read again from the file.
-  std::string rest(static_cast<std::size_t>(next_offset - line_offset - vornc::kLineCapacity), '\0');
-  const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(line_offset + vornc::kLineCapacity));
-  rest.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::string rest = ReadAt(line_offset + vornc::kLineCapacity,
+                            static_cast<std::size_t>(next_offset - line_offset - vornc::kLineCapacity));
   const std::size_t end = rest.find_first_of("\r\n\x1a");
   if (end != std::string::npos) rest.resize(end);
   const std::string shown = rest.size() > 24 ? rest.substr(0, 24) + "..." : rest;
@@ -64,9 +80,7 @@ void FileCheck::State::CheckLongLine(std::uint64_t line_offset, std::uint64_t ne
 
 void FileCheck::State::CheckAfterEnd(std::uint64_t end_offset, std::uint64_t last_line_offset, int last_length) {
   if (end_offset >= size_) return;
-  std::string rest(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - end_offset, 1 << 20)), '\0');
-  const ssize_t got = ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(end_offset));
-  rest.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string rest = ReadAt(end_offset, static_cast<std::size_t>(std::min<std::uint64_t>(size_ - end_offset, 1 << 20)));
   if (rest.empty() || static_cast<unsigned char>(rest.front()) != kCtrlZ) return;
   if (rest.find_first_not_of("\x1a\r\n") == std::string::npos) return;  // the end mark of DOS files
   // The Ctrl-Z stands right behind the last line's text, or at the start of a line of its own.

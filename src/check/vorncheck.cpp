@@ -16,13 +16,13 @@ namespace vorncheck {
 namespace {
 
 // The annotated assembly, written to a temporary file beside the file its name stands for and
-// renamed over that only when it is complete. A device or a pipe cannot be replaced: its bytes
-// are kept until the end and written to it in place.
+// renamed over that only when it is complete and no signal came meanwhile. A device or a pipe
+// cannot be replaced: its bytes are kept until the end and written to it in place.
 class AnnotatedFile : public AnnotatedOutput {
  public:
   explicit AnnotatedFile(const std::string& name) : destination_(wholefiles::DestinationOf(name)) {
     if (destination_.direct) return;
-    temporary_ = destination_.path + ".vorncheck-XXXXXX";
+    temporary_ = wholefiles::TemporaryBeside(destination_.path, ".vorncheck-");
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) problem_ = std::strerror(errno);
   }
@@ -51,6 +51,7 @@ class AnnotatedFile : public AnnotatedOutput {
       return problem_;
     }
     Flush();
+    if (problem_.empty() && held_.Came()) problem_ = "interrupted";
     if (problem_.empty() && ::fchmod(fd_, wholefiles::NewFileMode()) != 0) problem_ = std::strerror(errno);
     if (problem_.empty() && ::close(fd_) != 0) problem_ = std::strerror(errno);
     fd_ = problem_.empty() ? -1 : fd_;
@@ -80,20 +81,16 @@ class AnnotatedFile : public AnnotatedOutput {
     buffer_.clear();
   }
 
+  // SIGINT and the like wait while the file is made (the whole check, a second or two for a
+  // million lines): one that came removes the temporary, in the destructor, before it ends the
+  // run, and the old file stays.
+  wholefiles::SignalsHeld held_;
   wholefiles::Destination destination_;
   std::string temporary_;
   int fd_ = -1;
   std::string buffer_;
   std::string problem_;
 };
-
-// Whether two names name one file: the annotated output must not replace its own source.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
 
 }  // namespace
 
@@ -113,23 +110,27 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
     return kClean;
   }
   bool unreadable = false;
+  bool unwritten = false;
   std::int64_t errors = 0;
   std::int64_t warnings = 0;
   bool first_json = true;
   std::string& report = options.json ? out : err;
+  if (!options.annotate.empty()) {
+    const std::string refused = wholefiles::RefusedOutputs(options.files, {{"--annotate", options.annotate}});
+    if (!refused.empty()) {
+      err += "vorncheck: " + refused + "\nTry 'vorncheck --help' for more information.\n";
+      return kBadUsage;
+    }
+  }
   if (options.json) out += "[\n";
   for (const std::string& file : options.files) {
     FileCheck check(file, options);
     std::unique_ptr<AnnotatedFile> annotated;
     if (!options.annotate.empty()) {
-      if (SameFile(options.annotate, file)) {
-        err += "vorncheck: '" + options.annotate + "' is the source file; it is not written over\n";
-        return kBadUsage;
-      }
       annotated = std::make_unique<AnnotatedFile>(options.annotate);
       if (!annotated->Problem().empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + annotated->Problem() + "\n";
-        return kBadUsage;
+        return kWriteFailed;
       }
     }
     const CheckResult& result = check.Run(annotated.get());
@@ -147,13 +148,14 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
         ++errors;
       } else if (const std::string failed = annotated->Finish(); !failed.empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + failed + "\n";
-        unreadable = true;
+        unwritten = true;
       }
     }
   }
   if (options.json) out += first_json ? "]\n" : "\n]\n";
   const std::string summary = Summary(errors, warnings);
   if (!options.quiet && !summary.empty()) err += summary + "\n";
+  if (unwritten) return kWriteFailed;
   if (unreadable) return kBadUsage;
   return errors != 0 ? kErrors : kClean;
 }

@@ -19,6 +19,7 @@
 #include "common/state.h"
 #include "driver/compile_ahead.h"
 #include "driver/frame.h"
+#include "driver/interruption.h"
 #include "driver/line_counter.h"
 #include "driver/line_loop.h"
 #include "driver/report.h"
@@ -107,6 +108,7 @@ void CreateOutput(const char* name, const struct stat& source) {
     StopRun(1);
   }
   if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  RemoveOutputOnSignal(name, S_ISREG(info.st_mode), info.st_dev, info.st_ino, fd);
 }
 
 // Puts the progress lines of the lines read so far that the console does not have yet. Each
@@ -274,6 +276,7 @@ void ResetState() {
   LineNumber = 1;
   LabelCounter = 0;
   CloseLeftoverFiles();
+  KeepOutputOnSignal();
   Console.Attach(STDOUT_FILENO, Run->console_buffer, "standard output");
   ProgressCounter.Text(1);  // the counter holds the next line's text
   Run->last_flush = std::chrono::steady_clock::now();
@@ -304,6 +307,7 @@ int RunCompiler(int argc, char** argv) {
   EmitLibrary();
   CloseSource(source_name);
   AsmFile.Close();
+  KeepOutputOnSignal();
   ShowReport();
   return 0;
 }
@@ -315,6 +319,7 @@ int CompileInMemory(const MemoryCompile& compile) {
   if (compile.console != nullptr) Console.SetPrelude(PutDueProgress);
   ShowBanner();
   Run->source.Attach(compile.source_fd, compile.source_name);
+  if (compile.from_text) Run->source.ReadFrom(compile.source_text);
   Run->source_is_callers = true;
   AsmFile.AttachMemory(Run->asm_buffer, compile.assembly);
   Listener = compile.listener;

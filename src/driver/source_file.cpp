@@ -33,6 +33,8 @@ void SourceFile::Attach(int fd, std::string_view name) {
   glance_ = false;
   next_offset_ = 0;
   until_ = 0;
+  in_memory_ = false;
+  memory_ = {};
 }
 
 void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until, Reads reads) {
@@ -61,12 +63,20 @@ std::size_t SourceFile::PositionedReadSize() const {
   return static_cast<std::size_t>(std::min(wanted, kReadSize - into_block));
 }
 
+ssize_t SourceFile::CopyFromMemory(std::size_t size) {
+  if (next_offset_ >= memory_.size()) return 0;
+  const std::size_t count = std::min<std::uint64_t>(size, memory_.size() - next_offset_);
+  std::memcpy(&chunk_[kFirst], memory_.data() + next_offset_, count);
+  return static_cast<ssize_t>(count);
+}
+
 bool SourceFile::Refill() {
   if (eof_) return false;
   const std::size_t size = positioned_ ? PositionedReadSize() : kReadSize;
   for (;;) {
-    const ssize_t got = positioned_ ? ::pread(fd_, &chunk_[kFirst], size, static_cast<off_t>(next_offset_))
-                                    : ::read(fd_, &chunk_[kFirst], size);
+    const ssize_t got = in_memory_    ? CopyFromMemory(size)
+                        : positioned_ ? ::pread(fd_, &chunk_[kFirst], size, static_cast<off_t>(next_offset_))
+                                      : ::read(fd_, &chunk_[kFirst], size);
     if (got > 0) {
       pos_ = kFirst;
       end_ = kFirst + static_cast<std::size_t>(got);

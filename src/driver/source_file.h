@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <sys/types.h>
 
 #include "common/byte_blocks.h"
 #include "common/line_piece.h"
@@ -41,6 +42,12 @@ class SourceFile {
   [[nodiscard]] bool Failed() const { return failed_; }
   // Forgets the file (without closing it) and whatever was read ahead of it.
   void Detach();
+  // From now on the bytes come from text, as if it were the file attached (a tool's copy of a
+  // source it holds in memory); no read can fail then. Attach and AttachAt read the file again.
+  void ReadFrom(std::string_view text) {
+    memory_ = text;
+    in_memory_ = true;
+  }
 
   // Whether no line is left: nothing more to read, or a Ctrl-Z next.
   bool AtEnd() { return pos_ == end_ ? AtEndOfData() : chunk_[pos_] == kEndOfSource; }
@@ -66,6 +73,8 @@ class SourceFile {
   [[nodiscard]] std::size_t PositionedReadSize() const;
   // Reads the next chunk; false at the end of the data.
   bool Refill();
+  // Refill's read from the bytes of ReadFrom: how many it copied, 0 at their end.
+  ssize_t CopyFromMemory(std::size_t size);
   // Reads the line when it is a short one ended by CR LF inside the chunk; false otherwise.
   bool ReadShortLine();
   // Passes over the rest of the line up to and including its line end.
@@ -87,6 +96,9 @@ class SourceFile {
   bool glance_ = false;
   std::uint64_t next_offset_ = 0;
   std::uint64_t until_ = 0;
+  // The bytes of ReadFrom, read at next_offset_.
+  bool in_memory_ = false;
+  std::string_view memory_;
   // Where a read stores its bytes: behind one spare byte, so that the position before a line's
   // first character is inside the chunk too (the scans count a line's characters from 1).
   static constexpr std::size_t kFirst = 1;

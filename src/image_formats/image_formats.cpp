@@ -136,18 +136,23 @@ std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Imag
   auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
   char type = record[1];
   if (type == '0' || type == '5' || type == '6') return "";
-  if (type == '1' || type == '9') {
-    if (count < 3) return "the record is too short";
-    std::uint32_t address = at(1) << 8 | at(2);
-    if (type == '9') {
-      image.start = static_cast<std::uint16_t>(address);
-      has_start = true;
-      return "";
-    }
-    return LoadData(image, address, bytes, 3);
+  // S1/S9 have 2 address bytes, S2/S8 3 and S3/S7 4; the wider ones are taken while their
+  // addresses fit in 16 bits.
+  std::size_t width = 0;
+  if (type == '1' || type == '9') width = 2;
+  if (type == '2' || type == '8') width = 3;
+  if (type == '3' || type == '7') width = 4;
+  if (width == 0) return "unknown record type S" + std::string(1, type);
+  if (count < width + 1) return "the record is too short";
+  std::uint32_t address = 0;
+  for (std::size_t i = 1; i <= width; ++i) address = address << 8 | at(i);
+  if (address > 0xFFFF) return "addresses beyond 16 bits do not fit the MC6800";
+  if (type == '9' || type == '8' || type == '7') {
+    image.start = static_cast<std::uint16_t>(address);
+    has_start = true;
+    return "";
   }
-  if (type == '2' || type == '3' || type == '7' || type == '8') return "addresses beyond 16 bits do not fit the MC6800";
-  return "unknown record type S" + std::string(1, type);
+  return LoadData(image, address, bytes, width + 1);
 }
 
 // Reads one Intel HEX record; a start address or end-of-file record sets start, the latter ended.
@@ -169,11 +174,17 @@ std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image&
     case 4:
       return at(4) == 0 && at(5) == 0 ? "" : "addresses beyond 16 bits do not fit the MC6800";
     case 3:
-    case 5:
+    case 5: {
       if (at(0) != 4) return "a start address record holds 4 bytes";
-      image.start = static_cast<std::uint16_t>(at(6) << 8 | at(7));
+      // Type 3 holds a segment and an offset (segment * 16 + offset), type 5 a 32-bit address.
+      const std::uint32_t high = at(4) << 8 | at(5);
+      const std::uint32_t low = at(6) << 8 | at(7);
+      const std::uint32_t start = at(3) == 3 ? high * 16 + low : high << 16 | low;
+      if (start > 0xFFFF) return "the start address is beyond 16 bits, which do not fit the MC6800";
+      image.start = static_cast<std::uint16_t>(start);
       has_start = true;
       return "";
+    }
     default:
       return "unknown record type " + std::to_string(at(3));
   }

@@ -1,7 +1,9 @@
 #include "lsp/run.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "check/options.h"
@@ -30,8 +32,15 @@ constexpr std::string_view kHelp =
     "  --version                  the version\n"
     "\n"
     "Exit status: 0 after the client's shutdown and exit, 1 when the input ends or exit comes\n"
-    "without shutdown, 2 for a bad command line.\n";
+    "without shutdown or standard output cannot be written, 2 for a bad command line.\n";
 
+
+// Says that standard output did not take the text; the status of a client that could not be
+// written to.
+int FailedWrite() {
+  std::fprintf(stderr, "vornls: cannot write to standard output: %s\n", std::strerror(errno));
+  return kExitWithoutShutdown;
+}
 
 }  // namespace
 
@@ -39,12 +48,10 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   vorncheck::Options options;
   for (const std::string& arg : args) {
     if (arg == "--help") {
-      framing::WriteAll(out, kHelp);
-      return 0;
+      return framing::WriteAll(out, kHelp) ? 0 : FailedWrite();
     }
     if (arg == "--version") {
-      framing::WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n");
-      return 0;
+      return framing::WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n") ? 0 : FailedWrite();
     }
     if (arg == "--stdio" || arg.starts_with("--clientProcessId=")) continue;
     if (arg.starts_with("-W") && arg.size() > 2) {

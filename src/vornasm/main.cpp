@@ -2,5 +2,9 @@
 // or vornsim.
 #include "vornasm/basic_source.h"
 #include "vornasm/vornasm.h"
+#include "whole_files/whole_files.h"
 
-int main(int argc, char** argv) { return vornasm::RunAssembler(argc, argv, vornasm::CompileBasicSource); }
+int main(int argc, char** argv) {
+  const int status = vornasm::RunAssembler(argc, argv, vornasm::CompileBasicSource);
+  return wholefiles::CloseStandardStreams("vornasm", status, vornasm::kStatusFailed);
+}

@@ -47,7 +47,14 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
   for (const FileOption& option : kFileOptions) {
     if (!Is(arg, option.short_name, option.long_name)) continue;
     std::string problem = need(arg.starts_with("--") ? option.long_name : option.short_name, "a file name");
-    if (problem.empty()) options.*option.file = value;
+    if (!problem.empty()) return problem;
+    if (!(options.*option.file).empty()) return std::string(option.short_name) + " is given twice";
+    // "-l -m prog.bas" would write the listing to a file named -m and the map over the program.
+    if (value.size() > 1 && value.front() == '-') {
+      return std::string(option.short_name) + " needs a file name, not the option " + Quoted(value) +
+             " (a file whose name begins with '-' is ./" + std::string(value) + ")";
+    }
+    options.*option.file = value;
     return problem;
   }
   std::string problem;
@@ -93,8 +100,11 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
 
 const char* UsageText() {
   return "Usage: vornasm [options] SOURCE.asm...\n"
+         "       vornasm [options] PROGRAM.bas\n"
          "Assembles MC6800 assembly text (vornc's output or hand-written code, in one or more\n"
-         "files, each ended by its end directive) into one 64 KiB image and writes it.\n"
+         "files, each ended by its end directive) into one 64 KiB image and writes it. A VORN\n"
+         "BASIC program, PROGRAM.bas, is compiled in memory with vornc's own code first, and the\n"
+         "listing then shows its lines.\n"
          "\n"
          "  -o, --output FILE    the image (default: the first SOURCE with .s19)\n"
          "  -f, --format FMT     srec (S-records), ihex (Intel HEX) or bin (raw binary);\n"
@@ -104,9 +114,12 @@ const char* UsageText() {
          "      --start ADDR     the start address when no end directive names one\n"
          "                       (default: the first byte assembled)\n"
          "  -l, --listing FILE   a listing: address, bytes, cycles, line and source, symbols\n"
-         "      --source PROG.bas  with -l and vornc's output of PROG.bas: each BASIC line\n"
-         "                     shown in the listing in front of its assembly lines\n"
+         "      --source PROG.bas\n"
+         "                       with -l and vornc's output of PROG.bas: each BASIC line\n"
+         "                       shown in the listing in front of its assembly lines\n"
          "  -m, --map FILE       the symbols sorted by name and by address\n"
+         "      --deps[=FILE]    a make-style line: the outputs depend on the sources (default:\n"
+         "                       the image's name with .d)\n"
          "      --monitor        assemble the target monitor installed with vornc behind the\n"
          "                       sources: the image runs on an MC6800 machine with an ACIA\n"
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
@@ -115,7 +128,8 @@ const char* UsageText() {
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
          "      --version        the version\n"
-         "Numbers are decimal, $hex or 0xhex. Nothing is written when there is an error.\n"
+         "Numbers on the command line are decimal, $hex or 0xhex. Nothing is written when\n"
+         "there is an error, nor over an input; -o, -l and -m name three different files.\n"
          "\n"
          "Exit status: 0 when everything is written; 1 for errors in the input or a file that\n"
          "cannot be read or written; 2 for a bad command line.\n";
@@ -141,18 +155,28 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--motorola") {
-      options.exported = Export::kMotorola;
-    } else if (arg == "--crasm") {
-      options.exported = Export::kCrasm;
+    } else if (arg == "--motorola" || arg == "--crasm") {
+      const Export wanted = arg == "--motorola" ? Export::kMotorola : Export::kCrasm;
+      if (options.exported != Export::kNone && options.exported != wanted) return "--motorola and --crasm: give one of them";
+      options.exported = wanted;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (arg == "--deps" || arg.starts_with("--deps=")) {
+      options.deps = true;
+      if (arg != "--deps") options.deps_file = arg.substr(std::string_view("--deps=").size());
+      if (arg != "--deps" && options.deps_file.empty()) return "--deps=FILE needs a file name";
     } else {
       return "unknown option " + std::string(arg);
     }
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
+  if (options.deps && options.deps_file.empty() && options.exported != Export::kNone && options.output.empty()) {
+    return "--deps names the files made: with --motorola or --crasm give -o FILE or --deps=FILE";
+  }
+  if (options.exported != Export::kNone && options.format) {
+    return "-f chooses the format of an image; --motorola and --crasm write assembly text";
+  }
   if (options.record_bytes > image_formats::kMaxSRecordBytes &&
       options.format.value_or(image_formats::Format::kSRecords) == image_formats::Format::kSRecords &&
       options.exported == Export::kNone) {

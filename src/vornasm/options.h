@@ -27,6 +27,10 @@ struct Options {
   std::string listing;
   std::string basic_source;  // --source: the VORN BASIC program the assembly was compiled from
   std::string map;
+  // --deps[=FILE]: a make-style dependency line, the outputs on the sources; by default in the
+  // image's name with .d.
+  bool deps = false;
+  std::string deps_file;
   Export exported = Export::kNone;
   bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources
   int max_errors = 20;

@@ -44,6 +44,42 @@ std::string WithExtension(const std::string& path, const char* extension) {
   return (has ? path.substr(0, dot) : path) + extension;
 }
 
+bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
+
+// The files a run makes, for --deps: standard output is none.
+std::vector<std::string> DependencyTargets(const std::string& image_output, const Options& options) {
+  std::vector<std::string> targets;
+  for (const std::string* name : {&image_output, &options.listing, &options.map}) {
+    if (!name->empty() && *name != "-") targets.push_back(*name);
+  }
+  return targets;
+}
+
+std::string DependencyFile(const std::string& image_output, const Options& options) {
+  return options.deps_file.empty() ? WithExtension(image_output, ".d") : options.deps_file;
+}
+
+// A name as make reads it in a rule: blanks and # escaped with \\, $ doubled.
+std::string ForMake(const std::string& name) {
+  std::string escaped;
+  for (char c : name) {
+    if (c == ' ' || c == '\t' || c == '#' || c == '\\') escaped += '\\';
+    if (c == '$') escaped += '$';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// "TARGETS: SOURCES" and a line end: the sources as named, the installed monitor by its path.
+std::string DependencyLine(const std::string& image_output, const Options& options) {
+  std::string line;
+  for (const std::string& target : DependencyTargets(image_output, options)) line += (line.empty() ? "" : " ") + ForMake(target);
+  line += ":";
+  for (const std::string& source : options.sources) line += " " + ForMake(source);
+  if (!options.basic_source.empty()) line += " " + ForMake(options.basic_source);
+  return line + "\n";
+}
+
 // The target monitor installed with vornasm: PREFIX/share/vornc/monitor.asm for
 // PREFIX/bin/vornasm. The build tree has the same layout.
 std::string InstalledMonitor() {
@@ -54,9 +90,11 @@ std::string InstalledMonitor() {
 }
 
 // Writes each error as "FILE:LINE: error: TEXT" with the line below it, in the order of the
-// files and their lines (an error that the second pass finds may stand above one of the first).
+// files and their lines (an error that the second pass finds may stand above one of the first);
+// a file without an end directive first, as it explains the errors it causes.
 void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& assembly, int limit) {
   std::stable_sort(assembly.errors.begin(), assembly.errors.end(), [](const mcasm::AsmError& a, const mcasm::AsmError& b) {
+    if (a.cut_short != b.cut_short) return a.cut_short;
     return a.file != b.file ? a.file < b.file : a.line < b.line;
   });
   for (const mcasm::AsmError& error : assembly.errors) {
@@ -114,16 +152,61 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusWritten;
   }
   if (options.monitor) options.sources.push_back(InstalledMonitor());
+  for (std::size_t i = 1; i < options.sources.size(); ++i) {
+    if (compile_basic != nullptr && IsBasicSource(options.sources[i])) {
+      return BadUse("a VORN BASIC program goes alone, as the one source (" + options.sources[i] + ")");
+    }
+  }
+  if (compile_basic != nullptr && IsBasicSource(options.sources.front()) && !options.basic_source.empty()) {
+    return BadUse("--source is for an assembly file; the listing of " + options.sources.front() +
+                  " shows its lines anyway");
+  }
+  const std::string image_output = options.exported != Export::kNone
+                                       ? (options.output.empty() ? "-" : options.output)
+                                       : (options.output.empty() ? WithExtension(options.sources.front(), ".s19") : options.output);
+  {
+    std::vector<std::string> inputs = options.sources;
+    if (!options.basic_source.empty()) inputs.push_back(options.basic_source);
+    std::vector<wholefiles::NamedFile> outputs{{options.output.empty() ? "the image" : "-o", image_output}};
+    if (!options.listing.empty()) outputs.push_back({"-l", options.listing});
+    if (!options.map.empty()) outputs.push_back({"-m", options.map});
+    if (options.deps) {
+      if (options.deps_file.empty() && image_output == "-") {
+        return BadUse("--deps with the image on standard output needs --deps=FILE");
+      }
+      if (DependencyTargets(image_output, options).empty()) {
+        return BadUse("--deps names the files made, and this run makes none but standard output");
+      }
+      outputs.push_back({"--deps", DependencyFile(image_output, options)});
+    }
+    if (problem = wholefiles::RefusedOutputs(inputs, outputs); !problem.empty()) return BadUse(problem);
+  }
   std::vector<SourceText> texts(options.sources.size());
   std::vector<mcasm::SourceFile> files;
+  BasicListing basic;
+  // A VORN BASIC program is compiled in memory, as vornsim does, and stands first.
+  std::string compiled_program;
+  const bool from_basic = compile_basic != nullptr && IsBasicSource(options.sources.front());
   for (std::size_t i = 0; i < options.sources.size(); ++i) {
+    if (i == 0 && from_basic) {
+      basic.file = options.sources.front();
+      problem = compile_basic(basic.file, compiled_program, basic.of_assembly_line, basic.texts);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
+        return kStatusFailed;
+      }
+      files.push_back({basic.file + " (compiled)", mcasm::SplitLines(compiled_program)});
+      continue;
+    }
     if (int failure = texts[i].Open(options.sources[i]); failure != 0) {
       std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(), std::strerror(failure));
       return kStatusFailed;
     }
-    files.push_back({options.sources[i], mcasm::SplitLines(texts[i].Text())});
+    // The installed monitor goes by its name in the listing, the map and the messages: its
+    // place is the installation's, the same for every user (man vornasm, FILES).
+    const bool monitor = options.monitor && i + 1 == options.sources.size();
+    files.push_back({monitor ? "monitor.asm" : options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
-  BasicListing basic;
   if (!options.basic_source.empty()) {
     if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
     if (options.sources.size() != 1 || compile_basic == nullptr) return BadUse("--source goes with one assembly file");
@@ -156,21 +239,33 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     return kStatusFailed;
   }
 
-  std::vector<wholefiles::PendingFile> outputs;
+  std::vector<wholefiles::PendingFile> outputs(1);
+  outputs[0].path = image_output;
   if (options.exported != Export::kNone) {
-    outputs.push_back({options.output.empty() ? "-" : options.output, WriteExport(files, *assembly, *image, options.exported), ""});
+    outputs[0].bytes = WriteExport(files, *assembly, *image, options.exported);
   } else {
-    std::string output = options.output.empty() ? WithExtension(options.sources.front(), ".s19") : options.output;
-    std::string bytes = ImageBytes(options, output, *image, BaseName(options.sources.front()), problem);
+    outputs[0].bytes = ImageBytes(options, image_output, *image, BaseName(options.sources.front()), problem);
     if (!problem.empty()) return BadUse(problem);
-    outputs.push_back({output, std::move(bytes), ""});
   }
-  if (!options.listing.empty()) outputs.push_back({options.listing, WriteListing(files, *assembly, *image, basic), ""});
-  if (!options.map.empty()) outputs.push_back({options.map, WriteSymbolMap(files, *assembly), ""});
+  auto add = [&outputs](const std::string& path, std::string bytes) {
+    outputs.emplace_back();
+    outputs.back().path = path;
+    outputs.back().bytes = std::move(bytes);
+  };
+  if (!options.listing.empty()) add(options.listing, WriteListing(files, *assembly, *image, basic));
+  if (!options.map.empty()) add(options.map, WriteSymbolMap(files, *assembly));
+  if (options.deps) add(DependencyFile(image_output, options), DependencyLine(image_output, options));
   problem = wholefiles::WriteAll(outputs);
   if (!problem.empty()) {
     std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
     return kStatusFailed;
+  }
+  // crasm has no way to name a start address: its S-records end with S9 0000.
+  if (options.exported == Export::kCrasm && image->start != 0) {
+    std::fprintf(stderr,
+                 "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program starts at "
+                 "$%04X, which the loader must be told (vornsim --start $%04X)\n",
+                 image->start, image->start);
   }
   return kStatusWritten;
 }

@@ -4,14 +4,17 @@
 #include "debug/commands.h"
 #include "vornsim/basic_program.h"
 #include "vornsim/simulator.h"
+#include "whole_files/whole_files.h"
 #ifdef VORNSIM_DAP
 #include "dap/run.h"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef VORNSIM_DAP
-  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger, dap::ServeDap);
+  const int status =
+      vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger, dap::ServeDap);
 #else
-  return vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
+  const int status = vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
 #endif
+  return wholefiles::CloseStandardStreams("vornsim", status, vornsim::kStatusBadUse);
 }

@@ -47,7 +47,9 @@ std::string ReadMachine(std::string_view machine, Options& options) {
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n"
+  return "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+         "               PROGRAM.asm | PROGRAM.bas\n"
+         "       vornsim --trace=basic [options] PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "       vornsim --dap\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
@@ -59,6 +61,7 @@ const char* UsageText() {
          "  --trace        one line per instruction on standard error: address, instruction,\n"
          "                 and A, B, X, SP and the flags HNZVC after it ran\n"
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
+         "                 (of PROGRAM.bas)\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
          "  --profile[=FILE]\n"
          "                 at the end, the instructions, cycles and entries of each line (of\n"
@@ -69,6 +72,7 @@ const char* UsageText() {
          "                 or callgrind.out.NAME (NAME the program's file name); implies --profile\n"
          "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
          "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
+         "  --start ADDR   an image runs from ADDR instead of the start address it holds\n"
          "  --machine acia[=ADDR]\n"
          "                 the bare processor: no built-in services, swi through its vector,\n"
          "                 and an MC6850 ACIA at ADDR (default $8004) whose transmitted bytes\n"
@@ -94,6 +98,7 @@ const char* UsageText() {
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   bool only_files = false;
+  bool format_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (!only_files && arg.size() > 1 && arg.front() == '-') {
@@ -110,6 +115,12 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         if (!mcasm::OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
         if (!ReadAddress(address, options.org)) return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.has_org = true;
+      } else if (arg == "--start" || arg.starts_with("--start=")) {
+        std::string_view address;
+        if (options.has_start) return "--start is given twice";
+        if (!mcasm::OptionValue(argc, argv, i, "--start", address)) return "--start needs an address";
+        if (!ReadAddress(address, options.start)) return "--start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
+        options.has_start = true;
       } else if (arg == "--machine" || arg.starts_with("--machine=")) {
         std::string_view machine;
         if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: acia or acia=ADDR";
@@ -127,11 +138,14 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       } else if (arg == "--profile" || arg.starts_with("--profile=")) {
         options.profile = true;
         if (arg != "--profile") {
+          if (!options.profile_file.empty()) return "--profile=FILE is given twice";
           options.profile_file = arg.substr(std::string_view("--profile=").size());
           if (options.profile_file.empty()) return "--profile=FILE needs a file name";
         }
       } else if (arg.starts_with("--profile-format=")) {
         std::string_view format = arg.substr(std::string_view("--profile-format=").size());
+        if (format_given) return "--profile-format is given twice";
+        format_given = true;
         if (format == "table") {
           options.profile_format = ProfileFormat::kTable;
         } else if (format == "callgrind") {

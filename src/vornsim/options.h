@@ -28,6 +28,10 @@ struct Options {
   bool version = false;
   bool has_org = false;        // --org was given: where a binary image goes and starts
   std::uint16_t org = 0;
+  // --start ADDR: an image runs from ADDR instead of the start it holds (crasm's S9 0000, for
+  // one, says nothing of where its program starts).
+  bool has_start = false;
+  std::uint16_t start = 0;
   // --machine acia[=ADDR]: the bare processor with an MC6850 ACIA at acia_base, no services.
   bool machine_acia = false;
   std::uint16_t acia_base = kAciaBase;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct RunOutcome {
   // The instruction that ran last, if any.
   bool has_previous = false;
   std::uint16_t previous = 0;
+  // For a run stopped at the step limit that kept reading an address where neither the program
+  // nor a device is (such as a monitor polling an ACIA that sits elsewhere): that address.
+  std::optional<std::uint16_t> polled_nowhere;
 };
 
 // Runs image from its start with a fresh CPU: the services write to out, the trace to trace.

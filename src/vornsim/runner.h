@@ -4,9 +4,12 @@
 // instruction, which for a plain run is NoStop and costs nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "mc6800/isa.h"
@@ -35,16 +38,54 @@ enum class Guard : std::uint8_t {
   kNone,
   kReturn,  // rts
   kCall,    // bsr, jsr indexed, jsr extended: they push a return address
+  kSwi,     // swi: on the bare machine it goes through the vector at $FFFA
 };
 
 constexpr std::array<Guard, 256> BuildGuards() {
   std::array<Guard, 256> guards{};
   guards[0x39] = Guard::kReturn;
   guards[0x8D] = guards[0xAD] = guards[0xBD] = Guard::kCall;
+  guards[0x3F] = Guard::kSwi;
   return guards;
 }
 
 inline constexpr std::array<Guard, 256> kGuards = BuildGuards();
+
+// Runs on from where the step limit stopped the program, on a copy of the machine without
+// devices, and counts the reads of addresses that neither the program nor a device holds;
+// the one read most, when the loop read it again and again, is what it waits on.
+inline std::optional<std::uint16_t> PolledNowhere(const Image& image, const mc6800::Cpu& stopped) {
+  constexpr int kSteps = 512;
+  constexpr int kPolls = 16;
+  auto memory = std::make_unique<Memory>(image.memory);
+  mc6800::Cpu cpu = stopped;
+  const mc6800::DeviceWindow window = cpu.window;
+  cpu.window = {};
+  std::array<int, 8> counts{};
+  std::array<std::uint16_t, 8> addresses{};
+  for (int i = 0; i < kSteps; ++i) {
+    const Memory& m = *memory;
+    const std::uint16_t pc = cpu.pc;
+    const mc6800::OpcodeInfo& info = mc6800::kOpcodeTable[m[pc]];
+    const bool reads = !info.mnemonic.starts_with("st") && !info.mnemonic.starts_with("j") && !info.mnemonic.starts_with("clr");
+    std::optional<std::uint16_t> address;
+    const auto at = [&](int offset) { return m[static_cast<std::uint16_t>(pc + offset)]; };
+    if (info.mode == mc6800::Mode::kDirect) address = at(1);
+    if (info.mode == mc6800::Mode::kExtended) address = static_cast<std::uint16_t>(at(1) << 8 | at(2));
+    if (info.mode == mc6800::Mode::kIndexed) address = static_cast<std::uint16_t>(cpu.x + at(1));
+    const bool device = address && window.Size() > 0 && *address >= window.Base() && *address - window.Base() < window.Size();
+    if (reads && address && !image.written[*address] && !device) {
+      std::size_t slot = 0;
+      while (slot + 1 < counts.size() && counts[slot] != 0 && addresses[slot] != *address) ++slot;
+      addresses[slot] = *address;
+      ++counts[slot];
+    }
+    if (Step(cpu, *memory).outcome != mc6800::StepOutcome::kExecuted) break;
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  if (*most < kPolls) return std::nullopt;
+  return addresses[static_cast<std::size_t>(most - counts.begin())];
+}
 
 }  // namespace runner_detail
 
@@ -79,6 +120,7 @@ struct Runner {
     }
     if (outcome.instructions == options.max_steps) {
       Fault(pc, "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
+      outcome.polled_nowhere = runner_detail::PolledNowhere(image, outcome.cpu);
       return false;
     }
     if (!image.instruction_start[pc]) {
@@ -89,7 +131,16 @@ struct Runner {
       return false;
     }
     Guard guard = runner_detail::kGuards[image.memory[pc]];
-    if (guard == Guard::kNone || !options.builtin_services) return true;
+    if (guard == Guard::kNone) return true;
+    if (!options.builtin_services) {
+      if (guard == Guard::kSwi && !(image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1])) {
+        Fault(pc, "swi with no SWI vector at $FFFA: the services of the bare machine come from the target monitor, "
+                  "which vornasm --monitor assembles behind the program");
+        return false;
+      }
+      return true;
+    }
+    if (guard == Guard::kSwi) return true;
     const mc6800::Cpu& cpu = outcome.cpu;
     if (guard == Guard::kReturn && cpu.sp == kStackTop) {
       Fault(pc, "rts with nothing to return to");
@@ -115,7 +166,7 @@ struct Runner {
         Fault(pc, "unknown service " + runner_detail::Hex(number, 2));
         return false;
       case ServiceOutcome::kTextWithoutEnd:
-        Fault(pc, "the text at " + runner_detail::Hex(outcome.cpu.x, 4) + " has no zero byte to end it");
+        Fault(pc, "the text at " + runner_detail::Hex(outcome.cpu.x, 4) + " has no zero byte to end it by $FFFF");
         return false;
       case ServiceOutcome::kWriteFailed:
         Fault(pc, "cannot write to standard output");
@@ -179,7 +230,7 @@ struct Runner {
     const mc6800::Cpu& cpu = outcome.cpu;
     if (kind == Guard::kCall) {
       profiler.Call(pc, cpu.pc, cpu.sp, outcome.instructions, outcome.cycles);
-    } else {
+    } else if (kind == Guard::kReturn) {
       profiler.Return(sp_before, outcome.instructions, outcome.cycles);
     }
   }

@@ -7,21 +7,14 @@ namespace {
 
 ServiceOutcome Written(bool ok) { return ok ? ServiceOutcome::kContinue : ServiceOutcome::kWriteFailed; }
 
-// Writes the bytes from address up to, not including, the next zero byte, then a LF.
+// Writes the bytes from address up to, not including, the next zero byte, then a LF. A text
+// ends by $FFFF: one that would run on to $0000 is a fault.
 ServiceOutcome WriteText(std::uint16_t address, const Memory& memory, std::FILE* out) {
   std::size_t length = 0;
-  while (memory[static_cast<std::uint16_t>(address + length)] != 0) {
-    if (++length == memory.size()) return ServiceOutcome::kTextWithoutEnd;
+  while (memory[address + length] != 0) {
+    if (address + ++length == memory.size()) return ServiceOutcome::kTextWithoutEnd;
   }
-  bool ok = true;
-  std::size_t first = memory.size() - address;  // the text may run past $FFFF to $0000
-  if (length <= first) {
-    ok = std::fwrite(memory.data() + address, 1, length, out) == length;
-  } else {
-    ok = std::fwrite(memory.data() + address, 1, first, out) == first &&
-         std::fwrite(memory.data(), 1, length - first, out) == length - first;
-  }
-  return Written(ok && std::fputc('\n', out) != EOF);
+  return Written(std::fwrite(memory.data() + address, 1, length, out) == length && std::fputc('\n', out) != EOF);
 }
 
 // Writes a signed number in decimal, then a LF.

@@ -77,6 +77,18 @@ void ReportBasic(const BasicLines& basic, const std::vector<std::string_view>& l
   std::fprintf(stderr, "    %s\n", basic.Text(source_line).c_str());
 }
 
+// What is wrong with running the image on the machine the options choose: the target monitor
+// sets the SWI vector, and so does a ROM image; they need --machine acia, where int goes through
+// the vector (vornc's machine would meet its stack guard at the first call). "" when they agree.
+// The other way round, an int on the bare machine with no vector, is a fault of the run.
+std::string MachineMismatch(const Options& options, const Image& image) {
+  const bool swi_vector = image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1];
+  if (!options.machine_acia && swi_vector) {
+    return "this image sets the SWI vector at $FFFA, as the target monitor does: run it with --machine acia";
+  }
+  return "";
+}
+
 bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
 
 // The run's command line, one blank between the words, for the callgrind file's one line:
@@ -97,13 +109,19 @@ std::string DefaultCallgrindFile(const std::string& program) {
   return "callgrind.out." + (slash == std::string::npos ? program : program.substr(slash + 1));
 }
 
+// The file the profile goes to; empty for standard error.
+std::string ProfileFile(const Options& options) {
+  if (!options.profile_file.empty()) return options.profile_file;
+  return options.profile_format == ProfileFormat::kCallgrind ? DefaultCallgrindFile(options.program) : "";
+}
+
 // Writes the profile where the options say; false after saying on standard error why not.
 bool WriteProfile(const Options& options, const std::string& command, const ProfileLayout& layout,
                   const Profiler& profiler) {
   const bool callgrind = options.profile_format == ProfileFormat::kCallgrind;
   if (!callgrind && options.profile_file.empty()) {
     WriteProfileTable(stderr, options.program, layout, profiler);
-    return true;
+    return std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
   }
   char* bytes = nullptr;
   std::size_t size = 0;
@@ -117,9 +135,15 @@ bool WriteProfile(const Options& options, const std::string& command, const Prof
   } else {
     WriteProfileTable(memory, options.program, layout, profiler);
   }
-  std::fclose(memory);
+  // A write into the memory that failed (the memory running out) leaves the profile short.
+  const bool held = std::ferror(memory) == 0;
+  if (std::fclose(memory) != 0 || !held) {
+    std::fprintf(stderr, "vornsim: cannot hold the profile: %s\n", std::strerror(errno != 0 ? errno : ENOMEM));
+    std::free(bytes);
+    return false;
+  }
   std::vector<wholefiles::PendingFile> files(1);
-  files[0].path = options.profile_file.empty() ? DefaultCallgrindFile(options.program) : options.profile_file;
+  files[0].path = ProfileFile(options);
   files[0].bytes.assign(bytes, size);
   std::free(bytes);
   if (const std::string problem = wholefiles::WriteAll(files); !problem.empty()) {
@@ -139,6 +163,7 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   program.from_basic = from_basic;
   if (from_basic) {
     if (options.has_org) return BadUse("--org is for a binary image (.bin), not " + options.program);
+    if (options.has_start) return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
     if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
   } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
     std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
@@ -150,8 +175,12 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   std::vector<std::string_view>& lines = program.lines;
   if (image_formats::FormatOfName(options.program, format)) {
     if (!LoadImage(options, text, format, image)) return kStatusAssemblyError;
+    if (options.has_start) image.start = options.start;
   } else if (options.has_org) {
     return BadUse("--org is for a binary image (.bin), not " + options.program);
+  } else if (options.has_start) {
+    return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program +
+                  ", whose end directive names where it starts");
   } else {
     lines = mcasm::SplitLines(text);
     const std::vector<mcasm::SourceFile> files{{"", lines}};
@@ -166,6 +195,9 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
       }
       return kStatusAssemblyError;
     }
+  }
+  if (const std::string problem = MachineMismatch(options, image); !problem.empty()) {
+    return BadUse(options.program + ": " + problem);
   }
   return 0;
 }
@@ -202,6 +234,14 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
     return BadUse("--profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image " +
                   options.program);
   }
+  if (options.profile && !ProfileFile(options).empty()) {
+    problem = wholefiles::RefusedOutputs({options.program}, {{"--profile", ProfileFile(options)}});
+    if (!problem.empty()) return BadUse(problem);
+  }
+  if (options.run.trace_basic && !(compile_basic != nullptr && IsBasicSource(options.program))) {
+    return BadUse("--trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
+                  "PROGRAM.bas itself: give the .bas, not " + options.program);
+  }
   LoadedProgram program;
   if (const int status = LoadProgram(options, compile_basic, false, program); status != 0) return status;
   const bool from_basic = program.from_basic;
@@ -235,6 +275,14 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
       ReportBasic(basic, lines, outcome.fault_line, source_line, where + outcome.fault);
     } else {
       Report(options.program, lines, outcome.fault_line, where + outcome.fault);
+    }
+    if (outcome.polled_nowhere) {
+      char note[200];
+      std::snprintf(note, sizeof note,
+                    "%s: note: the program kept reading $%04X, where neither the program nor a device is",
+                    options.program.c_str(), *outcome.polled_nowhere);
+      std::fprintf(stderr, "%s%s\n", note,
+                   options.machine_acia ? " (the ACIA is where --machine acia=ADDR puts it; the monitor's ACIA setting must agree)" : "");
     }
   } else if (!written) {
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());

@@ -6,9 +6,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "check/checker.h"
+#include "check/options.h"
 #include "check/vorncheck.h"
 #include "support/run_program.h"
 
@@ -234,6 +237,13 @@ TEST(CheckOptions, WerrorWnoAndWTurnFindingsOnOffAndIntoErrors) {
             "prog.bas:2:8: warning: the variable 'unused' is declared but never used [-Wunused]\n"
             "defint unused;\n       ^~~~~~\n1 warning generated.\n");
   EXPECT_EQ(with_unused.status, 0);
+
+  // As gcc users type them: -Wall turns the findings on by default back on, -Wextra all.
+  const Checked all = CheckSource(source, {"-Wno-case", "-Wall"});
+  EXPECT_NE(all.err.find("[-Wcase]"), std::string::npos);
+  EXPECT_EQ(all.err.find("[-Wunused]"), std::string::npos);
+  const Checked extra = CheckSource(source, {"-Wextra", "-Wno-case"});
+  EXPECT_EQ(extra.err, with_unused.err);
 }
 
 TEST(CheckOptions, BadCommandLinesExitWithTwo) {
@@ -243,6 +253,8 @@ TEST(CheckOptions, BadCommandLinesExitWithTwo) {
   } cases[] = {
       {{}, "vorncheck: no source file named\n"},
       {{"-x", "a.bas"}, "vorncheck: unknown option '-x'\n"},
+      {{"--format=json", "--format=text", "a.bas"}, "vorncheck: '--format=json' and '--format=text': give one of them\n"},
+      {{"--annotate", "a.asm", "--annotate=b.asm", "a.bas"}, "vorncheck: '--annotate' is given twice\n"},
       {{"-Wno-bogus", "a.bas"}, "vorncheck: unknown finding 'bogus' in '-Wno-bogus'\n"},
       {{"-Wno-undefined", "a.bas"}, "vorncheck: 'undefined' is an error and cannot be turned off\n"},
       {{"--annotate", "out.asm", "a.bas", "b.bas"}, "vorncheck: '--annotate' takes exactly one source file\n"},
@@ -382,7 +394,9 @@ TEST(CheckAnnotate, TheSourceIsNotWrittenOver) {
   const int status = vorncheck::RunVorncheck({"--annotate", "./prog.bas", "prog.bas"}, out, err);
   fs::current_path(before);
   EXPECT_EQ(status, vorncheck::kBadUsage);
-  EXPECT_EQ(err, "vorncheck: './prog.bas' is the source file; it is not written over\n");
+  EXPECT_EQ(err,
+            "vorncheck: --annotate ./prog.bas is the input prog.bas; it is not written over\n"
+            "Try 'vorncheck --help' for more information.\n");
   EXPECT_EQ(testing_support::ReadFile(dir.Path() / "prog.bas"), "end\r\n");
 }
 
@@ -433,6 +447,42 @@ TEST(CheckAnnotate, LinksAndPipesAreWrittenThrough) {
   EXPECT_EQ(testing_support::ReadFile(dir.Path() / "real.asm"), expected);
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(received, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The check of a text the caller holds (vornls's documents) reads no file on the way: with no
+// descriptor left to open, every finding comes as from the file, long line and Ctrl-Z included.
+TEST(CheckOnText, ATextIsCheckedWithNoFileBetween) {
+  const std::string text = "defint a;\r\nlet a=b;\r\nprint \"" + std::string(300, 'X') + "\";\r\nend\r\n\x1a" "after\r\n";
+  testing_support::TempDir dir;
+  dir.Write("prog.bas", text);
+  const vorncheck::Options options;
+  vorncheck::FileCheck from_file((dir.Path() / "prog.bas").string(), options);
+  const vorncheck::CheckResult expected = from_file.Run(nullptr);
+  ASSERT_TRUE(expected.readable);
+
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  struct rlimit tight = before;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  vorncheck::FileCheck on_text((dir.Path() / "prog.bas").string(), options);
+  const vorncheck::CheckResult checked = on_text.RunOnText(text, nullptr);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+  EXPECT_TRUE(checked.readable) << checked.problem;
+  ASSERT_EQ(checked.diagnostics.size(), expected.diagnostics.size());
+  for (std::size_t i = 0; i < checked.diagnostics.size(); ++i) {
+    EXPECT_EQ(checked.diagnostics[i].text, expected.diagnostics[i].text);
+    EXPECT_EQ(checked.diagnostics[i].line, expected.diagnostics[i].line);
+  }
+  EXPECT_EQ(checked.stop_line, 2);
 }
 
 }  // namespace

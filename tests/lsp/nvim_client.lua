@@ -11,6 +11,10 @@ local exit_code = nil
 vim.api.nvim_create_autocmd('FileType', {
   pattern = 'vornbasic',
   callback = function(args)
+    -- A second FileType event for the buffer (a second copy of the Vim files) starts no second client.
+    for _, running in pairs(vim.lsp.buf_get_clients(args.buf)) do
+      if running.name == 'vornls' then return end
+    end
     local client = vim.lsp.start_client({
       name = 'vornls',
       cmd = { server },
@@ -32,6 +36,7 @@ if not vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 20) the
   table.insert(lines, 'no diagnostics came')
   return finish()
 end
+table.insert(lines, 'clients ' .. #vim.tbl_keys(vim.lsp.buf_get_clients(0)))
 for _, d in ipairs(vim.diagnostic.get(0)) do
   local code = d.code or (d.user_data and d.user_data.lsp and d.user_data.lsp.code) or ''
   table.insert(lines, string.format('diagnostic %d:%d-%d:%d %s %s: %s', d.lnum, d.col, d.end_lnum, d.end_col,

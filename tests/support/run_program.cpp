@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
+#include <csignal>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -78,6 +79,12 @@ bool Redirect(int fd, const std::filesystem::path& file) {
 
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, ErrorStream err) {
+  return RunChildInterrupted(program, args, dir, 0, {}, err);
+}
+
+ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& dir, int signal, const std::function<void()>& wait,
+                             ErrorStream err) {
   const std::filesystem::path out_file = dir / ".stdout";
   const std::filesystem::path err_file = dir / ".stderr";
   // The child's peak memory counts the heap pages it shares with this process at the fork;
@@ -94,6 +101,10 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
+  }
+  if (signal != 0) {
+    wait();
+    ::kill(child, signal);
   }
   int wait_status = 0;
   struct rusage usage {};

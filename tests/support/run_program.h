@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct ChildRun {
 // captured, and waits for it. The one place the tests start a process.
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, ErrorStream err = ErrorStream::kInherit);
+
+// The same, and sends the child signal as soon as wait (called when the child has started)
+// returns; a child that has ended by then is not hurt.
+ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& dir, int signal, const std::function<void()>& wait,
+                             ErrorStream err = ErrorStream::kInherit);
 
 // Runs program with args in dir (the current folder of the child) and returns its result.
 // output_name, when not empty, is read from dir after the run.

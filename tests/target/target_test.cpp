@@ -245,6 +245,21 @@ TEST(TargetTest, TheAciaAddressIsASetting) {
   ExpectSameOutput(RunBoth(Compiled("print \"moved\";\nend\n"), moved_monitor, {"--machine", "acia=$F000"}));
 }
 
+// The settings disagree: the monitor polls an address where no device is, until the step
+// limit; vornsim says once which address that is.
+TEST(TargetTest, PollingWhereNoDeviceIsIsSaidOnce) {
+  TempDir dir;
+  dir.Write("prog.asm", Compiled("print \"lost\";\nend\n"));
+  dir.Write("monitor.asm", MonitorWith("ACIA\tequ\t$8004", "ACIA\tequ\t$F000"));
+  ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", "monitor.asm", "-o", "prog.s19"}, dir.Path()).status, 0);
+  SimResult run = RunVornsim({"--machine", "acia", "--max-steps", "5000", "prog.s19"}, dir.Path());
+  EXPECT_EQ(run.status, 2);
+  const std::string note =
+      "prog.s19: note: the program kept reading $F000, where neither the program nor a device is (the ACIA is "
+      "where --machine acia=ADDR puts it; the monitor's ACIA setting must agree)\n";
+  EXPECT_TRUE(run.err.ends_with("more than 5000 instructions (see --max-steps)\n" + note)) << run.err;
+}
+
 // The monitor at an org of its own, as in a ROM, and with its SWI vector in RAM: a stand-in for
 // a ROM monitor holds the processor's vector and jumps through the RAM cell.
 TEST(TargetTest, TheMonitorRunsAtItsOwnOrgAndThroughARamVector) {
@@ -282,6 +297,38 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, std::string(refusal.message) + "Try 'vornsim --help'.\n");
   }
+}
+
+// An image and a machine that do not go together are said to be so, with what to do, instead of
+// a fault far from the cause (the stack meeting the monitor, int going to $0000): the monitor's
+// image is refused without --machine acia, and an int on the bare machine with no SWI vector
+// is the fault.
+TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
+  TempDir dir;
+  dir.Write("prog.asm", Compiled("print \"HI\";\nend\n"));
+  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "monitor.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", "-o", "plain.s19"}, dir.Path()).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refusals[] = {
+      {{"monitor.s19"},
+       "vornsim: monitor.s19: this image sets the SWI vector at $FFFA, as the target monitor does: run it with "
+       "--machine acia\n"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    SimResult run = RunVornsim(refusal.args, dir.Path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, std::string(refusal.message) + "Try 'vornsim --help'.\n");
+    EXPECT_EQ(run.out, "");
+  }
+  SimResult bare = RunVornsim({"--machine", "acia", "plain.s19"}, dir.Path());
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_NE(bare.err.find(": swi with no SWI vector at $FFFA: the services of the bare machine come from the target "
+                          "monitor, which vornasm --monitor assembles behind the program\n"),
+            std::string::npos)
+      << bare.err;
 }
 
 // Standard output that refuses the ACIA's bytes is a failure of the run, not its end.

@@ -203,6 +203,31 @@ TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
   }
 }
 
+// crasm's S-records lose the start (S9 0000): the export's note names it, and vornsim runs
+// crasm's image from there as it runs vornasm's own.
+TEST(ClientsTest, CrasmsImageRunsFromTheStartTheExportNotes) {
+  if (std::string missing = Missing({"crasm"}); !missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  TempDir dir;
+  dir.Write("prog.asm", "\torg\t$1000\ngo\tldaa\t#42\n\tint\t$25\n\tint\t$38\n\tend\tgo\n");
+  ToolRun exported = RunVornasm({"--crasm", "-o", "prog.crasm", "prog.asm"}, dir.Path());
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err,
+            "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program starts at $1000, "
+            "which the loader must be told (vornsim --start $1000)\n");
+  ToolRun assembled = RunTool(Tool("crasm").string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
+  ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
+  EXPECT_NE(ReadFile(dir.Path() / "crasm.s19").find("S9030000FC"), std::string::npos);
+  ToolRun run = RunTool(VORNSIM_PATH, {"--start", "$1000", "crasm.s19"}, dir.Path());
+  EXPECT_EQ(run.out, "42\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  // With no start at all it runs from $0000 and faults there.
+  EXPECT_EQ(RunTool(VORNSIM_PATH, {"crasm.s19"}, dir.Path()).status, 2);
+}
+
 // The hand-written program holds every opcode the MC6800 defines, each as an instruction.
 TEST(ClientsTest, TheEveryOpcodeProgramHoldsEveryOpcode) {
   auto image = std::make_unique<mcasm::Image>();

@@ -22,7 +22,7 @@ using vornasm_testing::RunVornasm;
 using vornasm_testing::ToolRun;
 
 // ldaa #$41, swi at $1000, started at $1000; the records' checksums worked by hand.
-const std::string kSmall = LfLines({"\torg\t$1000", "start\tldaa\t#$41", "\tswi", "\tend\tstart"});
+const std::string kSmall = vornasm_testing::SmallProgram();
 
 // A program, the options, the file vornasm writes and the bytes it must hold.
 struct ImageCase {
@@ -153,9 +153,13 @@ const ErrorCase kErrorCases[] = {
      "prog.asm:3: error: undefined label \"nowhere\"\n    \tbra\tnowhere\n"},
     {LfLines({"\torg\t$1000", "\tfdb\t1,2", "\torg\t$1003", "\tfcb\t3", "\tend"}),
      "prog.asm:4: error: $1003 already holds a byte from prog.asm:2\n    \tfcb\t3\n"},
-    {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tend"}),
+    {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tfcb\t4", "later\tnop", "\tend"}),
      "prog.asm:2: error: the program does not fit in memory: it runs past $FFFF (from the org at prog.asm:1)\n"
      "    \tfcb\t1,2,3\n"},
+    {LfLines({"\tjsr\tlib_sum", "\tstx\tcount"}),
+     "prog.asm:2: error: the program has no end directive (was its compile cut short?)\n    \tstx\tcount\n"
+     "prog.asm:1: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
+     "prog.asm:2: error: undefined label \"count\"\n    \tstx\tcount\n"},
     {LfLines({"\tbra\tlater", "here\tequ\tlater", "later\tnop", "\tend"}),
      "prog.asm:2: error: the operand of equ uses a label that is defined only further down\n    here\tequ\tlater\n"},
 };
@@ -320,6 +324,23 @@ TEST(VornasmCommandTest, HelpAndVersion) {
   ToolRun version = RunVornasm({"--version"}, dir.Path());
   EXPECT_TRUE(version.out.starts_with("vornasm (vornc) "));
   EXPECT_EQ(version.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The installed monitor goes by its name in the map and the listing, not by where it is installed.
+TEST(VornasmCommandTest, TheMonitorGoesByItsName) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({"\tldx\t#0", "\tint\t$38", "\tend"}));
+  ToolRun run = RunVornasm({"--monitor", "-m", "prog.map", "-l", "prog.lst", "prog.asm"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"prog.map", "prog.lst"}) {
+    const std::string text = ReadFile(dir.Path() / name);
+    EXPECT_NE(text.find(" monitor.asm:"), std::string::npos) << name;
+    EXPECT_EQ(text.find("share/vornc"), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ TEST(ImageReadingTest, LoadsTheDataAndTheStartOfEachFormat) {
   const Case cases[] = {
       {Format::kSRecords, "S1050100ABCD81\nS9030102F9\n"},
       {Format::kIntelHex, ":02010000ABCD85\r\n:00010201FC\r\n"},
+      // The wider records of other assemblers, while their addresses fit in 16 bits.
+      {Format::kSRecords, "S206000100ABCD80\nS804000102F8\n"},
+      {Format::kSRecords, "S30700000100ABCD7F\nS70500000102F7\n"},
+      {Format::kIntelHex, ":02010000ABCD85\n:0400000500000102F4\n:00000001FF\n"},
+      {Format::kIntelHex, ":02010000ABCD85\n:0400000300100002E7\n:00000001FF\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -45,6 +50,11 @@ TEST(ImageReadingTest, RefusesWrongChecksumsAndDataPastTheTop) {
       {Format::kSRecords, "S9030000FC\nS105FFFF0102F9\n", "line 2: the data run past $FFFF"},
       {Format::kIntelHex, ":02010000ABCD86\n:00000001FF\n", "line 1: wrong checksum"},
       {Format::kIntelHex, ":02FFFF000102FD\n:00000001FF\n", "line 1: the data run past $FFFF"},
+      {Format::kSRecords, "S206010000ABCD80\n", "line 1: addresses beyond 16 bits do not fit the MC6800"},
+      {Format::kIntelHex, ":0400000500010000F6\n:00000001FF\n",
+       "line 1: the start address is beyond 16 bits, which do not fit the MC6800"},
+      {Format::kIntelHex, ":0400000310000000E9\n:00000001FF\n",
+       "line 1: the start address is beyond 16 bits, which do not fit the MC6800"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -37,4 +37,6 @@ std::string LfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string SmallProgram() { return LfLines({"\torg\t$1000", "start\tldaa\t#$41", "\tswi", "\tend\tstart"}); }
+
 }  // namespace vornasm_testing

@@ -25,4 +25,7 @@ std::filesystem::path FindOnPath(const std::string& name);
 // Joins lines, each followed by LF.
 std::string LfLines(const std::vector<std::string>& lines);
 
+// ldaa #$41, swi at $1000, started at $1000: the program of the tests that need any small one.
+std::string SmallProgram();
+
 }  // namespace vornasm_testing

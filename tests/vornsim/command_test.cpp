@@ -75,6 +75,9 @@ const FaultCase kFaultCases[] = {
     {{"Lr", "\tjsr\tLr", "\tend"},
      {},
      "prog.asm:2: run-time fault at $0100: stack overflow: the stack has grown down to the program\n    \tjsr\tLr\n"},
+    {{"\tldx\t#tx", "\tint\t$23", "\tint\t$38", "\torg\t$FFFE", "tx\tfcb\t$41,$42", "\tend"},
+     {},
+     "prog.asm:2: run-time fault at $0103: the text at $FFFE has no zero byte to end it by $FFFF\n    \tint\t$23\n"},
 };
 
 TEST(CommandTest, RunTimeFaultsExitWithStatus2AndSayWhere) {
@@ -103,6 +106,12 @@ TEST(CommandTest, AssemblyErrorsExitWithStatus1AndShowTheLine) {
   SimResult empty = RunAssembly("");
   EXPECT_EQ(empty.err, "prog.asm: assembly error: the program has no end directive (was its compile cut short?)\n");
   EXPECT_EQ(empty.status, 1);
+
+  // A compile cut short lacks the library block: the missing end is said, not its first label.
+  SimResult cut = RunAssembly(CrLfLines({"\tjsr\tlib_sum", "\tstx\tcount"}));
+  EXPECT_EQ(cut.err, "prog.asm:2: assembly error: the program has no end directive (was its compile cut short?)\n"
+                     "    \tstx\tcount\n");
+  EXPECT_EQ(cut.status, 1);
 }
 
 TEST(CommandTest, StatsAndTraceGoToStandardError) {
@@ -135,6 +144,12 @@ const UsageCase kUsageCases[] = {
     {{"--max-steps", "many", "prog.asm"}, "vornsim: --max-steps needs a number, not \"many\"\nTry 'vornsim --help'.\n"},
     {{"prog.asm", "prog.asm"}, "vornsim: only one program can be run at a time\nTry 'vornsim --help'.\n"},
     {{"nothere.asm"}, "vornsim: cannot read nothere.asm: No such file or directory\n"},
+    {{"--profile=a.txt", "--profile=b.txt", "prog.asm"}, "vornsim: --profile=FILE is given twice\nTry 'vornsim --help'.\n"},
+    {{"--profile-format=table", "--profile-format=callgrind", "prog.asm"},
+     "vornsim: --profile-format is given twice\nTry 'vornsim --help'.\n"},
+    {{"--trace=basic", "prog.asm"},
+     "vornsim: --trace=basic shows the lines of a VORN BASIC program, which vornsim knows when it compiles "
+     "PROGRAM.bas itself: give the .bas, not prog.asm\nTry 'vornsim --help'.\n"},
 };
 
 TEST(CommandTest, BadCommandLinesExitWithStatus3) {
@@ -202,6 +217,44 @@ TEST(CommandTest, RunsImagesFromTheirStartAddress) {
   }
 }
 
+// crasm's S-records end with S9 0000 whatever the start: --start names it, for any image.
+TEST(CommandTest, StartRunsAnImageFromTheAddressItNames) {
+  std::string records = ImageOf(image_formats::Format::kSRecords);
+  const std::size_t s9 = records.find("S9");
+  ASSERT_NE(s9, std::string::npos);
+  records = records.substr(0, s9) + "S9030000FC\n";
+  testing_support::TempDir dir;
+  dir.Write("crasm.s19", records);
+  dir.Write("prog.bin", ImageOf(image_formats::Format::kBinary));
+  dir.Write("prog.asm", CrLfLines({"\tint\t$38", "\tend"}));
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  } const cases[] = {
+      {{"crasm.s19"}, "", "crasm.s19: run-time fault at $0000: execution reached $0000, which holds no instruction (it is outside the program)\n", 2},
+      {{"--start", "$2000", "crasm.s19"}, "42\n", "", 0},
+      // From $2002 the ldaa #42 is passed over: A holds its reset value, 0.
+      {{"--start=0x2002", "crasm.s19"}, "0\n", "", 0},
+      {{"--org", "$2000", "--start", "$2002", "prog.bin"}, "0\n", "", 0},
+      {{"--start", "$2000", "prog.asm"}, "",
+       "vornsim: --start is for an image (.s19, .hex, .bin), not prog.asm, whose end directive names where it starts\n"
+       "Try 'vornsim --help'.\n", 3},
+      {{"--start", "$2000", "--start", "$2000", "crasm.s19"}, "",
+       "vornsim: --start is given twice\nTry 'vornsim --help'.\n", 3},
+      {{"--start", "$12345", "crasm.s19"}, "",
+       "vornsim: --start needs an address from $0000 to $FFFF, not \"$12345\"\nTry 'vornsim --help'.\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    SimResult result = vornsim_testing::RunVornsim(c.args, dir.Path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
 TEST(CommandTest, RefusesABrokenImage) {
   testing_support::TempDir dir;
   dir.Write("bad.s19", "S1051000864124\n");
@@ -217,7 +270,11 @@ TEST(CommandTest, RefusesABrokenImage) {
 TEST(CommandTest, HelpDescribesTheOptions) {
   testing_support::TempDir dir;
   SimResult result = vornsim_testing::RunVornsim({"--help"}, dir.Path());
-  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] PROGRAM.asm | PROGRAM.bas\n", 0), 0u);
+  EXPECT_EQ(result.out.rfind("Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+                             "               PROGRAM.asm | PROGRAM.bas\n"
+                             "       vornsim --trace=basic [options] PROGRAM.bas\n",
+                             0),
+            0u);
   for (const char* option : {"--max-steps N", "--trace=basic", "--profile[=FILE]", "--profile-format=table|callgrind"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }

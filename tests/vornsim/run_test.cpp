@@ -25,7 +25,10 @@ struct Program {
   }
 
   void Data(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) image->memory[address + i] = bytes[i];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      image->memory[address + i] = bytes[i];
+      image->written[address + i] = true;
+    }
     image->end = std::max<std::uint32_t>(image->end, static_cast<std::uint32_t>(address + bytes.size()));
   }
 };
@@ -94,14 +97,15 @@ TEST(BareRun, WaiWithInterruptsEnabledAndNothingToRaiseOneIsAFault) {
   EXPECT_EQ(ran.output, "hi\n");
 }
 
-TEST(BareRun, SwiWithoutAVectorRunsOffTheProgram) {
+TEST(BareRun, SwiWithoutAVectorIsAFaultThatNamesTheMonitor) {
   Program program;
-  program.Put(0x0100, {0x3F, 0x38});  // as vornc writes int $38: on the bare processor a swi
+  program.Put(0x0100, {0x3F, 0x38});  // as vornc writes int $38, with nothing at $FFFA
   Ran ran = RunBare(program);
   EXPECT_FALSE(ran.outcome.ended);
-  EXPECT_EQ(ran.outcome.fault_address, 0x0000) << "the vector at $FFFA holds 0";
-  EXPECT_EQ(ran.outcome.fault, "execution reached $0000, which holds no instruction (it is outside the program), "
-                               "coming from the instruction at $0100");
+  EXPECT_EQ(ran.outcome.fault_address, 0x0100) << "the swi itself, before it jumps through an empty vector";
+  EXPECT_EQ(ran.outcome.instructions, 0u);
+  EXPECT_EQ(ran.outcome.fault, "swi with no SWI vector at $FFFA: the services of the bare machine come from the "
+                               "target monitor, which vornasm --monitor assembles behind the program");
 }
 
 TEST(BuiltInRun, AnUndefinedOpcodeIsAFaultNamingIt) {

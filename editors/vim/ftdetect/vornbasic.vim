@@ -7,8 +7,11 @@
 " file keeps the filetype that Vim gives it. The check runs after Vim's own one for .bas and
 " overrides it.
 
-autocmd BufNewFile,BufRead *.vbas setlocal filetype=vornbasic
-autocmd BufRead *.bas if s:IsVornBasic() | setlocal filetype=vornbasic | endif
+" A filetype already set is not set again: with a second copy of these files in 'runtimepath'
+" (the package's and a personal one) it would raise FileType twice, and a language-server
+" client started on FileType would be started twice.
+autocmd BufNewFile,BufRead *.vbas if &filetype !=# 'vornbasic' | setlocal filetype=vornbasic | endif
+autocmd BufRead *.bas if &filetype !=# 'vornbasic' && s:IsVornBasic() | setlocal filetype=vornbasic | endif
 
 " One of the statement forms that only VORN BASIC writes.
 let s:vorn_line = '^ *\%('
