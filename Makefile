@@ -68,28 +68,32 @@ test-clang-sanitize:
 
 # Builds Release with the benchmarks, times vornc against cat and cp on a generated
 # 1,000,000-line program (with start-up and scaling runs), vornasm against vornc on the largest
-# program that fits in the MC6800's memory, then runs the microbenchmarks of the compiler and
-# of the CPU, and the debugger and the debug adapter against plain vornsim.
+# program that fits in the MC6800's memory, vornopt's gains on the realistic programs and its
+# time against vornasm's, then runs the microbenchmarks of the compiler and of the CPU, and the
+# debugger and the debug adapter against plain vornsim.
 bench:
 	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
 	$(CMAKE) --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bin/run_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/gen_program $(BUILD)-bench/work
 	$(BUILD)-bench/bin/asm_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
+	$(BUILD)-bench/bin/opt_bench bench/programs $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornopt \
+	  $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
 	$(BUILD)-bench/bin/micro_bench
 	$(BUILD)-bench/bin/cpu_bench
 	$(BUILD)-bench/bin/debug_bench $(BUILD)-bench/bin/vornsim $(BUILD)-bench/work-debug
 	$(BUILD)-bench/bin/dap_bench $(BUILD)-bench/bin/vornsim $(BUILD)-bench/work-dap
 
 # Builds the libFuzzer targets with clang++ and fuzzes the compiler for FUZZ_SECONDS from its
-# seed corpus, then the assembler, the image files, vorncheck and the simulator for
+# seed corpus, then the assembler, the image files, vorncheck, the simulator and the optimizer for
 # TOOL_FUZZ_SECONDS each from theirs; what they find is left in $(BUILD)-fuzz/artifacts/.
 # Longer runs: see tests/fuzz/README.md.
 FUZZ_SECONDS ?= 60
 TOOL_FUZZ_SECONDS ?= 15
-TOOL_FUZZ_TARGETS := asm:corpus-asm:asm.dict image:corpus-image:image.dict check:corpus:vornc.dict sim:corpus-sim:
+TOOL_FUZZ_TARGETS := asm:corpus-asm:asm.dict image:corpus-image:image.dict check:corpus:vornc.dict sim:corpus-sim: \
+  opt:corpus-opt:asm.dict
 fuzz-smoke:
 	$(CMAKE) -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON -DVORNC_FUZZ=ON >/dev/null
-	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target vornc_fuzz asm_fuzz image_fuzz check_fuzz sim_fuzz
+	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target vornc_fuzz asm_fuzz image_fuzz check_fuzz sim_fuzz opt_fuzz
 	rm -rf $(BUILD)-fuzz/smoke-corpus && mkdir -p $(BUILD)-fuzz/smoke-corpus $(BUILD)-fuzz/artifacts
 	$(BUILD)-fuzz/bin/vornc_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 \
 	  -dict=tests/fuzz/vornc.dict -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \

@@ -1,6 +1,6 @@
 # What `cmake --install` (and `make install PREFIX=...`) puts where: the programs in bin/,
 # their manual pages in share/man/man1/, the README, the language guide, the simulator's, the
-# assembler's, the target and the editors' guides, the examples and the copyright file (the
+# assembler's, the optimizer's, the target and the editors' guides, the examples and the copyright file (the
 # licence) in share/doc/vornc/, the target monitor and the editor support in share/vornc/.
 include(GNUInstallDirs)
 
@@ -21,6 +21,12 @@ endif()
 if(TARGET vornasm)
   list(APPEND vornc_programs vornasm)
   list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/ASSEMBLER.md)
+endif()
+
+# vornopt, the optimizer after vornc, likewise.
+if(TARGET vornopt)
+  list(APPEND vornc_programs vornopt)
+  list(APPEND vornc_docs ${PROJECT_SOURCE_DIR}/docs/OPTIMIZER.md)
 endif()
 
 install(TARGETS ${vornc_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,54 +1,12 @@
 #include "codegen/library.h"
 
-#include <array>
-#include <string_view>
-
 #include "codegen/emit.h"
 
 namespace vornc {
 
-namespace {
-
-// lib_sum and lib_chast add or subtract the word in $82/$83 to or from the word in $80/$81
-// (high byte first), low bytes first with the carry into the high bytes; lib_cmpw subtracts
-// without touching B. Each leaves its result in $80/$81 and X.
-constexpr std::array<std::string_view, 29> kLibrary{
-    "\tdb\t'VORN BASIC LIBRARY'",
-    "lib_sum",
-    "\tldaa\t$81",
-    "\tldab\t$80",
-    "\tadda\t$83",
-    "\tadcb\t$82",
-    "\tstaa\t$81",
-    "\tstab\t$80",
-    "\tldx\t$80",
-    "\trts",
-    "lib_chast",
-    "\tldaa\t$81",
-    "\tldab\t$80",
-    "\tsuba\t$83",
-    "\tsbcb\t$82",
-    "\tstaa\t$81",
-    "\tstab\t$80",
-    "\tldx\t$80",
-    "\trts",
-    "lib_cmpw",
-    "\tldaa\t$81",
-    "\tsuba\t$83",
-    "\tstaa\t$81",
-    "\tldaa\t$80",
-    "\tsbca\t$82",
-    "\tstaa\t$80",
-    "\tldx\t$80",
-    "\trts",
-    "\tend",
-};
-
-}  // namespace
-
 void EmitLibrary() {
   LineWriter out(AsmFile);
-  for (std::string_view line : kLibrary) EmitLine(out, line);
+  for (std::string_view line : kLibraryLines) EmitLine(out, line);
   out.End();
 }
 

@@ -179,13 +179,16 @@ class Engine::Machine {
     TakeSnapshot();
   }
 
-  // The stack pointer a motion measures its frame by. A finish ends when the return address of
-  // the innermost gosub is pulled: in a routine of the library block that gosub's, not the
-  // routine's own.
+  // The stack pointer a motion measures its frame by. A finish (and an until) ends when the
+  // return address of the innermost gosub is pulled: in a routine of the library block that
+  // gosub's, not the routine's own.
   std::uint16_t StartSp(Motion motion) const {
-    if (motion != Motion::kFinish) return Cpu().sp;
+    if (motion != Motion::kFinish && motion != Motion::kUntil) return Cpu().sp;
     const std::vector<Frame> frames = engine_.Backtrace();
-    return frames.size() < 2 ? Cpu().sp : static_cast<std::uint16_t>(frames[1].return_at - 1);
+    if (frames.size() >= 2) return static_cast<std::uint16_t>(frames[1].return_at - 1);
+    // In a routine called from the outermost level, that level's: the stack's top.
+    const bool in_library = program_->from_basic && line_of_[Cpu().pc] == 0;
+    return in_library ? vornsim::kStackTop : Cpu().sp;
   }
 
   // Runs the motion until it stops; the outcome, and the stop when a check stopped it.

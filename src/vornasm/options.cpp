@@ -125,6 +125,8 @@ const char* UsageText() {
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
          "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
          "                       (both to -o FILE, or to standard output)\n"
+         "  -O                   optimize the program (vornc's output, the one source) with\n"
+         "                       vornopt first; a program it refuses is assembled as it is\n"
          "      --max-errors N   stop after N errors (default 20)\n"
          "      --help           this text\n"
          "      --version        the version\n"
@@ -161,6 +163,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.exported = wanted;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (arg == "-O") {
+      options.optimize = true;
     } else if (arg == "--deps" || arg.starts_with("--deps=")) {
       options.deps = true;
       if (arg != "--deps") options.deps_file = arg.substr(std::string_view("--deps=").size());
@@ -171,6 +175,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
+  if (options.optimize && options.sources.size() != 1) return "-O optimizes one program: give one source file";
   if (options.deps && options.deps_file.empty() && options.exported != Export::kNone && options.output.empty()) {
     return "--deps names the files made: with --motorola or --crasm give -o FILE or --deps=FILE";
   }

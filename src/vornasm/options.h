@@ -33,6 +33,7 @@ struct Options {
   std::string deps_file;
   Export exported = Export::kNone;
   bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources
+  bool optimize = false;  // -O: the program (one source) goes through vornopt first
   int max_errors = 20;
   bool help = false;
   bool version = false;

@@ -12,6 +12,7 @@
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
+#include "opt/optimizer.h"
 #include "vornasm/export.h"
 #include "vornasm/options.h"
 #include "whole_files/whole_files.h"
@@ -220,6 +221,12 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
       std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
       return kStatusFailed;
     }
+  }
+  std::string optimized;
+  if (options.optimize) {
+    optimized = texts.front().Text();
+    vornopt::OptimizeOnTheWay(options.sources.front(), optimized, basic.of_assembly_line);
+    files.front().lines = mcasm::SplitLines(optimized);
   }
   mcasm::AssemblyOptions assembly_options;
   assembly_options.max_errors = options.max_errors;

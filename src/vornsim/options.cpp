@@ -63,6 +63,8 @@ const char* UsageText() {
          "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
          "                 (of PROGRAM.bas)\n"
          "  --stats        the number of instructions and cycles on standard error at the end\n"
+         "  -O             optimize the program with vornopt before it runs (its BASIC lines\n"
+         "                 are kept; a program vornopt refuses runs as it is, with a note)\n"
          "  --profile[=FILE]\n"
          "                 at the end, the instructions, cycles and entries of each line (of\n"
          "                 PROGRAM.bas: each BASIC line and library routine), most cycles first,\n"
@@ -166,6 +168,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         (arg == "-x" ? options.commands_file : arg.starts_with("--map") ? options.map_file : options.input_file) = file;
       } else if (arg == "--stats") {
         options.stats = true;
+      } else if (arg == "-O") {
+        options.optimize = true;
       } else if (arg == "--max-steps" || arg.starts_with("--max-steps=")) {
         std::string_view count;
         if (arg == "--max-steps") {

@@ -13,6 +13,7 @@
 #include "asm/source_lines.h"
 #include "cpu/acia.h"
 #include "image_formats/image_formats.h"
+#include "opt/optimizer.h"
 #include "whole_files/whole_files.h"
 #include "vornsim/options.h"
 #include "vornsim/profile.h"
@@ -173,7 +174,10 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   Image& image = *program.image;
   image_formats::Format format = image_formats::Format::kSRecords;
   std::vector<std::string_view>& lines = program.lines;
-  if (image_formats::FormatOfName(options.program, format)) {
+  const bool is_image = image_formats::FormatOfName(options.program, format);
+  if (options.optimize && is_image) return BadUse("-O optimizes a program's text (.asm or .bas), not the image " + options.program);
+  if (options.optimize) vornopt::OptimizeOnTheWay(options.program, text, basic.of_assembly_line);
+  if (is_image) {
     if (!LoadImage(options, text, format, image)) return kStatusAssemblyError;
     if (options.has_start) image.start = options.start;
   } else if (options.has_org) {

@@ -170,6 +170,9 @@ TEST(DebugEngine, InTheLibraryBlockTheCallingLineIsTheInnermostFrame) {
   EXPECT_EQ(engine.CurrentLine(), 13);  // the gosub that called deeper
   ASSERT_TRUE(into_library());  // through the gosub, into deeper's line 16 and its routine
   EXPECT_EQ(lines(), (std::vector<std::int64_t>{16, 13, 6}));
+  EXPECT_EQ(engine.Run(Motion::kUntil).reason, StopReason::kUntil);
+  EXPECT_EQ(engine.CurrentLine(), 17);  // deeper's next line
+  ASSERT_TRUE(engine.Run(Motion::kStep, true).reason == StopReason::kStep && into_library());
   EXPECT_EQ(engine.Run(Motion::kFinish).reason, StopReason::kFinish);
   EXPECT_EQ(engine.CurrentLine(), 14);  // out of deeper, not only out of the routine
   // let n=n-01 at the outermost level: the routine's caller is the only frame.
@@ -179,6 +182,9 @@ TEST(DebugEngine, InTheLibraryBlockTheCallingLineIsTheInnermostFrame) {
   ASSERT_EQ(engine.Run(Motion::kContinue).reason, StopReason::kBreakpoint);
   ASSERT_TRUE(into_library());
   EXPECT_EQ(lines(), (std::vector<std::int64_t>{8}));
+  // until goes on to the next line of the calling line's frame, not only out of the routine.
+  EXPECT_EQ(engine.Run(Motion::kUntil).reason, StopReason::kUntil);
+  EXPECT_EQ(engine.CurrentLine(), 9);
 }
 
 TEST(DebugEngine, WhyNamesTheStepAndLineOfTheLastChange) {

@@ -137,4 +137,15 @@ if [ -x "$usr/bin/vornasm" ] && [ -x "$usr/bin/vornsim" ]; then
   cmp -s "$work/acia" <(sed 's/$/\r/' "$here/hello.out") || fail "the installed monitor printed another output than $here/hello.out with CR LF"
 fi
 
+# The installed vornopt: the example optimized runs the same, with vornsim and on the bare
+# machine behind the target monitor.
+if [ -x "$usr/bin/vornopt" ] && [ -x "$usr/bin/vornasm" ] && [ -x "$usr/bin/vornsim" ]; then
+  (cd "$work" && "$usr/bin/vornopt" hello.asm hello-opt.asm) || fail "the installed vornopt failed"
+  (cd "$work" && "$usr/bin/vornsim" hello-opt.asm >opt) || fail "the installed vornsim failed on the optimized example"
+  cmp -s "$work/opt" "$here/hello.out" || fail "the optimized example printed another output than $here/hello.out"
+  (cd "$work" && "$usr/bin/vornasm" -O --monitor hello.asm -o hello-opt.s19) || fail "the installed vornasm -O --monitor failed"
+  (cd "$work" && "$usr/bin/vornsim" --machine acia hello-opt.s19 >opt-acia) || fail "the optimized example failed on the bare machine"
+  cmp -s "$work/opt-acia" <(sed 's/$/\r/' "$here/hello.out") || fail "the optimized example printed another output behind the monitor"
+fi
+
 echo "check_deb: $(basename "$deb") holds ${programs[*]} with their manual pages, the docs, the editor files, the copyright file and the changelog; lintian passes it; the installed programs work"

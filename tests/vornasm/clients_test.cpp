@@ -2,8 +2,10 @@
 // S-record and Intel HEX file without a warning and turn it into exactly vornasm's raw binary,
 // srec_info must report the same address ranges and start address, and crasm must assemble
 // the crasm export to the same bytes at the same addresses. The programs: every example and
-// every golden program that assembles, compiled by vornc, and a hand-written program with
-// every MC6800 instruction in every addressing mode.
+// every golden program that assembles, compiled by vornc, each example and benchmark program
+// also optimized by vornopt (whose image holds the direct page, and whose location counter
+// goes back after it), and a hand-written program with every MC6800 instruction in every
+// addressing mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
 #include "asm/source_lines.h"
+#include "opt/optimizer.h"
 #include "run_vornasm.h"
 #include "support/run_program.h"
 
@@ -81,6 +84,18 @@ std::vector<Program> Programs() {
     }
     EXPECT_TRUE(assembled) << source << ": " << message;
     if (assembled) programs.push_back({source.filename().string(), compiled.output});
+  }
+  // The examples and the benchmark programs, optimized.
+  std::vector<fs::path> optimizable = BasicFilesIn(fs::path(PROJECT_SOURCE_DIR) / "examples");
+  std::vector<fs::path> bench = BasicFilesIn(fs::path(PROJECT_SOURCE_DIR) / "bench" / "programs");
+  optimizable.insert(optimizable.end(), bench.begin(), bench.end());
+  for (const fs::path& source : optimizable) {
+    testing_support::RunResult compiled = testing_support::CompileSource(ReadFile(source));
+    vornopt::Optimized optimized;
+    vornopt::Refusal refusal;
+    EXPECT_TRUE(vornopt::Optimize(mcasm::SplitLines(compiled.output), {}, vornopt::Level::kO2, optimized, refusal))
+        << source << ": " << refusal.reason;
+    programs.push_back({source.filename().string() + " optimized", optimized.text});
   }
   programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
   return programs;

@@ -1,0 +1,312 @@
+#include "opt/rewrite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "asm/expression.h"
+
+namespace vornopt {
+
+namespace {
+
+// A placeholder "{x}" or "#{x}" in a template operand: its letter, or 0 for none.
+char PlaceholderOf(std::string_view operand, bool& immediate) {
+  immediate = operand.starts_with("#{");
+  if (immediate) operand.remove_prefix(1);
+  if (operand.size() == 3 && operand[0] == '{' && operand[2] == '}' && operand[1] >= 'a' && operand[1] <= 'z') {
+    return operand[1];
+  }
+  return 0;
+}
+
+// Cuts "mnemonic operand" at its blank.
+void SplitTemplate(std::string_view text, std::string_view& mnemonic, std::string_view& operand) {
+  const std::size_t blank = text.find(' ');
+  mnemonic = text.substr(0, blank);
+  operand = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  return text;
+}
+
+// A pattern line cut into its pieces once.
+struct PatternLine {
+  std::string_view mnemonic;
+  std::string_view operand;
+  char letter = 0;  // the placeholder of the operand, 0 for an operand written out
+  bool immediate = false;
+};
+
+std::vector<PatternLine> CutPattern(const Rule& rule) {
+  std::vector<PatternLine> lines;
+  for (std::string_view text : rule.pattern) {
+    PatternLine line;
+    SplitTemplate(text, line.mnemonic, line.operand);
+    line.letter = PlaceholderOf(line.operand, line.immediate);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The pattern of rule, cut once for every rule of the table.
+const std::vector<PatternLine>& PatternOf(const Rule& rule) {
+  static const std::vector<std::vector<PatternLine>> kPatterns = [] {
+    std::vector<std::vector<PatternLine>> patterns;
+    for (const Rule& each : Rules()) patterns.push_back(CutPattern(each));
+    return patterns;
+  }();
+  const Rule* first = Rules().data();
+  const Rule* last = first + Rules().size();
+  if (!std::less<const Rule*>()(&rule, first) && std::less<const Rule*>()(&rule, last)) {
+    return kPatterns[static_cast<std::size_t>(&rule - first)];
+  }
+  // A rule from elsewhere (a test's): cut it now.
+  thread_local std::vector<PatternLine> other;
+  other = CutPattern(rule);
+  return other;
+}
+
+// The rules whose pattern begins with mnemonic, in the table's order.
+const std::vector<const Rule*>& RulesStartingWith(std::string_view mnemonic) {
+  using Group = std::pair<std::string_view, std::vector<const Rule*>>;
+  static const std::vector<Group> kGroups = [] {
+    std::vector<Group> groups;
+    for (const Rule& rule : Rules()) {
+      const std::string_view first = PatternOf(rule).front().mnemonic;
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.first == first; });
+      if (group == groups.end()) group = groups.insert(groups.end(), Group{first, {}});
+      group->second.push_back(&rule);
+    }
+    return groups;
+  }();
+  static const std::vector<const Rule*> kNone;
+  for (const Group& group : kGroups) {
+    if (group.first == mnemonic) return group.second;
+  }
+  return kNone;
+}
+
+Binding& Slot(Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
+const Binding& Slot(const Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
+
+// Binds letter to operand; false when the operand is not what the placeholder stands for or
+// differs from what the letter matched before.
+bool Bind(char letter, bool immediate, std::string_view operand, const Facts& facts, Bindings& bindings) {
+  const bool literal = operand.starts_with('#');
+  const std::string_view text = literal ? operand.substr(1) : operand;
+  std::uint16_t value = 0;
+  if (literal && !ReadLiteral(text, value)) return false;
+  if (immediate && !literal) return false;
+  const bool word_operand = letter != 't' && letter != 'm' && letter != 's';
+  if (letter == 's' && !facts.label_at.contains(text)) return false;
+  if ((letter == 't' || letter == 'm') && (literal || !facts.IsVariable(text))) return false;
+  if (word_operand && !literal && !facts.IsWordVariable(text)) return false;
+  Binding& slot = Slot(bindings, letter);
+  if (slot.bound) return slot.literal == literal && slot.text == text;
+  slot.bound = true;
+  slot.literal = literal;
+  slot.text = text;
+  slot.value = value;
+  return true;
+}
+
+// Whether A, B, X, the flags and the scratch cells are dead at line i: a statement begins
+// there. Every statement of vornc's begins by loading what it uses, by a jump, a call, a
+// return or the end; a label is where some jump comes to, and so the same holds after it.
+bool StatementBeginsAt(const std::vector<Line>& lines, std::size_t i) {
+  while (i < lines.size() && (lines[i].kind == LineKind::kComment || lines[i].kind == LineKind::kLabel)) ++i;
+  if (i == lines.size()) return true;
+  const Line& line = lines[i];
+  if (line.kind != LineKind::kCode) return false;
+  const std::string_view m = line.mnemonic;
+  if (m == "ldx") return line.operand != "$80";
+  if (m == "int") return line.operand == "$38";
+  // A library routine reads the scratch cells that its statement stored before the call.
+  if ((m == "jsr" || m == "bsr") && line.operand.starts_with("lib_")) return false;
+  return m == "ldaa" || m == "ldab" || m == "jmp" || m == "jsr" || m == "bsr" || m == "rts" || m == "bra";
+}
+
+bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_t end, const Facts& facts,
+                    const Bindings& bindings, std::size_t intact_from) {
+  const Binding& k = Slot(bindings, 'k');
+  if ((rule.conditions & when::kStepUp) != 0 && !(k.bound && k.literal && k.value <= 3)) return false;
+  if ((rule.conditions & when::kStepDown) != 0 && !(k.bound && k.literal && k.value >= 65533)) return false;
+  const Binding& z = Slot(bindings, 'z');
+  if ((rule.conditions & when::kZero) != 0 && !(z.bound && z.literal && z.value == 0)) return false;
+  if ((rule.conditions & when::kApart) != 0) {
+    const Binding& m = Slot(bindings, 'm');
+    for (char other : {'a', 't'}) {
+      const Binding& o = Slot(bindings, other);
+      if (o.bound && !o.literal && o.text == m.text) return false;
+    }
+  }
+  if ((rule.conditions & when::kStatementEnds) != 0) {
+    if (!StatementBeginsAt(lines, end)) return false;
+    const Line& last = lines[end - 1];
+    if (last.kind == LineKind::kCode && IsBranch(last.mnemonic)) {
+      const auto target = facts.label_at.find(last.operand);
+      if (target == facts.label_at.end() || target->second < intact_from) return false;
+      if (!StatementBeginsAt(lines, target->second)) return false;
+    }
+  }
+  return true;
+}
+
+// The text of a replacement operand.
+std::string Expand(std::string_view operand, const Bindings& bindings) {
+  if (operand.size() < 3 || (operand.find('{') == std::string_view::npos)) return std::string(operand);
+  std::string prefix;
+  if (operand.front() == '#') {
+    prefix = "#";
+    operand.remove_prefix(1);
+  }
+  const std::string_view inner = operand.substr(1, operand.size() - 2);
+  const Binding& x = Slot(bindings, inner[0]);
+  if (inner.size() == 1) return (!prefix.empty() || x.literal ? "#" : "") + x.text;
+  const std::string_view what = inner.substr(1);
+  if (what == ".lo") return x.literal ? "#" + Hex(x.value & 0xFFu, 2) : x.text + "+1";
+  if (what == ".hi") return x.literal ? "#" + Hex(x.value >> 8, 2) : x.text;
+  const Binding& y = Slot(bindings, inner[2]);
+  const unsigned value = what[0] == '+' ? x.value + y.value : x.value - y.value;
+  return prefix + Hex(value & 0xFFFFu, 4);
+}
+
+}  // namespace
+
+bool ReadLiteral(std::string_view text, std::uint16_t& value) {
+  // vornc's literals begin with the digit 0 and name no label; the assembler reads them.
+  if (text.empty() || text.front() != '0') return false;
+  // Most are decimal digits alone, read here as the assembler reads them (base ten, leading
+  // zeros and all); anything else goes to the assembler's own reader.
+  if (text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    unsigned number = 0;
+    for (char c : text) number = number * 10 + static_cast<unsigned>(c - '0');
+    if (number > 65535) return false;
+    value = static_cast<std::uint16_t>(number);
+    return true;
+  }
+  static const mcasm::SymbolTable kNoSymbols;
+  const mcasm::ExpressionValue result = mcasm::Evaluate(text, kNoSymbols, 0);
+  if (result.error != mcasm::ExpressionError::kNone || !result.known) return false;
+  if (result.value < -32768 || result.value > 65535) return false;
+  value = static_cast<std::uint16_t>(result.value);
+  return true;
+}
+
+std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings) {
+  std::vector<Line> lines;
+  for (std::string_view text : templates) {
+    std::string_view mnemonic;
+    std::string_view operand;
+    SplitTemplate(text, mnemonic, operand);
+    const std::size_t star = mnemonic.find('*');
+    if (star == std::string_view::npos) {
+      lines.push_back(Code(mnemonic, Expand(operand, bindings)));
+      continue;
+    }
+    // "inx*{k}" or "inx*{-k}": the instruction, as many times as k says.
+    const std::string_view count = mnemonic.substr(star + 1);
+    const Binding& k = Slot(bindings, count[count.size() - 2]);
+    const unsigned times = count[1] == '-' ? 65536u - k.value : k.value;
+    for (unsigned n = 0; n < times; ++n) lines.push_back(Code(mnemonic.substr(0, star)));
+  }
+  return lines;
+}
+
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
+             std::size_t intact_from) {
+  const std::vector<PatternLine>& pattern = PatternOf(rule);
+  if (i + pattern.size() > lines.size()) return false;
+  // Most lines differ in the first mnemonic already.
+  if (pattern.empty() || lines[i].mnemonic != pattern.front().mnemonic) return false;
+  for (Binding& binding : bindings) binding.bound = false;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    const Line& line = lines[i + p];
+    const PatternLine& want = pattern[p];
+    if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
+    if (want.letter == 0) {
+      if (line.operand != want.operand) return false;
+    } else if (!Bind(want.letter, want.immediate, line.operand, facts, bindings)) {
+      return false;
+    }
+  }
+  return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings, intact_from);
+}
+
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
+  // The lines are rewritten in place, the line written (w) behind the line read (i), as long
+  // as the replacements leave room; most are shorter than their patterns. A longer one with no
+  // room left sends the rest to a new vector (out), the lines from i on still in place.
+  std::size_t w = 0;
+  std::vector<Line> out;
+  bool spilled = false;
+  bool changed = false;
+  auto put = [&](Line&& line, std::size_t from) {
+    if (spilled) {
+      out.push_back(std::move(line));
+    } else {
+      if (w != from) lines[w] = std::move(line);
+      ++w;
+    }
+  };
+  Bindings bindings;
+  for (std::size_t i = 0; i < lines.size();) {
+    const Rule* matched = nullptr;
+    if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
+      // Behind i, the lines are no longer where facts says once anything moved.
+      const std::size_t intact_from = !spilled && w == i ? 0 : i;
+      for (const Rule* rule : RulesStartingWith(lines[i].mnemonic)) {
+        if ((set == RuleSet::kStatements) != ((rule->conditions & when::kStatementEnds) != 0)) continue;
+        if (Matches(*rule, lines, i, facts, bindings, intact_from)) {
+          matched = rule;
+          break;
+        }
+      }
+    }
+    if (matched == nullptr) {
+      put(std::move(lines[i]), i);
+      ++i;
+      continue;
+    }
+    std::vector<Line> replacement = Instantiate(matched->replacement, bindings);
+    const std::size_t size = matched->pattern.size();
+    const std::span<const Line> replaced(lines.data() + i, size);
+    applied.push_back({matched, lines[i].source, lines[i].input_line, CyclesOf(replaced), CyclesOf(replacement)});
+    if (!spilled && w + replacement.size() > i + size) {
+      spilled = true;
+      out.reserve(lines.size() + replacement.size());
+      out.insert(out.end(), std::make_move_iterator(lines.begin()),
+                 std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(w)));
+    }
+    // A made line takes the BASIC line of the same line in the pattern, the next one not yet
+    // taken (so a store dropped from the front leaves its line to the lines that stay), and a
+    // line that is new that of the line before it.
+    std::size_t taken = 0;
+    for (std::size_t r = 0; r < replacement.size(); ++r) {
+      std::size_t same = taken;
+      while (same < size && !(lines[i + same].mnemonic == replacement[r].mnemonic &&
+                              lines[i + same].operand == replacement[r].operand)) {
+        ++same;
+      }
+      if (same < size) taken = same + 1;
+      const Line& from = lines[i + (same < size ? same : std::min(taken > 0 ? taken - 1 : 0, size - 1))];
+      replacement[r].source = from.source;
+      replacement[r].input_line = from.input_line;
+      put(std::move(replacement[r]), lines.size());
+    }
+    i += size;
+    changed = true;
+  }
+  if (spilled) {
+    lines = std::move(out);
+  } else {
+    lines.resize(w);
+  }
+  return changed;
+}
+
+}  // namespace vornopt

@@ -1,0 +1,149 @@
+// Whole programs, plain and optimised: generated ones by the thousand at both levels, and the
+// examples and golden programs, print the same, end the same way, and fault at the same BASIC
+// line with the same fault.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "differential.h"
+#include "program_maker.h"
+#include "support/run_program.h"
+
+namespace {
+
+using opt_testing::Observed;
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream file(path, std::ios::binary);
+  for (const std::string& line : lines) file << line << "\r\n";
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+void ExpectSame(const Observed& plain, const Observed& optimised, const std::string& program) {
+  ASSERT_TRUE(plain.assembled) << plain.fault << "\n" << program;
+  ASSERT_TRUE(optimised.assembled) << optimised.fault << "\n" << program;
+  EXPECT_EQ(plain.output, optimised.output) << program;
+  EXPECT_EQ(plain.ended, optimised.ended) << program;
+  EXPECT_EQ(plain.fault, optimised.fault) << program;
+  EXPECT_EQ(plain.fault_line, optimised.fault_line) << program;
+}
+
+TEST(Differential, GeneratedProgramsRunTheSameAtBothLevels) {
+  testing_support::TempDir dir;
+  const std::string file = (dir.Path() / "prog.bas").string();
+  int faults = 0;
+  int loops = 0;
+  std::uint64_t plain_cycles = 0;
+  std::uint64_t optimised_cycles = 0;
+  for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+    const std::vector<std::string> lines = opt_testing::ProgramMaker(seed).Make();
+    WriteLines(file, lines);
+    for (vornopt::Level level : {vornopt::Level::kO1, vornopt::Level::kO2}) {
+      Observed plain;
+      Observed optimised;
+      std::string refusal;
+      ASSERT_TRUE(opt_testing::RunBoth(file, level, plain, optimised, refusal)) << refusal << "\n" << Joined(lines);
+      ASSERT_FALSE(plain.step_limit) << Joined(lines);
+      ExpectSame(plain, optimised, "seed " + std::to_string(seed) + ":\n" + Joined(lines));
+      if (HasFailure()) return;
+      faults += plain.ended ? 0 : 1;
+      if (level == vornopt::Level::kO2) {
+        plain_cycles += plain.cycles;
+        optimised_cycles += optimised.cycles;
+        EXPECT_LE(optimised.cycles, plain.cycles) << Joined(lines);
+      }
+    }
+    for (const std::string& line : lines) loops += line.starts_with("if i.<.") ? 1 : 0;
+  }
+  // The programs reach what they are made for: faults, loops, and far fewer cycles.
+  EXPECT_GT(faults, 20);
+  EXPECT_GT(loops, 300);
+  EXPECT_LT(optimised_cycles * 2, plain_cycles);
+}
+
+// More variables than the direct page holds: those that fit move, the others stay, and all of
+// them keep their values apart.
+TEST(Differential, VariablesBeyondTheDirectPageStayWhereTheyAre) {
+  std::vector<std::string> lines;
+  constexpr int kWords = 150;  // 300 bytes: the direct page has 252 for them
+  for (int i = 0; i < kWords; ++i) lines.push_back("defint v" + std::to_string(i) + ";");
+  lines.push_back("goto main;");
+  lines.push_back("defchar last;");
+  lines.push_back("main:");
+  for (int i = 0; i < kWords; ++i) lines.push_back("let v" + std::to_string(i) + "=0" + std::to_string(i * 7 + 1) + ";");
+  lines.push_back("let.b last=077;");
+  for (int i = 1; i < kWords; ++i) {
+    lines.push_back("let v0=v0+v" + std::to_string(i) + ";");
+    if (i % 10 == 0) lines.push_back("print v" + std::to_string(i) + ";");
+  }
+  lines.push_back("print v0;");
+  lines.push_back("print.b last;");
+  lines.push_back("end");
+  testing_support::TempDir dir;
+  const std::string file = (dir.Path() / "prog.bas").string();
+  WriteLines(file, lines);
+  Observed plain;
+  Observed optimised;
+  std::string refusal;
+  ASSERT_TRUE(opt_testing::RunBoth(file, vornopt::Level::kO2, plain, optimised, refusal)) << refusal;
+  ExpectSame(plain, optimised, Joined(lines));
+  EXPECT_TRUE(plain.ended);
+}
+
+// A branch takes a jump's place only within its reach: a loop longer than 128 bytes keeps its
+// jmp back, a short one does not.
+TEST(Differential, BranchesReplaceJumpsOnlyWithinReach) {
+  for (int prints : {3, 60}) {
+    SCOPED_TRACE(prints);
+    std::vector<std::string> lines{"defint n;", "loop:", "let n=n+01;"};
+    for (int i = 0; i < prints; ++i) lines.push_back("print n;");
+    lines.push_back("if n.<.03 goto loop;");
+    lines.push_back("end");
+    testing_support::TempDir dir;
+    const std::string file = (dir.Path() / "prog.bas").string();
+    WriteLines(file, lines);
+    std::string assembly;
+    vornsim::BasicLines basic;
+    ASSERT_EQ(vornsim::CompileBasicProgram(file, assembly, basic), 0);
+    vornopt::Optimized out;
+    vornopt::Refusal refusal;
+    ASSERT_TRUE(vornopt::Optimize(mcasm::SplitLines(assembly), {}, vornopt::Level::kO2, out, refusal));
+    EXPECT_EQ(out.text.find("\tjmp\tLloop") != std::string::npos, prints == 60) << out.text;
+    EXPECT_EQ(out.text.find("\tbmi\tLloop") != std::string::npos, prints == 3) << out.text;
+    Observed plain;
+    Observed optimised;
+    ASSERT_TRUE(opt_testing::RunBoth(file, vornopt::Level::kO2, plain, optimised, refusal.reason));
+    ExpectSame(plain, optimised, Joined(lines));
+  }
+}
+
+// The examples and the golden programs: what the optimizer takes runs the same; the others
+// run into their data, do not assemble or stop vornc, and are refused.
+TEST(Differential, ExamplesAndGoldenProgramsRunTheSame) {
+  int taken = 0;
+  for (const char* name : {"examples/hello.bas", "examples/count.bas", "examples/arith.bas", "examples/compare.bas",
+                           "tests/golden/everything.bas", "tests/golden/leftovers.bas", "tests/golden/stops.bas"}) {
+    SCOPED_TRACE(name);
+    Observed plain;
+    Observed optimised;
+    std::string refusal;
+    if (!opt_testing::RunBoth(std::string(PROJECT_SOURCE_DIR) + "/" + name, vornopt::Level::kO2, plain, optimised,
+                              refusal)) {
+      const bool expected = refusal.find("data") != std::string::npos ||
+                            refusal.find("does not assemble") != std::string::npos || refusal == "vornc stops";
+      EXPECT_TRUE(expected) << refusal;
+      continue;
+    }
+    ++taken;
+    ExpectSame(plain, optimised, name);
+  }
+  EXPECT_GE(taken, 4);
+}
+
+}  // namespace
