@@ -39,10 +39,11 @@ test:
 	echo "make test: every phase passed ($(TEST_PHASES))"
 
 # clang-tidy's checks of .clang-tidy on every source of src/ (with the compile commands of a
-# plain build), then the format check; either fails on any finding.
+# plain build), then the format check; either fails on any finding. src/wasi/ is left out: it
+# is built only for wasm32-wasi, against wasi-libc, and declares calls glibc has its own way.
 lint: format-check
 	$(CMAKE) -S . -B $(BUILD)-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVORNC_TESTS=OFF >/dev/null
-	ls src/*/*.cpp | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
+	ls src/*/*.cpp | grep -v '^src/wasi/' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
 	  | { grep -E '(warning|error): ' && exit 1 || exit 0; }
 
 # The files held to .clang-format so far; the lead formats the rest of the tree in one commit,
@@ -157,10 +158,41 @@ check-deb: deb
 	tests/package/check_deb.sh $(BUILD)-deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb $(BUILD)-fuzz $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-gcc $(BUILD)-clang-sanitize $(BUILD)-deb $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-wasm
 
 # `make simulate` compiles the example with vornc and runs it with vornsim.
 .PHONY: simulate
 simulate: build
 	@$(BUILD)/bin/vornc $(EXAMPLE) $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm)) >$(BUILD)/vornc.log || { cat $(BUILD)/vornc.log; exit 1; }
 	$(BUILD)/bin/vornsim $(BUILD)/$(notdir $(EXAMPLE:.bas=.asm))
+
+# `make web` builds vornc, vorncheck, vornasm and vornsim for wasm32-wasi (cmake/wasm32-wasi.cmake:
+# Debian's clang-14, wasi-libc and libc++ for wasm32; one thread, no exceptions), then bundles
+# the playground page (web/) with esbuild into one static folder, $(BUILD)/web/. `make serve`
+# serves that folder on 127.0.0.1 and prints its address.
+.PHONY: web web-tools serve
+WEB_BUILD := $(BUILD)-wasm
+WEB_OUT := $(BUILD)/web
+PORT ?= 8000
+web: web-tools
+	tests/support/npm_ci.sh "$$(command -v npm)" web $(WEB_BUILD)/npm
+	node web/build.mjs $(WEB_BUILD)/npm/node_modules $(WEB_BUILD)/bin $(WEB_OUT)
+
+serve:
+	@test -f $(WEB_OUT)/index.html || { echo "no playground in $(WEB_OUT): run make web first"; exit 1; }
+	@echo "The playground is at http://127.0.0.1:$(PORT)/ (Ctrl-C ends the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(PORT)
+
+# The playground's transfer size, its time to the first findings and the tools' speed in the
+# page against the native Release build (bench/web_bench.js).
+.PHONY: web-bench
+web-bench: web
+	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-bench -j $(JOBS) --target vornc vornasm vornsim gen_program
+	NODE_PATH=$(WEB_BUILD)/npm/node_modules node bench/web_bench.js "$$(command -v chromium)" $(WEB_OUT) \
+	  $(BUILD)-bench/bin $(BUILD)-bench/bin/gen_program $(BUILD)-bench/web
+
+web-tools:
+	$(CMAKE) -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVORNC_THREADS=OFF -DVORNC_TESTS=OFF -DVORNC_STATIC_RUNTIME=OFF >/dev/null
+	$(CMAKE) --build $(WEB_BUILD) -j $(JOBS) --target vornc vorncheck vornasm vornsim

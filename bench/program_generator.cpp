@@ -21,6 +21,11 @@ constexpr std::array<std::string_view, 6> kRelations{"=", "<", ">", "<=", ">=", 
 constexpr std::int64_t kBlockLines = 20;
 // The mixed program declares this many names at most: a few hundred.
 constexpr std::int64_t kMaxDeclarations = 300;
+// The label-heavy program: a label every kLabelEvery lines, a jump every kJumpEvery, and
+// kLabelHeavyDeclarations declarations.
+constexpr std::int64_t kLabelEvery = 12;
+constexpr std::int64_t kJumpEvery = 6;
+constexpr std::int64_t kLabelHeavyDeclarations = 100;
 
 void AppendNumber(std::int64_t n, std::string& line) {
   char digits[24];
@@ -39,12 +44,15 @@ ProgramGenerator::ProgramGenerator(ProgramShape shape, std::int64_t size, std::u
     return;
   }
   // About a tenth of the declarations are var, a third defchar, the rest defint.
-  const std::int64_t declarations = std::clamp<std::int64_t>(size / 5, 3, kMaxDeclarations);
+  const std::int64_t declarations = shape == ProgramShape::kLabelHeavy
+                                        ? kLabelHeavyDeclarations
+                                        : std::clamp<std::int64_t>(size / 5, 3, kMaxDeclarations);
   plain_names_ = declarations / 10;
   byte_names_ = std::max<std::int64_t>(1, declarations / 3);
   word_names_ = std::max<std::int64_t>(1, declarations - plain_names_ - byte_names_);
   body_lines_ = std::max<std::int64_t>(0, size - declarations - 1);
-  labels_ = (body_lines_ + kBlockLines - 1) / kBlockLines;
+  const std::int64_t every = shape == ProgramShape::kLabelHeavy ? kLabelEvery : kBlockLines;
+  labels_ = std::max<std::int64_t>(1, (body_lines_ + every - 1) / every);
 }
 
 std::uint64_t ProgramGenerator::Random() {
@@ -69,6 +77,8 @@ bool ProgramGenerator::Next(std::string& line) {
   if (body_index < body_lines_) {
     if (shape_ == ProgramShape::kScale) {
       ScaleUse(line);
+    } else if (shape_ == ProgramShape::kLabelHeavy) {
+      LabelHeavyStatement(body_index, line);
     } else {
       MixedStatement(body_index, line);
     }
@@ -165,6 +175,32 @@ void ProgramGenerator::MixedStatement(std::int64_t index, std::string& line) {
   line += ';';
 }
 
+// Every line indented by one to eight blanks; a label opens each dozen lines, the middle line
+// of each six jumps (goto, or a condition that guards one) to any label, the others are mixed.
+void ProgramGenerator::LabelHeavyStatement(std::int64_t index, std::string& line) {
+  line.assign(static_cast<std::size_t>(1 + Below(8)), ' ');
+  if (index % kLabelEvery == 0) {
+    line += "lbl";
+    AppendNumber(index / kLabelEvery, line);
+    line += ':';
+    return;
+  }
+  if (index % kJumpEvery == kJumpEvery / 2) {
+    if (Below(2) == 0) {
+      line += "goto ";
+      AppendLabel(line);
+      line += ';';
+    } else {
+      AppendCondition(Below(2) == 0, line);
+      line += ';';
+    }
+    return;
+  }
+  std::string body;
+  MixedStatement(1, body);
+  line += body;
+}
+
 void ProgramGenerator::ScaleUse(std::string& line) {
   if (Below(4) == 0) {
     line = "let.b ";
@@ -216,7 +252,7 @@ void ProgramGenerator::AppendLiteral(std::string& line) {
 // A byte literal: below 1000 as for words (vornc does not check it), below 256 when the text
 // must assemble.
 void ProgramGenerator::AppendByteLiteral(std::string& line) {
-  if (shape_ != ProgramShape::kAssemblable) {
+  if (shape_ != ProgramShape::kAssemblable && shape_ != ProgramShape::kLabelHeavy) {
     AppendLiteral(line);
     return;
   }

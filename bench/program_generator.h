@@ -14,6 +14,10 @@ enum class ProgramShape {
   kScale,
   // As kMixed, but every byte literal fits a byte, so the compiled text assembles.
   kAssemblable,
+  // The shape that taxes a checker's labels: a hundred declarations at the top that control
+  // runs into, then lines indented by blanks, a label every dozen lines and a jump every six,
+  // byte literals that fit a byte.
+  kLabelHeavy,
 };
 
 // Yields the lines of one program, without line ends. Every name that an assignment or an
@@ -39,6 +43,7 @@ class ProgramGenerator {
   void Declaration(std::int64_t index, std::string& line) const;
   void MixedStatement(std::int64_t index, std::string& line);
   void ScaleUse(std::string& line);
+  void LabelHeavyStatement(std::int64_t index, std::string& line);
 
   void AppendWordName(std::int64_t index, std::string& line) const;
   void AppendByteName(std::int64_t index, std::string& line) const;

@@ -15,7 +15,8 @@
 //   end must show its console block, since the status of a command is 0 unless it says so.
 // - vorncheck has nothing to say about a ```basic program. A ```basic flawed block shows a
 //   pitfall, and vorncheck reports at least one finding on it; a ```basic fragment is a correct
-//   piece of a program, which may jump to labels outside it and need not end.
+//   piece of a program, which may jump to labels outside it, compare variables declared outside
+//   it and need not end.
 // - A console command "$ vorncheck ARGS" checks the program, written to its last argument.
 //
 // Blocks of other kinds (```text, plain ```) are not run.
@@ -316,7 +317,8 @@ TEST_P(GuideExample, IsCheckedAsItIsMeant) {
   std::vector<std::string> findings;
   for (const std::string& line : SplitLines(run.err)) {
     if (line.find(": warning: ") == std::string::npos && line.find(": error: ") == std::string::npos) continue;
-    if (kind == "fragment" && line.ends_with("[-Wundefined-label]")) continue;  // a label outside it
+    // A label or a compared variable outside it.
+    if (kind == "fragment" && (line.ends_with("[-Wundefined-label]") || line.ends_with("[-Wundeclared-operand]"))) continue;
     findings.push_back(line);
   }
   if (kind == "flawed") {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,10 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "basic_compile/compile_basic.h"
 #include "basic_compile/compiled_program.h"
 #include "check/checker.h"
 #include "check/diagnostics.h"
+#include "check/label_table.h"
 #include "check/line_facts.h"
 #include "common/compile_listener.h"
 #include "scanner/scanner.h"
@@ -35,15 +39,39 @@ struct Place {
   int end_column = 1;
 };
 
-// Finds std::string keys by string_view, without making a string per look-up.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
+// A map from texts to values that keeps its own copies of the keys and is looked up by
+// string_view. libstdc++'s look-up by a key of another type than the map's own (a string_view
+// in a map of strings) walks far more of the table than the plain look-up, which made the
+// labels of a label-heavy program cost more than the rest of the check. The entries and the
+// kept keys stay where they are while the map grows.
 template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+class TextMap {
+ public:
+  using Map = std::unordered_map<std::string_view, Value>;
+  using value_type = typename Map::value_type;
+  using iterator = typename Map::iterator;
+  using const_iterator = typename Map::const_iterator;
+
+  iterator find(std::string_view key) { return map_.find(key); }
+  const_iterator find(std::string_view key) const { return map_.find(key); }
+  iterator begin() { return map_.begin(); }
+  iterator end() { return map_.end(); }
+  const_iterator begin() const { return map_.begin(); }
+  const_iterator end() const { return map_.end(); }
+
+  // The entry of key, added with a value made of args when there is none.
+  template <typename... Args>
+  std::pair<iterator, bool> try_emplace(std::string_view key, Args&&... args) {
+    const iterator found = map_.find(key);
+    if (found != map_.end()) return {found, false};
+    const std::string& kept = keys_.emplace_back(key);
+    return map_.try_emplace(std::string_view(kept), std::forward<Args>(args)...);
+  }
+
+ private:
+  std::deque<std::string> keys_;
+  Map map_;
+};
 
 struct Declaration {
   Place declared;  // the first defint or defchar; line 0 for none
@@ -55,9 +83,19 @@ struct Label {
   Place defined;  // line 0 while no line defines it
 };
 
+// A label line or a jump whose label waits for the table until the next one comes, or the
+// compile ends: its slot is asked for at once and is in the cache by then, so the look-ups
+// of a label-heavy program do not wait on memory one after the other.
+struct PendingLabel {
+  enum class Kind : unsigned char { kNone, kDefinition, kJump } kind = Kind::kNone;
+  std::string text;
+  Place place;
+  std::uint64_t hash = 0;
+};
+
 // A jump to a label that no line had defined when the jump was read.
 struct ForwardJump {
-  const std::pair<const std::string, Label>* label;  // its entry, which stays where it is
+  LabelTable<Label>::Id label;
   Place place;
 };
 
@@ -75,6 +113,13 @@ inline void KeepLine(const Place& place, ShownLines& lines) { lines.try_emplace(
 struct UndefinedUse {
   Place place;
   std::string name;
+};
+
+// An operand of if or if.b that no line above declares; reported when none below does either.
+struct OperandUse {
+  Place place;
+  std::string name;
+  Statement statement;  // if or if.b
 };
 
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -127,9 +172,15 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckDeclaration();
   void CheckLabelLine();
   void CheckJump();
+  void Defer(PendingLabel::Kind kind, std::string_view text, const Place& place);
+  void Settle();
   void CheckText();
   void CheckCondition();
   void CheckLiteral();
+  void CheckLiteralValue(const Piece& literal, bool byte);
+  void CheckOperands();
+  void CheckDropped(int rest);
+  void CheckNearLabel(const Piece& word);
   void CheckOperator();
   void CheckLeftovers();
   std::string ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const;
@@ -143,6 +194,7 @@ class FileCheck::State final : public vornc::CompileListener {
   void AttachReader(vornc::SourceFile& reader) const;
   void ReportUndefinedUses();
   void ReportUndefinedLabels();
+  void ReportUndeclaredOperands();
   void ReportUnused();
   void ReportFallOffEnd();
   void WriteAnnotated(AnnotatedOutput& annotated) const;
@@ -164,9 +216,12 @@ class FileCheck::State final : public vornc::CompileListener {
   int read_count_ = 0;
   bool full_line_seen_ = false;  // a line of 255 characters, which may have been cut
   TextMap<Declaration> declarations_;
-  TextMap<Label> labels_;
+  LabelTable<Label> labels_;
   std::vector<ForwardJump> forward_jumps_;
+  PendingLabel pending_;
   std::vector<UndefinedUse> undefined_;
+  std::vector<OperandUse> operands_;  // of if and if.b, not declared above
+  TextMap<Place> near_labels_;        // the label texts that lines nearly define, and the first
   // The last line that wrote assembly, and whether its statement keeps control from running on.
   Place last_writer_;
   bool last_writer_stops_ = true;

@@ -75,8 +75,10 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
     return;
   }
   result_.lines = line_;
+  Settle();
   ReportUndefinedUses();
   ReportUndefinedLabels();
+  ReportUndeclaredOperands();
   ReportUnused();
   ReportFallOffEnd();
   ReadAgain();
@@ -135,6 +137,7 @@ void FileCheck::State::LineEnds(std::uint64_t output_offset) {
 // its scans change only Token and Cursor, which the next line's first scan sets anew.
 void FileCheck::State::CheckLine() {
   ReadLineFacts(facts_);
+  const int rest = vornc::Cursor;  // where the statement's reading ended
   if (observer_ != nullptr) observer_->LineRead(line_, facts_);
   switch (facts_.statement) {
     case Statement::kNone:
@@ -151,6 +154,10 @@ void FileCheck::State::CheckLine() {
     case Statement::kIf:
     case Statement::kIfByte:
       CheckCondition();
+      if (options_.Enabled(Finding::kUndeclaredOperand)) CheckOperands();
+      if (options_.Enabled(Finding::kLiteral) && vornc::IsLiteral(facts_.right.text)) {
+        CheckLiteralValue(facts_.right, facts_.statement == Statement::kIfByte);
+      }
       break;
     case Statement::kPrint:
       if (facts_.text.present) CheckText();
@@ -163,12 +170,17 @@ void FileCheck::State::CheckLine() {
   }
   if (facts_.jumps) CheckJump();
   if (facts_.literal.present) CheckLiteral();
+  if (options_.Enabled(Finding::kLiteral)) {
+    if (facts_.literal.present) CheckLiteralValue(facts_.literal, facts_.statement == Statement::kLetByte);
+    if (facts_.first_literal.present) CheckLiteralValue(facts_.first_literal, false);
+  }
+  if (rest <= facts_.length && options_.Enabled(Finding::kDroppedStatement)) CheckDropped(rest);
   if (facts_.behind_count != 0) CheckLeftovers();
   if (options_.Enabled(Finding::kControlChar)) CheckControlChars();
   if (options_.Enabled(Finding::kUnused)) NoteUses();
   if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
       facts_.statement == Statement::kDefint) {
-    auto [entry, added] = declarations_.try_emplace(std::string(facts_.name.text));
+    auto [entry, added] = declarations_.try_emplace(std::string_view(facts_.name.text));
     Place& first = facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
     if (first.line == 0) first = PlaceOf(facts_.name);
   }

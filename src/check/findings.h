@@ -18,6 +18,8 @@ enum class Finding {
   kDuplicateLabel,  // a label defined twice
   kBadName,         // a declared name or a label the assembler cannot take
   kUnclosedText,    // a print text the assembler cannot close
+  kUndeclaredOperand,  // an operand of if that no line declares, which the assembler cannot find
+  kLiteral,            // a literal the assembler cannot read or that does not fit its width
   // Warnings: vornc passes over something, or takes something the writer cannot see.
   kCase,           // a statement word in upper or mixed case
   kNearMiss,       // a misspelt statement word, or one glued to what follows
@@ -35,6 +37,8 @@ enum class Finding {
   kFallOffEnd,     // control can run off the program's end into the library
   kReachedData,    // control can run into the data of var or defchar
   kUnused,         // a declared variable that nothing uses
+  kDroppedStatement,  // a statement behind another's ';' or behind a label, which vornc drops
+  kNearLabel,         // a line that nearly defines a label and is passed over
 };
 
 struct FindingInfo {
@@ -45,12 +49,14 @@ struct FindingInfo {
   std::string_view summary;  // for --help
 };
 
-inline constexpr std::array<FindingInfo, 21> kFindings{{
+inline constexpr std::array<FindingInfo, 25> kFindings{{
     {Finding::kUndefined, "undefined", Severity::kError, true, "a variable used but not declared above"},
     {Finding::kUndefinedLabel, "undefined-label", Severity::kError, true, "a jump to a label no line defines"},
     {Finding::kDuplicateLabel, "duplicate-label", Severity::kError, true, "a label defined twice"},
     {Finding::kBadName, "bad-name", Severity::kError, true, "a name or label the assembler cannot take"},
     {Finding::kUnclosedText, "unclosed-text", Severity::kError, true, "a print text the assembler cannot close"},
+    {Finding::kUndeclaredOperand, "undeclared-operand", Severity::kError, true, "an if operand that no line declares"},
+    {Finding::kLiteral, "literal", Severity::kError, true, "a literal the assembler cannot read or fit"},
     {Finding::kCase, "case", Severity::kWarning, true, "a statement word not in lower case"},
     {Finding::kNearMiss, "near-miss", Severity::kWarning, true, "a misspelt or glued statement word"},
     {Finding::kTab, "tab", Severity::kWarning, true, "a line that begins with a TAB"},
@@ -67,6 +73,8 @@ inline constexpr std::array<FindingInfo, 21> kFindings{{
     {Finding::kFallOffEnd, "fall-off-end", Severity::kWarning, true, "control that runs off the end into the library"},
     {Finding::kReachedData, "reached-data", Severity::kWarning, true, "control that runs into the data of var or defchar"},
     {Finding::kUnused, "unused", Severity::kWarning, false, "a declared variable that nothing uses"},
+    {Finding::kDroppedStatement, "dropped-statement", Severity::kWarning, true, "a second statement on a line, which is dropped"},
+    {Finding::kNearLabel, "near-label", Severity::kWarning, true, "a line that nearly defines a label"},
 }};
 
 // The catalogue entry of a finding.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 #include "check/words.h"
+#include "variables/variable_table.h"
 
 namespace vorncheck {
 
@@ -119,7 +120,9 @@ void FileCheck::State::CheckPassedOver() {
     Diagnostic& d = AddDiagnostic(Finding::kNearMiss, place,
                                   Quoted(text) + " is no statement word" + passed + " (did you mean " + Quoted(near) + "?)");
     d.fixit = FixIt{word.column, word.EndColumn(), std::string(near)};
+    return;
   }
+  CheckNearLabel(word);
 }
 
 void FileCheck::State::CheckDeclaration() {
@@ -154,28 +157,45 @@ void FileCheck::State::CheckLabelLine() {
                   "the label " + Quoted(text) + " becomes " + Quoted(AssemblyLabel(text)) +
                       ", which the assembler cannot take as a label");
   }
-  auto entry = labels_.find(text);
-  if (entry == labels_.end()) entry = labels_.try_emplace(std::string(text)).first;
-  Label& found = entry->second;
-  if (found.defined.line != 0) {
-    Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, place, "the label " + Quoted(text) + " is defined twice");
-    d.notes.push_back(NoteAt(found.defined, "first defined here", shown_lines_));
-    return;
-  }
-  found.defined = place;
+  Defer(PendingLabel::Kind::kDefinition, text, place);
 }
 
-void FileCheck::State::CheckJump() {
-  const Piece& label = facts_.label;
-  auto entry = labels_.find(std::string_view(label.text));
-  if (entry == labels_.end()) entry = labels_.try_emplace(std::string(label.text)).first;
-  if (entry->second.defined.line != 0) return;
+void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
+
+void FileCheck::State::Defer(PendingLabel::Kind kind, std::string_view text, const Place& place) {
+  Settle();
+  pending_.kind = kind;
+  pending_.text.assign(text);
+  pending_.place = place;
+  pending_.hash = LabelTable<Label>::Hash(text);
+  labels_.Prefetch(pending_.hash);
+}
+
+// The table's part of the waiting label line or jump: a label defined twice, or a jump to a
+// label not defined yet.
+void FileCheck::State::Settle() {
+  const PendingLabel::Kind kind = pending_.kind;
+  if (kind == PendingLabel::Kind::kNone) return;
+  pending_.kind = PendingLabel::Kind::kNone;
+  const LabelTable<Label>::Id id = labels_.Intern(pending_.text, pending_.hash);
+  if (kind == PendingLabel::Kind::kDefinition) {
+    if (labels_.Marked(id)) {
+      Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending_.place,
+                                    "the label " + Quoted(pending_.text) + " is defined twice");
+      d.notes.push_back(NoteAt(labels_[id].defined, "first defined here", shown_lines_));
+      return;
+    }
+    labels_[id].defined = pending_.place;
+    labels_.Mark(id);
+    return;
+  }
+  if (labels_.Marked(id)) return;
   // Before the list grows, the jumps whose labels are defined by now leave it: it holds no more
   // than the jumps still waiting for their labels, twice over.
   if (forward_jumps_.size() == forward_jumps_.capacity()) {
-    std::erase_if(forward_jumps_, [](const ForwardJump& jump) { return jump.label->second.defined.line != 0; });
+    std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_.Marked(jump.label); });
   }
-  forward_jumps_.push_back({&*entry, PlaceOf(label)});
+  forward_jumps_.push_back({id, pending_.place});
 }
 
 void FileCheck::State::CheckText() {
@@ -244,6 +264,165 @@ void FileCheck::State::CheckLiteral() {
   if (literal.column > facts_.length || literal.text.back() != ' ') return;
   Add(Finding::kBlankInName, PlaceOf(literal),
       "the literal " + Quoted(literal.text) + " takes in the blank before ';' and is written so");
+}
+
+namespace {
+
+// The most a literal holds for the width its statement stores or compares.
+constexpr std::uint64_t kWordMost = 65535;
+constexpr std::uint64_t kByteMost = 255;
+
+// The value of decimal or hexadecimal digits, held at a bound far above 16 bits.
+std::uint64_t ValueOf(std::string_view digits, int base) {
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value = std::min<std::uint64_t>(value * static_cast<unsigned>(base) + static_cast<unsigned>(digit), 1ULL << 40);
+  }
+  return value;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+}  // namespace
+
+// A literal operand goes to the assembler as "#" and its text, which the assembler reads as an
+// expression of decimal numbers: other digits, letters and marks it cannot read, and a number
+// beyond the width of the statement it refuses. A literal that goes on with + - * / is an
+// expression the assembler works out, and is left alone.
+void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
+  if (!literal.present || literal.column > facts_.length) return;
+  const std::string_view text = literal.text;
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  const std::uint64_t most = byte ? kByteMost : kWordMost;
+  if (digits == text.size()) {
+    const std::uint64_t value = ValueOf(text, 10);
+    if (value <= most) return;
+    const Place place = PlaceOf(literal);
+    const std::string width = byte ? "a byte (up to 255)" : "a word (up to 65535)";
+    std::string shown = value >= (1ULL << 40) ? "beyond 16 bits" : std::to_string(value);
+    Diagnostic& d = AddDiagnostic(Finding::kLiteral, place,
+                                  "the literal " + Quoted(text) + " is " + shown + ", which does not fit in " + width +
+                                      ": the assembler refuses it");
+    if (value < (1ULL << 40)) {
+      const std::uint64_t kept = value & most;
+      d.notes.push_back({place.line, place.column, place.end_column,
+                         std::string("crasm keeps its low ") + (byte ? "8" : "16") + " bits, " + std::to_string(kept) +
+                             ", with only a warning"});
+    }
+    return;
+  }
+  const char stop = text[digits];
+  if (stop == '+' || stop == '-' || stop == '*' || stop == '/') return;
+  if (stop == ' ') return;  // the blank before ';', which blank-in-name reports
+  const Place place = PlaceOf(literal);
+  std::string message = "vornc writes the literal " + Quoted(text) + " as " + Quoted("#" + std::string(text)) +
+                        ", which the assembler cannot read: a literal is a whole number in decimal digits";
+  std::optional<FixIt> fixit;
+  std::vector<Note> crasm_notes;
+  const std::string_view hex = text.substr(std::min<std::size_t>(2, text.size()));
+  if (digits == 1 && (stop == 'x' || stop == 'X') && !hex.empty() && std::all_of(hex.begin(), hex.end(), IsHexDigit)) {
+    const std::uint64_t value = ValueOf(hex, 16);
+    if (value <= most) {
+      const std::string decimal = "0" + std::to_string(value);
+      message += " (" + Quoted(text) + " in decimal is " + Quoted(decimal) + ")";
+      fixit = FixIt{literal.column, literal.EndColumn(), decimal};
+    }
+    crasm_notes.push_back({place.line, place.column, place.end_column,
+                     "crasm reads it as hexadecimal, " + (value >= (1ULL << 40) ? std::string("beyond 16 bits") : std::to_string(value))});
+  } else if (stop == ':' && digits + 1 == text.size()) {
+    message += " (a ':' where ';' was meant?)";
+    fixit = FixIt{literal.column + static_cast<int>(digits), literal.column + static_cast<int>(digits), ";"};
+  } else if (stop == ',' || stop == '.') {
+    message += " (" + Quoted(std::string(1, stop)) + " is no decimal point)";
+  }
+  Diagnostic& d = AddDiagnostic(Finding::kLiteral, place, std::move(message));
+  d.fixit = std::move(fixit);
+  d.notes = std::move(crasm_notes);
+}
+
+// The operands of if and if.b are written as they stand, without a look-up: a name that no
+// line declares becomes an operand the assembler finds no label for. Those not declared above
+// are kept; the report drops the ones a line below declares.
+void FileCheck::State::CheckOperands() {
+  const auto keep = [&](const Piece& piece) {
+    // The compiler's own table answers for the usual operand, a word or byte declared above.
+    if (!piece.present || piece.column > facts_.length || vornc::IsDeclared(piece.text)) return;
+    if (!IsLabelName(piece.text) || declarations_.find(std::string_view(piece.text)) != declarations_.end()) return;
+    operands_.push_back({PlaceOf(piece), std::string(piece.text), facts_.statement});
+  };
+  keep(facts_.left);
+  if (!vornc::IsLiteral(facts_.right.text)) keep(facts_.right);
+}
+
+// What a line holds behind its statement is never read: a statement or a label there is
+// dropped. rest is the column where the statement's reading ended, behind its ';' when the
+// reading ended on one.
+void FileCheck::State::CheckDropped(int rest) {
+  const Statement statement = facts_.statement;
+  std::string behind;
+  if (statement == Statement::kLabel || statement == Statement::kEnd || statement == Statement::kStop) {
+    rest = facts_.first_word.EndColumn() + 1;
+  } else if (rest - 1 > facts_.length || LineBuffer.at[static_cast<std::size_t>(rest - 1)] != ';') {
+    return;
+  }
+  int first = rest;
+  while (first <= facts_.length && LineBuffer.at[static_cast<std::size_t>(first)] == ' ') ++first;
+  if (first > facts_.length) return;
+  int end = first;
+  while (end <= facts_.length && LineBuffer.at[static_cast<std::size_t>(end)] != ' ') ++end;
+  const std::string_view line = StoredLine();
+  const std::string_view word = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(end - first));
+  const bool label = word.size() >= 2 && word.back() == ':' && IsLabelName(AssemblyLabel(word.substr(0, word.size() - 1)));
+  std::string_view statement_word = word;
+  if (!IsStatementWord(word) && !label) {
+    statement_word = GluedStatementWord(word);
+    if (statement_word.empty()) return;
+  }
+  const int last = static_cast<int>(WithoutTrailingBlanks(line).size());
+  std::string text;
+  if (statement == Statement::kLabel) {
+    text = "vornc writes the label line " + Quoted(AssemblyLabel(facts_.label.text) + " ") + " and reads nothing more of the line";
+  } else if (statement == Statement::kEnd || statement == Statement::kStop) {
+    text = "vornc reads nothing behind " + Quoted(StatementWordOf(statement));
+  } else {
+    text = "vornc reads nothing behind the ';' that ends " + Quoted(StatementWordOf(statement));
+  }
+  text += ": " + (label ? "the label " + Quoted(word) : Quoted(statement_word)) +
+          " here is dropped (put it on a line of its own)";
+  Add(Finding::kDroppedStatement, PlaceOf(first, last), std::move(text));
+}
+
+// A label text with blanks before its colon ("loop :"), or a colon that does not end the first
+// word ("loop:print"): the line is passed over, and a jump to the label finds none.
+void FileCheck::State::CheckNearLabel(const Piece& word) {
+  const std::string_view text = word.text;
+  const int after = word.EndColumn() + 1;
+  if (text.back() != ':' && IsLabelName(AssemblyLabel(text))) {
+    int colon = after;
+    while (colon <= facts_.length && LineBuffer.at[static_cast<std::size_t>(colon)] == ' ') ++colon;
+    if (colon > facts_.length || LineBuffer.at[static_cast<std::size_t>(colon)] != ':') return;
+    near_labels_.try_emplace(text, PlaceOf(word));
+    if (!options_.Enabled(Finding::kNearLabel)) return;
+    Diagnostic& d = AddDiagnostic(Finding::kNearLabel, PlaceOf(word.column, colon),
+                                  "a label's colon must end its word: " + Quoted(text) +
+                                      " is followed by a blank, and the line is passed over");
+    d.fixit = FixIt{after, colon - 1, ""};
+    return;
+  }
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return;
+  const std::string_view label = text.substr(0, colon);
+  if (!IsLabelName(AssemblyLabel(label))) return;
+  near_labels_.try_emplace(label, PlaceOf(word));
+  std::string message = Quoted(text) + " is no label line, since a label's colon must end the first word: the line is passed over";
+  const std::string_view rest = text.substr(colon + 1);
+  const std::string_view glued = GluedStatementWord(rest);
+  if (IsStatementWord(rest) || !glued.empty()) {
+    message += " (put " + Quoted(IsStatementWord(rest) ? rest : glued) + " on a line of its own)";
+  }
+  Add(Finding::kNearLabel, PlaceOf(word), std::move(message));
 }
 
 // The columns as ranges: "9-10, 12".

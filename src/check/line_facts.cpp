@@ -47,7 +47,10 @@ void AddAssignment(LineFacts& facts, const StatementParts& parts, bool word_form
     // The operator's scan stopped just behind the operand, wherever that stood.
     facts.operator_column = first.column + static_cast<int>(first.text.size());
     NoteBehind(facts, facts.operator_column, facts.operator_char);
-    if (facts.operator_char != ';') value = NotedPiece(facts, parts.second);
+    if (facts.operator_char != ';') {
+      value = NotedPiece(facts, parts.second);
+      if (vornc::IsLiteral(first.text)) facts.first_literal = first;
+    }
   }
   if (vornc::IsLiteral(value.text)) facts.literal = value;
 }
@@ -111,7 +114,7 @@ std::string_view StatementWordOf(Statement statement) { return vornc::EntryOf(st
 void ReadLineFacts(LineFacts& facts) {
   // Only what tells a piece or a count from none is reset: the line costs no more than its scans.
   facts.length = LineBuffer.length;
-  for (Piece* piece : {&facts.name, &facts.label, &facts.text, &facts.literal, &facts.left, &facts.relation,
+  for (Piece* piece : {&facts.name, &facts.label, &facts.text, &facts.literal, &facts.first_literal, &facts.left, &facts.relation,
                        &facts.right, &facts.jump_word}) {
     piece->present = false;
   }

@@ -42,6 +42,7 @@ struct LineFacts {
   int lookup_count = 0;
   Piece text;             // the text of print "TEXT";
   Piece literal;          // a literal value of let.b or a literal second operand of let
+  Piece first_literal;    // a literal first operand of let that an operator follows
   Piece left, relation, right, jump_word;  // of if and if.b
   unsigned char operator_char = 0;         // of let, the stop character of its first operand
   int operator_column = 0;                 // and where it stands

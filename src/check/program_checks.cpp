@@ -96,7 +96,7 @@ void FileCheck::State::CheckAfterEnd(std::uint64_t end_offset, std::uint64_t las
 
 void FileCheck::State::ReportUndefinedUses() {
   if (undefined_.empty()) return;
-  TextMap<const std::pair<const std::string, Declaration>*> loosened;
+  TextMap<const TextMap<Declaration>::value_type*> loosened;
   for (const auto& entry : declarations_) {
     if (entry.second.declared.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
   }
@@ -124,7 +124,7 @@ void FileCheck::State::ReportUndefinedUses() {
     }
     const auto similar = loosened.find(Loosened(use.name));
     if (similar != loosened.end()) {
-      const std::string& declared = similar->second->first;
+      const std::string_view declared = similar->second->first;
       d.notes.push_back(NoteAt(similar->second->second.declared,
                                "the variable " + Quoted(declared) + " declared here differs " +
                                    std::string(HowTheyDiffer(declared, use.name)),
@@ -134,25 +134,73 @@ void FileCheck::State::ReportUndefinedUses() {
 }
 
 void FileCheck::State::ReportUndefinedLabels() {
-  TextMap<const std::pair<const std::string, Label>*> loosened;
+  // The defined labels by their loosened texts, the first defined of those that loosen alike.
+  TextMap<LabelTable<Label>::Id> loosened;
   bool loosened_made = false;
   for (const ForwardJump& jump : forward_jumps_) {
-    const std::string& name = jump.label->first;
-    if (jump.label->second.defined.line != 0) continue;
+    const std::string_view name = labels_.Text(jump.label);
+    if (labels_[jump.label].defined.line != 0) continue;
     if (!loosened_made) {
-      for (const auto& entry : labels_) {
-        if (entry.second.defined.line != 0) loosened.try_emplace(Loosened(entry.first), &entry);
+      for (LabelTable<Label>::Id id = 0; id < labels_.size(); ++id) {
+        if (labels_[id].defined.line != 0) loosened.try_emplace(Loosened(labels_.Text(id)), id);
       }
       loosened_made = true;
     }
     Diagnostic& d = AddDiagnostic(Finding::kUndefinedLabel, jump.place, "jump to the label " + Quoted(name) + ", which no line defines");
     const auto similar = loosened.find(Loosened(name));
     if (similar != loosened.end()) {
-      d.notes.push_back(NoteAt(similar->second->second.defined,
-                               "the label " + Quoted(similar->second->first) + " defined here differs " +
-                                   std::string(HowTheyDiffer(similar->second->first, name)),
+      const std::string_view defined = labels_.Text(similar->second);
+      d.notes.push_back(NoteAt(labels_[similar->second].defined,
+                               "the label " + Quoted(defined) + " defined here differs " +
+                                   std::string(HowTheyDiffer(defined, name)),
+                               shown_lines_));
+      continue;
+    }
+    const auto nearly = near_labels_.find(name);
+    if (nearly != near_labels_.end()) {
+      d.notes.push_back(NoteAt(nearly->second,
+                               "this line nearly defines " + Quoted(name) + ", but vornc passes it over",
                                shown_lines_));
     }
+  }
+}
+
+namespace {
+
+// Whether the assembly defines name without a declaration: a label of the program frame, a
+// generated label, or a user label's "L" and text.
+bool FrameOrGeneratedLabel(std::string_view name) {
+  if (name == "startup" || name == "lib_sum" || name == "lib_chast" || name == "lib_cmpw") return true;
+  return name.size() >= 2 && name.front() == 'S' && AllDigits(name.substr(1));
+}
+
+}  // namespace
+
+void FileCheck::State::ReportUndeclaredOperands() {
+  for (const OperandUse& use : operands_) {
+    // A declaration below, or a var, gives the assembler its label.
+    if (declarations_.find(use.name) != declarations_.end() || FrameOrGeneratedLabel(use.name)) continue;
+    if (use.name.size() >= 2 && use.name.front() == 'L') {
+      const LabelTable<Label>::Id id = labels_.Find(std::string_view(use.name).substr(1));
+      if (id != LabelTable<Label>::kNone && labels_[id].defined.line != 0) continue;
+    }
+    // The declared word or byte it is most likely a slip for: the same when loosened, or one
+    // edit away.
+    const TextMap<Declaration>::value_type* near = nullptr;
+    for (const auto& entry : declarations_) {
+      if (entry.second.declared.line == 0) continue;
+      if (Loosened(entry.first) != Loosened(use.name) && !OneEditApart(entry.first, use.name)) continue;
+      if (near == nullptr || entry.second.declared.line < near->second.declared.line) near = &entry;
+    }
+    std::string text = Quoted(use.name) +
+                       " is declared nowhere: vornc writes an operand of " + Quoted(StatementWordOf(use.statement)) +
+                       " as it stands, without a look-up, and the assembler finds no label " +
+                       Quoted(use.name);
+    if (near != nullptr) text += " (did you mean " + Quoted(near->first) + "?)";
+    Diagnostic& d = AddDiagnostic(Finding::kUndeclaredOperand, use.place, std::move(text));
+    if (near == nullptr) continue;
+    d.fixit = FixIt{use.place.column, use.place.end_column, std::string(near->first)};
+    d.notes.push_back(NoteAt(near->second.declared, Quoted(near->first) + " is declared here", shown_lines_));
   }
 }
 
@@ -165,7 +213,14 @@ void FileCheck::State::ReportUnused() {
 }
 
 void FileCheck::State::ReportFallOffEnd() {
-  if (last_writer_.line == 0 || last_writer_stops_) return;
+  if (last_writer_.line == 0) {
+    // No line writes anything: the frame's first instruction is the library block's.
+    Add(Finding::kFallOffEnd, Place{1, 1, 1},
+        std::string(line_ == 0 ? "the program is empty" : "every line of the program is passed over") +
+            ": no instruction stands between 'startup' and the library block, and control runs into its data");
+    return;
+  }
+  if (last_writer_stops_) return;
   Add(Finding::kFallOffEnd, last_writer_,
       "control can run off the end of the program into the library block: the last statement is not 'end', "
       "'stop', 'goto' or 'return'");

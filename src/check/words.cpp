@@ -11,7 +11,8 @@ namespace {
 
 bool IsLabelStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
 
-// Whether a and b differ by one edit.
+}  // namespace
+
 bool OneEditApart(std::string_view a, std::string_view b) {
   if (a == b) return false;
   if (a.size() == b.size()) {
@@ -27,8 +28,6 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   while (first < b.size() && a[first] == b[first]) ++first;
   return a.substr(first + 1) == b.substr(first);
 }
-
-}  // namespace
 
 bool IsLabelChar(unsigned char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
 

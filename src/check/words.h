@@ -29,6 +29,10 @@ std::string Loosened(std::string_view text);
 // How two names that loosen to the same differ: "in case", "in trailing blanks" or both.
 std::string_view HowTheyDiffer(std::string_view a, std::string_view b);
 
+// Whether a and b differ by one edit: one character changed, added or dropped, or two
+// neighbours swapped.
+bool OneEditApart(std::string_view a, std::string_view b);
+
 // The statement word a misspelt word is one edit away from (one character changed, added or
 // dropped, or two neighbours swapped); empty for none. Only words of at least three lower-case
 // letters and dots are taken for misspellings.

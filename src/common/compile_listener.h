@@ -9,6 +9,7 @@
 // the listener reads the notes when the line ends.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -103,18 +104,33 @@ class LineOrigins {
  public:
   static constexpr int kPositions = 255;
 
-  // The line numbered number, length characters long, was stored.
+  // The line numbered number, length characters long, was stored. A line overwrites every
+  // earlier line that was no longer than it, so only the lines each shorter than the one before
+  // them are kept: the store is a pop or two, not a write per position.
   void Store(std::int64_t number, int length) {
-    for (int p = 1; p <= length && p <= kPositions; ++p) by_[static_cast<std::size_t>(p)] = number;
+    length = std::min(length, kPositions);
+    if (length == 0) return;
+    while (count_ > 0 && kept_[count_ - 1].length <= length) --count_;
+    kept_[count_++] = {number, length};
   }
   // The line that last wrote position, or 0 when no line reached it (code 0 from the start, or a
-  // guard position).
+  // guard position): the latest kept line that reached it.
   [[nodiscard]] std::int64_t LeftBy(int position) const {
-    return position >= 1 && position <= kPositions ? by_[static_cast<std::size_t>(position)] : 0;
+    if (position < 1 || position > kPositions) return 0;
+    for (std::size_t i = count_; i > 0; --i) {
+      if (kept_[i - 1].length >= position) return kept_[i - 1].number;
+    }
+    return 0;
   }
 
  private:
-  std::array<std::int64_t, kPositions + 1> by_{};
+  struct Kept {
+    std::int64_t number;
+    int length;
+  };
+  // From the oldest and longest to the latest and shortest; at most one line per length.
+  std::array<Kept, kPositions> kept_{};
+  std::size_t count_ = 0;
 };
 
 }  // namespace vornc

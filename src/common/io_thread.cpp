@@ -21,6 +21,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+#ifndef VORNC_ONE_THREAD
 IoThread::~IoThread() {
   if (!thread_.joinable()) return;
   {
@@ -65,5 +66,6 @@ void IoThread::Serve() {
     changed_.notify_all();
   }
 }
+#endif
 
 }  // namespace vornc

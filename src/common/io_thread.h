@@ -3,10 +3,12 @@
 // one. (The source is read on the run's own thread.)
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
+#ifndef VORNC_ONE_THREAD
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#endif
 
 namespace vornc {
 
@@ -21,6 +23,18 @@ struct Transfer {
   std::size_t size;
 };
 
+#ifdef VORNC_ONE_THREAD
+// Without threads (the wasm build) a transfer is done at once when it begins; its result is
+// given by Wait, as the thread's would be.
+class IoThread {
+ public:
+  void Begin(const Transfer& transfer) { result_ = transfer.run(transfer); }
+  long Wait() { return result_; }
+
+ private:
+  long result_ = 0;
+};
+#else
 class IoThread {
  public:
   IoThread() = default;
@@ -45,5 +59,6 @@ class IoThread {
   bool quit_ = false;
   long result_ = 0;
 };
+#endif
 
 }  // namespace vornc

@@ -11,9 +11,10 @@
 #include <optional>
 #include <unistd.h>
 
-#include <dlfcn.h>
-
+// The line editor is loaded only where libedit's header was found (the wasm build has neither
+// it nor a dynamic loader).
 #ifdef VORNSIM_LIBEDIT
+#include <dlfcn.h>
 #include <editline/readline.h>
 #endif
 
@@ -1029,7 +1030,9 @@ class LineEditor {
 #endif
   }
   ~LineEditor() {
+#ifdef VORNSIM_LIBEDIT
     if (library_ != nullptr) ::dlclose(library_);
+#endif
   }
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;

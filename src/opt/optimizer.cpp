@@ -98,7 +98,7 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
   }
   // What does not assemble is no program to prove anything of.
   {
-    auto image = std::make_unique_for_overwrite<mcasm::Image>();
+    auto image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
     mcasm::AsmError error;
     if (!mcasm::Assemble(input, *image, error)) {
       refusal = {error.line, "it does not assemble: " + error.message};

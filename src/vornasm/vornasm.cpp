@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "asm/assembler.h"
 #include "asm/source_lines.h"
@@ -84,10 +84,12 @@ std::string DependencyLine(const std::string& image_output, const Options& optio
 // The target monitor installed with vornasm: PREFIX/share/vornc/monitor.asm for
 // PREFIX/bin/vornasm. The build tree has the same layout.
 std::string InstalledMonitor() {
-  std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "share/vornc/monitor.asm";
-  return (program.parent_path().parent_path() / "share" / "vornc" / "monitor.asm").string();
+  char program[4096];
+  const ssize_t size = ::readlink("/proc/self/exe", program, sizeof program);
+  if (size <= 0 || static_cast<std::size_t>(size) == sizeof program) return "share/vornc/monitor.asm";
+  std::string prefix(program, static_cast<std::size_t>(size));
+  for (int folder = 0; folder < 2; ++folder) prefix.resize(std::min(prefix.size(), prefix.rfind('/')));
+  return prefix + "/share/vornc/monitor.asm";
 }
 
 // Writes each error as "FILE:LINE: error: TEXT" with the line below it, in the order of the
@@ -235,11 +237,11 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   // Without the line of each byte, the assembly touches less memory; a failed one is made
   // again with them, so that every message names what it should.
   assembly_options.record_sources = false;
-  auto image = std::make_unique_for_overwrite<mcasm::Image>();
+  auto image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
   auto assembly = std::make_unique<mcasm::Assembly>();
   if (!mcasm::Assemble(files, assembly_options, *image, *assembly)) {
     assembly_options.record_sources = true;
-    image = std::make_unique_for_overwrite<mcasm::Image>();
+    image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
     assembly = std::make_unique<mcasm::Assembly>();
     mcasm::Assemble(files, assembly_options, *image, *assembly);
     ReportErrors(files, *assembly, options.max_errors);

@@ -170,7 +170,7 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
     std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(), std::strerror(failure));
     return kStatusBadUse;
   }
-  program.image = std::make_unique_for_overwrite<Image>();
+  program.image = std::unique_ptr<Image>(new Image);
   Image& image = *program.image;
   image_formats::Format format = image_formats::Format::kSRecords;
   std::vector<std::string_view>& lines = program.lines;

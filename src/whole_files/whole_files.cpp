@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <utility>
+
+#include "whole_files/planned_path.h"
 
 namespace wholefiles {
 
@@ -228,11 +229,8 @@ bool SameFile(const std::string& a, const std::string& b) {
     return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
   if (first_exists || second_exists) return false;
-  std::error_code error;
-  const std::filesystem::path first_path = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
-  if (error) return false;
-  const std::filesystem::path second_path = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
-  return !error && first_path == second_path;
+  const std::string first_path = PlannedPath(a);
+  return !first_path.empty() && first_path == PlannedPath(b);
 }
 
 std::string RefusedOutputs(const std::vector<std::string>& inputs, const std::vector<NamedFile>& outputs) {

@@ -59,7 +59,7 @@ const Row kRows[] = {
      "prog.bas:1:1: warning: 'gotto' is no statement word: the line is passed over (did you mean 'goto'?) "
      "[-Wnear-miss]\ngotto loop;\n^~~~~\ngoto\n1 warning generated.\n",
      0},
-    {"a statement word glued to its ';'", "end;\r\n",
+    {"a statement word glued to its ';'", "end;\r\nend\r\n",
      "prog.bas:1:1: warning: 'end;' is no statement word: 'end' must be followed by a blank or end the line: the "
      "line is passed over [-Wnear-miss]\nend;\n^~~~\n1 warning generated.\n",
      0},
@@ -146,9 +146,9 @@ const Row kRows[] = {
      "prog.bas:2:22: warning: the control character \\x00 in '\\x00' goes into the assembly text "
      "[-Wcontrol-char]\nif x=05 goto done;\n                     ^\n2 warnings generated.\n",
      0},
-    {"blanks in a condition", "if a . = . b goto x;\r\nx:\r\nend\r\n",
-     "prog.bas:1:4: warning: the left operand 'a ' takes in the blank before '.' [-Wblank-in-name]\n"
-     "if a . = . b goto x;\n   ^~\nprog.bas:1:8: warning: the relation '= ' takes in the blank before '.', so it "
+    {"blanks in a condition", "defint a;\r\ndefint b;\r\nif a . = . b goto x;\r\nx:\r\nend\r\n",
+     "prog.bas:3:4: warning: the left operand 'a ' takes in the blank before '.' [-Wblank-in-name]\n"
+     "if a . = . b goto x;\n   ^~\nprog.bas:3:8: warning: the relation '= ' takes in the blank before '.', so it "
      "is none of the six and the jump is always made [-Wblank-in-name]\nif a . = . b goto x;\n       ^~\n"
      "2 warnings generated.\n",
      0},
@@ -156,12 +156,12 @@ const Row kRows[] = {
      "prog.bas:2:8: warning: '*' is neither '+' nor '-': no routine is called, and the target gets the second "
      "operand [-Woperator]\nlet t=t*02;\n       ^\n1 warning generated.\n",
      0},
-    {"a relation that is none of the six", "if a.=<.b goto x;\r\nx:\r\nend\r\n",
-     "prog.bas:1:6: warning: '=<' is none of the relations = < > <= >= <>: no skip branch is written, and the jump "
+    {"a relation that is none of the six", "defint a;\r\ndefint b;\r\nif a.=<.b goto x;\r\nx:\r\nend\r\n",
+     "prog.bas:3:6: warning: '=<' is none of the relations = < > <= >= <>: no skip branch is written, and the jump "
      "is always made [-Wrelation]\nif a.=<.b goto x;\n     ^~\n1 warning generated.\n",
      0},
-    {"a jump word in upper case", "if a.=.b GOTO x;\r\nend\r\n",
-     "prog.bas:1:10: warning: 'GOTO' is neither 'goto' nor 'gosub': the comparison is written, and no jump "
+    {"a jump word in upper case", "defint a;\r\ndefint b;\r\nif a.=.b GOTO x;\r\nend\r\n",
+     "prog.bas:3:10: warning: 'GOTO' is neither 'goto' nor 'gosub': the comparison is written, and no jump "
      "[-Wjump-word]\nif a.=.b GOTO x;\n         ^~~~\n1 warning generated.\n",
      0},
     {"a line longer than 255 characters", "print \"" + std::string(250, 'x') + "\";\r\nend\r\n",
@@ -180,6 +180,62 @@ const Row kRows[] = {
     {"control that runs into the library", "print \"HI\";\r\n",
      "prog.bas:1:1: warning: control can run off the end of the program into the library block: the last statement "
      "is not 'end', 'stop', 'goto' or 'return' [-Wfall-off-end]\nprint \"HI\";\n^~~~~\n1 warning generated.\n",
+     0},
+    {"an undeclared operand of if, one edit from a declared name", "defint count;\r\nloop:\r\nif cuont.<.03 goto loop;\r\nend\r\n",
+     "prog.bas:3:4: error: 'cuont' is declared nowhere: vornc writes an operand of 'if' as it stands, without a look-up, and the assembler finds no label 'cuont' (did you mean 'count'?) [-Wundeclared-operand]\n"
+     "if cuont.<.03 goto loop;\n   ^~~~~\n   count\nprog.bas:1:8: note: 'count' is declared here\n"
+     "defint count;\n       ^~~~~\n1 error generated.\n",
+     1},
+    {"an operand of if.b declared below its use", "m:\r\nif.b key.=.01 goto m;\r\nend\r\ndefchar key;\r\n",
+     "",
+     0},
+    {"word literals the assembler cannot read or fit, and one it works out", "defint k;\r\nlet k=012a;\r\nlet k=0x10;\r\nlet k=070000;\r\nlet k=01:;\r\nlet k=k+01+02;\r\nend\r\n",
+     "prog.bas:2:7: error: vornc writes the literal '012a' as '#012a', which the assembler cannot read: a literal is a whole number in decimal digits [-Wliteral]\n"
+     "let k=012a;\n      ^~~~\n"
+     "prog.bas:3:7: error: vornc writes the literal '0x10' as '#0x10', which the assembler cannot read: a literal is a whole number in decimal digits ('0x10' in decimal is '016') [-Wliteral]\n"
+     "let k=0x10;\n      ^~~~\n      016\nprog.bas:3:7: note: crasm reads it as hexadecimal, 16\n"
+     "let k=0x10;\n      ^~~~\n"
+     "prog.bas:4:7: error: the literal '070000' is 70000, which does not fit in a word (up to 65535): the assembler refuses it [-Wliteral]\n"
+     "let k=070000;\n      ^~~~~~\n"
+     "prog.bas:4:7: note: crasm keeps its low 16 bits, 4464, with only a warning\nlet k=070000;\n"
+     "      ^~~~~~\n"
+     "prog.bas:5:7: error: vornc writes the literal '01:' as '#01:', which the assembler cannot read: a literal is a whole number in decimal digits (a ':' where ';' was meant?) [-Wliteral]\n"
+     "let k=01:;\n      ^~~\n        ;\n4 errors generated.\n",
+     1},
+    {"byte literals the assembler cannot fit or read", "goto m;\r\ndefchar b;\r\nm:\r\nlet.b b=0300;\r\nlet.b b=0,5;\r\nend\r\n",
+     "prog.bas:4:9: error: the literal '0300' is 300, which does not fit in a byte (up to 255): the assembler refuses it [-Wliteral]\n"
+     "let.b b=0300;\n        ^~~~\n"
+     "prog.bas:4:9: note: crasm keeps its low 8 bits, 44, with only a warning\nlet.b b=0300;\n"
+     "        ^~~~\n"
+     "prog.bas:5:9: error: vornc writes the literal '0,5' as '#0,5', which the assembler cannot read: a literal is a whole number in decimal digits (',' is no decimal point) [-Wliteral]\n"
+     "let.b b=0,5;\n        ^~~\n2 errors generated.\n",
+     1},
+    {"a second statement on a line, and one behind a label", "defint a;\r\nlet a=01; print a;\r\na: print \"HI\";\r\nend\r\n",
+     "prog.bas:2:11: warning: vornc reads nothing behind the ';' that ends 'let': 'print' here is dropped (put it on a line of its own) [-Wdropped-statement]\n"
+     "let a=01; print a;\n          ^~~~~~~~\n"
+     "prog.bas:3:4: warning: vornc writes the label line 'La ' and reads nothing more of the line: 'print' here is dropped (put it on a line of its own) [-Wdropped-statement]\n"
+     "a: print \"HI\";\n   ^~~~~~~~~~~\n2 warnings generated.\n",
+     0},
+    {"lines that nearly define labels, and the jumps to them", "c :\r\nloop:print \"HI\";\r\ngoto c;\r\ngoto loop;\r\n",
+     "prog.bas:1:1: warning: a label's colon must end its word: 'c' is followed by a blank, and the line is passed over [-Wnear-label]\n"
+     "c :\n^~~\n"
+     "prog.bas:2:1: warning: 'loop:print' is no label line, since a label's colon must end the first word: the line is passed over (put 'print' on a line of its own) [-Wnear-label]\n"
+     "loop:print \"HI\";\n^~~~~~~~~~\n"
+     "prog.bas:3:6: error: jump to the label 'c', which no line defines [-Wundefined-label]\ngoto c;\n"
+     "     ^\n"
+     "prog.bas:1:1: note: this line nearly defines 'c', but vornc passes it over\n"
+     "c :\n^\nprog.bas:4:6: error: jump to the label 'loop', which no line defines [-Wundefined-label]\n"
+     "goto loop;\n     ^~~~\n"
+     "prog.bas:2:1: note: this line nearly defines 'loop', but vornc passes it over\n"
+     "loop:print \"HI\";\n^~~~~~~~~~\n2 errors and 2 warnings generated.\n",
+     1},
+    {"an empty program", "",
+     "prog.bas:1:1: warning: the program is empty: no instruction stands between 'startup' and the library block, and control runs into its data [-Wfall-off-end]\n"
+     "\n^\n1 warning generated.\n",
+     0},
+    {"a program whose every line is passed over", "rem nothing here\r\n",
+     "prog.bas:1:1: warning: every line of the program is passed over: no instruction stands between 'startup' and the library block, and control runs into its data [-Wfall-off-end]\n"
+     "rem nothing here\n^\n1 warning generated.\n",
      0},
     {"an unused variable is not reported by default", "defint unused;\r\nend\r\n", "", 0},
     {"comments and everything else written whole", "rem a comment\r\n' another\r\ndefint a;\r\nlet a=01;\r\nend\r\n", "", 0},

@@ -483,9 +483,10 @@ TEST(VornlsRobustness, TheLanguageServerFuzzerSeedsAndDeepJson) {
 }
 
 TEST(VornlsRobustness, AHugeDocumentHasItsDiagnosticsCut) {
-  // 200,000 lines, each with a finding.
+  // 200,000 lines, each with a finding, and an end that writes an instruction.
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "PRINT \"HI\";\n";
+  text += "end\n";
   Session session;
   session.Begin("{}", &text);
   ASSERT_EQ(session.sent.size(), 2u);

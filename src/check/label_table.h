@@ -1,0 +1,131 @@
+// The labels of a program as the checker meets them: each text once, with the place that
+// defines it. A flat table, since a label-heavy program looks a label up on every jump and
+// every label line, at random: an open-addressed array of slots that hold a short text
+// themselves, the entries in one array and the long texts in one block. A look-up of a short
+// text touches one slot, which Prefetch can bring in ahead of it; whether an entry is marked
+// (a label defined) is one bit of a small array.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorncheck {
+
+template <typename Value>
+class LabelTable {
+ public:
+  using Id = std::uint32_t;  // an entry's number, which stays its own while the table grows
+  static constexpr Id kNone = 0xFFFFFFFF;
+
+  // FNV-1a, then mixed, so that the slot (low bits) spreads.
+  static std::uint64_t Hash(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    hash ^= hash >> 29;
+    hash *= 0xbf58476d1ce4e5b9ULL;
+    return hash ^ (hash >> 32);
+  }
+
+  // Asks for the slot of a text of this hash to be brought into the cache.
+  void Prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
+  // The entry of text, or kNone.
+  [[nodiscard]] Id Find(std::string_view text) const { return Find(text, Hash(text)); }
+  [[nodiscard]] Id Find(std::string_view text, std::uint64_t hash) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.entry == 0) return kNone;
+      if (Holds(slot, text)) return slot.entry - 1;
+    }
+  }
+
+  // The entry of text, added with a default value when there is none.
+  Id Intern(std::string_view text) { return Intern(text, Hash(text)); }
+  Id Intern(std::string_view text, std::uint64_t hash) {
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) Grow();
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.entry == 0) {
+        const auto id = static_cast<Id>(entries_.size());
+        entries_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size()), {}});
+        texts_ += text;
+        marks_.push_back(false);
+        Fill(slot, id, text);
+        return id;
+      }
+      if (Holds(slot, text)) return slot.entry - 1;
+    }
+  }
+
+  [[nodiscard]] std::string_view Text(Id id) const {
+    const Entry& entry = entries_[id];
+    return {texts_.data() + entry.text_at, entry.text_size};
+  }
+  Value& operator[](Id id) { return entries_[id].value; }
+  const Value& operator[](Id id) const { return entries_[id].value; }
+  [[nodiscard]] Id size() const { return static_cast<Id>(entries_.size()); }
+  void Mark(Id id) { marks_[id] = true; }
+  [[nodiscard]] bool Marked(Id id) const { return marks_[id]; }
+
+ private:
+  static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
+
+  struct Slot {
+    std::uint32_t entry = 0;  // the entry's number + 1; 0 for a free slot
+    std::uint8_t size = 0;    // of the text, when it is short; kShort + 1 for a long one
+    char text[kShort] = {};
+  };
+  static_assert(sizeof(Slot) == 16);
+
+  struct Entry {
+    std::uint32_t text_at;
+    std::uint32_t text_size;
+    Value value;
+  };
+
+  bool Holds(const Slot& slot, std::string_view text) const {
+    if (text.size() > kShort) return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
+    if (slot.size != text.size()) return false;
+    // Byte by byte: a short loop the compiler keeps inline, where memcmp of a size not known
+    // here is a call.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (slot.text[i] != text[i]) return false;
+    }
+    return true;
+  }
+
+  static void Fill(Slot& slot, Id id, std::string_view text) {
+    slot.entry = id + 1;
+    if (text.size() <= kShort) {
+      slot.size = static_cast<std::uint8_t>(text.size());
+      std::memcpy(slot.text, text.data(), text.size());
+    } else {
+      slot.size = kShort + 1;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.entry == 0) continue;
+      const std::uint64_t hash = Hash(Text(slot.entry - 1));
+      std::size_t i = hash & (slots_.size() - 1);
+      while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+  std::string texts_;
+  std::vector<bool> marks_;
+};
+
+}  // namespace vorncheck
