@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "asm/expression.h"
 #include "asm/line_fields.h"
+#include "asm/macros.h"
 #include "asm/words.h"
 
 namespace mcasm {
@@ -28,6 +32,7 @@ constexpr Range kBranchRange{-128, 127, "a branch offset (-128 to 127 bytes)"};
 constexpr Range kCountRange{0, 0x10000, "a count of bytes (0 to 65536)"};
 
 constexpr std::uint8_t kSwi = 0x3F;
+constexpr int kDeepestInclude = 16;  // a file that includes itself stops here
 constexpr std::uint8_t kSwiCycles = 12;
 constexpr const char* kTooBig = "the program does not fit in memory: it runs past $FFFF";
 
@@ -66,7 +71,10 @@ struct ParsedLine {
   bool has_operand : 1 = false;
   bool failed : 1 = false;  // the first pass found an error on the line
   bool settled : 1 = false;
-  bool long_line : 1 = false;
+  // The fields are read again where they are needed: the line is of 65536 characters or more,
+  // or its label does not stand at its start.
+  bool read_again : 1 = false;
+  bool column_one_label : 1 = false;  // a word in column 1 that names a mnemonic is a label
 };
 
 // Whether a line of this directive (kNone for a mnemonic) assembles an instruction.
@@ -78,15 +86,15 @@ constexpr std::size_t kLongLine = 0x10000;
 static_assert(sizeof(ParsedLine) <= 16, "a program of many lines keeps one for each");
 
 // Reads a line's fields once and keeps where they stand in it.
-ParsedLine Parse(std::string_view text) {
-  LineFields fields;
+ParsedLine Parse(std::string_view text, LineFields& fields, bool column_one_label = false) {
   ParsedLine parsed;
-  parsed.problem = ReadLineFields(text, fields);
+  parsed.problem = ReadLineFields(text, fields, column_one_label);
+  parsed.column_one_label = column_one_label;
   parsed.has_operand = fields.has_operand;
   parsed.directive = fields.word.directive;
   parsed.instruction = InstructionNumber(fields.word.instruction);
-  if (text.size() >= kLongLine) {
-    parsed.long_line = true;
+  if (text.size() >= kLongLine || (!fields.label.empty() && fields.label.data() != text.data())) {
+    parsed.read_again = true;
     return parsed;
   }
   auto offset = [&](std::string_view part) {
@@ -103,8 +111,8 @@ ParsedLine Parse(std::string_view text) {
 // The fields of a line where Parse found them; a long line is read again.
 LineFields FieldsOf(std::string_view text, const ParsedLine& parsed) {
   LineFields fields;
-  if (parsed.long_line) {
-    ReadLineFields(text, fields);
+  if (parsed.read_again) {
+    ReadLineFields(text, fields, parsed.column_one_label);
     return fields;
   }
   fields.label = text.substr(0, parsed.label_size);
@@ -124,6 +132,18 @@ struct Assembler {
   std::vector<bool> has_end;                    // whether each file has one
   std::vector<std::uint8_t> kept;               // the bytes of the settled lines, in order
   std::size_t kept_next = 0;                    // the next of them for the second pass
+  // The blocks of conditional assembly open around the line: for each, whether its lines are
+  // assembled, whether an else has come, and where it opened.
+  struct Condition {
+    bool taken;
+    bool in_else;
+    bool outer_taken;
+    int line;
+    bool macro = false;  // a macro's definition, up to its endm
+  };
+  std::vector<Condition> conditions{};
+  std::set<std::string, std::less<>> macros{};  // the names of the macros defined so far
+  std::map<std::pair<int, int>, int> uses{};     // the file of each macro use's lines, by its file and line
   bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
@@ -136,7 +156,9 @@ struct Assembler {
   bool past_top_said = false;  // the block has run past $FFFF, which is said at its first line
   int file = 0;
   int line = 0;  // the line being assembled, counted from 1
+  int include_depth = 0;  // the include directives being assembled, one inside the other
   LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
+  std::string_view line_label{};  // the label of the line being assembled
 
   // The line being assembled, nullptr when the error concerns no line of its own.
   ParsedLine* Current() {
@@ -152,8 +174,13 @@ struct Assembler {
     if (line_failed || Stopped()) return false;
     line_failed = true;
     ParsedLine* at = Current();
-    if (second_pass && at != nullptr && at->failed) return false;
+    // Once for a line, though the second pass, or another include of its file, reads it again.
+    if ((second_pass || include_depth > 0) && at != nullptr && at->failed) return false;
     if (!second_pass && at != nullptr) at->failed = true;
+    if (!second_pass && !line_label.empty()) {
+      // The names its line defines are rejected with it: their uses report nothing more.
+      if (Symbol* symbol = assembly.symbols.Find(line_label); symbol != nullptr) symbol->rejected = true;
+    }
     assembly.errors.push_back({file, line, std::move(message)});
     if (info != nullptr) info->kind = LineKind::kFailed;
     return false;
@@ -189,13 +216,37 @@ struct Assembler {
   bool Operand(std::string_view text, std::string_view shown, const Range& range, ExpressionValue& value) {
     value = Evaluate(text, assembly.symbols, line_address);
     if (!value.known) line_known = false;
-    return Check(value, shown) && Fits(value, range);
+    if (!Check(value, shown)) return false;
+    // A name that no line defined by the second pass stands on a line not assembled (in a
+    // block of conditional assembly left out), or on one that failed, which said so already.
+    if (second_pass && !value.known) return Unknown(value);
+    return Fits(value, range);
+  }
+
+  // Reports the label that is still not defined, unless its own line failed.
+  bool Unknown(const ExpressionValue& value) {
+    const Symbol* symbol = assembly.symbols.Find(value.unknown);
+    if (symbol != nullptr && symbol->rejected) return Quiet();
+    return Fail("undefined label " + Quoted(value.unknown));
+  }
+
+  // Fails the line without a message of its own: its trouble was reported where it began.
+  bool Quiet() {
+    line_failed = true;
+    if (ParsedLine* at = Current(); at != nullptr && !second_pass) at->failed = true;
+    if (info != nullptr) info->kind = LineKind::kFailed;
+    if (!second_pass && !line_label.empty()) {
+      if (Symbol* symbol = assembly.symbols.Find(line_label); symbol != nullptr) symbol->rejected = true;
+    }
+    return false;
   }
 
   // Evaluates a value that the first pass must know, as org, rmb and equ need.
   bool KnownOperand(std::string_view directive, std::string_view operand, const Range& range, ExpressionValue& value) {
     if (!Operand(operand, operand, range, value)) return false;
     if (value.known) return true;
+    const Symbol* symbol = assembly.symbols.Find(value.unknown);
+    if (symbol != nullptr && symbol->rejected) return Quiet();
     return Fail("the operand of " + std::string(directive) + " uses a label that is defined only further down");
   }
 
@@ -257,11 +308,11 @@ struct Assembler {
   // A text item of db: apostrophes around it, two apostrophes inside it for one; its bytes
   // are copied as they are. pos starts on the opening apostrophe and ends behind the closing one.
   bool Text(std::string_view operand, std::size_t& pos) {
-    ++pos;
+    char quote = operand[pos++];
     while (true) {
       if (pos >= operand.size()) return Fail("the text is not closed");
-      if (operand[pos] == '\'') {
-        if (pos + 1 < operand.size() && operand[pos + 1] == '\'') {
+      if (operand[pos] == quote) {
+        if (quote == '\'' && pos + 1 < operand.size() && operand[pos + 1] == '\'') {
           if (!Put('\'')) return false;
           pos += 2;
           continue;
@@ -274,11 +325,26 @@ struct Assembler {
     }
   }
 
-  // db and dw (fcb and fdb): a list of items separated by commas; db items may be texts.
+  // Whether the item at pos is a text: between apostrophes, or between double quotes. An
+  // apostrophe begins a character constant instead when the character behind it is followed
+  // by an operator ('A'+1, 'X'-$40).
+  static bool IsText(std::string_view operand, std::size_t pos) {
+    if (pos >= operand.size()) return false;
+    if (operand[pos] == '"') return true;
+    if (operand[pos] != '\'') return false;
+    std::size_t behind = pos + 3;
+    if (pos + 2 < operand.size() && operand[pos + 2] == '\'' && behind < operand.size()) {
+      return std::string_view("+-*/&|!^<>").find(operand[behind]) == std::string_view::npos;
+    }
+    return true;
+  }
+
+  // db and dw (fcb and fdb): a list of items separated by commas, blanks allowed after a
+  // comma; db items may be texts.
   bool Data(std::string_view operand, bool words) {
     std::size_t pos = 0;
     while (true) {
-      if (!words && pos < operand.size() && operand[pos] == '\'') {
+      if (!words && IsText(operand, pos)) {
         if (!Text(operand, pos)) return false;
       } else {
         std::size_t comma = operand.find(',', pos);
@@ -291,11 +357,23 @@ struct Assembler {
       if (pos == operand.size()) return true;
       if (operand[pos] != ',') return Fail("cannot read the operand " + Quoted(operand));
       ++pos;
+      while (pos < operand.size() && operand[pos] == ' ') ++pos;
     }
   }
 
   // fcc: a delimiter, the text, the same delimiter; the bytes between are copied.
   bool Characters(std::string_view operand) {
+    std::size_t digits = 0;
+    if (IsCountedText(operand, digits)) {
+      // "N,TEXT": the N characters behind the comma.
+      std::size_t count = std::stoul(std::string(operand.substr(0, digits)));
+      std::string_view text = operand.substr(digits + 1);
+      if (text.size() < count) return Fail("fcc " + std::to_string(count) + " needs " + std::to_string(count) + " characters");
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!Put(static_cast<unsigned char>(text[i]))) return false;
+      }
+      return text.size() == count || Fail("cannot read the operand " + Quoted(operand));
+    }
     std::size_t close = operand.find(operand.front(), 1);
     if (operand.size() < 2 || close == std::string_view::npos) return Fail("the text is not closed");
     if (close + 1 != operand.size()) return Fail("cannot read the operand " + Quoted(operand));
@@ -385,14 +463,16 @@ struct Assembler {
            (operand.back() == 'x' || operand.back() == 'X');
   }
 
+  // Whether the operand is "X" alone, which stands for 0,X unless a label has that name.
+  [[nodiscard]] bool IsRegisterX(std::string_view operand) const {
+    return (operand == "x" || operand == "X") && assembly.symbols.Find(operand) == nullptr;
+  }
+
   // An instruction, or int (instruction null), in the mode its operand asks for.
   bool Instruction(const mcasm::Instruction* instruction, const LineFields& fields) {
     std::string_view mnemonic = fields.mnemonic;
     const Encoding& inherent = instruction != nullptr ? instruction->in(Mode::kInherent) : Encoding{};
-    if (inherent.exists()) {
-      if (fields.has_operand) return Fail(std::string(mnemonic) + " takes no operand");
-      return Opcode(inherent, Mode::kInherent);
-    }
+    if (inherent.exists()) return Opcode(inherent, Mode::kInherent);  // what follows is a comment
     if (!fields.has_operand) return Fail(std::string(mnemonic) + " needs an operand");
     std::string_view operand = fields.operand;
     if (instruction == nullptr) {  // int
@@ -401,9 +481,9 @@ struct Assembler {
     }
     if (operand.front() == '#') return Immediate(*instruction, mnemonic, operand);
     const Encoding& relative = instruction->in(Mode::kRelative);
-    if (IsIndexed(operand)) {
+    if (IsIndexed(operand) || IsRegisterX(operand)) {
       if (relative.exists()) return Fail(std::string(mnemonic) + " has no indexed mode");
-      return Indexed(*instruction, mnemonic, operand);
+      return Indexed(*instruction, mnemonic, operand.size() == 1 ? std::string_view(",X") : operand);
     }
     if (relative.exists()) return Branch(relative, operand);
     return Addressed(*instruction, mnemonic, operand);
@@ -411,12 +491,24 @@ struct Assembler {
 
   // Defines the line's label at the location counter, or at value for equ (first pass).
   bool Label(std::string_view label, SymbolKind kind, std::uint32_t value) {
-    if (label.empty() || second_pass) return true;
+    if (label.empty()) return true;
+    if (second_pass) {
+      // A set name takes its values again in order, so that each use sees the one above it.
+      Symbol* symbol = kind == SymbolKind::kSet ? assembly.symbols.Find(label) : nullptr;
+      if (symbol != nullptr && symbol->kind == SymbolKind::kSet) symbol->value = static_cast<std::uint16_t>(value);
+      return true;
+    }
     if (!IsLabelName(label)) return Fail(Quoted(label) + " is not a valid label name");
     Symbol* symbol = assembly.symbols.Find(label);
+    if (symbol->defined && kind == SymbolKind::kSet && symbol->kind == SymbolKind::kSet) {
+      symbol->value = static_cast<std::uint16_t>(value);
+      return true;
+    }
     if (symbol->defined) {
-      std::string first = symbol->file == file ? "line " + std::to_string(symbol->line) : Where(symbol->file, symbol->line);
-      return Fail("the label " + Quoted(label) + " is defined twice (first at " + first + ")");
+      std::string first = symbol->file < 0      ? std::string("on the command line")
+                          : symbol->file == file ? "at line " + std::to_string(symbol->line)
+                                                 : "at " + Where(symbol->file, symbol->line);
+      return Fail("the label " + Quoted(label) + " is defined twice (first " + first + ")");
     }
     if (kind != SymbolKind::kEqu && value >= kMemorySize) return RunsPastTop();
     symbol->defined = true;
@@ -427,25 +519,35 @@ struct Assembler {
     return true;
   }
 
-  // equ: the label takes the operand's value, which the first pass must know.
-  bool Equ(const LineFields& fields) {
-    if (fields.label.empty()) return Fail("equ needs a label to define");
-    if (!fields.has_operand) return Fail("equ needs an operand");
+  // equ, "=" and set: the label takes the operand's value, which the first pass must know;
+  // "* =" moves the location counter.
+  bool Equ(const LineFields& fields, bool set) {
+    if (fields.label == "*") return Org(fields);
+    std::string name = SameWord(fields.mnemonic, "=") ? "=" : Lower(fields.mnemonic);
+    if (fields.label.empty()) return Fail(name + " needs a label to define");
+    if (!fields.has_operand) return Fail(name + " needs an operand");
     ExpressionValue value;
-    if (!KnownOperand("equ", fields.operand, kWordRange, value)) return false;
+    if (!KnownOperand(name, fields.operand, kWordRange, value)) return false;
     auto word = static_cast<std::uint32_t>(value.value & 0xFFFF);
     if (info != nullptr) {
       info->kind = LineKind::kEqu;
       info->value = word;
     }
-    return Label(fields.label, SymbolKind::kEqu, word);
+    return Label(fields.label, set ? SymbolKind::kSet : SymbolKind::kEqu, word);
+  }
+
+  static std::string Lower(std::string_view word) {
+    std::string lower(word);
+    for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower;
   }
 
   // org: the location counter moves to a value the first pass must know.
   bool Org(const LineFields& fields) {
-    if (!fields.has_operand) return Fail("org needs an operand");
+    std::string name = fields.label == "*" ? "* =" : "org";
+    if (!fields.has_operand) return Fail(name + " needs an operand");
     ExpressionValue value;
-    if (!KnownOperand("org", fields.operand, kAddressRange, value)) return false;
+    if (!KnownOperand(name, fields.operand, kAddressRange, value)) return false;
     address = static_cast<std::uint32_t>(value.value);
     org_file = file;
     org_line = line;
@@ -457,14 +559,31 @@ struct Assembler {
     return true;
   }
 
-  // rmb: the location counter skips the bytes the operand counts.
-  bool Reserve(const LineFields& fields) {
-    if (!fields.has_operand) return Fail("rmb needs an operand");
+  // rmb and ds: the location counter skips the bytes the operand counts; with a fill
+  // ("ds 16,$FF") they are written with it. bsz and zmb write zeros.
+  bool Reserve(const LineFields& fields, bool zeros) {
+    std::string name = Lower(fields.mnemonic);
+    if (!fields.has_operand) return Fail(name + " needs an operand");
+    std::string_view count_text = fields.operand;
+    std::string_view fill_text;
+    if (std::size_t comma = count_text.find(','); comma != std::string_view::npos) {
+      fill_text = count_text.substr(comma + 1);
+      while (!fill_text.empty() && fill_text.front() == ' ') fill_text.remove_prefix(1);
+      count_text = count_text.substr(0, comma);
+    }
     ExpressionValue value;
-    if (!KnownOperand("rmb", fields.operand, kCountRange, value)) return false;
+    if (!KnownOperand(name, count_text, kCountRange, value)) return false;
     if (address + value.value > kMemorySize) return RunsPastTop();
-    address += static_cast<std::uint32_t>(value.value);
-    if (info != nullptr) info->kind = LineKind::kReserve;
+    ExpressionValue fill;
+    if (!fill_text.empty() && !Operand(fill_text, fields.operand, kByteRange, fill)) return false;
+    if (!zeros && fill_text.empty()) {
+      address += static_cast<std::uint32_t>(value.value);
+      if (info != nullptr) info->kind = LineKind::kReserve;
+      return true;
+    }
+    for (std::int64_t i = 0; i < value.value; ++i) {
+      if (!Put(fill.value)) return false;
+    }
     return true;
   }
 
@@ -502,7 +621,7 @@ struct Assembler {
       case Directive::kFcc:
         return Characters(fields.operand);
       default:
-        return Reserve(fields);
+        return Reserve(fields, directive == Directive::kZeros);
     }
   }
 
@@ -547,8 +666,14 @@ struct Assembler {
     // the listing and the export want each line's details from it.
     bool bytes = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt ||
                  parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
-                 parsed_line.directive == Directive::kFcc;
+                 parsed_line.directive == Directive::kFcc || parsed_line.directive == Directive::kZeros;
     if (second_pass) return;
+    // An include or a macro's use (a word that names no instruction): its file's lines kept
+    // their bytes.
+    if (parsed_line.directive == Directive::kInclude ||
+        (parsed_line.directive == Directive::kNone && parsed_line.instruction == 0)) {
+      return;
+    }
     std::uint32_t size = address - line_address;
     parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
     if (parsed_line.settled) parsed_line.operand_size = static_cast<std::uint16_t>(size);
@@ -565,21 +690,42 @@ struct Assembler {
     LineFields fields = FieldsOf(text, parsed_line);
     std::string_view mnemonic = fields.mnemonic;
     Directive directive = parsed_line.directive;
-    if (directive == Directive::kEqu) {
-      Equ(fields);
+    line_label = fields.label;
+    if (Word::IsConditional(directive)) {
+      Conditional(directive, fields);
+      return;
+    }
+    if (Skipping()) {
+      if (info != nullptr) info->kind = LineKind::kSkipped;
+      return;
+    }
+    if (directive == Directive::kEqu || directive == Directive::kSet) {
+      Equ(fields, directive == Directive::kSet);
       return;
     }
     if (directive == Directive::kDb || directive == Directive::kDw || directive == Directive::kFcc ||
-        directive == Directive::kRmb) {
+        directive == Directive::kRmb || directive == Directive::kZeros) {
       Storage(directive, fields);
     } else if (Label(fields.label, SymbolKind::kCode, address) && !mnemonic.empty()) {
-      if (directive == Directive::kEnd) {
+      if (directive == Directive::kListing) {
+        // For a printed listing (title, page, options): nothing to assemble.
+      } else if (directive == Directive::kInclude) {
+        Include(fields);
+      } else if (directive == Directive::kEnd) {
         End(fields);
         ended = true;
       } else if (directive == Directive::kOrg) {
         Org(fields);
       } else if (parsed_line.instruction == 0 && directive != Directive::kInt) {
-        Fail("unknown mnemonic " + Quoted(mnemonic));
+        if (int use = UseAt(file, line); use >= 0) {
+          AssembleHere(use);
+        } else if (macros.contains(Lower(mnemonic))) {
+          Fail("the macro " + Quoted(mnemonic) + " is not expanded here: its uses nest more than " +
+               std::to_string(kDeepestMacro) + " deep, or make more than " + std::to_string(kMostMacroLines) +
+               " lines");
+        } else {
+          Fail("unknown mnemonic " + Quoted(mnemonic));
+        }
       } else {
         if (second_pass && address < kMemorySize) image.instruction_start[address] = true;
         Instruction(InstructionOfNumber(parsed_line.instruction), fields);
@@ -588,9 +734,121 @@ struct Assembler {
     if (info != nullptr) info->size = address - line_address;
   }
 
+  // Whether the line stands in a block of conditional assembly that is left out.
+  [[nodiscard]] bool Skipping() const { return !conditions.empty() && !conditions.back().taken; }
+
+  // if, ifne, ifeq, else and endif: the blocks nest; the value must be known where it stands.
+  // The lines of a macro's definition, up to its endm, are passed over whatever they hold.
+  void Conditional(Directive directive, const LineFields& fields) {
+    if (!conditions.empty() && conditions.back().macro && directive != Directive::kEndm) {
+      if (info != nullptr) info->kind = LineKind::kSkipped;
+      return;
+    }
+    if (directive == Directive::kMacro || directive == Directive::kEndm) {
+      Macro(directive, fields);
+      return;
+    }
+    if (!fields.label.empty() && !Skipping() && !Label(fields.label, SymbolKind::kCode, address)) return;
+    bool outer = !Skipping();
+    std::string name = Lower(fields.mnemonic);
+    if (directive == Directive::kElse || directive == Directive::kEndif) {
+      if (conditions.empty()) {
+        Fail(name + " without an if above it");
+        return;
+      }
+      Condition& open = conditions.back();
+      if (directive == Directive::kEndif) {
+        conditions.pop_back();
+      } else if (open.in_else) {
+        Fail("a second else for the if at line " + std::to_string(open.line));
+      } else {
+        open.in_else = true;
+        open.taken = open.outer_taken && !open.taken;
+      }
+      return;
+    }
+    bool value_true = false;
+    if (outer) {
+      ExpressionValue value;
+      if (!fields.has_operand) {
+        Fail(name + " needs an operand");
+      } else if (KnownOperand(name, fields.operand, kWordRange, value)) {
+        value_true = (value.value != 0) == (directive == Directive::kIf);
+      }
+    }
+    conditions.push_back({outer && value_true, false, outer, line});
+  }
+
+  // macr and endm: the definition is passed over (ExpandMacros made a file of each use's
+  // lines, which AssembleHere assembles where the use stands).
+  void Macro(Directive directive, const LineFields& fields) {
+    if (info != nullptr) info->kind = LineKind::kSkipped;
+    if (directive == Directive::kEndm) {
+      if (conditions.empty() || !conditions.back().macro) {
+        Fail("endm without a macro above it");
+      } else {
+        conditions.pop_back();
+      }
+      return;
+    }
+    if (!Skipping()) {
+      if (fields.label.empty()) {
+        Fail(Lower(fields.mnemonic) + " needs the macro's name as its label");
+      } else if (!second_pass && !macros.emplace(Lower(fields.label)).second) {
+        Fail("the macro " + Quoted(fields.label) + " is defined twice");
+      }
+    }
+    conditions.push_back({false, false, false, line, true});
+  }
+
+  // include "FILE": the lines of the file, which the driver read, are assembled here.
+  void Include(const LineFields& fields) {
+    if (!fields.has_operand) {
+      Fail("include needs a file name");
+      return;
+    }
+    std::string path = IncludedPath(files[static_cast<std::size_t>(file)].name, fields.operand);
+    int found = -1;
+    for (std::size_t i = 0; i < files.size() && found < 0; ++i) {
+      if (files[i].name == path) found = static_cast<int>(i);
+    }
+    if (found < 0) {
+      Fail("cannot read the included file " + Quoted(path));
+      return;
+    }
+    if (include_depth >= kDeepestInclude) {
+      Fail("include nests more than " + std::to_string(kDeepestInclude) + " deep");
+      return;
+    }
+    AssembleHere(found);
+  }
+
+  // The file of the lines of the macro's use on the line, or -1.
+  [[nodiscard]] int UseAt(int in_file, int at_line) const {
+    auto found = uses.find({in_file, at_line});
+    return found == uses.end() ? -1 : found->second;
+  }
+
+  // Assembles the lines of an included file or of a macro's use where the line stands.
+  void AssembleHere(int found) {
+    int outer_file = file;
+    int outer_line = line;
+    LineInfo* outer_info = info;
+    ++include_depth;
+    file = found;
+    PassOver(files[static_cast<std::size_t>(found)]);
+    --include_depth;
+    file = outer_file;
+    line = outer_line;
+    info = outer_info;
+    line_failed = false;
+    line_address = address;  // the include line itself puts nothing
+  }
+
   // Runs one pass over a file's lines up to its end directive.
   void PassOver(const SourceFile& source) {
     bool ended = false;
+    std::size_t outer_conditions = conditions.size();
     std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
     auto count = static_cast<int>(lines.size());
     std::vector<LineInfo>* listed = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
@@ -600,11 +858,30 @@ struct Assembler {
       Line(source.lines[index], lines[index], ended);
     }
     info = nullptr;
+    if (conditions.size() > outer_conditions) {
+      int opened = conditions[outer_conditions].line;
+      bool macro = conditions[outer_conditions].macro;
+      conditions.resize(outer_conditions);
+      line = opened;
+      line_failed = false;
+      // Not on a line that has its error already: one error a line.
+      if (!second_pass && (Current() == nullptr || !Current()->failed)) {
+        Fail(macro ? "the macro at line " + std::to_string(opened) + " has no endm"
+                   : "the if at line " + std::to_string(opened) + " has no endif");
+      }
+    }
   }
 
-  // Runs one pass over every file, from the default origin. A file without an end directive is
-  // reported before the first pass begins, at its last line: what it lacks (a compile cut
-  // short lacks the library block) makes the errors that would come first.
+  // Whether the file is vornc's output, which needs its end directive, since a compile that
+  // vornc cut short leaves the file without one: it begins as vornc's output does, or holds
+  // no line at all (a compile cut short at once).
+  static bool IsVorncOutput(const SourceFile& source) {
+    return source.lines.empty() || source.lines.front() == "\tjmp\tstartup";
+  }
+
+  // Runs one pass over every file, from the default origin. A file of vornc's output without
+  // its end directive is reported before the first pass begins, at its last line: what it
+  // lacks (a compile cut short lacks the library block) makes the errors that would come first.
   void Pass() {
     address = kDefaultOrigin;
     org_file = -1;
@@ -612,26 +889,44 @@ struct Assembler {
     first_byte_seen = false;
     if (!second_pass) {
       for (std::size_t f = 0; f < files.size() && !Stopped(); ++f) {
-        if (has_end[f]) continue;
+        if (has_end[f] || files[f].included || !IsVorncOutput(files[f])) continue;
         assembly.errors.push_back({static_cast<int>(f), static_cast<int>(files[f].lines.size()),
                                    "the program has no end directive (was its compile cut short?)", true});
       }
     }
-    for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) PassOver(files[file]);
+    for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) {
+      if (!files[static_cast<std::size_t>(file)].included) PassOver(files[static_cast<std::size_t>(file)]);
+    }
   }
 
   // Reads every line up to its file's end directive once, and enters every name that such a
   // line defines, so that the first pass can tell a forward reference from an undefined label.
+  // A word in column 1 that names an instruction or a directive is its mnemonic, unless an
+  // operand of the program uses that name: then it is a label.
   void ReadLines() {
+    struct ColumnOne {
+      std::size_t file;
+      std::size_t line;
+      std::string_view name;
+    };
+    std::vector<ColumnOne> column_one;
+    LineFields fields;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      if (files[f].use_file >= 0) uses.emplace(std::pair{files[f].use_file, files[f].use_line}, static_cast<int>(f));
+    }
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
       lines.reserve(source.lines.size());
       bool ended = false;
       for (std::string_view text : source.lines) {
-        const ParsedLine& line_read = lines.emplace_back(Parse(text));
-        std::string_view label = FieldsOf(text, line_read).label;
+        const ParsedLine& line_read = lines.emplace_back(Parse(text, fields));
+        std::string_view label = fields.label;
         bool readable = line_read.problem == LayoutProblem::kNone;
-        if (readable && IsLabelName(label)) assembly.symbols.Declare(label);
+        // A macro's name is no label.
+        if (readable && IsLabelName(label) && line_read.directive != Directive::kMacro) assembly.symbols.Declare(label);
+        if (fields.mnemonic_in_column_one) {
+          column_one.push_back({parsed.size() - 1, lines.size() - 1, fields.mnemonic.substr(0, fields.mnemonic.find(' '))});
+        }
         if (readable && line_read.directive == Directive::kEnd) {
           ended = true;
           break;
@@ -639,7 +934,64 @@ struct Assembler {
       }
       has_end.push_back(ended);
     }
+    if (!column_one.empty()) ReadColumnOne(column_one);
+    for (const Definition& definition : options.definitions) assembly.symbols.Declare(definition.name);
     assembly.symbols.Seal();
+    for (const Definition& definition : options.definitions) {
+      Symbol* symbol = assembly.symbols.Find(definition.name);
+      *symbol = {symbol->name, definition.value, true, false, SymbolKind::kEqu, -1, 0};
+    }
+  }
+
+  // Decides the words in column 1 that name a mnemonic (see ReadLines), and warns where the
+  // reading may not be what was meant.
+  template <typename ColumnOne>
+  void ReadColumnOne(const std::vector<ColumnOne>& column_one) {
+    std::vector<std::string_view> names;
+    names.reserve(column_one.size());
+    for (const ColumnOne& word : column_one) names.push_back(word.name);
+    std::sort(names.begin(), names.end());
+    std::vector<bool> used(names.size());
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      for (std::size_t l = 0; l < parsed[f].size(); ++l) {
+        std::string_view operand = FieldsOf(files[f].lines[l], parsed[f][l]).operand;
+        for (std::size_t pos = 0; pos < operand.size();) {
+          std::size_t end = pos;
+          while (end < operand.size() && IsLabelChar(operand[end])) ++end;
+          if (end == pos) {
+            ++pos;
+            continue;
+          }
+          auto found = std::lower_bound(names.begin(), names.end(), operand.substr(pos, end - pos));
+          if (found != names.end() && *found == operand.substr(pos, end - pos)) used[static_cast<std::size_t>(found - names.begin())] = true;
+          pos = end;
+        }
+      }
+    }
+    LineFields fields;
+    for (const ColumnOne& word : column_one) {
+      auto at = static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), word.name) - names.begin());
+      std::string_view text = files[word.file].lines[word.line];
+      int line_number = static_cast<int>(word.line) + 1;
+      if (!used[at]) {
+        ReadLineFields(text, fields);
+        std::size_t next = fields.mnemonic.size();
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+        std::size_t next_end = next;
+        while (next_end < text.size() && text[next_end] != ' ' && text[next_end] != '\t') ++next_end;
+        if (LookUpWord(text.substr(next, next_end - next)).known()) {
+          assembly.warnings.push_back({static_cast<int>(word.file), line_number,
+                                       Quoted(word.name) + " in column 1 is read as a mnemonic; a label there needs a \":\""});
+        }
+        continue;
+      }
+      parsed[word.file][word.line] = Parse(text, fields, true);
+      if (IsLabelName(fields.label)) assembly.symbols.Declare(fields.label);
+      if (fields.mnemonic.empty()) {
+        assembly.warnings.push_back({static_cast<int>(word.file), line_number,
+                                     Quoted(word.name) + " in column 1 is read as a label, since an operand uses it"});
+      }
+    }
   }
 };
 
@@ -666,11 +1018,37 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
   return true;
 }
 
+std::string IncludedPath(std::string_view including, std::string_view operand) {
+  if (operand.size() >= 2 && operand.front() == '"' && operand.back() == '"') operand = operand.substr(1, operand.size() - 2);
+  std::size_t slash = including.rfind('/');
+  if (operand.starts_with('/') || slash == std::string_view::npos) return std::string(operand);
+  std::string path(including.substr(0, slash + 1));
+  return path.append(operand);
+}
+
+bool MayInclude(std::string_view text) {
+  // Each "n" or "N" is found by memchr (one search for each case): few lines hold one.
+  for (char n : {'n', 'N'}) {
+    for (std::size_t pos = text.find(n, 1); pos != std::string_view::npos; pos = text.find(n, pos + 1)) {
+      if (SameWord(text.substr(pos - 1, 7), "include")) return true;
+    }
+  }
+  return false;
+}
+
 bool Assemble(const std::vector<std::string_view>& lines, Image& image, AsmError& error) {
   std::vector<SourceFile> files{{"", lines}};
+  std::deque<std::string> texts;
+  if (std::any_of(lines.begin(), lines.end(), MayDefineMacros)) ExpandMacros(files, texts);
   Assembly assembly;
   if (Assemble(files, AssemblyOptions{}, image, assembly)) return true;
   error = assembly.errors.front();
+  // An error in the lines of a macro's use is on the line of the use.
+  while (error.file > 0) {
+    const SourceFile& use = files[static_cast<std::size_t>(error.file)];
+    error.line = use.use_line;
+    error.file = use.use_file;
+  }
   return false;
 }
 

@@ -17,7 +17,21 @@ namespace mcasm {
 struct SourceFile {
   std::string name;
   std::vector<std::string_view> lines;
+  // Read only where an include directive names it (by IncludedPath), or where a macro's use
+  // stands, not in turn; an include may name any of the files.
+  bool included = false;
+  // For the lines of a macro's use (asm/macros.h): the file (counted from 0) and the line
+  // (from 1) of the use; -1 for any other file.
+  int use_file = -1;
+  int use_line = 0;
 };
+
+// The file that "include OPERAND" in the file including names: OPERAND without its double
+// quotes, in the folder of including unless it begins with "/".
+std::string IncludedPath(std::string_view including, std::string_view operand);
+
+// Whether text may hold an include directive: it holds the word in some mix of case.
+bool MayInclude(std::string_view text);
 
 // What went wrong in an assembly, in which file (counted from 0) and on which line (from 1;
 // 0 when the error concerns no line).
@@ -35,10 +49,11 @@ enum class LineKind : std::uint8_t {
   kNothing,      // empty, a comment, or a label alone
   kInstruction,  // bytes at address, with cycles and the mode chosen
   kData,         // bytes at address from db, dw, fcb, fdb or fcc
-  kReserve,      // rmb: size bytes skipped at address
+  kReserve,      // rmb, ds: size bytes skipped at address
   kEqu,          // value is what equ gave the label
   kOrg,          // value is the new location counter
   kEnd,          // the file's end; value is the start address when it names one
+  kSkipped,      // in a block of conditional assembly that is left out
   kUnread,       // after the file's end, or not assembled because of an earlier error
   kFailed,       // the line has an error
 };
@@ -54,8 +69,16 @@ struct LineInfo {
   std::uint32_t value = 0;
 };
 
+// A name that the command line gives a value (vornasm -D NAME=VALUE), as if by equ above the
+// program's first line; the symbol's file is -1.
+struct Definition {
+  std::string_view name;
+  std::uint16_t value = 0;
+};
+
 struct AssemblyOptions {
   int max_errors = 1;                  // the assembly stops at this many errors
+  std::vector<Definition> definitions;
   bool keep_lines = false;             // fill Assembly::lines
   // Note the line and file of each byte in the image; without them an error about a byte
   // that another line wrote cannot name that line (it says "an earlier line").
@@ -66,6 +89,7 @@ struct AssemblyOptions {
 struct Assembly {
   SymbolTable symbols;
   std::vector<AsmError> errors;
+  std::vector<AsmError> warnings;  // what assembled but may not mean what it says
   std::vector<std::vector<LineInfo>> lines;  // per file and line, when kept
   bool start_given = false;                  // an end directive named the start address
   int start_file = 0;                        // and where it did

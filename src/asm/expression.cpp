@@ -9,7 +9,7 @@ namespace {
 // Far beyond anything 16 bits can hold, and far from overflowing the arithmetic.
 constexpr std::int64_t kLargest = 0xFFFFFFFF;
 
-// The value of c as a digit in base (2, 10 or 16), or -1.
+// The value of c as a digit in base (2, 8, 10 or 16), or -1.
 int DigitValue(char c, int base) {
   int value = -1;
   if (c >= '0' && c <= '9') value = c - '0';
@@ -57,6 +57,28 @@ struct Reader {
     return pos != start || Fail(ExpressionError::kUnreadable);
   }
 
+  // A number that begins with a digit: decimal, "0x" and hexadecimal digits, or hexadecimal
+  // digits and "H".
+  bool Number(std::int64_t& value) {
+    if (text[pos] == '0' && pos + 1 < text.size() && (text[pos + 1] | 0x20) == 'x') {
+      std::size_t start = pos;
+      pos += 2;
+      if (!Digits(16, value)) {
+        if (result.culprit.empty()) result.culprit = text.substr(start, pos - start);
+        return false;
+      }
+      return true;
+    }
+    std::size_t end = pos;
+    while (end < text.size() && DigitValue(text[end], 16) >= 0) ++end;
+    if (end < text.size() && (text[end] | 0x20) == 'h' && (end + 1 == text.size() || !IsLabelChar(text[end + 1]))) {
+      if (!Digits(16, value)) return false;
+      ++pos;
+      return true;
+    }
+    return Digits(10, value);
+  }
+
   // A character constant: an apostrophe, the character, and optionally a closing apostrophe.
   bool Character(std::int64_t& value) {
     if (pos + 1 >= text.size()) return Fail(ExpressionError::kUnreadable);
@@ -81,7 +103,10 @@ struct Reader {
       result.known = false;
       return true;
     }
-    if (!symbol->defined) result.known = false;
+    if (!symbol->defined) {
+      result.known = false;
+      if (result.unknown.empty()) result.unknown = name;
+    }
     value = symbol->value;
     return true;
   }
@@ -98,7 +123,7 @@ struct Reader {
   bool Parenthesised(std::int64_t& value) {
     if (++depth > kDeepestNesting) return Fail(ExpressionError::kTooDeep);
     ++pos;
-    if (!Sum(value)) return false;
+    if (!Expression(value)) return false;
     if (!At(')')) return Fail(ExpressionError::kUnreadable);
     ++pos;
     --depth;
@@ -109,18 +134,27 @@ struct Reader {
   bool Primary(std::int64_t& value) {
     if (pos >= text.size()) return Fail(ExpressionError::kUnreadable);
     char first = text[pos];
-    if (first == '$' || first == '%') {
+    if (first == '$' || first == '%' || first == '@') {
       std::size_t sign = pos++;
-      if (!Digits(first == '$' ? 16 : 2, value)) {
+      if (!Digits(first == '$' ? 16 : first == '%' ? 2 : 8, value)) {
         if (result.culprit.empty()) result.culprit = text.substr(sign, pos - sign);
         return false;
       }
       return true;
     }
-    if (first >= '0' && first <= '9') return Digits(10, value);
-    if (first == '*') {
+    if (first >= '0' && first <= '9') return Number(value);
+    if (first == '*' || (first == '.' && (pos + 1 == text.size() || !IsLabelChar(text[pos + 1])))) {
       ++pos;
       value = here;
+      return true;
+    }
+    if (first == '<' || first == '>' || first == '~') {
+      ++pos;
+      if (!Unary(value)) return false;
+      auto word = static_cast<std::uint64_t>(value);
+      value = first == '<' ? static_cast<std::int64_t>(word & 0xFF)
+              : first == '>' ? static_cast<std::int64_t>((word >> 8) & 0xFF)
+                             : static_cast<std::int64_t>(~word & 0xFFFF);
       return true;
     }
     if (first == '\'') return Character(value);
@@ -175,10 +209,43 @@ struct Reader {
     return true;
   }
 
+  // Sums shifted by "<<" and ">>", from the left; a shift of 32 bits or more leaves nothing.
+  bool Shift(std::int64_t& value) {
+    if (!Sum(value)) return false;
+    while (pos + 1 < text.size() && (text.substr(pos, 2) == "<<" || text.substr(pos, 2) == ">>")) {
+      bool left = text[pos] == '<';
+      pos += 2;
+      std::int64_t right = 0;
+      if (!Sum(right)) return false;
+      auto bits = static_cast<std::uint64_t>(value) & 0xFFFFFFFF;
+      std::uint64_t shifted = right < 0 || right >= 32 ? 0 : left ? bits << right : bits >> right;
+      value = static_cast<std::int64_t>(shifted & 0xFFFFFFFF);
+    }
+    return true;
+  }
+
+  // The bitwise operators, each binding more tightly than the next: "&", then "^", then "|"
+  // or "!" (or). They work on the value's 32 bits.
+  bool Bits(std::int64_t& value, int level) {
+    static constexpr std::string_view kOperators[] = {"&", "^", "|!"};
+    if (!(level == 0 ? Shift(value) : Bits(value, level - 1))) return false;
+    while (pos < text.size() && kOperators[level].find(text[pos]) != std::string_view::npos) {
+      ++pos;
+      std::int64_t right = 0;
+      if (!(level == 0 ? Shift(right) : Bits(right, level - 1))) return false;
+      auto a = static_cast<std::uint64_t>(value) & 0xFFFFFFFF;
+      auto b = static_cast<std::uint64_t>(right) & 0xFFFFFFFF;
+      value = static_cast<std::int64_t>(level == 0 ? a & b : level == 1 ? a ^ b : a | b);
+    }
+    return true;
+  }
+
+  bool Expression(std::int64_t& value) { return Bits(value, 2); }
+
   // The whole text as one expression: its value, or its first error.
   ExpressionValue Read() {
     std::int64_t value = 0;
-    if (Sum(value) && pos != text.size()) Fail(ExpressionError::kUnreadable);
+    if (Expression(value) && pos != text.size()) Fail(ExpressionError::kUnreadable);
     if (result.error == ExpressionError::kNone && !undefined.empty()) Fail(ExpressionError::kUndefinedLabel, undefined);
     result.value = value;
     return result;
@@ -202,7 +269,7 @@ bool LabelHash(std::string_view text, std::uint32_t& hash) {
 // an undefined label in it.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here) {
   // Most operands are one label: looked up at once, its hash taken as its letters are checked.
-  if (std::uint32_t hash = 0; LabelHash(text, hash)) {
+  if (std::uint32_t hash = 0; text != "." && LabelHash(text, hash)) {
     ExpressionValue result;
     const Symbol* symbol = symbols.Find(text, hash);
     if (symbol == nullptr) {
@@ -210,6 +277,7 @@ ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std:
       result.culprit = text;
     } else {
       result.known = symbol->defined;
+      if (!result.known) result.unknown = text;
       result.value = symbol->value;
     }
     return result;

@@ -26,6 +26,15 @@ struct Tables {
   std::array<const Instruction*, kSlots> by_key{};
 };
 
+// Files a name of the instruction under its key.
+void Enter(Tables& tables, std::string_view name, const Instruction* instruction) {
+  std::uint32_t key = KeyOf(name);
+  std::size_t slot = SlotOf(key);
+  while (tables.keys[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+  tables.keys[slot] = key;
+  tables.by_key[slot] = instruction;
+}
+
 // The encodings of every mnemonic, gathered from the processor's opcode table.
 Tables BuildTables() {
   Tables tables;
@@ -39,11 +48,12 @@ Tables BuildTables() {
       instruction.modes[mode] = {*opcode, decoded->bytes, decoded->cycles};
       tables.decoded[*opcode] = {&instruction, static_cast<Mode>(mode)};
     }
-    std::uint32_t key = KeyOf(instruction.mnemonic);
-    std::size_t slot = SlotOf(key);
-    while (tables.keys[slot] != 0) slot = (slot + 1) & (kSlots - 1);
-    tables.keys[slot] = key;
-    tables.by_key[slot] = &instruction;
+    Enter(tables, instruction.mnemonic, &instruction);
+  }
+  for (const mc6800::Synonym& synonym : mc6800::kSynonyms) {
+    for (std::size_t i = 0; i < tables.count; ++i) {
+      if (tables.instructions[i].mnemonic == synonym.mnemonic) Enter(tables, synonym.name, &tables.instructions[i]);
+    }
   }
   return tables;
 }

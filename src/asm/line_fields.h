@@ -20,11 +20,19 @@ namespace mcasm {
 // stands in column 1, the operand ends at the comment or the end of the line (blanks at its
 // end do not belong to it). A comment is a line whose column 1 holds "*" or ";", or ";" after
 // a blank or TAB outside a text; a line of blanks and TABs alone is empty.
+//
+// The Motorola conventions are read in the free layout too: a label that does not stand in
+// column 1 ends in ":" (which is no part of it) or stands before equ, "=" or set; a label in
+// column 1 may end in ":"; after the operand, or after a mnemonic that takes none, the rest of
+// the line is a comment; in a list (fcb, fdb, ds) blanks may follow a comma; "LDA A" is ldaa.
+// A word in column 1 that names an instruction or a directive is read as the mnemonic
+// (mnemonic_in_column_one) unless column_one_label asks for a label there.
 struct LineFields {
   std::string_view label;
   std::string_view mnemonic;
   std::string_view operand;
   bool has_operand = false;
+  bool mnemonic_in_column_one = false;
   Word word;  // what the mnemonic names
 };
 
@@ -39,7 +47,11 @@ enum class LayoutProblem : std::uint8_t {
 const char* LayoutMessage(LayoutProblem problem);
 
 // Cuts line into its fields. Returns what is wrong with the layout, if anything.
-LayoutProblem ReadLineFields(std::string_view line, LineFields& fields);
+LayoutProblem ReadLineFields(std::string_view line, LineFields& fields, bool column_one_label = false);
+
+// Whether the operand of fcc gives its text by a count, "N,TEXT" (N of one to three digits);
+// sets digits to the number of N's digits.
+bool IsCountedText(std::string_view operand, std::size_t& digits);
 
 // Whether name can be a label: a letter, "_" or "." followed by letters, digits, "_" and ".".
 bool IsLabelName(std::string_view name);

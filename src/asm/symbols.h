@@ -12,14 +12,16 @@ enum class SymbolKind : std::uint8_t {
   kCode,     // a label on an instruction or alone on its line
   kStorage,  // a label on a line that reserves or writes data (db, dw, fcb, fdb, fcc, rmb)
   kEqu,      // a name that equ gives a value
+  kSet,      // a name that set gives a value, which a later set may change
 };
 
 struct Symbol {
   std::string_view name;
   std::uint16_t value = 0;
   bool defined = false;  // set when the first pass reaches the defining line
+  bool rejected = false;  // its defining line failed: its uses report nothing more
   SymbolKind kind = SymbolKind::kCode;
-  int file = 0;  // the file (counted from 0) and line (from 1) that define it, once defined
+  int file = 0;  // the file (counted from 0, -1 for the command line) and line (from 1) that define it
   int line = 0;
 };
 

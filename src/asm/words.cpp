@@ -1,37 +1,41 @@
 #include "asm/words.h"
 
-#include <array>
-
-#include "asm/letter_key.h"
+#include "asm/line_fields.h"
 
 namespace mcasm {
 
 namespace {
 
-// A directive (two or three letters) as one number; 0 for any other word.
-constexpr std::uint32_t KeyOf(std::string_view word) { return LetterKey<2, 3>(word); }
-
-struct DirectiveKey {
-  std::uint32_t key;
+struct DirectiveName {
+  std::string_view name;
   Directive directive;
 };
 
-constexpr DirectiveKey kDirectives[] = {
-    {KeyOf("end"), Directive::kEnd}, {KeyOf("db"), Directive::kDb},   {KeyOf("fcb"), Directive::kDb},
-    {KeyOf("dw"), Directive::kDw},   {KeyOf("fdb"), Directive::kDw},  {KeyOf("fcc"), Directive::kFcc},
-    {KeyOf("rmb"), Directive::kRmb}, {KeyOf("org"), Directive::kOrg}, {KeyOf("equ"), Directive::kEqu},
-    {KeyOf("int"), Directive::kInt},
+// Every directive's names, in lower case; vornc's (end, db, dw) first.
+constexpr DirectiveName kDirectives[] = {
+    {"db", Directive::kDb},         {"dw", Directive::kDw},          {"end", Directive::kEnd},
+    {"fcb", Directive::kDb},        {"fdb", Directive::kDw},         {"fcc", Directive::kFcc},
+    {"asc", Directive::kFcc},       {"rmb", Directive::kRmb},        {"ds", Directive::kRmb},
+    {"bsz", Directive::kZeros},     {"zmb", Directive::kZeros},      {"org", Directive::kOrg},
+    {"equ", Directive::kEqu},       {"=", Directive::kEqu},          {"set", Directive::kSet},
+    {"int", Directive::kInt},       {"nam", Directive::kListing},    {"ttl", Directive::kListing},
+    {"page", Directive::kListing},  {"spc", Directive::kListing},    {"opt", Directive::kListing},
+    {"list", Directive::kListing},  {"nolist", Directive::kListing}, {"if", Directive::kIf},
+    {"ifne", Directive::kIf},       {"ifeq", Directive::kIfeq},      {"else", Directive::kElse},
+    {"endif", Directive::kEndif},   {"endc", Directive::kEndif},     {"include", Directive::kInclude},
+    {"macr", Directive::kMacro},    {"macro", Directive::kMacro},    {"endm", Directive::kEndm},
 };
 
 }  // namespace
 
 Word LookUpWord(std::string_view word) {
-  if (std::uint32_t key = KeyOf(word); key != 0) {
-    for (const DirectiveKey& directive : kDirectives) {
-      if (directive.key == key) return {directive.directive, nullptr};
-    }
+  if (word.empty() || word.size() > 7) return {};
+  // Mnemonics first: they are most of the words, and the table finds them by a hash.
+  if (const Instruction* instruction = FindInstruction(word); instruction != nullptr) return {Directive::kNone, instruction};
+  for (const DirectiveName& directive : kDirectives) {
+    if (directive.name.size() == word.size() && SameWord(word, directive.name)) return {directive.directive, nullptr};
   }
-  return {Directive::kNone, FindInstruction(word)};
+  return {};
 }
 
 }  // namespace mcasm

@@ -350,6 +350,16 @@ bool HasWordImmediate(std::string_view mnemonic);
 const MnemonicInfo* MnemonicsBegin();
 const MnemonicInfo* MnemonicsEnd();
 
+// The other names the programming reference gives some mnemonics: the unsigned branches (bhs
+// is bcc, blo is bcs) and the logical shift left, which is the arithmetic one.
+struct Synonym {
+  std::string_view name;
+  std::string_view mnemonic;
+};
+inline constexpr Synonym kSynonyms[] = {
+    {"bhs", "bcc"}, {"blo", "bcs"}, {"lsl", "asl"}, {"lsla", "asla"}, {"lslb", "aslb"},
+};
+
 // The name of an addressing mode in lower case ("inherent", "immediate", ...).
 std::string_view ModeName(Mode mode);
 

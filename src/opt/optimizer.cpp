@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#ifndef VORNOPT_ONE_THREAD
+#include <thread>
+#endif
 
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
@@ -65,6 +69,56 @@ int CountRoutineCycles(std::string_view name) {
   return cycles;
 }
 
+// Whether the input assembles, found on a thread of its own while the lines are read and
+// rewritten: the assembly takes as long as all the rest, and shares nothing with it but the
+// input. Its verdict stands first, as though it had been asked first: Verdict() waits for it.
+// A build without threads (the wasm one) finds it at once.
+class AssemblesAside {
+ public:
+  explicit AssemblesAside(const std::vector<std::string_view>& input) {
+#ifdef VORNOPT_ONE_THREAD
+    Check(input);
+#else
+    thread_ = std::thread([this, &input] { Check(input); });
+#endif
+  }
+  AssemblesAside(const AssemblesAside&) = delete;
+  AssemblesAside& operator=(const AssemblesAside&) = delete;
+  ~AssemblesAside() { Wait(); }
+
+  // False, with refusal set, for an input that does not assemble.
+  bool Verdict(Refusal& refusal) {
+    Wait();
+    if (!failure_) return true;
+    refusal = *failure_;
+    return false;
+  }
+
+ private:
+  void Check(const std::vector<std::string_view>& input) {
+    auto image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
+    // Without an org (vornc writes none) no line writes over another's bytes, so no message
+    // needs the line of each byte.
+    mcasm::AssemblyOptions options;
+    options.record_sources = false;
+    mcasm::Assembly assembly;
+    if (!mcasm::Assemble({mcasm::SourceFile{"", input}}, options, *image, assembly)) {
+      const mcasm::AsmError& error = assembly.errors.front();
+      failure_ = Refusal{error.line, "it does not assemble: " + error.message};
+    }
+  }
+  void Wait() {
+#ifndef VORNOPT_ONE_THREAD
+    if (thread_.joinable()) thread_.join();
+#endif
+  }
+
+  std::optional<Refusal> failure_;
+#ifndef VORNOPT_ONE_THREAD
+  std::thread thread_;
+#endif
+};
+
 }  // namespace
 
 // The same, counted once for each routine.
@@ -88,6 +142,10 @@ int CyclesOf(std::span<const Line> lines) {
 
 bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
               Optimized& out, Refusal& refusal) {
+  // What does not assemble is no program to prove anything of; what is found of it before the
+  // verdict is dropped. A line vornc does not write is said first, as before any assembly.
+  std::optional<AssemblesAside> assembles;
+  if (level != Level::kO0) assembles.emplace(input);
   std::vector<Line> lines;
   if (!ReadProgram(input, source_lines, lines, refusal)) return false;
   if (level == Level::kO0) {
@@ -96,17 +154,12 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
     out = std::move(plain);
     return true;
   }
-  // What does not assemble is no program to prove anything of.
-  {
-    auto image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
-    mcasm::AsmError error;
-    if (!mcasm::Assemble(input, *image, error)) {
-      refusal = {error.line, "it does not assemble: " + error.message};
-      return false;
-    }
-  }
   Facts facts;
-  if (!GatherFacts(lines, facts, refusal)) return false;
+  if (!GatherFacts(lines, facts, refusal)) {
+    Refusal unassembled;
+    if (!assembles->Verdict(unassembled)) refusal = std::move(unassembled);
+    return false;
+  }
   Optimized result;
   ApplyAllRules(lines, facts, result.applied);
   if (level == Level::kO2) {
@@ -118,7 +171,6 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
         result.passes.push_back(std::string(what) + ": " + std::to_string(before - lines.size()) + " lines fewer");
       }
     };
-    IndexLabels(lines, facts);
     pass("unreachable code removed", [&] { RemoveUnreachable(lines, facts); });
     FollowJumps(lines, facts);
     MoveTextsToEnd(lines);
@@ -141,11 +193,13 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
       assembled = ShortenBranches(lines);
       RemoveUnusedLabels(lines);
     });
+    if (!assembles->Verdict(refusal)) return false;
     if (!assembled) {
       refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
       return false;
     }
   }
+  if (!assembles->Verdict(refusal)) return false;
   Finish(lines, result);
   out = std::move(result);
   return true;

@@ -1,11 +1,16 @@
 #include "opt/passes.h"
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "asm/assembler.h"
+#include "asm/image.h"
+#include "asm/instruction_set.h"
 
 namespace vornopt {
 
@@ -34,7 +39,8 @@ std::string_view Opposite(std::string_view m) {
 
 void EraseMarked(std::vector<Line>& lines, const std::vector<bool>& erase) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  while (kept < lines.size() && !erase[kept]) ++kept;
+  for (std::size_t i = kept; i < lines.size(); ++i) {
     if (erase[i]) continue;
     if (kept != i) lines[kept] = std::move(lines[i]);
     ++kept;
@@ -94,9 +100,9 @@ void RemoveJumpsToNext(std::vector<Line>& lines) {
 }
 
 void MoveTextsToEnd(std::vector<Line>& lines) {
-  std::vector<Line> kept;
+  // The lines that stay close up in place; only the texts are moved out and back.
   std::vector<Line> texts;
-  kept.reserve(lines.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Line& line = lines[i];
     const bool banner = line.frame && line.kind == LineKind::kData && line.label.empty() && line.mnemonic == "db" &&
@@ -107,14 +113,17 @@ void MoveTextsToEnd(std::vector<Line>& lines) {
     if (text) {
       texts.push_back(std::move(line));
       texts.push_back(std::move(lines[++i]));
+    } else if (banner) {
+      texts.push_back(std::move(line));
     } else {
-      (banner ? texts : kept).push_back(std::move(line));
+      if (kept != i) lines[kept] = std::move(line);
+      ++kept;
     }
   }
-  const std::size_t end = EndLine(kept);
-  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(texts.begin()),
-              std::make_move_iterator(texts.end()));
-  lines = std::move(kept);
+  lines.resize(kept);
+  const std::size_t end = EndLine(lines);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(texts.begin()),
+               std::make_move_iterator(texts.end()));
 }
 
 void RemoveUnusedRoutines(std::vector<Line>& lines) {
@@ -190,37 +199,187 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {
-  std::unordered_set<std::string_view> named;
-  named.reserve(lines.size());
+  // The generated labels named, by their number (S1, S2, ...); one written with a leading
+  // zero, a different name, by its name.
+  std::vector<bool> numbered;
+  std::unordered_set<std::string_view> other;
+  auto number_of = [](std::string_view name, std::size_t& number) {
+    if (name[1] == '0' || name.size() > 7) return false;
+    number = 0;
+    for (char c : name.substr(1)) number = number * 10 + static_cast<std::size_t>(c - '0');
+    return true;
+  };
   for (const Line& line : lines) {
-    if (line.kind == LineKind::kCode && !line.operand.empty()) {
-      const std::string_view operand = line.operand;
-      named.insert(operand.front() == '#' ? operand.substr(1) : operand);
+    if (line.kind != LineKind::kCode || line.operand.empty()) continue;
+    std::string_view operand = line.operand;
+    if (operand.front() == '#') operand.remove_prefix(1);
+    if (!IsGeneratedLabel(operand)) continue;
+    std::size_t number = 0;
+    if (!number_of(operand, number)) {
+      other.insert(operand);
+      continue;
     }
+    if (number >= numbered.size()) numbered.resize(number + 1, false);
+    numbered[number] = true;
   }
+  auto named = [&](std::string_view name) {
+    std::size_t number = 0;
+    if (!number_of(name, number)) return other.contains(name);
+    return number < numbered.size() && numbered[number];
+  };
   std::vector<bool> erase(lines.size(), false);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) && !named.contains(lines[i].label);
+    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) && !named(lines[i].label);
   }
   EraseMarked(lines, erase);
 }
 
+namespace {
+
+// Where each line of a program begins and where each name is, as the assembler would place
+// them.
+struct Placement {
+  static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;  // a name of a line not yet placed
+  std::vector<std::uint32_t> address;                          // per line
+  std::unordered_map<std::string_view, std::uint32_t> names;  // labels and equates; into the lines
+  std::size_t placed = 0;  // the lines from here on are not placed
+};
+
+// A "$" and hex digits: its value.
+std::optional<std::uint32_t> HexValue(std::string_view text) {
+  std::uint32_t value = 0;
+  if (text.size() < 2 || text.size() > 5 || text.front() != '$') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), value, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The bytes of a line from the instruction table, and what the first pass knows of the names
+// before it; nullopt for a line this does not know to size the assembler's way.
+std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed) {
+  switch (line.kind) {
+    case LineKind::kComment:
+    case LineKind::kLabel:
+    case LineKind::kEquate:
+      return 0;
+    case LineKind::kData:
+      if (line.operand != "0") return std::nullopt;
+      if (line.mnemonic == "dw") return 2;
+      return line.mnemonic == "db" ? std::optional<std::uint32_t>(1) : std::nullopt;
+    case LineKind::kCode:
+      break;
+    case LineKind::kOrigin:
+    case LineKind::kEnd:
+      return std::nullopt;
+  }
+  if (line.mnemonic == "int") return 2;  // swi and the service byte
+  const mcasm::Instruction* instruction = mcasm::FindInstruction(line.mnemonic);
+  if (instruction == nullptr) return std::nullopt;
+  const std::string_view operand = line.operand;
+  auto bytes = [&](mcasm::Mode mode) -> std::optional<std::uint32_t> {
+    const mcasm::Encoding& encoding = instruction->in(mode);
+    if (!encoding.exists()) return std::nullopt;
+    return encoding.bytes;
+  };
+  if (operand.empty()) return bytes(mcasm::Mode::kInherent);
+  if (operand.front() == '#') return bytes(mcasm::Mode::kImmediate);
+  if (instruction->in(mcasm::Mode::kRelative).exists()) return bytes(mcasm::Mode::kRelative);
+  // An address: direct when the first pass knows it below $100 (a number, or an equate above
+  // the line, plus one for a word's low byte), extended for a name defined further on or at a
+  // place of the program, which begins at $0100.
+  std::optional<std::uint32_t> value = HexValue(operand);
+  if (!value) {
+    std::string_view name = operand;
+    std::uint32_t offset = 0;
+    if (name.ends_with("+1")) {
+      name.remove_suffix(2);
+      offset = 1;
+    }
+    const auto known = placed.names.find(name);
+    if (known == placed.names.end()) return std::nullopt;
+    if (known->second != Placement::kFurtherOn) value = known->second + offset;
+  }
+  if (value && *value <= 0xFF && instruction->in(mcasm::Mode::kDirect).exists()) return bytes(mcasm::Mode::kDirect);
+  return bytes(mcasm::Mode::kExtended);
+}
+
+// Places the lines from the program's origin up to the first one SizeOf cannot size.
+Placement Place(const std::vector<Line>& lines) {
+  Placement placed;
+  placed.address.resize(lines.size());
+  for (const Line& line : lines) {
+    if (!line.label.empty()) placed.names.emplace(line.label, Placement::kFurtherOn);
+  }
+  std::uint32_t address = mcasm::kDefaultOrigin;
+  for (; placed.placed < lines.size(); ++placed.placed) {
+    const Line& line = lines[placed.placed];
+    const std::optional<std::uint32_t> size = SizeOf(line, placed);
+    if (!size) break;
+    if (line.kind == LineKind::kEquate) {
+      const std::optional<std::uint32_t> value = HexValue(line.operand);
+      if (!value || line.label.empty()) break;
+      placed.names[line.label] = *value;
+    } else if (!line.label.empty()) {
+      placed.names[line.label] = address;
+    }
+    placed.address[placed.placed] = address;
+    address += *size;
+  }
+  return placed;
+}
+
+// Whether every instruction is placed, and every label that a jmp or jsr names.
+bool AllPlaced(const std::vector<Line>& lines, const Placement& placed) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.kind != LineKind::kCode) continue;
+    if (i >= placed.placed) return false;
+    if (line.mnemonic == "jmp" || line.mnemonic == "jsr") {
+      const auto target = placed.names.find(line.operand);
+      if (target == placed.names.end() || target->second == Placement::kFurtherOn) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlaceLines(const std::vector<Line>& lines, std::vector<std::uint32_t>& addresses) {
+  Placement placed = Place(lines);
+  addresses = std::move(placed.address);
+  return AllPlaced(lines, placed);
+}
+
 bool ShortenBranches(std::vector<Line>& lines) {
-  std::vector<std::string> texts;
-  texts.reserve(lines.size());
-  for (const Line& line : lines) texts.push_back(TextOf(line));
-  std::vector<std::string_view> views(texts.begin(), texts.end());
-  auto image = std::make_unique<mcasm::Image>();
+  // The lines placed from the instruction sizes, which is what the assembler's first pass does
+  // too; only for a program with a line of another kind among its code does the assembler
+  // place them.
+  Placement placed = Place(lines);
+  std::unique_ptr<mcasm::Image> image;
   mcasm::Assembly assembly;
-  mcasm::AssemblyOptions options;
-  options.keep_lines = true;
-  options.record_sources = false;
-  if (!mcasm::Assemble({mcasm::SourceFile{"", views}}, options, *image, assembly)) return false;
-  const std::vector<mcasm::LineInfo>& info = assembly.lines[0];
+  if (!AllPlaced(lines, placed)) {
+    std::vector<std::string> texts;
+    texts.reserve(lines.size());
+    for (const Line& line : lines) texts.push_back(TextOf(line));
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    image = std::make_unique<mcasm::Image>();
+    mcasm::AssemblyOptions options;
+    options.keep_lines = true;
+    options.record_sources = false;
+    if (!mcasm::Assemble({mcasm::SourceFile{"", views}}, options, *image, assembly)) return false;
+    placed.names.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      placed.address[i] = assembly.lines[0][i].address;
+      if (!lines[i].label.empty()) {
+        const mcasm::Symbol* symbol = assembly.symbols.Find(lines[i].label);
+        if (symbol != nullptr) placed.names.emplace(lines[i].label, symbol->value);
+      }
+    }
+  }
   auto in_reach = [&](std::size_t branch, std::string_view target) {
-    const mcasm::Symbol* symbol = assembly.symbols.Find(target);
-    if (symbol == nullptr) return false;
-    const long distance = static_cast<long>(symbol->value) - static_cast<long>(info[branch].address + 2);
+    const auto found = placed.names.find(target);
+    if (found == placed.names.end()) return false;
+    const long distance = static_cast<long>(found->second) - static_cast<long>(placed.address[branch] + 2);
     return distance >= -128 && distance <= 127;
   };
   std::vector<bool> erase(lines.size(), false);

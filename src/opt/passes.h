@@ -2,6 +2,7 @@
 // gathered (facts.h). Each keeps every line's BASIC line.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "opt/facts.h"
@@ -35,6 +36,12 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts);
 
 // Removes the generated labels (S1, S2, ...) that nothing names any more.
 void RemoveUnusedLabels(std::vector<Line>& lines);
+
+// Where each line begins, as the assembler places it, told from the instruction sizes: the
+// lines up to the last instruction, and every label a jmp or jsr names. False when one of
+// them lies behind a line whose size is not told so (a text among the code), which only the
+// assembler can place.
+bool PlaceLines(const std::vector<Line>& lines, std::vector<std::uint32_t>& addresses);
 
 // "bcc S / jmp L / S" becomes one branch to L, and "jsr L" a bsr, where L is in a branch's
 // reach. Assembles the program to know where its lines are; false when it does not assemble.

@@ -1,5 +1,6 @@
 #include "opt/program.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -14,11 +15,23 @@ constexpr std::array<std::string_view, 22> kVorncMnemonics{
     "ldx", "stx", "ldaa", "staa", "ldab", "stab", "adda", "adcb", "suba", "sbcb", "sbca",
     "cmpa", "cpx", "jsr", "jmp", "bne", "beq", "bge", "ble", "bra", "int", "rts"};
 
+// A mnemonic of up to four letters as one number, so that a look-up compares numbers; 0 for a
+// longer one.
+constexpr std::uint32_t Packed(std::string_view mnemonic) {
+  if (mnemonic.size() > 4) return 0;
+  std::uint32_t packed = 0;
+  for (char c : mnemonic) packed = packed << 8 | static_cast<unsigned char>(c);
+  return packed;
+}
+
 bool IsVorncMnemonic(std::string_view mnemonic) {
-  for (std::string_view known : kVorncMnemonics) {
-    if (mnemonic == known) return true;
-  }
-  return false;
+  static constexpr auto kPacked = [] {
+    std::array<std::uint32_t, kVorncMnemonics.size()> packed{};
+    for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = Packed(kVorncMnemonics[i]);
+    return packed;
+  }();
+  const std::uint32_t packed = Packed(mnemonic);
+  return packed != 0 && std::find(kPacked.begin(), kPacked.end(), packed) != kPacked.end();
 }
 
 // The BASIC line a "* N: ..." comment names, or 0.
@@ -39,22 +52,53 @@ bool InVorncsLayout(const Line& line, std::string_view raw) {
   return line.operand.empty() || (raw[head] == '\t' && raw.substr(head + 1) == line.operand);
 }
 
+// Cuts the lines vornc writes most, as the assembler's field reader cuts them: a label of
+// label characters alone (with the blank of a BASIC label after it), or before a TAB; then a
+// TAB, a mnemonic of lower-case letters, and a TAB and an operand without blank, TAB or ";".
+// False for any other line, which goes to that reader.
+bool ReadPlainLine(std::string_view raw, mcasm::LineFields& fields) {
+  fields = mcasm::LineFields{};
+  std::size_t tab = 0;
+  while (tab < raw.size() && mcasm::IsLabelChar(raw[tab])) ++tab;
+  if (tab > 0) {
+    if (tab == raw.size() || (raw[tab] == ' ' && tab + 1 == raw.size())) {
+      fields.label = raw.substr(0, tab);
+      return true;
+    }
+    fields.label = raw.substr(0, tab);
+  }
+  if (tab + 1 >= raw.size() || raw[tab] != '\t') return false;
+  std::size_t end = tab + 1;
+  while (end < raw.size() && raw[end] >= 'a' && raw[end] <= 'z') ++end;
+  if (end == tab + 1) return false;
+  fields.mnemonic = raw.substr(tab + 1, end - tab - 1);
+  if (end == raw.size()) return true;
+  if (raw[end] != '\t' || end + 1 == raw.size()) return false;
+  const std::string_view operand = raw.substr(end + 1);
+  if (operand.find_first_of(" \t;") != std::string_view::npos) return false;
+  fields.operand = operand;
+  fields.has_operand = true;
+  return true;
+}
+
 // Reads one line; false when vornc never writes it so.
 bool ReadLine(std::string_view raw, Line& line) {
   if (!raw.empty() && raw.front() == '*') {
     line.kind = LineKind::kComment;
-    line.text = raw;
+    line.operand = raw;
     return true;
   }
   mcasm::LineFields fields;
-  if (mcasm::ReadLineFields(raw, fields) != mcasm::LayoutProblem::kNone) return false;
+  const bool plain = ReadPlainLine(raw, fields);  // cut from vornc's layout, so in it
+  if (!plain && mcasm::ReadLineFields(raw, fields) != mcasm::LayoutProblem::kNone) return false;
   if (fields.mnemonic.empty()) {
     if (fields.label.empty()) return false;
     line.kind = LineKind::kLabel;
     line.label = fields.label;
-    line.text = raw;
+    line.operand = raw;
     return true;
   }
+  if (fields.mnemonic.size() > Mnemonic::kMaxSize) return false;
   line.label = fields.label;
   line.mnemonic = fields.mnemonic;
   line.operand = fields.operand;
@@ -67,7 +111,7 @@ bool ReadLine(std::string_view raw, Line& line) {
   } else {
     return false;
   }
-  return InVorncsLayout(line, raw);
+  return plain || InVorncsLayout(line, raw);
 }
 
 }  // namespace
@@ -92,24 +136,34 @@ Line Label(std::string_view name) {
   Line line;
   line.kind = LineKind::kLabel;
   line.label = name;
-  line.text = name;
+  line.operand = name;
   return line;
 }
 
 std::string TextOf(const Line& line) {
+  std::string text;
   switch (line.kind) {
     case LineKind::kComment:
     case LineKind::kLabel:
-      return line.text;
+      return line.operand;
     case LineKind::kCode:
     case LineKind::kOrigin:
     case LineKind::kEnd:
-      return line.operand.empty() ? "\t" + line.mnemonic : "\t" + line.mnemonic + "\t" + line.operand;
+      break;
     case LineKind::kData:
     case LineKind::kEquate:
-      return line.label + "\t" + line.mnemonic + "\t" + line.operand;
+      text = line.label;
+      break;
   }
-  return {};
+  const std::string_view mnemonic = line.mnemonic;
+  text.reserve(text.size() + 2 + mnemonic.size() + line.operand.size());
+  text += '\t';
+  text += mnemonic;
+  if (!line.operand.empty() || line.kind == LineKind::kData || line.kind == LineKind::kEquate) {
+    text += '\t';
+    text += line.operand;
+  }
+  return text;
 }
 
 bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines,
@@ -118,12 +172,12 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
   lines.reserve(input.size());
   std::int64_t annotated = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
-    Line line;
+    Line& line = lines.emplace_back();
     if (!ReadLine(input[i], line)) {
       refusal = {static_cast<int>(i + 1), "a line vornc does not write (hand-written assembly?)"};
       return false;
     }
-    if (line.kind == LineKind::kComment && AnnotatedLine(line.text) != 0) annotated = AnnotatedLine(line.text);
+    if (line.kind == LineKind::kComment && AnnotatedLine(line.operand) != 0) annotated = AnnotatedLine(line.operand);
     line.source = i < source_lines.size() ? source_lines[i] : annotated;
     line.input_line = static_cast<int>(i + 1);
     if (line.kind == LineKind::kEnd) {
@@ -133,7 +187,6 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
       }
       annotated = 0;
     }
-    lines.push_back(std::move(line));
   }
   return true;
 }

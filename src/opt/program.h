@@ -2,6 +2,9 @@
 // line, and what the whole program holds (its variables, texts and labels).
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,12 +23,43 @@ enum class LineKind : std::uint8_t {
   kEnd,      // TAB end
 };
 
+// A mnemonic or directive, kept inside the line: every one vornc and the rules write has at
+// most seven letters, and a program has tens of thousands of lines, which every pass moves.
+class Mnemonic {
+ public:
+  static constexpr std::size_t kMaxSize = 7;
+  Mnemonic() = default;
+  // Keeps the first kMaxSize characters of text; a longer one is never a line's. Implicit, as
+  // the passes and the rules write mnemonics as strings.
+  Mnemonic(std::string_view text) {
+    const std::size_t size = std::min(text.size(), kMaxSize);
+    for (std::size_t i = 0; i < size; ++i) chars_[i] = text[i];
+    chars_[kMaxSize] = static_cast<char>(size);
+  }
+  Mnemonic(const char* text) : Mnemonic(std::string_view(text)) {}
+  operator std::string_view() const { return {chars_.data(), size()}; }
+  [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(chars_[kMaxSize]); }
+  [[nodiscard]] bool empty() const { return size() == 0; }
+  // The characters and the size, unused places zero, as one word: two mnemonics are equal
+  // exactly when their words are.
+  friend bool operator==(const Mnemonic& a, const Mnemonic& b) { return a.Word() == b.Word(); }
+  friend bool operator==(const Mnemonic& mnemonic, std::string_view text) { return std::string_view(mnemonic) == text; }
+  friend bool operator==(const Mnemonic& mnemonic, const char* text) { return std::string_view(mnemonic) == text; }
+
+ private:
+  [[nodiscard]] std::uint64_t Word() const {
+    std::uint64_t word = 0;
+    std::memcpy(&word, chars_.data(), sizeof word);
+    return word;
+  }
+  std::array<char, kMaxSize + 1> chars_{};  // the last one holds the size
+};
+
 struct Line {
   LineKind kind = LineKind::kCode;
-  std::string label;     // the label of a label, data or equ line (without a label line's blank)
-  std::string mnemonic;  // lower case for code; db or dw for data
-  std::string operand;
-  std::string text;      // a comment's or a label line's text as it stands
+  std::string label;  // the label of a label, data or equ line (without a label line's blank)
+  Mnemonic mnemonic;  // lower case for code; db or dw for data
+  std::string operand;  // for a comment or a label line: the line's text as it stands
   std::int64_t source = 0;  // the BASIC line it belongs to; 0 for none (the frame)
   int input_line = 0;       // its line in the input, counted from 1; 0 for a line made here
   bool frame = false;       // a line of the prologue or the library block

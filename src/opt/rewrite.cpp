@@ -28,14 +28,14 @@ void SplitTemplate(std::string_view text, std::string_view& mnemonic, std::strin
 }
 
 std::string Hex(unsigned value, int digits) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  std::string text(static_cast<std::size_t>(digits) + 1, '$');
+  for (int d = digits; d > 0; --d, value >>= 4) text[static_cast<std::size_t>(d)] = "0123456789ABCDEF"[value & 0xFu];
   return text;
 }
 
 // A pattern line cut into its pieces once.
 struct PatternLine {
-  std::string_view mnemonic;
+  Mnemonic mnemonic;  // compared as the lines keep it
   std::string_view operand;
   char letter = 0;  // the placeholder of the operand, 0 for an operand written out
   bool immediate = false;
@@ -45,7 +45,9 @@ std::vector<PatternLine> CutPattern(const Rule& rule) {
   std::vector<PatternLine> lines;
   for (std::string_view text : rule.pattern) {
     PatternLine line;
-    SplitTemplate(text, line.mnemonic, line.operand);
+    std::string_view mnemonic;
+    SplitTemplate(text, mnemonic, line.operand);
+    line.mnemonic = mnemonic;
     line.letter = PlaceholderOf(line.operand, line.immediate);
     lines.push_back(line);
   }
@@ -70,22 +72,34 @@ const std::vector<PatternLine>& PatternOf(const Rule& rule) {
   return other;
 }
 
-// The rules whose pattern begins with mnemonic, in the table's order.
-const std::vector<const Rule*>& RulesStartingWith(std::string_view mnemonic) {
-  using Group = std::pair<std::string_view, std::vector<const Rule*>>;
+// A rule of the table with its pattern cut.
+struct Candidate {
+  const Rule* rule;
+  const std::vector<PatternLine>* pattern;
+};
+
+// The rules of a set whose pattern begins with mnemonic, in the table's order.
+const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mnemonic) {
+  struct Group {
+    RuleSet set;
+    Mnemonic first;
+    std::vector<Candidate> rules;
+  };
   static const std::vector<Group> kGroups = [] {
     std::vector<Group> groups;
     for (const Rule& rule : Rules()) {
-      const std::string_view first = PatternOf(rule).front().mnemonic;
-      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.first == first; });
-      if (group == groups.end()) group = groups.insert(groups.end(), Group{first, {}});
-      group->second.push_back(&rule);
+      const RuleSet in = (rule.conditions & when::kStatementEnds) != 0 ? RuleSet::kStatements : RuleSet::kAcross;
+      const std::vector<PatternLine>& pattern = PatternOf(rule);
+      auto group = std::find_if(groups.begin(), groups.end(),
+                                [&](const Group& g) { return g.set == in && g.first == pattern.front().mnemonic; });
+      if (group == groups.end()) group = groups.insert(groups.end(), Group{in, pattern.front().mnemonic, {}});
+      group->rules.push_back({&rule, &pattern});
     }
     return groups;
   }();
-  static const std::vector<const Rule*> kNone;
+  static const std::vector<Candidate> kNone;
   for (const Group& group : kGroups) {
-    if (group.first == mnemonic) return group.second;
+    if (group.set == set && group.first == mnemonic) return group.rules;
   }
   return kNone;
 }
@@ -217,24 +231,34 @@ std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, co
   return lines;
 }
 
-bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
-             std::size_t intact_from) {
-  const std::vector<PatternLine>& pattern = PatternOf(rule);
+namespace {
+
+bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern, const std::vector<Line>& lines,
+                std::size_t i, const Facts& facts, Bindings& bindings, std::size_t intact_from) {
   if (i + pattern.size() > lines.size()) return false;
   // Most lines differ in the first mnemonic already.
   if (pattern.empty() || lines[i].mnemonic != pattern.front().mnemonic) return false;
-  for (Binding& binding : bindings) binding.bound = false;
+  // The mnemonics and the operands written out first, on which most rules fail, and only
+  // then the placeholders, which look names up.
   for (std::size_t p = 0; p < pattern.size(); ++p) {
     const Line& line = lines[i + p];
     const PatternLine& want = pattern[p];
     if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
-    if (want.letter == 0) {
-      if (line.operand != want.operand) return false;
-    } else if (!Bind(want.letter, want.immediate, line.operand, facts, bindings)) {
-      return false;
-    }
+    if (want.letter == 0 && line.operand != want.operand) return false;
+  }
+  for (Binding& binding : bindings) binding.bound = false;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    const PatternLine& want = pattern[p];
+    if (want.letter != 0 && !Bind(want.letter, want.immediate, lines[i + p].operand, facts, bindings)) return false;
   }
   return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings, intact_from);
+}
+
+}  // namespace
+
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
+             std::size_t intact_from) {
+  return MatchesCut(rule, PatternOf(rule), lines, i, facts, bindings, intact_from);
 }
 
 bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
@@ -259,10 +283,9 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
       // Behind i, the lines are no longer where facts says once anything moved.
       const std::size_t intact_from = !spilled && w == i ? 0 : i;
-      for (const Rule* rule : RulesStartingWith(lines[i].mnemonic)) {
-        if ((set == RuleSet::kStatements) != ((rule->conditions & when::kStatementEnds) != 0)) continue;
-        if (Matches(*rule, lines, i, facts, bindings, intact_from)) {
-          matched = rule;
+      for (const Candidate& candidate : RulesStartingWith(set, lines[i].mnemonic)) {
+        if (MatchesCut(*candidate.rule, *candidate.pattern, lines, i, facts, bindings, intact_from)) {
+          matched = candidate.rule;
           break;
         }
       }

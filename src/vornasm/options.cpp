@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "asm/command_line.h"
+#include "asm/line_fields.h"
 
 namespace vornasm {
 
@@ -86,6 +87,17 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     if (problem = need("--start", "an address"); !problem.empty()) return problem;
     if (!mcasm::ReadCommandNumber(value, 0xFFFF, number)) return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
     options.start = static_cast<std::uint16_t>(number);
+  } else if (arg.starts_with("-D") || Is(arg, "", "--define")) {
+    if (arg.size() > 2 && !arg.starts_with("--")) {
+      value = arg.substr(2);  // -DNAME=VALUE
+    } else if (problem = need(arg.starts_with("--") ? "--define" : "-D", "NAME=VALUE"); !problem.empty()) {
+      return problem;
+    }
+    std::string_view name = value.substr(0, value.find('='));
+    std::string_view text = name.size() < value.size() ? value.substr(name.size() + 1) : "1";
+    if (!mcasm::IsLabelName(name)) return "-D needs a label name, not " + Quoted(name);
+    if (!mcasm::ReadCommandNumber(text, 0xFFFF, number)) return "-D " + std::string(name) + " needs a value from 0 to $FFFF, not " + Quoted(text);
+    options.definitions.emplace_back(std::string(name), static_cast<std::uint16_t>(number));
   } else if (Is(arg, "", "--max-errors")) {
     if (problem = need("--max-errors", "a number"); !problem.empty()) return problem;
     if (!mcasm::ReadCommandNumber(value, 100000, number) || number == 0) return "--max-errors needs a positive number, not " + Quoted(value);
@@ -101,9 +113,9 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
 const char* UsageText() {
   return "Usage: vornasm [options] SOURCE.asm...\n"
          "       vornasm [options] PROGRAM.bas\n"
-         "Assembles MC6800 assembly text (vornc's output or hand-written code, in one or more\n"
-         "files, each ended by its end directive) into one 64 KiB image and writes it. A VORN\n"
-         "BASIC program, PROGRAM.bas, is compiled in memory with vornc's own code first, and the\n"
+         "Assembles MC6800 assembly text (vornc's output or hand-written code in the Motorola\n"
+         "conventions, in one or more files) into one 64 KiB image and writes it. A VORN BASIC\n"
+         "program, PROGRAM.bas, is compiled in memory with vornc's own code first, and the\n"
          "listing then shows its lines.\n"
          "\n"
          "  -o, --output FILE    the image (default: the first SOURCE with .s19)\n"
@@ -124,7 +136,10 @@ const char* UsageText() {
          "                       sources: the image runs on an MC6800 machine with an ACIA\n"
          "      --motorola       write the program in plain Motorola syntax instead of an image\n"
          "      --crasm          write it in the syntax of crasm, Debian's MC6800 assembler\n"
-         "                       (both to -o FILE, or to standard output)\n"
+         "      --gas            write it for GNU as for the 68HC11 (m68hc11-as), each run\n"
+         "                       of bytes a section .at_ADDR for ld --section-start\n"
+         "                       (each to -o FILE, or to standard output)\n"
+         "  -D, --define NAME[=VALUE]  NAME stands for VALUE (default 1), as if by equ\n"
          "  -O                   optimize the program (vornc's output, the one source) with\n"
          "                       vornopt first; a program it refuses is assembled as it is\n"
          "      --max-errors N   stop after N errors (default 20)\n"
@@ -141,6 +156,7 @@ const char* VersionText() { return "vornasm (vornc) " VORNC_VERSION "\n"; }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   bool only_files = false;
+  std::string_view export_option;  // the export asked for first
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (only_files || arg.size() < 2 || arg.front() != '-') {
@@ -157,10 +173,13 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--motorola" || arg == "--crasm") {
-      const Export wanted = arg == "--motorola" ? Export::kMotorola : Export::kCrasm;
-      if (options.exported != Export::kNone && options.exported != wanted) return "--motorola and --crasm: give one of them";
+    } else if (arg == "--motorola" || arg == "--crasm" || arg == "--gas") {
+      const Export wanted = arg == "--motorola" ? Export::kMotorola : arg == "--crasm" ? Export::kCrasm : Export::kGas;
+      if (options.exported != Export::kNone && options.exported != wanted) {
+        return std::string(export_option) + " and " + std::string(arg) + ": give one of them";
+      }
       options.exported = wanted;
+      export_option = arg;
     } else if (arg == "--monitor") {
       options.monitor = true;
     } else if (arg == "-O") {

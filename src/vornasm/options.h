@@ -15,6 +15,7 @@ enum class Export : std::uint8_t {
   kNone,
   kMotorola,  // plain Motorola syntax: org, fcb, fdb, fcc, rmb, equ, end
   kCrasm,     // the spelling crasm, Debian's MC6800 assembler, reads
+  kGas,       // GNU as for the 68HC11 (m68hc11-as), one section for each run of bytes
 };
 
 struct Options {
@@ -33,6 +34,8 @@ struct Options {
   std::string deps_file;
   Export exported = Export::kNone;
   bool monitor = false;  // --monitor: the installed target monitor is assembled behind the sources
+  // -D NAME=VALUE: names with their values, as if by equ before the sources.
+  std::vector<std::pair<std::string, std::uint16_t>> definitions;
   bool optimize = false;  // -O: the program (one source) goes through vornopt first
   int max_errors = 20;
   bool help = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "asm/line_fields.h"
+
 namespace vornasm {
 
 namespace {
@@ -92,6 +94,8 @@ const char* KindName(const Symbol& symbol) {
       return "data";
     case SymbolKind::kEqu:
       return "equ";
+    case SymbolKind::kSet:
+      return "set";
     default:
       return "code";
   }
@@ -116,6 +120,10 @@ void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, c
     Append(out, "  $%04X", symbol.value);
   }
   Append(out, "  %-7s  ", KindName(symbol));
+  if (symbol.file < 0) {
+    out += "-D\n";  // given on the command line
+    return;
+  }
   out += files[static_cast<std::size_t>(symbol.file)].name;
   Append(out, ":%d\n", symbol.line);
 }
@@ -127,6 +135,32 @@ std::vector<Symbol> Defined(const mcasm::Assembly& assembly) {
     if (symbol.defined) symbols.push_back(symbol);
   }
   return symbols;
+}
+
+// A file's heading in the listing: its name, and the name and the title that its first nam
+// and ttl give the program ("FILE  NAME  TITLE").
+std::string Heading(const mcasm::SourceFile& file, const std::vector<LineInfo>& infos) {
+  std::string_view name;
+  std::string_view title;
+  for (std::size_t i = 0; i < file.lines.size() && (name.empty() || title.empty()); ++i) {
+    if (infos[i].kind != LineKind::kNothing) continue;
+    std::string_view text = file.lines[i];
+    mcasm::LineFields fields;
+    mcasm::ReadLineFields(text, fields);
+    if (fields.word.directive != mcasm::Directive::kListing) continue;
+    if (name.empty() && mcasm::SameWord(fields.mnemonic, "nam")) name = fields.operand;
+    if (title.empty() && mcasm::SameWord(fields.mnemonic, "ttl")) {
+      // The title is the rest of the line, blanks and all.
+      std::size_t after = static_cast<std::size_t>(fields.mnemonic.data() - text.data()) + fields.mnemonic.size();
+      title = text.substr(after);
+      title.remove_prefix(std::min(title.find_first_not_of(" \t"), title.size()));
+      title.remove_suffix(title.size() - (title.find_last_not_of(" \t") + 1));
+    }
+  }
+  std::string heading = file.name;
+  if (!name.empty()) heading.append("  ").append(name);
+  if (!title.empty()) heading.append("  ").append(title);
+  return heading;
 }
 
 }  // namespace
@@ -141,9 +175,9 @@ std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcas
   std::int64_t shown = 0;
   std::string out;
   for (std::size_t f = 0; f < files.size(); ++f) {
-    out += files[f].name;
-    out += "\n\nADDR  BYTES          CYC   LINE  SOURCE\n";
     const std::vector<LineInfo>& infos = assembly.lines[f];
+    out += Heading(files[f], infos);
+    out += "\n\nADDR  BYTES          CYC   LINE  SOURCE\n";
     for (std::size_t i = 0; i < files[f].lines.size(); ++i) {
       std::string_view text = files[f].lines[i];
       bool has_label = !text.empty() && text.front() != ' ' && text.front() != '\t' && text.front() != '*' &&

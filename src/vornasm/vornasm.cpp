@@ -4,12 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
 #include "asm/assembler.h"
+#include "asm/line_fields.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
 #include "opt/optimizer.h"
@@ -115,6 +119,42 @@ void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& 
   }
 }
 
+// Writes each warning as "FILE:LINE: warning: TEXT" with the line below it.
+void ReportWarnings(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly) {
+  for (const mcasm::AsmError& warning : assembly.warnings) {
+    const mcasm::SourceFile& file = files[static_cast<std::size_t>(warning.file)];
+    std::fprintf(stderr, "%s:%d: warning: %s\n", file.name.c_str(), warning.line, warning.message.c_str());
+    std::string_view text = file.lines[static_cast<std::size_t>(warning.line - 1)];
+    std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+}
+
+// Reads every file that an include directive names, once, behind the sources; the assembler
+// assembles each where it is named. A file that cannot be read is left out, and the assembler
+// reports the include that names it.
+void ReadIncludedFiles(std::deque<SourceText>& texts, std::vector<mcasm::SourceFile>& files) {
+  std::set<std::string> tried;
+  for (const mcasm::SourceFile& source : files) tried.insert(source.name);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!mcasm::MayInclude(texts[f].Text())) continue;
+    for (std::size_t l = 0; l < files[f].lines.size(); ++l) {
+      mcasm::LineFields fields;
+      mcasm::ReadLineFields(files[f].lines[l], fields);
+      if (fields.word.directive != mcasm::Directive::kInclude || !fields.has_operand) continue;
+      std::string path = mcasm::IncludedPath(files[f].name, fields.operand);
+      if (!tried.insert(path).second) continue;
+      SourceText& text = texts.emplace_back();
+      if (text.Open(path) != 0) {
+        texts.pop_back();
+        continue;
+      }
+      mcasm::SourceFile included{path, mcasm::SplitLines(text.Text())};
+      included.included = true;
+      files.push_back(std::move(included));
+    }
+  }
+}
+
 // The image in the format the options or the output's name ask for.
 std::string ImageBytes(const Options& options, const std::string& output, const mcasm::Image& image,
                        const std::string& module, std::string& problem) {
@@ -184,7 +224,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     }
     if (problem = wholefiles::RefusedOutputs(inputs, outputs); !problem.empty()) return BadUse(problem);
   }
-  std::vector<SourceText> texts(options.sources.size());
+  std::deque<SourceText> texts(options.sources.size());  // a deque: the texts never move
   std::vector<mcasm::SourceFile> files;
   BasicListing basic;
   // A VORN BASIC program is compiled in memory, as vornsim does, and stands first.
@@ -210,6 +250,13 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     const bool monitor = options.monitor && i + 1 == options.sources.size();
     files.push_back({monitor ? "monitor.asm" : options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
+  ReadIncludedFiles(texts, files);
+  // The lines of each macro's use, behind the files, for the assembler to assemble where the
+  // use stands; only a file that holds "macr" is looked through for definitions.
+  std::deque<std::string> expanded;
+  if (std::any_of(texts.begin(), texts.end(), [](const SourceText& text) { return mcasm::MayDefineMacros(text.Text()); })) {
+    mcasm::ExpandMacros(files, expanded);
+  }
   if (!options.basic_source.empty()) {
     if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
     if (options.sources.size() != 1 || compile_basic == nullptr) return BadUse("--source goes with one assembly file");
@@ -234,6 +281,7 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   assembly_options.max_errors = options.max_errors;
   assembly_options.keep_lines = !options.listing.empty() || options.exported != Export::kNone;
   assembly_options.start = options.start;
+  for (const auto& [name, value] : options.definitions) assembly_options.definitions.push_back({name, value});
   // Without the line of each byte, the assembly touches less memory; a failed one is made
   // again with them, so that every message names what it should.
   assembly_options.record_sources = false;
@@ -244,9 +292,11 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
     image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
     assembly = std::make_unique<mcasm::Assembly>();
     mcasm::Assemble(files, assembly_options, *image, *assembly);
+    ReportWarnings(files, *assembly);
     ReportErrors(files, *assembly, options.max_errors);
     return kStatusFailed;
   }
+  ReportWarnings(files, *assembly);
 
   std::vector<wholefiles::PendingFile> outputs(1);
   outputs[0].path = image_output;

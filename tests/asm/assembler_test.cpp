@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
 
 namespace {
@@ -133,6 +135,76 @@ const EncodingCase kEncodingCases[] = {
     {"; a comment line", {}},
     {"*\tnop\tis a comment too", {}},
     {" \t ", {}},
+    // The Motorola conventions. The free comment field: after the operand, or after a
+    // mnemonic that takes none, the rest of the line is a comment, with or without ";".
+    {"\tLDAA\t#3\tLOAD", {0x86, 0x03}},
+    {" LDAA #3 LOAD THE COUNT", {0x86, 0x03}},
+    {"\tnop\t1", {0x01}},
+    {"\trts\t0", {0x39}},
+    {" CLRA CLEAR IT", {0x4F}},
+    {" LDAA #'  THE BLANK", {0x86, 0x20}},
+    {" FCC /A B/ TEXT", {'A', ' ', 'B'}},
+    {"\tFCC\t/A B/\tTEXT", {'A', ' ', 'B'}},
+    {" FCC 4,AB CD", {'A', 'B', ' ', 'C'}},
+    {" ASC \"HI\"", {'H', 'I'}},
+    // Lists with blanks after their commas, texts in double quotes, character constants.
+    {" FCB 1, 2, 3 THREE", {0x01, 0x02, 0x03}},
+    {" FDB $1234, 5", {0x12, 0x34, 0x00, 0x05}},
+    {" FCB 'X'-$40", {0x18}},
+    {" FCB 'A'+1,'B'", {0x42, 'B'}},
+    {" FCB \"AB\",0", {'A', 'B', 0x00}},
+    {" DB \"it's\"", {'i', 't', '\'', 's'}},
+    // Storage that is written: zeros, or a fill.
+    {" BSZ 3", {0, 0, 0}},
+    {" ZMB 2", {0, 0}},
+    {" DS 3,$FF", {0xFF, 0xFF, 0xFF}},
+    {" RMB 2, 7", {0x07, 0x07}},
+    // Numbers in every base, "." for the location counter, and the operators by precedence.
+    {" LDAA #@17", {0x86, 0x0F}},
+    {" LDAA #1FH", {0x86, 0x1F}},
+    {" LDAA #0x1F", {0x86, 0x1F}},
+    {" LDX #.", {0xCE, 0x01, 0x00}},
+    {" LDX #$F0F0&$0FF0", {0xCE, 0x00, 0xF0}},
+    {" LDX #$F000|$000F", {0xCE, 0xF0, 0x0F}},
+    {" LDX #$F000!1", {0xCE, 0xF0, 0x01}},
+    {" LDX #$FF^$0F", {0xCE, 0x00, 0xF0}},
+    {" LDX #1<<8", {0xCE, 0x01, 0x00}},
+    {" LDX #$1234>>4", {0xCE, 0x01, 0x23}},
+    {" LDX #~0", {0xCE, 0xFF, 0xFF}},
+    {" LDX #~$00FF&$F0F0", {0xCE, 0xF0, 0x00}},
+    {" LDAA #<$1234", {0x86, 0x34}},
+    {" LDAA #>$1234", {0x86, 0x12}},
+    {" FCB >$1234,<$1234", {0x12, 0x34}},
+    {" LDX #1+2<<1", {0xCE, 0x00, 0x06}},
+    {" LDX #1|2&3", {0xCE, 0x00, 0x03}},
+    {" LDX #6^3|8", {0xCE, 0x00, 0x0D}},
+    {" LDX #2*3<<1", {0xCE, 0x00, 0x0C}},
+    // The reference's synonyms, the two-field form, X alone for 0,X.
+    {" BHS *", {0x24, 0xFE}},
+    {" BLO *", {0x25, 0xFE}},
+    {" LSLA", {0x48}},
+    {" lslb", {0x58}},
+    {" LSL 0,X", {0x68, 0x00}},
+    {" LDA A #3", {0x86, 0x03}},
+    {" STA B $80", {0xD7, 0x80}},
+    {" CLR A", {0x4F}},
+    {" PSH B", {0x37}},
+    {" LDAA X", {0xA6, 0x00}},
+    {" JMP X", {0x6E, 0x00}},
+    // Labels that end in ":", in column 1 or not; a mnemonic in column 1.
+    {"LOOP: NOP", {0x01}},
+    {"  LOOP: NOP", {0x01}},
+    {"\tLOOP:\tNOP", {0x01}},
+    {"NOP", {0x01}},
+    {"LDAA #1 IN COLUMN 1", {0x86, 0x01}},
+    // Directives for a printed listing, which assemble nothing.
+    {"\tNAM\tMY PROGRAM", {}},
+    {" TTL A TITLE, WITH BLANKS", {}},
+    {" PAGE", {}},
+    {" SPC 2", {}},
+    {" OPT L,S", {}},
+    {" LIST", {}},
+    {" NOLIST", {}},
 };
 
 TEST(AssemblerTest, EncodesEachLineForm) {
@@ -238,7 +310,6 @@ const ErrorCase kErrorCases[] = {
     {{"\tjmp\t#S1", "S1", "\tend"}, 1, "jmp has no immediate mode"},
     {{"\tbne\t#S1", "S1", "\tend"}, 1, "bne has no immediate mode"},
     {{"\tint\t#$23", "\tend"}, 1, "int has no immediate mode"},
-    {{"\trts\t0", "\tend"}, 1, "rts takes no operand"},
     {{"\tldx", "\tend"}, 1, "ldx needs an operand"},
     {{"\tdb", "\tend"}, 1, "db needs an operand"},
     {{"\tend\tstartup"}, 1, "undefined label \"startup\""},
@@ -248,7 +319,6 @@ const ErrorCase kErrorCases[] = {
     {{"\tclr\t<$80", "\tend"}, 1, "clr has no direct mode"},
     {{"\tbra\t0,x", "\tend"}, 1, "bra has no indexed mode"},
     {{"\tldaa\t256,x", "\tend"}, 1, "the value 256 does not fit in an index offset (0 to 255)"},
-    {{"\tnop\t1", "\tend"}, 1, "nop takes no operand"},
     {{"\tequ\t5", "\tend"}, 1, "equ needs a label to define"},
     {{"x\tequ", "\tend"}, 1, "equ needs an operand"},
     {{"x\tequ\t1", "x\tequ\t2", "\tend"}, 2, "the label \"x\" is defined twice (first at line 1)"},
@@ -270,8 +340,8 @@ const ErrorCase kErrorCases[] = {
     // vornc's data line keeps its name, whatever it begins with: this is no comment.
     {{"*\tdb\t0", "\tend"}, 1, "\"*\" is not a valid label name"},
     {{"\tfcc\t/ab/c", "\tend"}, 1, "cannot read the operand \"/ab/c\""},
-    {{"\tint\t$38"}, 1, "the program has no end directive (was its compile cut short?)"},
-    {{}, 0, "the program has no end directive (was its compile cut short?)"},
+    // A file that begins as vornc's output does needs its end: vornc's compile was cut short.
+    {{"\tjmp\tstartup", "startup", "\tint\t$38"}, 3, "the program has no end directive (was its compile cut short?)"},
 };
 
 TEST(AssemblerTest, ReportsTheFirstErrorWithItsLine) {
@@ -308,6 +378,136 @@ const ProgramCase kProgramCases[] = {
       "\tend"},
      0x0100, {0x86, 0x02, 0xC6, 0xFF}},
 };
+
+// The Motorola conventions over several lines, each program without an end directive.
+const ProgramCase kMotorolaPrograms[] = {
+    {"NAME = EXPR and an indented equ", {"VAL = 5", "  TWO EQU 2", " LDAA #VAL", " LDAB #TWO"}, 0x0100,
+     {0x86, 0x05, 0xC6, 0x02}},
+    {"set may change a name's value; each use sees the one above it",
+     {"CNT SET 1", " FCB CNT", "CNT SET CNT+1", " FCB CNT", " FDB CNT"}, 0x0100, {0x01, 0x02, 0x00, 0x02}},
+    {"* = EXPR, in column 1 or not", {"* = $0200", " NOP", " *=$0300", "\t* =\t$0201", " CLRA"}, 0x0200, {0x01, 0x4F}},
+    {"conditional assembly: ifeq, else, endif", {" IFEQ 0", " FCB 1", " ELSE", " FCB 2", " ENDIF", " FCB 3"}, 0x0100,
+     {0x01, 0x03}},
+    {"conditional blocks nest; a block left out defines nothing",
+     {"FLAG EQU 1", " IF FLAG", " FCB 1", " IFNE 0", "GONE FCB 2", " ENDC", " ELSE", " FCB 3", " ENDIF", " FCB 4"},
+     0x0100, {0x01, 0x04}},
+    {"a word in column 1 that an operand uses is a label", {"inca", " bra inca", "clra", " ldaa #1"}, 0x0100,
+     {0x20, 0xFE, 0x4F, 0x86, 0x01}},
+    {"a label named X is no index register", {"X EQU $40", " LDAA X", " LDAA ,X"}, 0x0100, {0x96, 0x40, 0xA6, 0x00}},
+};
+
+TEST(AssemblerTest, MotorolaPrograms) {
+  for (const ProgramCase& c : kMotorolaPrograms) {
+    SCOPED_TRACE(c.what);
+    Assembled result = AssembleLines(c.lines);
+    ASSERT_TRUE(result.ok) << result.error.line << ": " << result.error.message;
+    std::vector<std::uint8_t> bytes(result.image->memory.begin() + c.address,
+                                    result.image->memory.begin() + c.address + static_cast<long>(c.bytes.size()));
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+// Every error of a program, as "LINE: MESSAGE", and every warning after them, "LINE: warning: ...".
+std::vector<std::string> Reports(const std::vector<std::string_view>& lines) {
+  std::vector<mcasm::SourceFile> files = {{"a.asm", lines}};
+  auto image = std::make_unique<Image>();
+  mcasm::Assembly assembly;
+  mcasm::AssemblyOptions options;
+  options.max_errors = 20;
+  mcasm::Assemble(files, options, *image, assembly);
+  std::vector<std::string> found;
+  for (const AsmError& error : assembly.errors) found.push_back(std::to_string(error.line) + ": " + error.message);
+  for (const AsmError& warning : assembly.warnings) {
+    found.push_back(std::to_string(warning.line) + ": warning: " + warning.message);
+  }
+  return found;
+}
+
+// One error per line, naming the construct; a name whose definition failed makes no error of
+// its uses; the column-1 reading warns where it may not be what was meant.
+TEST(AssemblerTest, MotorolaErrorsAndWarnings) {
+  using Found = std::vector<std::string>;
+  EXPECT_EQ(Reports({"BAD EQU 1+", " LDAA #BAD", " LDAB BAD", " ORG BAD", " FCB BAD", " IF BAD", " ENDIF"}),
+            (Found{"1: cannot read the operand \"1+\""}));
+  EXPECT_EQ(Reports({" IF 1", " NOP", " ELSE", " ELSE", " ENDIF", " ENDC", " IFEQ 0"}),
+            (Found{"4: a second else for the if at line 1", "6: endc without an if above it", "7: the if at line 7 has no endif"}));
+  EXPECT_EQ(Reports({" IF LATER", " ENDIF", "LATER EQU 1"}),
+            (Found{"1: the operand of if uses a label that is defined only further down"}));
+  EXPECT_EQ(Reports({" IFEQ 1", "GONE NOP", " ENDIF", " JMP GONE"}), (Found{"4: undefined label \"GONE\""}));
+  EXPECT_EQ(Reports({" FCC 5,AB", " DS", " SET 1", "X = ", " BSZ LATER", "LATER NOP"}),
+            (Found{"1: fcc 5 needs 5 characters", "2: DS needs an operand", "3: set needs a label to define",
+                   "4: = needs an operand", "5: the operand of bsz uses a label that is defined only further down"}));
+  EXPECT_EQ(Reports({"inca ldaa #1", "clra", " bra clra"}),
+            (Found{"1: warning: \"inca\" in column 1 is read as a mnemonic; a label there needs a \":\"",
+                   "2: warning: \"clra\" in column 1 is read as a label, since an operand uses it"}));
+  EXPECT_EQ(Reports({"T1 SET 1", "T1 EQU 2"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
+  EXPECT_EQ(Reports({"T1 EQU 2", "T1 SET 1", " LDAA #T1"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
+}
+
+// The program's files with the lines of each macro's use behind them, assembled; every error
+// as "FILE:LINE: MESSAGE".
+struct MacroRun {
+  bool ok = false;
+  std::vector<std::uint8_t> bytes;  // from $0100
+  std::vector<std::string> errors;
+};
+
+MacroRun AssembleWithMacros(const std::vector<std::string_view>& lines, std::size_t count) {
+  std::vector<mcasm::SourceFile> files = {{"a.asm", lines}};
+  std::deque<std::string> texts;
+  mcasm::ExpandMacros(files, texts);
+  auto image = std::make_unique<Image>();
+  mcasm::Assembly assembly;
+  mcasm::AssemblyOptions options;
+  options.max_errors = 20;
+  MacroRun run;
+  run.ok = mcasm::Assemble(files, options, *image, assembly);
+  run.bytes.assign(image->memory.begin() + 0x100, image->memory.begin() + 0x100 + static_cast<long>(count));
+  for (const AsmError& error : assembly.errors) {
+    run.errors.push_back(files[static_cast<std::size_t>(error.file)].name + ":" + std::to_string(error.line) + ": " +
+                         error.message);
+  }
+  return run;
+}
+
+// A macro's use assembles its lines where it stands, \1... its operands (texts and character
+// constants with their commas kept whole), \@ a number of the use; a macro may use another,
+// and be used above its definition; the definition puts nothing.
+TEST(AssemblerTest, Macros) {
+  MacroRun run = AssembleWithMacros({" PAIR 1,2", "PAIR MACR", " FCB \\1", " FCB \\2", " ENDM",
+                                     "TWICE MACRO", "L\\@ PAIR \\1,\\1", " ENDM", "start TWICE ','", " pair 'A',\"B,C\"",
+                                     " BRA L2"},
+                                    10);
+  ASSERT_TRUE(run.ok) << (run.errors.empty() ? "" : run.errors.front());
+  EXPECT_EQ(run.bytes, (std::vector<std::uint8_t>{1, 2, ',', ',', 'A', 'B', ',', 'C', 0x20, 0xF8}));
+
+  // One error for a line; an error in a use's lines is in the file of that use.
+  EXPECT_EQ(AssembleWithMacros({" MACRO", " ENDM", " ENDM", "M MACR", " LDAA #\\1", " ENDM", "M MACR", " ENDM",
+                                " M 300", "R MACR", " R", " ENDM", " R"},
+                               0)
+                .errors,
+            (std::vector<std::string>{
+                "a.asm:1: macro needs the macro's name as its label",
+                "a.asm:3: endm without a macro above it",
+                "a.asm:7: the macro \"M\" is defined twice",
+                "M@a.asm:9:1: the value 300 does not fit in a byte (-128 to 255)",
+                "R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@a.asm:13:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1: the macro \"R\" is not "
+                "expanded here: its uses nest more than 16 deep, or make more than 262144 lines",
+            }));
+
+  // A macro that uses itself four times would make four times the lines at each level: they
+  // stop at 262144, and the first use left out is the error.
+  MacroRun doubling = AssembleWithMacros({"D MACR", " D", " D", " D", " D", " ENDM", " D"}, 0);
+  ASSERT_FALSE(doubling.errors.empty());
+  EXPECT_NE(doubling.errors.front().find("the macro \"D\" is not expanded here"), std::string::npos)
+      << doubling.errors.front();
+
+  // Assembled from lines alone (as vornsim does), an error in a use's lines is on the use's line.
+  Assembled alone = AssembleLines({"M MACR", " LDAA #\\1", " ENDM", " NOP", " M 300"});
+  EXPECT_FALSE(alone.ok);
+  EXPECT_EQ(alone.error.line, 5);
+  EXPECT_EQ(alone.error.message, "the value 300 does not fit in a byte (-128 to 255)");
+}
 
 TEST(AssemblerTest, DirectivesAndTheLocationCounter) {
   for (const ProgramCase& c : kProgramCases) {

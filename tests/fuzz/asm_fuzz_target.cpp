@@ -1,6 +1,6 @@
 // libFuzzer target for the assembler: arbitrary bytes as one or more assembly files (a form
-// feed starts the next file), through both passes, then the listing, the symbol map and both
-// exports of what assembles. Every error must name a file and a line that exist; the run that
+// feed starts the next file) with the lines of their macros' uses, through both passes, then
+// the listing, the symbol map and the three exports of what assembles. Every error must name a file and a line that exist; the run that
 // keeps every line's details and notes each byte's line and the one that does neither (where
 // the first pass settles lines) must agree on the outcome, the first error's place and the
 // image; a program that assembles must assemble again from its Motorola export to the same
@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/macros.h"
 #include "asm/source_lines.h"
 #include "vornasm/export.h"
 #include "vornasm/reports.h"
@@ -62,7 +64,10 @@ void CheckErrorPlaces(const std::vector<mcasm::SourceFile>& files, const mcasm::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<mcasm::SourceFile> files = FilesOf(text);
+  std::vector<mcasm::SourceFile> files = FilesOf(text);
+  const std::size_t program_files = files.size();
+  std::deque<std::string> expanded;
+  mcasm::ExpandMacros(files, expanded);
 
   mcasm::AssemblyOptions options;
   options.max_errors = 20;
@@ -93,12 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("settling lines moved the first error");
   }
 
-  if (files.size() == 1) {
+  if (program_files == 1) {
     auto single_image = std::make_unique<mcasm::Image>();
     mcasm::AsmError error;
     if (mcasm::Assemble(files.front().lines, *single_image, error) != ok) Fail("the single-file entry disagrees");
     if (ok && !SameImage(*image, *single_image)) Fail("the single-file entry gave another image");
-    if (!ok && (error.message != assembly->errors.front().message || error.line != assembly->errors.front().line)) {
+    // It names the line of the macro's use where the first error is in the use's lines.
+    mcasm::AsmError first = ok ? mcasm::AsmError{} : assembly->errors.front();
+    while (first.file > 0) {
+      first.line = files[static_cast<std::size_t>(first.file)].use_line;
+      first.file = files[static_cast<std::size_t>(first.file)].use_file;
+    }
+    if (!ok && (error.message != first.message || error.line != first.line)) {
       Fail("the single-file entry gave another first error");
     }
   }
@@ -108,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string map = vornasm::WriteSymbolMap(files, *assembly);
   const std::string crasm = vornasm::WriteExport(files, *assembly, *image, vornasm::Export::kCrasm);
   const std::string motorola = vornasm::WriteExport(files, *assembly, *image, vornasm::Export::kMotorola);
+  const std::string gas = vornasm::WriteExport(files, *assembly, *image, vornasm::Export::kGas);
   if (listing.empty()) Fail("an empty listing");
 
   const std::vector<mcasm::SourceFile> exported = {{"exported.asm", mcasm::SplitLines(motorola)}};

@@ -3,7 +3,7 @@
 programs, and one source per row of the statement, scanner and reading tables (the rows' source
 lines or bytes, taken from the string literals of the tables; rows built with std::string(...)
 keep only their literals). corpus-asm/: the golden programs' assembly, every_opcode.asm, the
-target monitor, the assembler guide's examples, and a program of two files. With --tools BIN
+programs in the Motorola conventions, the target monitor, the assembler guide's examples, and a program of two files. With --tools BIN
 (a folder holding vornc and vornasm), also corpus-image/ (each example and golden program that
 assembles, as S-records, Intel HEX and binary, behind the target's first byte) and corpus-sim/
 (each one's binary image behind the simulator target's four bytes, with the built-in services,
@@ -86,6 +86,8 @@ def asm_corpus():
         shutil.copy(program, folder / ("golden_" + program.name))
     shutil.copy(TESTS / "vornasm" / "every_opcode.asm", folder / "every_opcode.asm")
     shutil.copy(ROOT / "target" / "monitor.asm", folder / "monitor.asm")
+    for program in sorted((TESTS / "vornasm" / "motorola").glob("*.asm")):
+        shutil.copy(program, folder / ("motorola_" + program.name))
     guide = (ROOT / "docs" / "ASSEMBLER.md").read_text()
     for m in re.finditer(r"```asm ([a-z0-9_.]+)\n(.*?)```", guide, re.S):
         (folder / ("guide_" + m.group(1))).write_text(m.group(2))

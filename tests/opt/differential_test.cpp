@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "differential.h"
+#include "opt/passes.h"
 #include "program_maker.h"
 #include "support/run_program.h"
 
@@ -144,6 +145,76 @@ TEST(Differential, ExamplesAndGoldenProgramsRunTheSame) {
     ExpectSame(plain, optimised, name);
   }
   EXPECT_GE(taken, 4);
+}
+
+// The optimized program's lines as the passes hold them, read back from its text.
+std::vector<vornopt::Line> LinesOf(const std::vector<std::string_view>& texts) {
+  std::vector<vornopt::Line> lines;
+  for (std::string_view text : texts) {
+    vornopt::Line line;
+    const std::size_t tab = text.find('\t');
+    if (text.starts_with('*') || tab == std::string_view::npos) {
+      line = vornopt::Label(text);  // a BASIC label's blank is no part of its name
+      if (text.ends_with(' ')) line.label.pop_back();
+      line.kind = text.starts_with('*') ? vornopt::LineKind::kComment : vornopt::LineKind::kLabel;
+    } else {
+      const std::size_t second = text.find('\t', tab + 1);
+      line = vornopt::Code(text.substr(tab + 1, second - tab - 1),
+                           second == std::string_view::npos ? std::string_view{} : text.substr(second + 1));
+      line.label = text.substr(0, tab);
+      const std::string_view m = line.mnemonic;
+      if (m == "db" || m == "dw") line.kind = vornopt::LineKind::kData;
+      if (m == "equ") line.kind = vornopt::LineKind::kEquate;
+      if (m == "org") line.kind = vornopt::LineKind::kOrigin;
+      if (m == "end") line.kind = vornopt::LineKind::kEnd;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The branches are shortened from addresses told by the instruction sizes: on optimized
+// programs (direct and extended operands, literals, moved variables, library calls) they are
+// the assembler's own, line by line; a text among the code leaves the placing to the assembler.
+TEST(Differential, LinesArePlacedWhereTheAssemblerPlacesThem) {
+  testing_support::TempDir dir;
+  const std::string file = (dir.Path() / "prog.bas").string();
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    const std::vector<std::string> source = opt_testing::ProgramMaker(seed).Make();
+    WriteLines(file, source);
+    std::string assembly;
+    vornsim::BasicLines basic;
+    ASSERT_EQ(vornsim::CompileBasicProgram(file, assembly, basic), 0);
+    const std::vector<std::string_view> plain = mcasm::SplitLines(assembly);
+    vornopt::Optimized out;
+    vornopt::Refusal refusal;
+    ASSERT_TRUE(vornopt::Optimize(plain, {}, vornopt::Level::kO2, out, refusal)) << refusal.reason;
+    const std::vector<std::string_view> texts = mcasm::SplitLines(out.text);
+    const std::vector<vornopt::Line> lines = LinesOf(texts);
+    std::vector<std::uint32_t> addresses;
+    ASSERT_TRUE(vornopt::PlaceLines(lines, addresses)) << "seed " << seed << "\n" << out.text;
+    auto image = std::make_unique<mcasm::Image>();
+    mcasm::Assembly assembled;
+    mcasm::AssemblyOptions options;
+    options.keep_lines = true;
+    ASSERT_TRUE(mcasm::Assemble({mcasm::SourceFile{"", texts}}, options, *image, assembled)) << out.text;
+    std::size_t last_code = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) last_code = lines[i].kind == vornopt::LineKind::kCode ? i : last_code;
+    for (std::size_t i = 0; i <= last_code; ++i) {
+      ASSERT_EQ(addresses[i], assembled.lines[0][i].address) << "seed " << seed << ", line " << i + 1 << ": "
+                                                            << texts[i] << "\n" << out.text;
+    }
+  }
+  // vornc's own output keeps its texts among the code.
+  std::string assembly;
+  vornsim::BasicLines basic;
+  WriteLines(file, {"print \"A\";", "goto next;", "next:", "end"});
+  ASSERT_EQ(vornsim::CompileBasicProgram(file, assembly, basic), 0);
+  std::vector<vornopt::Line> lines;
+  vornopt::Refusal refusal;
+  ASSERT_TRUE(vornopt::ReadProgram(mcasm::SplitLines(assembly), {}, lines, refusal));
+  std::vector<std::uint32_t> addresses;
+  EXPECT_FALSE(vornopt::PlaceLines(lines, addresses)) << assembly;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // vornasm's images and exports judged by real clients: srecord's srec_cat must read every
 // S-record and Intel HEX file without a warning and turn it into exactly vornasm's raw binary,
-// srec_info must report the same address ranges and start address, and crasm must assemble
-// the crasm export to the same bytes at the same addresses. The programs: every example and
-// every golden program that assembles, compiled by vornc, each example and benchmark program
-// also optimized by vornopt (whose image holds the direct page, and whose location counter
-// goes back after it), and a hand-written program with every MC6800 instruction in every
-// addressing mode.
+// srec_info must report the same address ranges and start address, and crasm, GNU as for the
+// 68HC11 (with its ld) and vornasm itself must assemble the crasm, GNU as and Motorola exports
+// to the same bytes at the same addresses. The programs: every example and every golden
+// program that assembles, compiled by vornc, each example and benchmark program also optimized
+// by vornopt (whose image holds the direct page, and whose location counter goes back after
+// it), a hand-written program with every MC6800 instruction in every addressing mode, the
+// programs in the Motorola conventions of tests/vornasm/motorola, one with the names GNU as
+// reads otherwise, and large generated programs whose forward branches reach to the end of
+// their range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "asm/assembler.h"
 #include "asm/instruction_set.h"
 #include "asm/source_lines.h"
+#include "branch_program.h"
 #include "opt/optimizer.h"
 #include "run_vornasm.h"
 #include "support/run_program.h"
@@ -98,6 +102,21 @@ std::vector<Program> Programs() {
     programs.push_back({source.filename().string() + " optimized", optimized.text});
   }
   programs.push_back({"every_opcode.asm", ReadFile(EVERY_OPCODE_PROGRAM)});
+  // Programs written in the Motorola conventions.
+  for (const char* name : {"echo.asm", "guess.asm", "table.asm"}) {
+    programs.push_back({name, ReadFile(fs::path(MOTOROLA_PROGRAMS) / name)});
+  }
+  // Names that GNU as takes for registers (d, y, ix, its soft register r3), decimals with a
+  // leading 0 (octal there), a difference of labels in two sections and branches between
+  // sections.
+  programs.push_back({"register names", "\torg\t$0040\nd\trmb\t1\ny\trmb\t2\nr3\tfcb\t0100\n\torg\t$0200\n"
+                                        "ix\tldaa\td\n\tstaa\ty\n\tldab\t#0100\n\tldx\t#r3\n\tbra\tiy\n"
+                                        "\tfcb\tiy-ix\n\tbeq\t*+2\n\torg\t$0220\niy\tbne\tix\n\tjmp\tix\n\tend\tix\n"});
+  // Large programs with forward branches at the end of their range, across labels and "*" in
+  // the zero page: where an assembler's passes place a line differently, a branch breaks.
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    programs.push_back({"forward branches " + std::to_string(seed), vornasm_testing::ForwardBranchProgram(seed, 3000)});
+  }
   return programs;
 }
 
@@ -107,7 +126,7 @@ std::string Missing(const std::vector<std::string>& tools) {
   for (const std::string& tool : tools) {
     if (vornasm_testing::FindOnPath(tool).empty()) missing += tool + " is not installed; ";
   }
-  return missing.empty() ? "" : missing + "apt-get install srecord crasm (.ci/run installs them)";
+  return missing.empty() ? "" : missing + "apt-get install srecord crasm binutils-m68hc1x (.ci/run installs them)";
 }
 
 fs::path Tool(const std::string& name) { return vornasm_testing::FindOnPath(name); }
@@ -137,6 +156,17 @@ std::string InfoOf(const mcasm::Image& image) {
 std::string ReportedInfo(const std::string& out) {
   std::size_t at = out.find("Execution Start Address");
   return at == std::string::npos ? out : out.substr(at);
+}
+
+// The S-records of file through srec_cat, without what another assembler does not write
+// (header, count, start), so that two files compare by their bytes and addresses alone.
+std::string NormalizedData(const fs::path& srec_cat, const char* file, const fs::path& dir) {
+  ToolRun normalized = RunTool(srec_cat.string(),
+                               {file, "-o", "-", "-motorola", "-disable=header", "-disable=exec-start-address",
+                                "-disable=data-count"},
+                               dir);
+  EXPECT_EQ(normalized.status, 0) << normalized.err;
+  return normalized.out;
 }
 
 std::string Hex(std::uint32_t value) {
@@ -204,17 +234,59 @@ TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
     ASSERT_EQ(exported.status, 0) << exported.err;
     ToolRun assembled = RunTool(crasm.string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
     ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
-    // Both files through srec_cat, without what crasm does not write (header, count, start).
-    std::vector<std::string> data;
-    for (const char* file : {"prog.s19", "crasm.s19"}) {
-      ToolRun normalized = RunTool(srec_cat.string(),
-                                   {file, "-o", "-", "-motorola", "-disable=header", "-disable=exec-start-address",
-                                    "-disable=data-count"},
-                                   dir.Path());
-      EXPECT_EQ(normalized.status, 0) << normalized.err;
-      data.push_back(normalized.out);
+    EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()), NormalizedData(srec_cat, "crasm.s19", dir.Path()))
+        << "crasm's bytes differ from vornasm's";
+  }
+}
+
+// The Motorola export, which vornasm itself reads again, gives the same S-records, start
+// address included.
+TEST(ClientsTest, TheMotorolaExportAssemblesToTheSameImage) {
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    dir.Write("prog.asm", program.text);
+    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
+    fs::create_directory(dir.Path() / "again");
+    ToolRun exported = RunVornasm({"--motorola", "-o", "again/prog.asm", "prog.asm"}, dir.Path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    ToolRun again = RunVornasm({"again/prog.asm"}, dir.Path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadFile(dir.Path() / "prog.s19"), ReadFile(dir.Path() / "again" / "prog.s19"));
+  }
+}
+
+// GNU as for the 68HC11 encodes the MC6800's instructions as the MC6800 does; ld places each
+// section .at_XXXX of the export at $XXXX, as its name says.
+TEST(ClientsTest, GnuAsAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
+  if (std::string missing = Missing({"m68hc11-as", "m68hc11-ld", "m68hc11-objcopy", "srec_cat"}); !missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  const fs::path srec_cat = Tool("srec_cat");
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    dir.Write("prog.asm", program.text);
+    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
+    ToolRun exported = RunVornasm({"--gas", "-o", "prog.s", "prog.asm"}, dir.Path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    ToolRun assembled = RunTool(Tool("m68hc11-as").string(), {"-m68hc11", "--short-branches", "-o", "prog.o", "prog.s"}, dir.Path());
+    ASSERT_EQ(assembled.status, 0) << assembled.err;
+    EXPECT_EQ(assembled.err, "");
+    std::vector<std::string> link = {"-m", "m68hc11elf", "-nostdlib", "--no-warn-rwx-segments", "-o", "prog.elf"};
+    std::set<std::string> sections;
+    const std::string text = ReadFile(dir.Path() / "prog.s");
+    for (std::size_t at = text.find("\t.section\t.at_"); at != std::string::npos; at = text.find("\t.section\t.at_", at + 1)) {
+      std::string name = text.substr(at + 10, text.find(',', at) - at - 10);
+      if (sections.insert(name).second) link.push_back("--section-start=" + name + "=0x" + name.substr(4, 4));
     }
-    EXPECT_EQ(data[0], data[1]) << "crasm's bytes differ from vornasm's";
+    link.emplace_back("prog.o");
+    ToolRun linked = RunTool(Tool("m68hc11-ld").string(), link, dir.Path());
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    ASSERT_EQ(RunTool(Tool("m68hc11-objcopy").string(), {"-O", "srec", "prog.elf", "gas.s19"}, dir.Path()).status, 0);
+    EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()), NormalizedData(srec_cat, "gas.s19", dir.Path()))
+        << "GNU as's bytes differ from vornasm's";
   }
 }
 

@@ -127,6 +127,30 @@ TEST(VornasmCommandTest, ListingAndSymbolMap) {
             "$0206  msg      data     prog.asm:7\n");
 }
 
+// -D NAME=VALUE defines a name as if by equ before the sources: for conditional assembly, in
+// the map, in the exports, and as an error when the program defines it again.
+TEST(VornasmCommandTest, DefinesNamesOnTheCommandLine) {
+  TempDir dir;
+  dir.Write("prog.asm", LfLines({" IFNE DEBUG", " LDAA #SIZE", " ELSE", " NOP", " ENDIF"}));
+  ASSERT_EQ(RunVornasm({"-D", "DEBUG", "-DSIZE=$20", "-m", "prog.map", "-o", "prog.bin", "prog.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "prog.bin"), "\x86\x20");
+  EXPECT_NE(ReadFile(dir.Path() / "prog.map").find("SIZE   $0020  equ      -D\n"), std::string::npos);
+  ASSERT_EQ(RunVornasm({"--define=DEBUG=0", "-D", "SIZE=1", "-o", "prog.bin", "prog.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "prog.bin"), "\x01");
+  ASSERT_EQ(RunVornasm({"--motorola", "-D", "DEBUG", "-D", "SIZE=7", "-o", "again.asm", "prog.asm"}, dir.Path()).status, 0);
+  ASSERT_EQ(RunVornasm({"-o", "again.bin", "again.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "again.bin"), "\x86\x07");
+
+  dir.Write("twice.asm", LfLines({"SIZE EQU 1"}));
+  ToolRun twice = RunVornasm({"-D", "SIZE=2", "twice.asm"}, dir.Path());
+  EXPECT_EQ(twice.err, "twice.asm:1: error: the label \"SIZE\" is defined twice (first on the command line)\n    SIZE EQU 1\n");
+  EXPECT_EQ(twice.status, 1);
+  for (const char* bad : {"-D1x=2", "-DX=zz", "-DX=$10000"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RunVornasm({bad, "prog.asm"}, dir.Path()).status, 2);
+  }
+}
+
 TEST(VornasmCommandTest, SeveralFilesMakeOneImageEachEndedByItsEnd) {
   TempDir dir;
   dir.Write("main.asm", LfLines({"\torg\t$3000", "\tjsr\tputs", "\tend", "\tnot read: after the end"}));
@@ -134,9 +158,13 @@ TEST(VornasmCommandTest, SeveralFilesMakeOneImageEachEndedByItsEnd) {
   ASSERT_EQ(RunVornasm({"-o", "both.bin", "main.asm", "lib.asm"}, dir.Path()).status, 0);
   EXPECT_EQ(ReadFile(dir.Path() / "both.bin"), std::string("\xBD\x30\x03\xA6\x00\x39", 6));
 
+  // A file may end without its end directive, but not one that begins as vornc's output does.
   dir.Write("lib.asm", LfLines({"puts\tldaa\t,x", "\trts"}));
-  ToolRun run = RunVornasm({"main.asm", "lib.asm"}, dir.Path());
-  EXPECT_EQ(run.err, "lib.asm:2: error: the program has no end directive (was its compile cut short?)\n    \trts\n");
+  ASSERT_EQ(RunVornasm({"-o", "both.bin", "main.asm", "lib.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "both.bin"), std::string("\xBD\x30\x03\xA6\x00\x39", 6));
+  dir.Write("cut.asm", LfLines({"\tjmp\tstartup", "puts", "startup", "\trts"}));
+  ToolRun run = RunVornasm({"main.asm", "cut.asm"}, dir.Path());
+  EXPECT_EQ(run.err, "cut.asm:4: error: the program has no end directive (was its compile cut short?)\n    \trts\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -156,8 +184,14 @@ const ErrorCase kErrorCases[] = {
     {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tfcb\t4", "later\tnop", "\tend"}),
      "prog.asm:2: error: the program does not fit in memory: it runs past $FFFF (from the org at prog.asm:1)\n"
      "    \tfcb\t1,2,3\n"},
+    // vornc's output cut short (it begins as vornc's does); a hand-written file may leave out
+    // its end.
+    {LfLines({"\tjmp\tstartup", "\tjsr\tlib_sum", "\tstx\tcount"}),
+     "prog.asm:3: error: the program has no end directive (was its compile cut short?)\n    \tstx\tcount\n"
+     "prog.asm:1: error: undefined label \"startup\"\n    \tjmp\tstartup\n"
+     "prog.asm:2: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
+     "prog.asm:3: error: undefined label \"count\"\n    \tstx\tcount\n"},
     {LfLines({"\tjsr\tlib_sum", "\tstx\tcount"}),
-     "prog.asm:2: error: the program has no end directive (was its compile cut short?)\n    \tstx\tcount\n"
      "prog.asm:1: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
      "prog.asm:2: error: undefined label \"count\"\n    \tstx\tcount\n"},
     {LfLines({"\tbra\tlater", "here\tequ\tlater", "later\tnop", "\tend"}),

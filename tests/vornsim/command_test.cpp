@@ -103,15 +103,22 @@ TEST(CommandTest, AssemblyErrorsExitWithStatus1AndShowTheLine) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 1);
 
+  // A file of no line at all, vornc's output cut short at once, lacks the end too.
   SimResult empty = RunAssembly("");
   EXPECT_EQ(empty.err, "prog.asm: assembly error: the program has no end directive (was its compile cut short?)\n");
   EXPECT_EQ(empty.status, 1);
 
-  // A compile cut short lacks the library block: the missing end is said, not its first label.
-  SimResult cut = RunAssembly(CrLfLines({"\tjsr\tlib_sum", "\tstx\tcount"}));
-  EXPECT_EQ(cut.err, "prog.asm:2: assembly error: the program has no end directive (was its compile cut short?)\n"
-                     "    \tstx\tcount\n");
+  // vornc's output cut short: it begins as vornc's does and lacks the end.
+  SimResult cut = RunAssembly(CrLfLines({"\tjmp\tstartup", "startup"}));
+  EXPECT_EQ(cut.err, "prog.asm:2: assembly error: the program has no end directive (was its compile cut short?)\n    startup\n");
   EXPECT_EQ(cut.status, 1);
+
+  // The missing end of vornc's output is said before the errors it causes: a compile cut short
+  // lacks the library block, whose labels the lines use.
+  SimResult cut_calls = RunAssembly(CrLfLines({"\tjmp\tstartup", "\tjsr\tlib_sum", "\tstx\tcount"}));
+  EXPECT_EQ(cut_calls.err, "prog.asm:3: assembly error: the program has no end directive (was its compile cut short?)\n"
+                           "    \tstx\tcount\n");
+  EXPECT_EQ(cut_calls.status, 1);
 }
 
 TEST(CommandTest, StatsAndTraceGoToStandardError) {
