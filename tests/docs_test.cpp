@@ -24,14 +24,18 @@
 // docs/ASSEMBLER.md has a convention of its own: an ```asm block whose info names a file
 // (```asm count.asm) writes that file, and a ```console block runs its commands in a folder
 // holding every file that the blocks above it wrote (a later block of a name replaces an
-// earlier one). Its commands are vornasm,
-// vornsim and "cat FILE", which shows a file that the commands before it wrote.
+// earlier one). Its commands are vornasm, vornsim, "cat FILE", which shows a file that the
+// commands before it wrote, and the other assemblers' programs an export is given to.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -216,6 +220,18 @@ std::string ProgramPath(const std::string& name) {
 #ifdef VORNASM_PATH
   if (name == "vornasm") return VORNASM_PATH;
 #endif
+  // Another assembler's programs, which a guide runs on an export, from the PATH.
+  if (name.starts_with("m68hc11-") || name == "crasm" || name.starts_with("srec_")) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::filesystem::path candidate =
+          std::filesystem::path(rest.substr(0, colon)) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    }
+  }
   return "";
 }
 
