@@ -1095,13 +1095,8 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
     return status;
   }
   Engine engine;
-  // The debugger maps an ACIA of its own, where the options put one.
-  const mc6800::AciaSetup* acia = nullptr;
-  for (const std::unique_ptr<mc6800::DeviceSetup>& device : options.devices) {
-    const auto* setup = dynamic_cast<const mc6800::AciaSetup*>(device.get());
-    if (setup != nullptr && setup->Present()) acia = setup;
-  }
-  engine.Load(std::move(program), options.run, acia != nullptr, acia != nullptr ? acia->Base() : mc6800::kAciaBase);
+  const std::optional<std::uint16_t> acia = AciaOf(options);
+  engine.Load(std::move(program), options.run, acia.has_value(), acia.value_or(mc6800::kAciaBase));
   if (!options.map_file.empty()) {
     std::string map;
     std::FILE* file = std::fopen(options.map_file.c_str(), "r");
