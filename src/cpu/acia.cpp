@@ -91,7 +91,8 @@ std::string AciaSetup::Read(std::string_view option, std::string_view value, Num
     const std::string_view address = value.substr(equals + 1);
     // The ACIA's two registers must both lie below $10000.
     if (!number(address, 0xFFFE, status)) {
-      return "--machine acia=ADDR needs an address from $0000 to $FFFE, not \"" + std::string(address) + "\"";
+      return "--machine acia=ADDR needs an address from $0000 to $FFFE, not \"" +
+             std::string(address) + "\"";
     }
     base_ = static_cast<std::uint16_t>(status);
     data_ = static_cast<std::uint16_t>(status + 1);
@@ -99,13 +100,14 @@ std::string AciaSetup::Read(std::string_view option, std::string_view value, Num
   }
   // --acia STATUS[,DATA]
   const std::size_t comma = value.find(',');
-  const std::string wrong = "--acia needs STATUS or STATUS,DATA, the addresses of its registers, not \"" +
-                            std::string(value) + "\"";
+  const std::string wrong =
+      "--acia needs STATUS or STATUS,DATA, the addresses of its registers, not \"" +
+      std::string(value) + "\"";
   if (comma == std::string_view::npos) {
     if (!number(value, 0xFFFE, status)) return wrong;
     data = status + 1;
-  } else if (!number(value.substr(0, comma), 0xFFFF, status) || !number(value.substr(comma + 1), 0xFFFF, data) ||
-             data == status) {
+  } else if (!number(value.substr(0, comma), 0xFFFF, status) ||
+             !number(value.substr(comma + 1), 0xFFFF, data) || data == status) {
     return wrong;
   }
   present_ = true;
@@ -132,17 +134,19 @@ const DeviceKind kAciaKind{
     .name = "acia",
     .article = "the ACIA",
     .options = kAciaOptions,
-    .help = "  --acia STATUS[,DATA]\n"
-            "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
-            "                 register at DATA (default STATUS+1): it sends to standard output and\n"
-            "                 receives standard input or --input\n",
+    .help =
+        "  --acia STATUS[,DATA]\n"
+        "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
+        "                 register at DATA (default STATUS+1): it sends to standard output and\n"
+        "                 receives standard input or --input\n",
     .machine_values = kAciaMachines,
     .machine_form = "acia[=ADDR]",
     .machine_help = "acia: with an MC6850 ACIA at ADDR (default $8004)",
     .receives = true,
     .sends = true,
-    .polled_nowhere_hint = " (the ACIA is where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA "
-                           "setting must agree)",
+    .polled_nowhere_hint =
+        " (the ACIA is where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA "
+        "setting must agree)",
     .make = []() -> std::unique_ptr<DeviceSetup> { return std::make_unique<AciaSetup>(); },
 };
 

@@ -36,7 +36,8 @@ class DeviceSetup {
   virtual ~DeviceSetup() = default;
   // Reads one of its kind's options: the option's name as listed and its value (for
   // "--machine", the whole machine, "acia=ADDR"). Returns an empty text or what is wrong.
-  virtual std::string Read(std::string_view option, std::string_view value, NumberReader number) = 0;
+  virtual std::string Read(std::string_view option, std::string_view value,
+                           NumberReader number) = 0;
   // What is wrong with its options taken together, once the command line is read.
   [[nodiscard]] virtual std::string Check() const { return ""; }
   // Whether the options put the device in the machine.

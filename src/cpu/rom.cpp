@@ -7,13 +7,15 @@ namespace mc6800 {
 std::string Rom::HaltFault() const {
   if (!halts_) return "";
   char text[64];
-  std::snprintf(text, sizeof text, "write of $%02X to ROM at $%04X (see --rom-writes)", written_, written_at_);
+  std::snprintf(text, sizeof text, "write of $%02X to ROM at $%04X (see --rom-writes)", written_,
+                written_at_);
   return text;
 }
 
 std::string RomSetup::Read(std::string_view option, std::string_view value, NumberReader number) {
   if (option == "--rom-writes") {
-    if (value != "fault" && value != "ignore") return "--rom-writes knows fault and ignore, not \"" + std::string(value) + "\"";
+    if (value != "fault" && value != "ignore")
+      return "--rom-writes knows fault and ignore, not \"" + std::string(value) + "\"";
     ignore_writes_ = value == "ignore";
     return "";
   }
@@ -25,7 +27,8 @@ std::string RomSetup::Read(std::string_view option, std::string_view value, Numb
   last = first;
   if (read && dash != std::string_view::npos) read = number(value.substr(dash + 1), 0xFFFF, last);
   if (!read || last < first) {
-    return "--rom needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"" + std::string(value) + "\"";
+    return "--rom needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"" +
+           std::string(value) + "\"";
   }
   ranges_.push_back({static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)});
   return "";
@@ -51,10 +54,11 @@ const DeviceKind kRomKind{
     .name = "rom",
     .article = "the ROM",
     .options = kRomOptions,
-    .help = "  --rom FIRST-LAST\n"
-            "                 memory from FIRST to LAST is read-only: a write is a fault\n"
-            "  --rom-writes=fault|ignore\n"
-            "                 ignore: a write into ROM changes nothing and the run goes on\n",
+    .help =
+        "  --rom FIRST-LAST\n"
+        "                 memory from FIRST to LAST is read-only: a write is a fault\n"
+        "  --rom-writes=fault|ignore\n"
+        "                 ignore: a write into ROM changes nothing and the run goes on\n",
     .machine_values = {},
     .machine_form = "",
     .machine_help = "",

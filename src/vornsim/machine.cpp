@@ -43,7 +43,8 @@ std::string OpenInput(const Options& options, Machine& machine) {
     machine.raw = EnterRawMode(STDIN_FILENO);
   } else {
     machine.input_fd = open(options.input_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (machine.input_fd < 0) return "cannot read " + options.input_file + ": " + std::strerror(errno);
+    if (machine.input_fd < 0)
+      return "cannot read " + options.input_file + ": " + std::strerror(errno);
   }
   machine.source = std::make_unique<FileSource>(machine.input_fd);
   return "";
@@ -55,8 +56,8 @@ std::string BuildMachine(Options& options, Machine& machine) {
   for (std::size_t k = 0; k < options.devices.size(); ++k) {
     const mc6800::DeviceKind& kind = *kinds[k];
     if (!options.devices[k]->Present()) continue;
-    mc6800::DeviceSurroundings around{options.run.devices, stdout, kind.receives ? input : mc6800::Receiver{},
-                                      machine.devices};
+    mc6800::DeviceSurroundings around{options.run.devices, stdout,
+                                      kind.receives ? input : mc6800::Receiver{}, machine.devices};
     // The first device that receives takes the input; the others receive nothing.
     if (kind.receives) input = mc6800::Receiver{};
     machine.sends = machine.sends || kind.sends;

@@ -87,7 +87,8 @@ std::string ReadMachine(std::string_view machine, Options& options) {
 
 // Reads argv[i] when it is a device's option: true and wrong empty or what is wrong; false
 // when no device has it.
-bool ReadDeviceOption(int argc, const char* const* argv, int& i, Options& options, std::string& wrong) {
+bool ReadDeviceOption(int argc, const char* const* argv, int& i, Options& options,
+                      std::string& wrong) {
   const std::string_view arg = argv[i];
   const std::span<const mc6800::DeviceKind* const> kinds = DeviceKinds();
   for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -98,7 +99,8 @@ bool ReadDeviceOption(int argc, const char* const* argv, int& i, Options& option
       std::string_view value;
       if (option.equals_only) {
         value = arg.substr(option.name.size() + 1);
-      } else if (!mcasm::OptionValue(argc, argv, i, option.name, value) && !option.missing.empty()) {
+      } else if (!mcasm::OptionValue(argc, argv, i, option.name, value) &&
+                 !option.missing.empty()) {
         wrong = option.missing;
         return true;
       }
@@ -110,7 +112,8 @@ bool ReadDeviceOption(int argc, const char* const* argv, int& i, Options& option
 }
 
 // Fills text to width columns, its first line after first, the others after indent.
-std::string Filled(std::string_view first, std::string_view indent, std::string_view text, std::size_t width) {
+std::string Filled(std::string_view first, std::string_view indent, std::string_view text,
+                   std::size_t width) {
   std::string filled(first);
   std::size_t line_start = 0;
   bool line_empty = true;
@@ -150,7 +153,8 @@ std::string MachineHelp() {
       machines_help += "; " + std::string(kind->machine_help);
     }
     if (kind->receives) {
-      receivers += receivers.empty() ? std::string(kind->article) : " (else " + std::string(kind->article) + ")";
+      receivers += receivers.empty() ? std::string(kind->article)
+                                     : " (else " + std::string(kind->article) + ")";
       receiving += kind->help;
     } else {
       others += kind->help;
@@ -158,18 +162,22 @@ std::string MachineHelp() {
   }
   named.emplace_back("--start reset");
   help += Filled("", "",
-                 "The bare machine (no built-in services, swi through its vector, no stack guards) runs with " +
-                     Listed(named, " or ") + ", with several images, and with an image whose start address is "
+                 "The bare machine (no built-in services, swi through its vector, no stack guards) "
+                 "runs with " +
+                     Listed(named, " or ") +
+                     ", with several images, and with an image whose start address is "
                      "absent or 0:",
                  kHelpWidth);
   help += machines + "\n" + machines_help + "\n" + receiving;
   help += Filled("  --input FILE   ", "                 ",
-                 "what " + receivers + " receives, instead of standard input; a terminal on standard input is put "
-                 "in raw mode for the run",
+                 "what " + receivers +
+                     " receives, instead of standard input; a terminal on standard input is put "
+                     "in raw mode for the run",
                  kHelpWidth);
-  help += "  --input-end=stop|hold\n"
-          "                 stop (default): a program that keeps polling for input after its end\n"
-          "                 ends with status 0; hold: it polls on\n";
+  help +=
+      "  --input-end=stop|hold\n"
+      "                 stop (default): a program that keeps polling for input after its end\n"
+      "                 ends with status 0; hold: it polls on\n";
   return help + others;
 }
 

@@ -300,31 +300,32 @@ TEST(MachinesTest, TheHelpDescribesEachDeviceFromItsRegistration) {
   const std::size_t to = help.find("  --start reset|ADDR\n");
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
-  EXPECT_EQ(help.substr(from, to - from),
-            "The bare machine (no built-in services, swi through its vector, no stack guards) runs\n"
-            "with --machine, --acia, --pia, --rom or --start reset, with several images, and with\n"
-            "an image whose start address is absent or 0:\n"
-            "  --machine bare | acia[=ADDR]\n"
-            "                 the bare machine; acia: with an MC6850 ACIA at ADDR (default $8004)\n"
-            "  --acia STATUS[,DATA]\n"
-            "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
-            "                 register at DATA (default STATUS+1): it sends to standard output and\n"
-            "                 receives standard input or --input\n"
-            "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
-            "                 a CA1 strobe; each write of side B goes to standard output\n"
-            "  --pia-serial BAUD[,RX,TX]\n"
-            "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
-            "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
-            "                 TX (default b0) the line it drives\n"
-            "  --input FILE   what the ACIA (else the PIA) receives, instead of standard input; a\n"
-            "                 terminal on standard input is put in raw mode for the run\n"
-            "  --input-end=stop|hold\n"
-            "                 stop (default): a program that keeps polling for input after its end\n"
-            "                 ends with status 0; hold: it polls on\n"
-            "  --rom FIRST-LAST\n"
-            "                 memory from FIRST to LAST is read-only: a write is a fault\n"
-            "  --rom-writes=fault|ignore\n"
-            "                 ignore: a write into ROM changes nothing and the run goes on\n");
+  EXPECT_EQ(
+      help.substr(from, to - from),
+      "The bare machine (no built-in services, swi through its vector, no stack guards) runs\n"
+      "with --machine, --acia, --pia, --rom or --start reset, with several images, and with\n"
+      "an image whose start address is absent or 0:\n"
+      "  --machine bare | acia[=ADDR]\n"
+      "                 the bare machine; acia: with an MC6850 ACIA at ADDR (default $8004)\n"
+      "  --acia STATUS[,DATA]\n"
+      "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
+      "                 register at DATA (default STATUS+1): it sends to standard output and\n"
+      "                 receives standard input or --input\n"
+      "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
+      "                 a CA1 strobe; each write of side B goes to standard output\n"
+      "  --pia-serial BAUD[,RX,TX]\n"
+      "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
+      "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
+      "                 TX (default b0) the line it drives\n"
+      "  --input FILE   what the ACIA (else the PIA) receives, instead of standard input; a\n"
+      "                 terminal on standard input is put in raw mode for the run\n"
+      "  --input-end=stop|hold\n"
+      "                 stop (default): a program that keeps polling for input after its end\n"
+      "                 ends with status 0; hold: it polls on\n"
+      "  --rom FIRST-LAST\n"
+      "                 memory from FIRST to LAST is read-only: a write is a fault\n"
+      "  --rom-writes=fault|ignore\n"
+      "                 ignore: a write into ROM changes nothing and the run goes on\n");
 }
 
 // Every option a device registers reaches that device: none is taken by one of vornsim's own
