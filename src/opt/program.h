@@ -127,7 +127,7 @@ class Text {
   void Take(std::string_view text) {
     if (text.size() <= kInside) {
       std::array<char, kTag + 1> bytes{};
-      std::memcpy(bytes.data(), text.data(), text.size());
+      if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());  // an empty one may be null
       bytes[kTag] = static_cast<char>(text.size());
       bytes_ = bytes;
       return;
@@ -147,13 +147,14 @@ class Text {
   std::array<char, kTag + 1> bytes_{};
 };
 
+// The small fields last, beside each other: 72 bytes a line.
 struct Line {
-  LineKind kind = LineKind::kCode;
   Text label;  // the label of a label, data or equ line (without a label line's blank)
   Mnemonic mnemonic;  // lower case for code; db or dw for data
   Text operand;  // for a comment or a label line: the line's text as it stands
   std::int64_t source = 0;  // the BASIC line it belongs to; 0 for none (the frame)
   int input_line = 0;       // its line in the input, counted from 1; 0 for a line made here
+  LineKind kind = LineKind::kCode;
   bool frame = false;       // a line of the prologue or the library block
 };
 
