@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace mc6800 {
 
@@ -53,6 +54,11 @@ class Device {
   virtual void ProcessorWaits() {}
   // The run ends at cycle now: the device sends on what it still holds.
   virtual void RunEnds(std::uint64_t now) { (void)now; }
+  // Why it asked the run to end, when that is a fault (a write into ROM); empty when the run
+  // just ends (its input has ended).
+  [[nodiscard]] virtual std::string HaltFault() const { return ""; }
+  // Whether a byte it sends could not be written.
+  [[nodiscard]] virtual bool WriteFailed() const { return false; }
 
   // Whether the device holds IRQ asserted.
   [[nodiscard]] bool Irq() const { return irq_; }

@@ -18,6 +18,7 @@
 #include <editline/readline.h>
 #endif
 
+#include "cpu/acia.h"
 #include "debug/expression.h"
 #include "vornsim/program.h"
 
@@ -1094,7 +1095,8 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
     return status;
   }
   Engine engine;
-  engine.Load(std::move(program), options.run, options.machine_acia, options.acia_base);
+  const std::optional<std::uint16_t> acia = AciaOf(options);
+  engine.Load(std::move(program), options.run, acia.has_value(), acia.value_or(mc6800::kAciaBase));
   if (!options.map_file.empty()) {
     std::string map;
     std::FILE* file = std::fopen(options.map_file.c_str(), "r");

@@ -1,14 +1,12 @@
-// The bare machine's devices, as the command line names them: an ACIA, a PIA, ROM, and the
-// input they receive.
+// The bare machine's devices, as the command line names them (device_list.h), and the input
+// they receive.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cpu/acia.h"
-#include "cpu/pia.h"
-#include "cpu/rom.h"
+#include "cpu/cpu.h"
 #include "vornsim/options.h"
 #include "vornsim/terminal.h"
 
@@ -20,9 +18,10 @@ struct Machine {
   std::unique_ptr<FileSource> source;
   int input_fd = -1;
   bool raw = false;
-  std::unique_ptr<mc6800::Acia6850> acia;
-  std::unique_ptr<mc6800::Pia6821> pia;
-  std::vector<std::unique_ptr<mc6800::Rom>> roms;
+  std::vector<std::unique_ptr<mc6800::Device>> devices;
+  bool sends = false;  // a device sends to standard output
+  // What the note about a program polling where nothing is adds for the devices there.
+  std::string polled_nowhere_hint;
 
   Machine() = default;
   Machine(const Machine&) = delete;
@@ -33,8 +32,8 @@ struct Machine {
   [[nodiscard]] bool WriteFailed() const;
 };
 
-// Opens what the ACIA or the PIA receives, when the options name one: --input FILE, or
-// standard input (a terminal there put in raw mode). Returns an empty text, or why not.
+// Opens what the devices receive, when one in the options does: --input FILE, or standard
+// input (a terminal there put in raw mode). Returns an empty text, or why not.
 std::string OpenInput(const Options& options, Machine& machine);
 
 // Makes the devices and maps them into options.run.devices. Returns an empty text, or what

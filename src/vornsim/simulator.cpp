@@ -363,7 +363,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
     return kStatusBadUse;
   }
   if (const std::string overlap = BuildMachine(options, machine); !overlap.empty()) return BadUse(overlap);
-  if ((machine.acia != nullptr || machine.pia != nullptr) && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
+  if (machine.sends && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
   ProfileLayout layout;
@@ -391,8 +391,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
       std::snprintf(note, sizeof note,
                     "%s: note: the program kept reading $%04X, where neither the program nor a device is",
                     options.program.c_str(), *outcome.polled_nowhere);
-      std::fprintf(stderr, "%s%s\n", note,
-                   options.machine_acia ? " (the ACIA is where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must agree)" : "");
+      std::fprintf(stderr, "%s%s\n", note, machine.polled_nowhere_hint.c_str());
     }
   } else if (!written) {
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());
