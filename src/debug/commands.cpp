@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 
 // The line editor is loaded only where libedit's header was found (the wasm build has neither
@@ -19,7 +20,9 @@
 #endif
 
 #include "debug/expression.h"
+#include "vornsim/machine.h"
 #include "vornsim/program.h"
+#include "vornsim/terminal.h"
 
 namespace debug {
 
@@ -375,8 +378,20 @@ bool Session::Run(Motion motion, bool backwards, std::string_view count_text, st
   // steps); a Ctrl-C at the prompt before is no longer news.
   interrupted = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
+    // The program reads the terminal raw, key by key, while it runs; the debugger's lines as
+    // they were.
+    bool raw = false;
+    if (terminal_while_running_ && !backwards) {
+      // Ctrl-C keeps the handler it had (the debugger's stops the program); without one, the
+      // raw mode's own restores the terminal.
+      void (*const before)(int) = std::signal(SIGINT, SIG_DFL);
+      raw = vornsim::EnterRawMode(STDIN_FILENO);
+      void (*const raw_handler)(int) = std::signal(SIGINT, before);
+      if (before == SIG_DFL) std::signal(SIGINT, raw_handler);
+    }
     Stop stop = engine_.Run(motion, backwards, until_line, backwards ? Engine::kNoBudget : kSlice);
     while (stop.reason == StopReason::kPaused && interrupted == 0) stop = engine_.Resume(kSlice);
+    if (raw) vornsim::RestoreTerminal();
     if (stop.reason == StopReason::kPaused || (interrupted != 0 && i + 1 < count)) {
       interrupted = 0;
       std::fputs("\nProgram interrupted.\n", out_);
@@ -1068,9 +1083,30 @@ bool ReadLine(std::FILE* file, std::string& line) {
   return c != EOF || !line.empty();
 }
 
+// The terminal's keys for the program while it runs: a wait for one ends at Ctrl-C too, so that
+// the prompt comes back from a program that waits for a key.
+class TerminalKeys final : public mc6800::ByteSource {
+ public:
+  TerminalKeys(mc6800::ByteSource* source, int fd) : source_(source), fd_(fd) {}
+  int Next(bool wait) override {
+    for (;;) {
+      const int value = source_->Next(false);
+      if (value != kNone || !wait || interrupted != 0) return value;
+      std::fflush(stdout);
+      struct pollfd ready = {fd_, POLLIN, 0};
+      ::poll(&ready, 1, -1);  // ends early with EINTR at Ctrl-C
+    }
+  }
+
+ private:
+  mc6800::ByteSource* source_;
+  int fd_;
+};
+
 }  // namespace
 
-int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_basic) {
+int RunDebugger(const vornsim::Options& given, vornsim::BasicCompiler compile_basic) {
+  vornsim::Options options = given;
   std::FILE* commands = stdin;
   if (!options.commands_file.empty()) {
     commands = std::fopen(options.commands_file.c_str(), "r");
@@ -1079,22 +1115,32 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
       return vornsim::kStatusBadUse;
     }
   }
-  if (!options.input_file.empty()) {
-    std::FILE* input = std::fopen(options.input_file.c_str(), "r");
-    if (input == nullptr) {
-      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.input_file.c_str(), std::strerror(errno));
-      if (commands != stdin) std::fclose(commands);
-      return vornsim::kStatusBadUse;
-    }
-    std::fclose(input);
-  }
   auto program = std::make_unique<vornsim::LoadedProgram>();
   if (const int status = vornsim::LoadProgram(options, compile_basic, true, *program); status != 0) {
     if (commands != stdin) std::fclose(commands);
     return status;
   }
+  // The machine as a run builds it, its devices writing through the engine (which holds a
+  // replay's output back) and reading through it (which keeps the input for a replay). The
+  // input is --input FILE, else standard input, unless the commands come from there and it is
+  // no terminal; a terminal is the program's (in raw mode) only while it runs.
+  vornsim::Machine machine;
   Engine engine;
-  engine.Load(std::move(program), options.run, options.machine_acia, options.acia_base);
+  std::optional<TerminalKeys> keys;
+  const bool commands_on_stdin = commands == stdin;
+  vornsim::MachineWorld world;
+  world.out = engine.ProgramOutput();
+  world.raw_now = false;
+  world.standard_input = !commands_on_stdin || ::isatty(STDIN_FILENO) != 0;
+  world.keep_input = [&](mc6800::ByteSource* source) {
+    if (machine.terminal) source = &keys.emplace(source, STDIN_FILENO);
+    return engine.KeepInput(source);
+  };
+  if (const int status = vornsim::SetUpMachine(options, *program, machine, world); status != 0) {
+    if (commands != stdin) std::fclose(commands);
+    return status;
+  }
+  engine.Load(std::move(program), options.run);
   if (!options.map_file.empty()) {
     std::string map;
     std::FILE* file = std::fopen(options.map_file.c_str(), "r");
@@ -1114,6 +1160,7 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   StreamOutput output(stdout);
   engine.SetOutput(&output);
   Session session(engine, stdout, stderr);
+  session.SetTerminalWhileRunning(machine.terminal);
   const bool interactive = !options.batch && commands == stdin && ::isatty(STDIN_FILENO) != 0;
   if (!options.batch) {
     std::printf("vornsim --debug: %s", options.program.c_str());
