@@ -27,14 +27,14 @@ printf 'defint i;\r\nloop:\r\nlet i=i+01;\r\ngoto loop;\r\n' >"$work/forever.bas
 grep -q '^Program interrupted\.$' transcript || { cat transcript; echo "Ctrl-C did not stop the run"; exit 1; }
 grep -q '^(vornsim) print i$' transcript && grep -q '^i = ' transcript || { cat transcript; echo "no print after"; exit 1; }
 
-# The program reads the terminal while it runs, raw (its keys are not echoed by the terminal,
-# only by the program), and the debugger's prompt gets the lines after it stops; a Ctrl-C also
-# ends a wait for a key. (The pauses let each mode begin before the keys for it come.)
-cp "$here/../vornasm/motorola/echo.asm" "$work/echo.asm"
-{ printf 'run\n'; sleep 1; printf 'hi\r'; sleep 1; printf '\003'; sleep 1; printf 'info registers\nquit\n'; } |
-  timeout 60 script -qfec "$vornsim --debug --acia '\$8004' echo.asm" /dev/null >transcript || true
-grep -q 'ECHO READY' transcript && grep -qa $'^hi\r$' transcript ||
-  { cat -A transcript; echo "the program did not echo its keys"; exit 1; }
+# The program reads the terminal while it runs, raw (the terminal echoes nothing, the program
+# echoes each key in upper case), and the debugger's prompt gets the lines after it stops; a
+# Ctrl-C also ends a wait for a key. (The pauses let each mode begin before the keys for it.)
+cp "$here/../vornsim/machines/echo_rom.asm" "$work/echo_rom.asm"
+{ printf 'run\n'; sleep 1; printf 'hi'; sleep 1; printf '\003'; sleep 1; printf 'info registers\nquit\n'; } |
+  timeout 60 script -qfec "$vornsim --debug --acia '\$8004' echo_rom.asm" /dev/null >transcript || true
+grep -q 'ECHO>HI' transcript && ! grep -q 'hi' transcript ||
+  { cat -A transcript; echo "the program did not read its keys raw"; exit 1; }
 grep -qa '^Program interrupted\.' transcript || { cat -A transcript; echo "Ctrl-C did not end the wait for a key"; exit 1; }
 grep -qa '^pc  ' transcript || { cat -A transcript; echo "no command after the stop"; exit 1; }
 exit 0
