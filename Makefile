@@ -11,7 +11,7 @@ CPACK ?= cpack
 BUILD := build
 EXAMPLE ?= examples/hello.bas
 
-.PHONY: all build run test test-gcc test-clang-sanitize lint format format-check bench fuzz-smoke fuzz-vornls install deb check-deb clean
+.PHONY: all build run test test-gcc test-clang-sanitize lint format format-check bench fuzz-smoke fuzz-vornls fuzz-dap install deb check-deb clean
 
 all: build
 
@@ -71,7 +71,7 @@ test-clang-sanitize:
 # 1,000,000-line program (with start-up and scaling runs), vornasm against vornc on the largest
 # program that fits in the MC6800's memory, vornopt's gains on the realistic programs and its
 # time against vornasm's, then runs the microbenchmarks of the compiler and of the CPU, and the
-# debugger against plain vornsim.
+# debugger and the debug adapter against plain vornsim.
 bench:
 	$(CMAKE) -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVORNC_TESTS=OFF -DVORNC_BENCH=ON >/dev/null
 	$(CMAKE) --build $(BUILD)-bench -j $(JOBS)
@@ -82,6 +82,7 @@ bench:
 	$(BUILD)-bench/bin/micro_bench
 	$(BUILD)-bench/bin/cpu_bench
 	$(BUILD)-bench/bin/debug_bench $(BUILD)-bench/bin/vornsim $(BUILD)-bench/work-debug
+	$(BUILD)-bench/bin/dap_bench $(BUILD)-bench/bin/vornsim $(BUILD)-bench/work-dap
 
 # Builds the libFuzzer targets with clang++ and fuzzes the compiler for FUZZ_SECONDS from its
 # seed corpus, then the assembler, the image files, vorncheck, the simulator and the optimizer for
@@ -122,6 +123,18 @@ fuzz-vornls:
 	  $(BUILD)-fuzz/lsp-corpus tests/fuzz/lsp_corpus >$(BUILD)-fuzz/vornls.log 2>&1 \
 	  || { tail -n 60 $(BUILD)-fuzz/vornls.log; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/vornls.log
+
+# The same for vornsim --dap, from the seed sessions in tests/fuzz/dap_corpus (not part of
+# `make test`); it runs in the source folder, where the seeds find tests/dap/sum.bas.
+fuzz-dap:
+	$(CMAKE) -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVORNC_WERROR=ON -DVORNC_SANITIZE=ON -DVORNC_FUZZ=ON >/dev/null
+	$(CMAKE) --build $(BUILD)-fuzz -j $(JOBS) --target dap_fuzz
+	rm -rf $(BUILD)-fuzz/dap-corpus && mkdir -p $(BUILD)-fuzz/dap-corpus $(BUILD)-fuzz/artifacts
+	$(BUILD)-fuzz/bin/dap_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=16384 \
+	  -artifact_prefix=$(BUILD)-fuzz/artifacts/ -print_final_stats=1 \
+	  $(BUILD)-fuzz/dap-corpus tests/fuzz/dap_corpus >$(BUILD)-fuzz/dap.log 2>&1 \
+	  || { tail -n 60 $(BUILD)-fuzz/dap.log; exit 1; }
+	@grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(BUILD)-fuzz/dap.log
 
 # The programs, their manual pages, the README, the language guide and the examples, under
 # PREFIX (DESTDIR, when given, is put in front of every path, for staging).

@@ -23,29 +23,12 @@
 #include <vector>
 
 #include "debug/engine.h"
+#include "debug_programs.h"
 #include "timed_run.h"
 #include "vornsim/basic_program.h"
 #include "vornsim/program.h"
 
 namespace {
-
-// An inner loop of 1,000 rounds inside an outer one of ROUNDS rounds: 2,300 make about 101
-// million instructions. once is written only before the loops; the lines from rare1: on never
-// run; never and never2 never change.
-std::string LongProgram(int rounds) {
-  return "defint i;\r\ndefint j;\r\ndefint k;\r\ndefint never;\r\ndefint never2;\r\n"  // 1-5
-         "defint once;\r\nlet once=07;\r\n"                                             // 6-7
-         "outer:\r\nlet j=0;\r\ninner:\r\nlet j=j+01;\r\nlet k=k+01;\r\n"                // 8-12
-         "if j.<.01000 goto inner;\r\nlet i=i+01;\r\nif i.<.0" +
-         std::to_string(rounds) + " goto outer;\r\n"  // 13-15
-         "print k;\r\nend\r\nrare1:\r\n"           // 16-18
-         "let never=01;\r\nlet never=02;\r\nlet never=03;\r\nlet never=04;\r\nlet never=05;\r\n"
-         "let never=06;\r\nlet never=07;\r\nlet never=08;\r\nlet never=09;\r\nlet never2=010;\r\nend\r\n";
-}
-constexpr int kFirstRareLine = 19;
-constexpr int kOnceLine = 7;
-
-const char* const kShortProgram = "defint n;\r\nlet n=01;\r\nprint n;\r\nend\r\n";
 
 void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -123,7 +106,7 @@ bool GoingBack(const std::string& path) {
   time("why i (changed once a round)", [&] { why("i"); });
   time("why once (changed before the loops)", [&] { why("once"); });
   time("why never (never changed)", [&] { why("never"); });
-  const std::optional<debug::Location> once = engine.LineLocation(kOnceLine);
+  const std::optional<debug::Location> once = engine.LineLocation(bench::kOnceLine);
   if (!once) return false;
   engine.AddBreakpoint(*once, false);
   bool reached = false;
@@ -149,11 +132,11 @@ int main(int argc, char** argv) {
   const std::string long_bas = (work / "long.bas").string();
   const std::string short_bas = (work / "short.bas").string();
   const std::string huge_bas = (work / "huge.bas").string();
-  Write(long_bas, LongProgram(2300));
-  Write(huge_bas, LongProgram(30000));
-  Write(short_bas, kShortProgram);
+  Write(long_bas, bench::LongProgram(bench::kLongRounds));
+  Write(huge_bas, bench::LongProgram(30000));
+  Write(short_bas, bench::kShortProgram);
   std::string script;
-  for (int line = kFirstRareLine; line < kFirstRareLine + 10; ++line) script += "break " + std::to_string(line) + "\n";
+  for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line) script += "break " + std::to_string(line) + "\n";
   script += "watch never\nwatch never2\nrun\n";
   const std::string commands = (work / "continue.cmds").string();
   Write(commands, script);

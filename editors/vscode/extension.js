@@ -1,6 +1,7 @@
 // The VORN BASIC extension: the highlighting comes from the grammar that package.json names; this
-// file gives .bas documents that hold VORN BASIC their language, and starts the language server
-// vornls for VORN BASIC documents when it is installed.
+// file gives .bas documents that hold VORN BASIC their language, starts the language server
+// vornls for VORN BASIC documents when it is installed, and runs the debugger `vornsim --dap`
+// for the debug type vornbasic (F5 on a VORN BASIC document debugs it).
 //
 // vornls is installed with vornc. Where it is not found, and when the client library (npm's
 // vscode-languageclient, installed by `npm install` in this folder) is missing, the extension
@@ -67,6 +68,7 @@ function activate(context) {
   const vscode = require('vscode');
   const output = vscode.window.createOutputChannel('VORN BASIC');
   context.subscriptions.push(output);
+  registerDebugger(vscode, context);
   let started = false;
   const opened = (document) => {
     if (document.languageId !== 'vornbasic') return claimBas(vscode, document);
@@ -76,6 +78,35 @@ function activate(context) {
   };
   context.subscriptions.push(vscode.workspace.onDidOpenTextDocument(opened));
   return Promise.all(vscode.workspace.textDocuments.map(opened)).then(() => undefined);
+}
+
+// The launch configuration to debug with: F5 without a launch.json gives an empty one, which
+// becomes the launch of the active document when that is VORN BASIC (undefined otherwise, so that
+// VS Code offers to make a launch.json).
+function resolveDebugConfiguration(config, activeDocument) {
+  if (config.type || config.request || config.name) return config;
+  const document = activeDocument;
+  if (!document || !(document.languageId === 'vornbasic' || /\.bas$/.test(document.fileName))) return undefined;
+  return { type: 'vornbasic', request: 'launch', name: 'Debug VORN BASIC', program: document.fileName, stopOnEntry: false };
+}
+
+// The debug type vornbasic: its configurations, and the adapter vornsim --dap over standard
+// input and output (vornsim as the setting vornbasic.vornsim.path names it, found in PATH).
+function registerDebugger(vscode, context) {
+  const provider = {
+    resolveDebugConfiguration: (folder, config) =>
+      resolveDebugConfiguration(config, vscode.window.activeTextEditor && vscode.window.activeTextEditor.document),
+  };
+  const factory = {
+    createDebugAdapterDescriptor: () => {
+      const command = vscode.workspace.getConfiguration('vornbasic').get('vornsim.path', 'vornsim');
+      return new vscode.DebugAdapterExecutable(findServer(command, process.env.PATH) || command, ['--dap']);
+    },
+  };
+  context.subscriptions.push(
+    vscode.debug.registerDebugConfigurationProvider('vornbasic', provider),
+    vscode.debug.registerDebugAdapterDescriptorFactory('vornbasic', factory),
+  );
 }
 
 // Starts the language client over the server's standard input and output, when the server and
@@ -120,4 +151,4 @@ function deactivate() {
   return running === null ? undefined : running.stop();
 }
 
-module.exports = { activate, deactivate, findServer, isVornBasic };
+module.exports = { activate, deactivate, findServer, isVornBasic, resolveDebugConfiguration };

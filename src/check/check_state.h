@@ -83,15 +83,21 @@ struct Label {
   Place defined;  // line 0 while no line defines it
 };
 
-// A label line or a jump whose label waits for the table until the next one comes, or the
-// compile ends: its slot is asked for at once and is in the cache by then, so the look-ups
-// of a label-heavy program do not wait on memory one after the other.
+// A label line or a jump whose label waits for the table until kLabelsAhead more have come,
+// or the compile ends: its slot is asked for at once and is in the cache by then, so the
+// look-ups of a label-heavy program do not wait on memory one after the other. They go to the
+// table in the order they came, so what it finds is the same.
 struct PendingLabel {
   enum class Kind : unsigned char { kNone, kDefinition, kJump } kind = Kind::kNone;
-  std::string text;
+  // The text, copied out of the line buffer: a piece of it is no longer than its positions.
+  std::array<char, vornc::kFirstOutsidePosition> characters;
+  std::size_t size = 0;
   Place place;
   std::uint64_t hash = 0;
+  [[nodiscard]] std::string_view Text() const { return {characters.data(), size}; }
 };
+
+inline constexpr std::size_t kLabelsAhead = 8;
 
 // A jump to a label that no line had defined when the jump was read.
 struct ForwardJump {
@@ -172,8 +178,10 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckDeclaration();
   void CheckLabelLine();
   void CheckJump();
-  void Defer(PendingLabel::Kind kind, std::string_view text, const Place& place);
-  void Settle();
+  // place by value: in registers, where a Place just made and read back at once stalls.
+  void Defer(PendingLabel::Kind kind, vornc::LinePiece text, Place place);
+  void Settle();  // every waiting one, the oldest first
+  void Settle(PendingLabel& pending);
   void CheckText();
   void CheckCondition();
   void CheckLiteral();
@@ -218,7 +226,9 @@ class FileCheck::State final : public vornc::CompileListener {
   TextMap<Declaration> declarations_;
   LabelTable<Label> labels_;
   std::vector<ForwardJump> forward_jumps_;
-  PendingLabel pending_;
+  // In turn, the oldest at next_pending_.
+  std::array<PendingLabel, kLabelsAhead> pending_{};
+  std::size_t next_pending_ = 0;
   std::vector<UndefinedUse> undefined_;
   std::vector<OperandUse> operands_;  // of if and if.b, not declared above
   TextMap<Place> near_labels_;        // the label texts that lines nearly define, and the first

@@ -6,11 +6,14 @@
 // (a label defined) is one bit of a small array.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/line_piece.h"
 
 namespace vorncheck {
 
@@ -20,18 +23,36 @@ class LabelTable {
   using Id = std::uint32_t;  // an entry's number, which stays its own while the table grows
   static constexpr Id kNone = 0xFFFFFFFF;
 
-  // FNV-1a, then mixed, so that the slot (low bits) spreads.
+  // Eight characters at a time, the last word filled out with zeros, then mixed so that the
+  // slot (low bits) spreads: a label costs a step or two, where a step a character made the
+  // hash the longest part of a look-up.
   static std::uint64_t Hash(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    hash ^= hash >> 29;
-    hash *= 0xbf58476d1ce4e5b9ULL;
-    return hash ^ (hash >> 32);
+    std::uint64_t hash = kStart ^ text.size();
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) hash = Step(hash, Word(text.data() + at));
+    if (at < text.size()) {
+      std::uint64_t last = 0;
+      for (std::size_t i = text.size(); i > at; --i) last = last << 8 | static_cast<unsigned char>(text[i - 1]);
+      hash = Step(hash, last);
+    }
+    return Mix(hash);
+  }
+  // The same hash of a piece of the line buffer, whose last word is read whole from the slack
+  // behind it and cut.
+  static std::uint64_t Hash(vornc::LinePiece text) {
+    std::uint64_t hash = kStart ^ text.size();
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) hash = Step(hash, Word(text.data() + at));
+    if (at < text.size()) hash = Step(hash, Word(text.data() + at) & ((std::uint64_t{1} << (8 * (text.size() - at))) - 1));
+    return Mix(hash);
   }
 
   // Asks for the slot of a text of this hash to be brought into the cache.
   void Prefetch(std::uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (slots_.empty()) return;
+    const std::size_t i = hash & (slots_.size() - 1);
+    __builtin_prefetch(&slots_[i]);
+    __builtin_prefetch(&slots_[(i + 4) & (slots_.size() - 1)]);
   }
 
   // The entry of text, or kNone.
@@ -75,6 +96,29 @@ class LabelTable {
 
  private:
   static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
+  static constexpr std::uint64_t kStart = 0x9e3779b97f4a7c15ULL;
+
+  // Eight characters, the first in the low byte.
+  static std::uint64_t Word(const char* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      return word;
+    } else {
+      std::uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(at[i]);
+      return word;
+    }
+  }
+  static std::uint64_t Step(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+    return hash ^ (hash >> 31);
+  }
+  static std::uint64_t Mix(std::uint64_t hash) {
+    hash ^= hash >> 29;
+    hash *= 0x94d049bb133111ebULL;
+    return hash ^ (hash >> 32);
+  }
 
   struct Slot {
     std::uint32_t entry = 0;  // the entry's number + 1; 0 for a free slot
@@ -110,12 +154,15 @@ class LabelTable {
     }
   }
 
+  // The slots are put in again in their order, each hashed from the text it holds itself when
+  // that is short: reads that go forward, where going to the entries would read them at random.
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     for (const Slot& slot : old) {
       if (slot.entry == 0) continue;
-      const std::uint64_t hash = Hash(Text(slot.entry - 1));
+      const std::uint64_t hash =
+          slot.size <= kShort ? Hash(std::string_view(slot.text, slot.size)) : Hash(Text(slot.entry - 1));
       std::size_t i = hash & (slots_.size() - 1);
       while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
       slots_[i] = slot;

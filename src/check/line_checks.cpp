@@ -2,6 +2,7 @@
 #include "check/check_state.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,7 +151,7 @@ void FileCheck::State::CheckDeclaration() {
 
 void FileCheck::State::CheckLabelLine() {
   const Piece& label = facts_.label;
-  const std::string_view text = label.text;
+  const vornc::LinePiece text = label.text;
   const Place place = PlaceOf(facts_.first_word);
   if (!IsLabelName(AssemblyLabel(text))) {
     AddDiagnostic(Finding::kBadName, place,
@@ -162,30 +163,44 @@ void FileCheck::State::CheckLabelLine() {
 
 void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
 
-void FileCheck::State::Defer(PendingLabel::Kind kind, std::string_view text, const Place& place) {
-  Settle();
-  pending_.kind = kind;
-  pending_.text.assign(text);
-  pending_.place = place;
-  pending_.hash = LabelTable<Label>::Hash(text);
-  labels_.Prefetch(pending_.hash);
+void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, Place place) {
+  // The oldest waiting one goes to the table first, which frees its place for this one.
+  PendingLabel& pending = pending_[next_pending_];
+  Settle(pending);
+  next_pending_ = (next_pending_ + 1) % pending_.size();
+  pending.kind = kind;
+  pending.size = std::min(text.size(), pending.characters.size());
+  // A short label is copied as a whole block from the piece and its slack: a copy of a size
+  // not known here is a slow string move.
+  if (pending.size <= vornc::kPieceSlack) {
+    std::memcpy(pending.characters.data(), text.data(), vornc::kPieceSlack);
+  } else {
+    std::memcpy(pending.characters.data(), text.data(), pending.size);
+  }
+  pending.place = place;
+  pending.hash = LabelTable<Label>::Hash(text);
+  labels_.Prefetch(pending.hash);
 }
 
-// The table's part of the waiting label line or jump: a label defined twice, or a jump to a
-// label not defined yet.
 void FileCheck::State::Settle() {
-  const PendingLabel::Kind kind = pending_.kind;
+  for (std::size_t i = 0; i < pending_.size(); ++i) Settle(pending_[(next_pending_ + i) % pending_.size()]);
+}
+
+// The table's part of a waiting label line or jump: a label defined twice, or a jump to a
+// label not defined yet.
+void FileCheck::State::Settle(PendingLabel& pending) {
+  const PendingLabel::Kind kind = pending.kind;
   if (kind == PendingLabel::Kind::kNone) return;
-  pending_.kind = PendingLabel::Kind::kNone;
-  const LabelTable<Label>::Id id = labels_.Intern(pending_.text, pending_.hash);
+  pending.kind = PendingLabel::Kind::kNone;
+  const LabelTable<Label>::Id id = labels_.Intern(pending.Text(), pending.hash);
   if (kind == PendingLabel::Kind::kDefinition) {
     if (labels_.Marked(id)) {
-      Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending_.place,
-                                    "the label " + Quoted(pending_.text) + " is defined twice");
+      Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending.place,
+                                    "the label " + Quoted(pending.Text()) + " is defined twice");
       d.notes.push_back(NoteAt(labels_[id].defined, "first defined here", shown_lines_));
       return;
     }
-    labels_[id].defined = pending_.place;
+    labels_[id].defined = pending.place;
     labels_.Mark(id);
     return;
   }
@@ -195,7 +210,7 @@ void FileCheck::State::Settle() {
   if (forward_jumps_.size() == forward_jumps_.capacity()) {
     std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_.Marked(jump.label); });
   }
-  forward_jumps_.push_back({id, pending_.place});
+  forward_jumps_.push_back({id, pending.place});
 }
 
 void FileCheck::State::CheckText() {

@@ -14,45 +14,51 @@ using vornc::LineBuffer;
 using vornc::LinePiece;
 using vornc::StatementParts;
 
-// A piece of the line with its column, wherever the scan found it.
-Piece PieceOf(LinePiece text) { return {text, vornc::PiecePosition(text), true}; }
-
 // Notes the character c that a scan found at column when that lies behind the line's end.
 void NoteBehind(LineFacts& facts, int column, unsigned char c) {
   if (column <= facts.length || facts.behind_count == static_cast<int>(facts.behind.size())) return;
   facts.behind[static_cast<std::size_t>(facts.behind_count++)] = {column, c};
 }
 
-// Notes the piece when it starts behind the line: it is then the one character found there.
-void NoteBehind(LineFacts& facts, const Piece& piece) {
-  NoteBehind(facts, piece.column, static_cast<unsigned char>(piece.text.front()));
+// The column of a piece a scan took, wherever it found it; the piece is noted when it starts
+// behind the line: it is then the one character found there.
+int NotedColumn(LineFacts& facts, LinePiece text) {
+  const int column = vornc::PiecePosition(text);
+  NoteBehind(facts, column, static_cast<unsigned char>(text.front()));
+  return column;
 }
 
-// A piece the read step took, noted when it starts behind the line.
-Piece NotedPiece(LineFacts& facts, LinePiece text) {
-  const Piece piece = PieceOf(text);
-  NoteBehind(facts, piece);
-  return piece;
+// Sets piece field by field: a Piece made whole on the stack and copied in costs a stalled
+// load each time (the copy reads sixteen bytes that narrower stores have just written), which
+// on a line of five pieces came to more than the rest of taking its facts.
+void SetPiece(Piece& piece, LinePiece text, int column) {
+  piece.text = text;
+  piece.column = column;
+  piece.present = true;
 }
+
+void SetNoted(LineFacts& facts, Piece& piece, LinePiece text) { SetPiece(piece, text, NotedColumn(facts, text)); }
 
 // The pieces of let and let.b: the target, the first operand and the operator that ended it
 // (let), the second operand or the value, each noted in the order of the scans, and a literal
 // value kept for the blank check.
 void AddAssignment(LineFacts& facts, const StatementParts& parts, bool word_form) {
-  NotedPiece(facts, parts.name);
-  const Piece first = NotedPiece(facts, parts.operand);
-  Piece value = first;
+  NotedColumn(facts, parts.name);
+  const int first_column = NotedColumn(facts, parts.operand);
+  LinePiece value = parts.operand;
+  int value_column = first_column;
   if (word_form) {
     facts.operator_char = parts.operator_char;
     // The operator's scan stopped just behind the operand, wherever that stood.
-    facts.operator_column = first.column + static_cast<int>(first.text.size());
+    facts.operator_column = first_column + static_cast<int>(parts.operand.size());
     NoteBehind(facts, facts.operator_column, facts.operator_char);
     if (facts.operator_char != ';') {
-      value = NotedPiece(facts, parts.second);
-      if (vornc::IsLiteral(first.text)) facts.first_literal = first;
+      value = parts.second;
+      value_column = NotedColumn(facts, parts.second);
+      if (vornc::IsLiteral(parts.operand)) SetPiece(facts.first_literal, parts.operand, first_column);
     }
   }
-  if (vornc::IsLiteral(value.text)) facts.literal = value;
+  if (vornc::IsLiteral(value)) SetPiece(facts.literal, value, value_column);
 }
 
 // The facts of the line's statement from the pieces its read step took.
@@ -61,7 +67,7 @@ void AddPieces(LineFacts& facts, const StatementParts& parts) {
     case Statement::kVar:
     case Statement::kDefchar:
     case Statement::kDefint:
-      facts.name = NotedPiece(facts, parts.name);
+      SetNoted(facts, facts.name, parts.name);
       break;
     case Statement::kLet:
       AddAssignment(facts, parts, true);
@@ -71,28 +77,28 @@ void AddPieces(LineFacts& facts, const StatementParts& parts) {
       break;
     case Statement::kPrint:
     case Statement::kPrintByte: {
-      const Piece operand = NotedPiece(facts, parts.operand);
-      if (facts.statement == Statement::kPrint && operand.text.front() == '"') facts.text = operand;
+      const int column = NotedColumn(facts, parts.operand);
+      if (facts.statement == Statement::kPrint && parts.operand.front() == '"') SetPiece(facts.text, parts.operand, column);
       break;
     }
     case Statement::kIf:
     case Statement::kIfByte:
-      facts.left = NotedPiece(facts, parts.name);
-      facts.relation = NotedPiece(facts, parts.relation);
-      facts.right = NotedPiece(facts, parts.operand);
-      facts.jump_word = NotedPiece(facts, parts.jump_word);
+      SetNoted(facts, facts.left, parts.name);
+      SetNoted(facts, facts.relation, parts.relation);
+      SetNoted(facts, facts.right, parts.operand);
+      SetNoted(facts, facts.jump_word, parts.jump_word);
       if (parts.jump == StatementParts::Jump::kNone) break;
-      facts.label = NotedPiece(facts, parts.label);
+      SetNoted(facts, facts.label, parts.label);
       facts.jumps = true;
       break;
     case Statement::kGoto:
     case Statement::kGosub:
-      facts.label = NotedPiece(facts, parts.label);
+      SetNoted(facts, facts.label, parts.label);
       facts.jumps = true;
       break;
     case Statement::kLabel:
-      facts.label = {parts.name.Prefix(parts.name.size() - 1), facts.first_word.column, true};
-      NoteBehind(facts, facts.first_word);
+      SetPiece(facts.label, parts.name.Prefix(parts.name.size() - 1), facts.first_word.column);
+      NoteBehind(facts, facts.first_word.column, static_cast<unsigned char>(facts.first_word.text.front()));
       break;
     case Statement::kReturn:
     case Statement::kEnd:
@@ -111,7 +117,7 @@ bool IsStatementWord(std::string_view word) {
 
 std::string_view StatementWordOf(Statement statement) { return vornc::EntryOf(statement).word; }
 
-void ReadLineFacts(LineFacts& facts) {
+void TakeLineFacts(LineFacts& facts, const vornc::LineReading& reading) {
   // Only what tells a piece or a count from none is reset: the line costs no more than its scans.
   facts.length = LineBuffer.length;
   for (Piece* piece : {&facts.name, &facts.label, &facts.text, &facts.literal, &facts.first_literal, &facts.left, &facts.relation,
@@ -123,20 +129,29 @@ void ReadLineFacts(LineFacts& facts) {
   facts.operator_char = 0;
   facts.operator_column = 0;
   facts.behind_count = 0;
-  // The dispatcher's scan and look-up, then the statement's own read step.
-  vornc::ScanWord(1, ' ');
-  facts.first_word = PieceOf(vornc::Token);
-  const vornc::StatementEntry& entry = *vornc::kStatementsByWord.Find(vornc::KeyOf(vornc::Token));
-  StatementParts parts;
-  entry.read(parts);
-  facts.statement = entry.kind;
+  facts.rest = reading.rest;
+  SetPiece(facts.first_word, reading.first_word, vornc::PiecePosition(reading.first_word));
+  const StatementParts& parts = reading.parts;
+  facts.statement = reading.entry->kind;
   if (facts.statement == Statement::kNone && vornc::IsLabelLine(parts)) facts.statement = Statement::kLabel;
   AddPieces(facts, parts);
   const vornc::LookUps look_ups = vornc::LookUpsOf(facts.statement, parts);
   for (int i = 0; i < look_ups.count; ++i) {
-    facts.lookups[static_cast<std::size_t>(i)] = PieceOf(look_ups.names[static_cast<std::size_t>(i)]);
+    const LinePiece name = look_ups.names[static_cast<std::size_t>(i)];
+    SetPiece(facts.lookups[static_cast<std::size_t>(i)], name, vornc::PiecePosition(name));
   }
   facts.lookup_count = look_ups.count;
+}
+
+void ReadLineFacts(LineFacts& facts) {
+  // The dispatcher's scan and look-up, then the statement's own read step.
+  vornc::LineReading reading;
+  vornc::ScanWord(1, ' ');
+  reading.first_word = vornc::Token;
+  reading.entry = vornc::kStatementsByWord.Find(vornc::KeyOf(vornc::Token));
+  reading.entry->read(reading.parts);
+  reading.rest = vornc::Cursor;
+  TakeLineFacts(facts, reading);
 }
 
 }  // namespace vorncheck

@@ -48,10 +48,16 @@ struct LineFacts {
   int operator_column = 0;                 // and where it stands
   std::array<BehindRead, 8> behind{};
   int behind_count = 0;
+  int rest = 0;  // the scanner's cursor where the statement's reading ended
 };
 
-// Reads the line in vornc's line buffer with vornc's own read step of its statement, and adds
-// the columns. The line must have been stored with its characters read from the line buffer.
+// Takes the facts of the line in vornc's line buffer from what the compile read of it (the
+// dispatcher's scan and the read step of its statement), and adds the columns.
+void TakeLineFacts(LineFacts& facts, const vornc::LineReading& reading);
+
+// Reads the line in vornc's line buffer again, with the dispatcher's scan and vornc's own read
+// step of its statement, and takes its facts. The line must have been stored with its
+// characters read from the line buffer.
 void ReadLineFacts(LineFacts& facts);
 
 // Whether word is one of the fourteen statement words.

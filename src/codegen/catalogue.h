@@ -154,6 +154,16 @@ inline constexpr StatementTable kStatementsByWord(
     }(),
     &kOtherWord);
 
+// What the dispatcher and the read step took from the line in LineBuffer, kept for a listener
+// that looks at each line as it was compiled instead of reading it a second time. The pieces
+// are views of the line buffer, valid until the next line is stored.
+struct LineReading {
+  LinePiece first_word;                   // the dispatcher's scan, whole
+  const StatementEntry* entry = nullptr;  // the statement it names, or kOtherWord
+  StatementParts parts{};
+  int rest = 0;  // Cursor behind the read step: where the statement's reading ended
+};
+
 // The entry of a statement kind (kLabel is kOtherWord's).
 constexpr const StatementEntry& EntryOf(StatementKind kind) {
   for (const StatementEntry& entry : kStatements) {

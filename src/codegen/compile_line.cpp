@@ -44,4 +44,17 @@ void CompileLine() {
   kCompilers.Find(KeyOf(Token))();
 }
 
+// A statement's compile procedure is its read step then its emit step (codegen/catalogue.h),
+// and an emit step scans nothing, so reading, keeping and emitting is the same compile.
+void CompileLineKeeping(LineReading& reading) {
+  ScanWord(1, ' ');
+  reading.entry = kStatementsByWord.Find(KeyOf(Token));
+  // Taken as its start and its size, each as the scan stored it: a copy of the whole piece at
+  // once is one wide load of two narrow stores just made, which stalls until they are written.
+  reading.first_word = Token.Prefix(Token.size());
+  reading.entry->read(reading.parts);
+  reading.rest = Cursor;
+  reading.entry->emit(reading.parts);
+}
+
 }  // namespace vornc

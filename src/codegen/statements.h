@@ -4,6 +4,13 @@
 
 namespace vornc {
 
+struct LineReading;
+
 // Compiles the line in LineBuffer: a statement, a user label, or nothing.
 void CompileLine();
+
+// Compiles the line as CompileLine does, with the same scans, look-ups and lines, and keeps in
+// reading what it read. Only a compile that is heard uses it, so vornc's own run keeps the
+// dispatch of one look-up and one call.
+void CompileLineKeeping(LineReading& reading);
 }  // namespace vornc

@@ -18,6 +18,8 @@
 
 namespace vornc {
 
+struct LineReading;
+
 // A scan read the positions from to to (from <= to) of the line buffer, all behind the line's
 // end: what earlier lines left there (LineOrigins tells which), the guards at 256 and 257, or
 // code 0 beyond them.
@@ -74,6 +76,9 @@ class CompileListener {
  public:
   // Noted for the line being compiled; the line loop clears them before each line.
   LineNotes notes;
+  // What the compile read from the line (codegen/catalogue.h), set before each LineEnds: the
+  // listener takes the line's pieces from here rather than reading the line again.
+  const LineReading* reading = nullptr;
 
   // A source line is stored in LineBuffer and is about to be compiled. number counts from 1;
   // output_offset is where its assembly lines begin in the output text.

@@ -219,6 +219,7 @@ bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uin
 class StretchLines {
  public:
   static constexpr bool kBounded = true;
+  static constexpr bool kKeepsReading = false;
   StretchLines(Stretch& stretch, SourceFile& source, AheadNotes& notes)
       : stretch_(stretch), source_(source), notes_(notes) {}
 

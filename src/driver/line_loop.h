@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "codegen/catalogue.h"
 #include "codegen/statements.h"
 #include "driver/source_file.h"
 
@@ -19,7 +20,8 @@ enum class LinesEnd {
 };
 
 // A follower of the line loop has kBounded (whether only the lines that start before until are
-// read) and three steps, each inlined: BeforeLine(offset) before the line that starts at offset
+// read), kKeepsReading (whether each line's reading is kept in its member reading, a
+// LineReading, for a listener) and three steps, each inlined: BeforeLine(offset) before the line that starts at offset
 // is read, LineRead() when it is stored in LineBuffer and LineCompiled() when it is compiled;
 // false from either of the last two stops the loop.
 template <class Follower>
@@ -32,7 +34,11 @@ template <class Follower>
     follower.BeforeLine(at);
     source.ReadLine();
     if (!follower.LineRead()) return LinesEnd::kStopped;
-    CompileLine();
+    if constexpr (Follower::kKeepsReading) {
+      CompileLineKeeping(follower.reading);
+    } else {
+      CompileLine();
+    }
     if (!follower.LineCompiled()) return LinesEnd::kStopped;
   }
 }

@@ -157,6 +157,9 @@ void ShowProgress() {
 template <bool kBoundedLines, bool kHeard>
 struct RunLines {
   static constexpr bool kBounded = kBoundedLines;
+  // A listener takes the line's pieces from what the compile read.
+  static constexpr bool kKeepsReading = kHeard;
+  LineReading reading;
   // Nothing to keep before a line.
   void BeforeLine(std::uint64_t) {}
   // Counts the line read, tells it to the listener and shows the progress.
@@ -171,7 +174,10 @@ struct RunLines {
   }
   // Tells the listener that the line is compiled.
   bool LineCompiled() {
-    if (kHeard) Listener->LineEnds(AsmFile.Written());
+    if (kHeard) {
+      Listener->reading = &reading;
+      Listener->LineEnds(AsmFile.Written());
+    }
     return true;
   }
 };
@@ -200,6 +206,7 @@ bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start
 void CompileAllLines() {
   if (Listener != nullptr) {
     CompileLines<false, true>(0);
+    Listener->reading = nullptr;  // it was the line loop's
     Listener->LinesEnd(AsmFile.Written());
   } else {
     CompileLines<false, false>(0);

@@ -1,5 +1,5 @@
-// The JSON of the protocol: the error codes, and reading the parameters of a message without
-// trusting their shape (a missing or mistyped field reads as absent, never as a failure).
+// The JSON of the protocol: the error codes, and the positions and ranges of its messages, read
+// without trusting their shape (a missing or mistyped field reads as absent, never as a failure).
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "framing/json_members.h"
 #include "lsp/text.h"
 
 namespace vornls {
 
-using Json = nlohmann::json;
+using framing::BoolMember;
+using framing::CountMember;
+using framing::Dumped;
+using framing::Json;
+using framing::Member;
+using framing::StringMember;
 
 // JSON-RPC's and the protocol's error codes.
 enum class ErrorCode : int {
@@ -25,13 +29,6 @@ enum class ErrorCode : int {
   kServerNotInitialized = -32002,
 };
 
-// The member name of object, or nullptr when object is no object or lacks it.
-const Json* Member(const Json& object, std::string_view name);
-// The member as a string, if it is one.
-std::optional<std::string> StringMember(const Json& object, std::string_view name);
-// The member as an integer of at least 0, if it is one (a larger one than int64 holds reads as
-// the largest).
-std::optional<std::int64_t> CountMember(const Json& object, std::string_view name);
 // A Position object.
 std::optional<Position> ReadPosition(const Json* position);
 // A Range object.
@@ -40,7 +37,5 @@ std::optional<Range> ReadRange(const Json* range);
 Json ToJson(Position position);
 Json ToJson(const Range& range);
 
-// The text of a message, with any invalid UTF-8 in its strings replaced.
-std::string Dumped(const Json& message);
 
 }  // namespace vornls

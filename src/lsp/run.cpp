@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <unistd.h>
 
 #include "check/options.h"
-#include "lsp/framing.h"
+#include "framing/framing.h"
 #include "lsp/server.h"
 
 namespace vornls {
@@ -35,16 +34,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 after the client's shutdown and exit, 1 when the input ends or exit comes\n"
     "without shutdown or standard output cannot be written, 2 for a bad command line.\n";
 
-// Writes all of bytes to fd; false when it cannot.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 // Says that standard output did not take the text; the status of a client that could not be
 // written to.
@@ -59,10 +48,10 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   vorncheck::Options options;
   for (const std::string& arg : args) {
     if (arg == "--help") {
-      return WriteAll(out, kHelp) ? 0 : FailedWrite();
+      return framing::WriteAll(out, kHelp) ? 0 : FailedWrite();
     }
     if (arg == "--version") {
-      return WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n") ? 0 : FailedWrite();
+      return framing::WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n") ? 0 : FailedWrite();
     }
     if (arg == "--stdio" || arg.starts_with("--clientProcessId=")) continue;
     if (arg.starts_with("-W") && arg.size() > 2) {
@@ -77,10 +66,11 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   // A client that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
-  Server server([&](const std::string& body) { written = written && WriteAll(out, Framed(body)); },
-                [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
-  FdSource source(in);
-  FrameReader reader(source);
+  Server server(
+      [&](const std::string& body) { written = written && framing::WriteAll(out, framing::Framed(body)); },
+      [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
+  framing::FdSource source(in);
+  framing::FrameReader reader(source);
   while (written && !server.Exited()) {
     const Frame frame = reader.Next();
     if (frame.kind == FrameKind::kEnd) break;

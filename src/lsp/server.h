@@ -9,10 +9,13 @@
 
 #include "check/options.h"
 #include "lsp/features.h"
-#include "lsp/framing.h"
+#include "framing/framing.h"
 #include "lsp/protocol.h"
 
 namespace vornls {
+
+using framing::Frame;
+using framing::FrameKind;
 
 // Exit statuses, as the protocol has them: 0 after shutdown, 1 for an exit without it.
 inline constexpr int kExitClean = 0;

@@ -65,16 +65,22 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     if (line.label.empty()) continue;
-    if (facts.data.contains(line.label) || facts.label_at.contains(line.label)) {
+    // A name is entered where its kind belongs, and found there if it was before; the other
+    // table is asked only whether it has it.
+    bool fresh = true;
+    if (line.kind == LineKind::kLabel) {
+      fresh = !facts.data.contains(line.label) && facts.label_at.try_emplace(line.label, i).second;
+    } else if (line.kind == LineKind::kData) {
+      const DataKind kind = line.operand != "0"        ? DataKind::kText
+                            : line.mnemonic == "dw" ? DataKind::kWordVariable
+                                                    : DataKind::kByteVariable;
+      fresh = !facts.label_at.contains(line.label) && facts.data.try_emplace(line.label, kind).second;
+    } else {
+      fresh = !facts.data.contains(line.label) && !facts.label_at.contains(line.label);
+    }
+    if (!fresh) {
       refusal = {line.input_line, "the name '" + line.label + "' is defined twice"};
       return false;
-    }
-    if (line.kind == LineKind::kLabel) facts.label_at[line.label] = i;
-    if (line.kind != LineKind::kData) continue;
-    if (line.operand == "0") {
-      facts.data[line.label] = line.mnemonic == "dw" ? DataKind::kWordVariable : DataKind::kByteVariable;
-    } else {
-      facts.data[line.label] = DataKind::kText;
     }
   }
   return true;
@@ -153,14 +159,24 @@ bool EndsFlow(const Line& line) {
 }
 
 void IndexLabels(const std::vector<Line>& lines, Facts& facts) {
-  facts.label_at.clear();
+  // Lines have moved or gone since the last time, the names mostly stayed: each name keeps its
+  // entry and gets its new place, a new one is added, and one no longer there is dropped.
+  constexpr std::size_t kGone = static_cast<std::size_t>(-1);
+  for (auto& entry : facts.label_at) entry.second = kGone;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::kLabel) facts.label_at[lines[i].label] = i;
+    if (lines[i].kind != LineKind::kLabel) continue;
+    const auto found = facts.label_at.find(std::string_view(lines[i].label));
+    if (found != facts.label_at.end()) {
+      found->second = i;
+    } else {
+      facts.label_at.emplace(lines[i].label, i);
+    }
   }
+  std::erase_if(facts.label_at, [](const auto& entry) { return entry.second == kGone; });
 }
 
 void MarkReachable(const std::vector<Line>& lines, Facts& facts) {
-  facts.reachable.assign(lines.size(), false);
+  facts.reachable.assign(lines.size(), 0);
   const auto startup = facts.label_at.find("startup");
   if (startup == facts.label_at.end()) return;
   std::vector<std::size_t> work{startup->second};
@@ -168,7 +184,7 @@ void MarkReachable(const std::vector<Line>& lines, Facts& facts) {
     std::size_t i = work.back();
     work.pop_back();
     for (; i < lines.size() && !facts.reachable[i]; ++i) {
-      facts.reachable[i] = true;
+      facts.reachable[i] = 1;
       const Line& line = lines[i];
       if (line.kind != LineKind::kCode) {
         if (line.kind == LineKind::kData || line.kind == LineKind::kEnd) break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,10 @@
 #include "opt/program.h"
 
 namespace vornopt {
+
+// A mark per line, a byte each rather than a bit: the passes set and read one for every line
+// in their loops, and a byte is one plain load or store.
+using LineMarks = std::vector<std::uint8_t>;
 
 enum class DataKind : std::uint8_t {
   kWordVariable,  // NAME dw 0 (defint, var)
@@ -32,7 +37,7 @@ struct Facts {
   NameMap<std::size_t> label_at;      // every label line, by name
   std::size_t code_begin = 0;     // the first line after the prologue
   std::size_t library_begin = 0;  // the library block's first line (its title)
-  std::vector<bool> reachable;    // per line: control can come there
+  LineMarks reachable;            // per line: control can come there
 
   [[nodiscard]] bool IsWordVariable(std::string_view name) const;
   [[nodiscard]] bool IsVariable(std::string_view name) const;

@@ -28,8 +28,11 @@ void Finish(const std::vector<Line>& lines, Optimized& out) {
   out.text.clear();
   out.sources.clear();
   out.sources.reserve(lines.size());
+  std::size_t size = 0;
+  for (const Line& line : lines) size += line.label.size() + line.operand.size() + Mnemonic::kMaxSize + 4;
+  out.text.reserve(size);
   for (const Line& line : lines) {
-    out.text += TextOf(line);
+    AppendTextOf(line, out.text);
     out.text += "\r\n";
     out.sources.push_back(line.source);
   }

@@ -28,6 +28,7 @@ bool IsGeneratedLabel(std::string_view name) {
 
 // The branch that is taken exactly when mnemonic's is not; empty when there is none.
 std::string_view Opposite(std::string_view m) {
+  if (!m.starts_with('b')) return {};  // most lines are no branch
   static constexpr std::string_view kPairs[][2] = {{"bne", "beq"}, {"bge", "blt"}, {"ble", "bgt"}, {"bpl", "bmi"},
                                                    {"bcc", "bcs"}, {"bvc", "bvs"}, {"bhi", "bls"}};
   for (const auto& pair : kPairs) {
@@ -37,7 +38,7 @@ std::string_view Opposite(std::string_view m) {
   return {};
 }
 
-void EraseMarked(std::vector<Line>& lines, const std::vector<bool>& erase) {
+void EraseMarked(std::vector<Line>& lines, const LineMarks& erase) {
   std::size_t kept = 0;
   while (kept < lines.size() && !erase[kept]) ++kept;
   for (std::size_t i = kept; i < lines.size(); ++i) {
@@ -61,7 +62,7 @@ std::size_t EndLine(const std::vector<Line>& lines) {
 void RemoveUnreachable(std::vector<Line>& lines, Facts& facts) {
   IndexLabels(lines, facts);
   MarkReachable(lines, facts);
-  std::vector<bool> erase(lines.size(), false);
+  LineMarks erase(lines.size(), 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     erase[i] = lines[i].kind == LineKind::kCode && !lines[i].frame && !facts.reachable[i];
   }
@@ -84,7 +85,7 @@ void FollowJumps(std::vector<Line>& lines, const Facts& facts) {
 }
 
 void RemoveJumpsToNext(std::vector<Line>& lines) {
-  std::vector<bool> erase(lines.size(), false);
+  LineMarks erase(lines.size(), 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!IsCode(lines[i], "jmp") && !IsCode(lines[i], "bra")) continue;
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
@@ -132,7 +133,7 @@ void RemoveUnusedRoutines(std::vector<Line>& lines) {
   for (const Line& line : lines) {
     if (IsCode(line, "jsr") || IsCode(line, "bsr")) called.insert(line.operand);
   }
-  std::vector<bool> erase(lines.size(), false);
+  LineMarks erase(lines.size(), 0);
   bool any_left = false;
   std::size_t title = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -156,7 +157,7 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
   std::vector<Line> equates;
   std::vector<Line> low;   // the cells at $00-$7F
   std::vector<Line> high;  // the cells at $84-$FF
-  std::vector<bool> erase(lines.size(), false);
+  LineMarks erase(lines.size(), 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     if (line.kind != LineKind::kData || !facts.IsVariable(line.label)) continue;
@@ -227,7 +228,7 @@ void RemoveUnusedLabels(std::vector<Line>& lines) {
     if (!number_of(name, number)) return other.contains(name);
     return number < numbered.size() && numbered[number];
   };
-  std::vector<bool> erase(lines.size(), false);
+  LineMarks erase(lines.size(), 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) && !named(lines[i].label);
   }
@@ -382,7 +383,7 @@ bool ShortenBranches(std::vector<Line>& lines) {
     const long distance = static_cast<long>(found->second) - static_cast<long>(placed.address[branch] + 2);
     return distance >= -128 && distance <= 127;
   };
-  std::vector<bool> erase(lines.size(), false);
+  LineMarks erase(lines.size(), 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Line& line = lines[i];
     if (line.kind != LineKind::kCode) continue;

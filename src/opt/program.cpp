@@ -116,14 +116,6 @@ bool ReadLine(std::string_view raw, Line& line) {
 
 }  // namespace
 
-bool IsCode(const Line& line, std::string_view mnemonic) {
-  return line.kind == LineKind::kCode && line.mnemonic == mnemonic;
-}
-
-bool IsCode(const Line& line, std::string_view mnemonic, std::string_view operand) {
-  return IsCode(line, mnemonic) && line.operand == operand;
-}
-
 Line Code(std::string_view mnemonic, std::string_view operand) {
   Line line;
   line.kind = LineKind::kCode;
@@ -140,29 +132,32 @@ Line Label(std::string_view name) {
   return line;
 }
 
-std::string TextOf(const Line& line) {
-  std::string text;
+void AppendTextOf(const Line& line, std::string& text) {
   switch (line.kind) {
     case LineKind::kComment:
     case LineKind::kLabel:
-      return line.operand;
+      text += line.operand;
+      return;
     case LineKind::kCode:
     case LineKind::kOrigin:
     case LineKind::kEnd:
       break;
     case LineKind::kData:
     case LineKind::kEquate:
-      text = line.label;
+      text += line.label;
       break;
   }
-  const std::string_view mnemonic = line.mnemonic;
-  text.reserve(text.size() + 2 + mnemonic.size() + line.operand.size());
   text += '\t';
-  text += mnemonic;
+  text += std::string_view(line.mnemonic);
   if (!line.operand.empty() || line.kind == LineKind::kData || line.kind == LineKind::kEquate) {
     text += '\t';
     text += line.operand;
   }
+}
+
+std::string TextOf(const Line& line) {
+  std::string text;
+  AppendTextOf(line, text);
   return text;
 }
 

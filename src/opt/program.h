@@ -43,8 +43,12 @@ class Mnemonic {
   // The characters and the size, unused places zero, as one word: two mnemonics are equal
   // exactly when their words are.
   friend bool operator==(const Mnemonic& a, const Mnemonic& b) { return a.Word() == b.Word(); }
-  friend bool operator==(const Mnemonic& mnemonic, std::string_view text) { return std::string_view(mnemonic) == text; }
-  friend bool operator==(const Mnemonic& mnemonic, const char* text) { return std::string_view(mnemonic) == text; }
+  // Against a text, also as one word (a literal's word is made at compile time); a text too
+  // long for a mnemonic is none.
+  friend bool operator==(const Mnemonic& mnemonic, std::string_view text) {
+    return text.size() <= kMaxSize && mnemonic == Mnemonic(text);
+  }
+  friend bool operator==(const Mnemonic& mnemonic, const char* text) { return mnemonic == std::string_view(text); }
 
  private:
   [[nodiscard]] std::uint64_t Word() const {
@@ -66,8 +70,12 @@ struct Line {
 };
 
 // Whether line is an instruction with this mnemonic (and operand, when one is given).
-bool IsCode(const Line& line, std::string_view mnemonic);
-bool IsCode(const Line& line, std::string_view mnemonic, std::string_view operand);
+inline bool IsCode(const Line& line, std::string_view mnemonic) {
+  return line.kind == LineKind::kCode && line.mnemonic == mnemonic;
+}
+inline bool IsCode(const Line& line, std::string_view mnemonic, std::string_view operand) {
+  return IsCode(line, mnemonic) && line.operand == operand;
+}
 
 // A code line, a label line and a data line, as vornc lays them out.
 Line Code(std::string_view mnemonic, std::string_view operand = {});
@@ -75,6 +83,8 @@ Line Label(std::string_view name);
 
 // The line's text in vornc's layout, without the line end.
 std::string TextOf(const Line& line);
+// The same, added to the end of text (a whole program's text without a string per line).
+void AppendTextOf(const Line& line, std::string& text);
 
 // Why a program cannot be optimized, and where.
 struct Refusal {

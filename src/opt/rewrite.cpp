@@ -213,6 +213,14 @@ bool ReadLiteral(std::string_view text, std::uint16_t& value) {
 
 std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings) {
   std::vector<Line> lines;
+  InstantiateInto(templates, bindings, lines);
+  return lines;
+}
+
+void InstantiateInto(const std::vector<std::string_view>& templates, const Bindings& bindings,
+                     std::vector<Line>& lines) {
+  lines.clear();
+  lines.reserve(templates.size());
   for (std::string_view text : templates) {
     std::string_view mnemonic;
     std::string_view operand;
@@ -228,7 +236,6 @@ std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, co
     const unsigned times = count[1] == '-' ? 65536u - k.value : k.value;
     for (unsigned n = 0; n < times; ++n) lines.push_back(Code(mnemonic.substr(0, star)));
   }
-  return lines;
 }
 
 namespace {
@@ -245,6 +252,8 @@ bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern, const
     const PatternLine& want = pattern[p];
     if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
     if (want.letter == 0 && line.operand != want.operand) return false;
+    // A placeholder written "#{x}" takes only a literal, which Bind would find out later.
+    if (want.immediate && !line.operand.starts_with('#')) return false;
   }
   for (Binding& binding : bindings) binding.bound = false;
   for (std::size_t p = 0; p < pattern.size(); ++p) {
@@ -278,6 +287,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
     }
   };
   Bindings bindings;
+  std::vector<Line> replacement;  // kept from one application to the next, for its room
   for (std::size_t i = 0; i < lines.size();) {
     const Rule* matched = nullptr;
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
@@ -295,7 +305,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
       ++i;
       continue;
     }
-    std::vector<Line> replacement = Instantiate(matched->replacement, bindings);
+    InstantiateInto(matched->replacement, bindings, replacement);
     const std::size_t size = matched->pattern.size();
     const std::span<const Line> replaced(lines.data() + i, size);
     applied.push_back({matched, lines[i].source, lines[i].input_line, CyclesOf(replaced), CyclesOf(replacement)});

@@ -29,6 +29,9 @@ bool ReadLiteral(std::string_view text, std::uint16_t& value);
 
 // The lines of a pattern or replacement with its placeholders filled in from bindings.
 std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings);
+// The same into lines, which it clears first (so a caller can keep one vector's room).
+void InstantiateInto(const std::vector<std::string_view>& templates, const Bindings& bindings,
+                     std::vector<Line>& lines);
 
 // Whether rule's pattern matches lines from i on, with its conditions met; fills bindings.
 // Lines before intact_from are no longer where facts says (a rewrite in place has moved

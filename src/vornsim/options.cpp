@@ -119,6 +119,7 @@ const char* UsageText() {
          "       vornsim --trace=basic [options] PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
          "       vornsim [options] --acia ADDR|--pia ADDR [--input FILE] IMAGE...\n"
+         "       vornsim --dap\n"
          "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
          "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
          "output goes to standard output. An image runs from the start address it holds; a raw\n"
@@ -182,6 +183,8 @@ const char* UsageText() {
          "  --batch        with --debug: no prompt; run the commands and end\n"
          "  -x FILE        with --debug: the commands from FILE\n"
          "  --map FILE     with --debug: an image's labels from FILE, as vornasm -m writes it\n"
+         "  --dap          serve the Debug Adapter Protocol on standard input and output, for\n"
+         "                 an editor's debugger (the client's launch request names PROGRAM)\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
@@ -204,6 +207,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.help = true;
       } else if (arg == "--version") {
         options.version = true;
+      } else if (arg == "--dap") {
+        options.dap = true;
       } else if (arg == "--org" || arg.starts_with("--org=")) {
         std::string_view address;
         if (!mcasm::OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
@@ -338,7 +343,11 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     if (options.program.empty()) options.program = arg;
     options.programs.emplace_back(arg);
   }
-  if (options.program.empty() && !options.help && !options.version) return "no program named";
+  if (options.dap && options.debug) return "--dap and --debug are two ways to debug: one at a time";
+  if (options.dap && !options.program.empty()) {
+    return "--dap takes no program: the debug client names it in its launch request";
+  }
+  if (options.program.empty() && !options.help && !options.version && !options.dap) return "no program named";
   if (options.programs.size() > 1) {
     // Several images make one machine's memory: the bare machine's.
     UseBareMachine(options);

@@ -34,6 +34,7 @@ struct Options {
   std::string profile_file;
   ProfileFormat profile_format = ProfileFormat::kTable;
   bool stats = false;  // instructions and cycles to standard error at the end
+  bool dap = false;  // --dap: the Debug Adapter Protocol on standard input and output
   bool optimize = false;  // -O: the program's text goes through vornopt first
   bool help = false;
   bool version = false;

@@ -306,7 +306,8 @@ int SetUpMachine(Options& options, LoadedProgram& program, Machine& machine, con
   return 0;
 }
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger) {
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger,
+                 FrontEnd dap_server) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
   if (!problem.empty()) return BadUse(problem);
@@ -323,6 +324,13 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
   if (options.version) {
     std::fputs(VersionText(), stdout);
     return kStatusEnded;
+  }
+  if (options.dap) {
+    if (dap_server == nullptr) return BadUse("--dap is not built into this vornsim (it needs nlohmann-json)");
+    if (options.profile || options.run.trace || options.run.trace_basic || options.stats) {
+      return BadUse("--dap does not go with --trace, --stats or --profile");
+    }
+    return dap_server(options, compile_basic);
   }
   if (options.debug) {
     if (debugger == nullptr) return BadUse("--debug is not built into this vornsim");

@@ -100,10 +100,11 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
 }
 
 // Hears a compile line by line and holds vorncheck's reading of each line to what the compiler
-// did with it: the names the compiler looked up and did not find are exactly the undeclared
-// ones among the checker's look-ups, in order and at the same columns; a line the checker takes
-// for none writes nothing, a label line writes as much as its label line, a statement writes
-// something.
+// did with it: the facts taken from the compile's own reading are those of reading the line
+// again, piece for piece; the names the compiler looked up and did not find are exactly the
+// undeclared ones among the checker's look-ups, in order and at the same columns; a line the
+// checker takes for none writes nothing, a label line writes as much as its label line, a
+// statement writes something.
 class LineAgreement final : public vornc::CompileListener {
  public:
   int lines = 0;
@@ -119,6 +120,13 @@ class LineAgreement final : public vornc::CompileListener {
     ++lines;
     vorncheck::LineFacts facts;
     vorncheck::ReadLineFacts(facts);
+    if (reading == nullptr) {
+      problems.push_back("line " + std::to_string(line_) + ": the compile kept no reading");
+    } else {
+      vorncheck::LineFacts kept;
+      vorncheck::TakeLineFacts(kept, *reading);
+      if (Differs(kept, facts)) problems.push_back("line " + std::to_string(line_) + ": the kept reading differs");
+    }
     std::vector<std::string> expected;
     for (int i = 0; i < facts.lookup_count; ++i) {
       const vorncheck::Piece& name = facts.lookups[static_cast<std::size_t>(i)];
@@ -148,6 +156,35 @@ class LineAgreement final : public vornc::CompileListener {
   }
 
  private:
+  // The same piece: the same characters of the line buffer, at the same column.
+  static bool Same(const vorncheck::Piece& a, const vorncheck::Piece& b) {
+    if (a.present != b.present) return false;
+    return !a.present || (a.text.data() == b.text.data() && a.text.size() == b.text.size() && a.column == b.column);
+  }
+  // Whether the facts taken from the compile's reading differ from those of reading the line
+  // again, in anything a check looks at.
+  static bool Differs(const vorncheck::LineFacts& a, const vorncheck::LineFacts& b) {
+    if (a.statement != b.statement || a.length != b.length || a.rest != b.rest || a.jumps != b.jumps ||
+        a.lookup_count != b.lookup_count || a.operator_char != b.operator_char ||
+        a.operator_column != b.operator_column || a.behind_count != b.behind_count) {
+      return true;
+    }
+    for (const auto piece : {&vorncheck::LineFacts::first_word, &vorncheck::LineFacts::name, &vorncheck::LineFacts::label,
+                             &vorncheck::LineFacts::text, &vorncheck::LineFacts::literal,
+                             &vorncheck::LineFacts::first_literal, &vorncheck::LineFacts::left,
+                             &vorncheck::LineFacts::relation, &vorncheck::LineFacts::right,
+                             &vorncheck::LineFacts::jump_word}) {
+      if (!Same(a.*piece, b.*piece)) return true;
+    }
+    for (int i = 0; i < a.lookup_count; ++i) {
+      if (!Same(a.lookups[static_cast<std::size_t>(i)], b.lookups[static_cast<std::size_t>(i)])) return true;
+    }
+    for (int i = 0; i < a.behind_count; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (a.behind[at].column != b.behind[at].column || a.behind[at].c != b.behind[at].c) return true;
+    }
+    return false;
+  }
   static std::string Shown(std::string_view name, int column) { return std::string(name) + "@" + std::to_string(column); }
 
   std::int64_t line_ = 0;

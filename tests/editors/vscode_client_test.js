@@ -28,6 +28,25 @@ const vscodeStandIn = {
       appendLine: (line) => seen.log.push(line),
       dispose: () => {},
     }),
+    get activeTextEditor() {
+      return openDocuments.length > 0 ? { document: openDocuments[openDocuments.length - 1] } : undefined;
+    },
+  },
+  debug: {
+    registerDebugConfigurationProvider: (type, provider) => {
+      seen.debug.providers[type] = provider;
+      return { dispose: () => {} };
+    },
+    registerDebugAdapterDescriptorFactory: (type, factory) => {
+      seen.debug.factories[type] = factory;
+      return { dispose: () => {} };
+    },
+  },
+  DebugAdapterExecutable: class {
+    constructor(command, args) {
+      this.command = command;
+      this.args = args;
+    }
   },
   workspace: {
     getConfiguration: (section) => ({
@@ -95,13 +114,15 @@ fs.mkdirSync(bin, { recursive: true });
 fs.mkdirSync(noExec, { recursive: true });
 const server = path.join(bin, 'vornls');
 fs.writeFileSync(server, '#!/bin/sh\nexit 0\n', { mode: 0o755 });
+const vornsim = path.join(bin, 'vornsim');
+fs.writeFileSync(vornsim, '#!/bin/sh\nexit 0\n', { mode: 0o755 });
 fs.writeFileSync(path.join(noExec, 'vornls'), '#!/bin/sh\nexit 0\n', { mode: 0o644 });
 fs.mkdirSync(path.join(bin, 'vornls-dir.d'), { recursive: true });
 
 // Activates the extension with PATH, the settings, the library and the open documents as given;
 // what it saw.
 async function activation({ searchPath, setting = {}, library = true, documents }) {
-  seen = { log: [], clients: [], started: [], stopped: [], claimed: [] };
+  seen = { log: [], clients: [], started: [], stopped: [], claimed: [], debug: { providers: {}, factories: {} } };
   settings = setting;
   libraryPresent = library;
   openDocuments = documents;
@@ -188,6 +209,28 @@ async function main() {
     console.log(`vscode_client_test: ${c.name}: ${c.clients} client(s), as expected`);
   }
 
+  // The debugger: F5 without a launch.json debugs the active VORN BASIC document with
+  // vornsim --dap, found in PATH; a configuration of launch.json is taken as it is.
+  const debugCases = [
+    { name: 'a VORN BASIC document', documents: [vorn], program: '/w/prog.vbas' },
+    { name: 'a .bas document', documents: [qbasic], program: '/w/q.bas' },
+    { name: 'a text document', documents: [vornText], program: null },
+    { name: 'no document', documents: [], program: null },
+  ];
+  for (const c of debugCases) {
+    const s = await activation({ searchPath: bin, documents: c.documents });
+    const provider = s.debug.providers.vornbasic;
+    const resolved = provider.resolveDebugConfiguration(undefined, {});
+    const expected = c.program === null ? undefined
+      : { type: 'vornbasic', request: 'launch', name: 'Debug VORN BASIC', program: c.program, stopOnEntry: false };
+    assert.deepStrictEqual(resolved, expected, `debugging ${c.name}`);
+    const own = { type: 'vornbasic', request: 'launch', name: 'mine', program: '/w/x.bas', stopOnEntry: true };
+    assert.deepStrictEqual(provider.resolveDebugConfiguration(undefined, own), own, `${c.name}: launch.json`);
+    const adapter = s.debug.factories.vornbasic.createDebugAdapterDescriptor({});
+    assert.deepStrictEqual([adapter.command, adapter.args], [vornsim, ['--dap']], `${c.name}: the adapter`);
+  }
+  console.log(`vscode_client_test: F5 debugs a VORN BASIC document with ${vornsim} --dap`);
+
   // The .bas rule on the files of the Vim detection test, with the same outcomes.
   const detect = path.join(sourceDir, 'tests', 'editors', 'detect');
   const table = fs.readFileSync(path.join(detect, 'expected.txt'), 'utf8').split('\n');
@@ -214,6 +257,10 @@ async function main() {
   assert.strictEqual(grammar.scopeName, tm.scopeName);
   assert.strictEqual(language.firstLine, tm.firstLineMatch, 'one first-line rule for both');
   assert.deepStrictEqual(language.extensions, ['.vbas']);
+  const debuggers = manifest.contributes.debuggers;
+  assert.deepStrictEqual(debuggers.map((d) => [d.type, d.languages]), [['vornbasic', [language.id]]]);
+  assert.deepStrictEqual(manifest.contributes.breakpoints, [{ language: language.id }]);
+  assert.ok(manifest.activationEvents.includes('onDebugResolve:vornbasic'), 'activated for debugging');
   console.log('vscode_client_test: package.json names existing files; one grammar scope and first-line rule');
 }
 

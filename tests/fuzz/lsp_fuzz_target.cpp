@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "lsp/framing.h"
+#include "framing/framing.h"
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vornls::TextSource source(std::string_view(reinterpret_cast<const char*>(data), size));
-  vornls::FrameReader reader(source);
+  framing::TextSource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  framing::FrameReader reader(source);
   vornls::Server server(
       [](const std::string& body) {
         if (!vornls::Json::parse(body, nullptr, false).is_object()) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       },
       [](const std::string&) {});
-  for (vornls::Frame frame = reader.Next(); frame.kind != vornls::FrameKind::kEnd && !server.Exited();
+  for (framing::Frame frame = reader.Next(); frame.kind != framing::FrameKind::kEnd && !server.Exited();
        frame = reader.Next()) {
     server.Handle(frame);
   }

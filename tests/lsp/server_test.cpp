@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "lsp/framing.h"
+#include "framing/framing.h"
 #include "lsp/protocol.h"
 #include "lsp/run.h"
 #include "lsp/server.h"
@@ -287,7 +287,7 @@ TEST(VornlsSession, LifecycleAndExitStatus) {
 }
 
 // The bytes of a message with its header.
-std::string Framed(const std::string& body) { return vornls::Framed(body); }
+std::string Framed(const std::string& body) { return framing::Framed(body); }
 
 // Runs RunVornls on input as its standard input; what it wrote and its status.
 struct Served {
@@ -308,9 +308,9 @@ Served Serve(const std::string& input, const std::vector<std::string>& args = {}
   ::close(out);
   std::ifstream file(out_path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  vornls::TextSource source(bytes);
-  vornls::FrameReader reader(source);
-  for (vornls::Frame frame = reader.Next(); frame.kind == vornls::FrameKind::kMessage; frame = reader.Next()) {
+  framing::TextSource source(bytes);
+  framing::FrameReader reader(source);
+  for (framing::Frame frame = reader.Next(); frame.kind == framing::FrameKind::kMessage; frame = reader.Next()) {
     served.messages.push_back(frame.body);
   }
   served.rest = served.messages.empty() ? bytes : "";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks manual pages: each must format with man(1) without a single warning, and its NAME
-# section must be readable by lexgrog, as whatis and apropos read it.
+# Checks manual pages: each must format with man(1) without a single warning, its NAME section
+# must be readable by lexgrog, as whatis and apropos read it, and it must hold no conflict
+# markers of a merge (which man formats as text, without a warning).
 # Usage: check_man.sh PAGE...
 set -euo pipefail
 
@@ -19,6 +20,10 @@ for page in "$@"; do
   if [ -n "$warnings" ]; then
     echo "$page: man warnings:" >&2
     echo "$warnings" >&2
+    failed=1
+  fi
+  if grep -n -E '^(<<<<<<<|=======$|>>>>>>>)' "$page" >&2; then
+    echo "$page: conflict markers of a merge" >&2
     failed=1
   fi
   if ! lexgrog "$page" >/dev/null 2>&1; then

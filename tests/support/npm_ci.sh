@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the npm packages of PACKAGE_DIR's package-lock.json (the TextMate engine for the
-# editor tests, VS Code's JSON-RPC library for the language server's) into WORK_DIR/node_modules
-# with `npm ci`, from npm's cache where it can. Nothing is done when the packages of the same
+# editor tests, VS Code's JSON-RPC library for the language server's, Microsoft's debug adapter
+# test client for vornsim --dap's) into WORK_DIR/node_modules with `npm ci`, from npm's cache
+# where it can. Nothing is done when the packages of the same
 # lock file are there already. When npm is missing or cannot reach the packages (offline, empty
 # cache) the tests that need them are skipped, not failed: exit status 77, after a few short
 # retries.

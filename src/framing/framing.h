@@ -1,5 +1,6 @@
-// The base protocol of the language server: messages on a byte stream, each a header block
-// ("Content-Length: N", other fields, an empty line) and N bytes of JSON.
+// The base protocol of the language server and of the debug adapter: messages on a byte
+// stream, each a header block ("Content-Length: N", other fields, an empty line) and N bytes
+// of JSON.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vornls {
+namespace framing {
 
 // Where the bytes come from: standard input, or a text in memory (tests, the fuzzer).
 class ByteSource {
@@ -64,6 +65,9 @@ class FrameReader {
   explicit FrameReader(ByteSource& source) : source_(source) {}
   // The next frame of the stream.
   Frame Next();
+  // Whether bytes of the stream are read already and wait in the buffer, so that Next may
+  // find a message there without reading.
+  [[nodiscard]] bool Buffered() const { return at_ < buffer_.size(); }
 
  private:
   // The next chunk of the stream into the buffer, the next header line, the next body.
@@ -80,4 +84,8 @@ class FrameReader {
 // The message's bytes with their header, ready to be written.
 std::string Framed(std::string_view body);
 
-}  // namespace vornls
+// Writes all of bytes to the file descriptor fd, again after an interrupted or short write;
+// false when it cannot (the client has gone).
+bool WriteAll(int fd, std::string_view bytes);
+
+}  // namespace framing

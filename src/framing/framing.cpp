@@ -1,10 +1,10 @@
-#include "lsp/framing.h"
+#include "framing/framing.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
-namespace vornls {
+namespace framing {
 
 namespace {
 
@@ -165,10 +165,20 @@ Frame FrameReader::Next() {
   return frame;
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
 std::string Framed(std::string_view body) {
   std::string out = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   out += body;
   return out;
 }
 
-}  // namespace vornls
+}  // namespace framing

@@ -1,0 +1,50 @@
+// vorncheck's label table: a label keeps its entry and its text while the table grows, and the
+// hash of a piece of the line buffer, read a word at a time from the slack behind it, is the
+// hash of its text wherever that is kept.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/label_table.h"
+#include "support/test_pieces.h"
+
+namespace {
+
+using Table = vorncheck::LabelTable<int>;
+
+TEST(LabelTable, APieceHashesAsItsTextWhateverStandsBehindIt) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOP";
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::string text = letters.substr(0, size);
+    // What follows a piece in the line buffer is anything an earlier line left there.
+    const std::string padded = text + std::string(vornc::kPieceSlack, '\xA5');
+    EXPECT_EQ(Table::Hash(vornc::TestPieces::Of(padded, size)), Table::Hash(std::string_view(text))) << size;
+  }
+  EXPECT_NE(Table::Hash(std::string_view("lbl1")), Table::Hash(std::string_view("lbl1\0", 5)));
+}
+
+TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
+  Table table;
+  std::vector<std::string> texts;
+  // Short texts that slots hold themselves, and long ones kept beside them.
+  for (int i = 0; i < 5000; ++i) texts.push_back(i % 3 == 0 ? "a_long_label_number_" + std::to_string(i) : "l" + std::to_string(i));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(table.Intern(texts[i]), i);
+    if (i % 2 == 0) table.Mark(static_cast<Table::Id>(i));
+    table[static_cast<Table::Id>(i)] = static_cast<int>(i) * 7;
+  }
+  ASSERT_EQ(table.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto id = static_cast<Table::Id>(i);
+    EXPECT_EQ(table.Find(texts[i]), id);
+    EXPECT_EQ(table.Intern(texts[i]), id);
+    EXPECT_EQ(table.Text(id), texts[i]);
+    EXPECT_EQ(table[id], static_cast<int>(i) * 7);
+    EXPECT_EQ(table.Marked(id), i % 2 == 0);
+  }
+  EXPECT_EQ(table.size(), texts.size());
+  for (const char* absent : {"", "l", "l5000", "a_long_label_number_1", "L1"}) EXPECT_EQ(table.Find(absent), Table::kNone) << absent;
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+defint n;
+let n=05;
+print n;
