@@ -1053,8 +1053,15 @@ class LineEditor {
   LineEditor& operator=(const LineEditor&) = delete;
 
   [[nodiscard]] bool Loaded() const { return library_ != nullptr; }
-  // Reads a line at the prompt; false at the end of input.
-  bool Read(const char* prompt, std::string& line) {
+  // Reads a line at the prompt; false at the end of input. With prompted, the prompt is on the
+  // screen already, written before the library was loaded.
+  bool Read(const char* prompt, std::string& line, bool prompted = false) {
+    if (prompted) {
+      // libedit writes the prompt anew (its rl_already_prompted changes nothing): over the
+      // same place, and over what the terminal echoed of keys typed meanwhile, which it reads.
+      std::fputs("\r", stdout);
+      std::fflush(stdout);
+    }
     char* read = read_(prompt);
     if (read == nullptr) return false;
     line = read;
@@ -1172,6 +1179,14 @@ int RunDebugger(const vornsim::Options& given, vornsim::BasicCompiler compile_ba
   bool refused = false;
   std::string line;
   std::int64_t number = 0;
+  // At a terminal the first prompt shows before libedit is loaded, which takes about as long
+  // as the rest of the start-up: the user sees the prompt at once, and types into it meanwhile.
+  bool prompted = false;
+  if (interactive) {
+    std::fputs("(vornsim) ", stdout);
+    std::fflush(stdout);
+    prompted = true;
+  }
   std::optional<LineEditor> editor;
   if (interactive) editor.emplace();
   // At a terminal Ctrl-C stops the program, not the debugger.
@@ -1180,14 +1195,15 @@ int RunDebugger(const vornsim::Options& given, vornsim::BasicCompiler compile_ba
     bool got = false;
     std::fflush(stdout);
     if (editor && editor->Loaded()) {
-      got = editor->Read("(vornsim) ", line);
+      got = editor->Read("(vornsim) ", line, prompted);
     } else {
-      if (!options.batch) {
+      if (!options.batch && !prompted) {
         std::fputs("(vornsim) ", stdout);
         std::fflush(stdout);
       }
       got = ReadLine(commands, line);
     }
+    prompted = false;
     if (!got) break;
     ++number;
     if (!options.commands_file.empty()) session.SetPlace(options.commands_file + ":" + std::to_string(number) + ": ");
