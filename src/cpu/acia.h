@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "cpu/device_kind.h"
 #include "cpu/receiver.h"
 
 namespace mc6800 {
@@ -40,7 +41,7 @@ class Acia6850 final : public Device {
   void ProcessorWaits() override;
 
   // Whether a byte could not be written to the stream.
-  [[nodiscard]] bool WriteFailed() const { return write_failed_; }
+  [[nodiscard]] bool WriteFailed() const override { return write_failed_; }
 
   // Maps this ACIA with its registers at status and data (status, status+1 as usual); false
   // where they overlap another device.
@@ -63,5 +64,24 @@ class Acia6850 final : public Device {
   bool in_reset_ = false;  // a master reset was written and no control byte since
   bool write_failed_ = false;
 };
+
+// Where --machine acia puts the ACIA when no address is given.
+constexpr std::uint16_t kAciaBase = 0x8004;
+
+// --machine acia[=ADDR] and --acia STATUS[,DATA]: an ACIA at base (status/control) and data.
+class AciaSetup final : public DeviceSetup {
+ public:
+  std::string Read(std::string_view option, std::string_view value, NumberReader number) override;
+  [[nodiscard]] bool Present() const override { return present_; }
+  std::string Build(DeviceSurroundings& around) const override;
+  [[nodiscard]] std::uint16_t Base() const { return base_; }
+
+ private:
+  bool present_ = false;
+  std::uint16_t base_ = kAciaBase;
+  std::uint16_t data_ = kAciaBase + 1;
+};
+
+extern const DeviceKind kAciaKind;
 
 }  // namespace mc6800

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace mc6800 {
 
@@ -58,6 +59,11 @@ class Device {
   // so that going back and forth finds the device as the program left it. Null: no state.
   [[nodiscard]] virtual std::unique_ptr<Device> Copy() const { return nullptr; }
   virtual void RestoreFrom(const Device& copy) { (void)copy; }
+  // Why it asked the run to end, when that is a fault (a write into ROM); empty when the run
+  // just ends (its input has ended).
+  [[nodiscard]] virtual std::string HaltFault() const { return ""; }
+  // Whether a byte it sends could not be written.
+  [[nodiscard]] virtual bool WriteFailed() const { return false; }
 
   // Whether the device holds IRQ asserted.
   [[nodiscard]] bool Irq() const { return irq_; }

@@ -108,3 +108,94 @@ void Pia6821::ProcessorWaits() {
 }
 
 }  // namespace mc6800
+
+namespace mc6800 {
+
+namespace {
+
+// Reads a PIA line, "a0" to "b7", into its side (0 for A) and line.
+bool ReadPiaLine(std::string_view text, int& side, int& line) {
+  if (text.size() != 2 || (text[0] != 'a' && text[0] != 'b') || text[1] < '0' || text[1] > '7')
+    return false;
+  side = text[0] == 'a' ? 0 : 1;
+  line = text[1] - '0';
+  return true;
+}
+
+}  // namespace
+
+std::string PiaSetup::Read(std::string_view option, std::string_view value, NumberReader number) {
+  if (option == "--pia") {
+    unsigned base = 0;
+    if (!number(value, 0xFFFC, base))
+      return "--pia needs an address from $0000 to $FFFC, not \"" + std::string(value) + "\"";
+    base_ = static_cast<std::uint16_t>(base);
+    present_ = true;
+    return "";
+  }
+  // --pia-serial BAUD[,RX,TX]
+  const std::string wrong =
+      "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"" +
+      std::string(value) + "\"";
+  const std::size_t comma = value.find(',');
+  unsigned baud = 0;
+  if (!number(value.substr(0, comma), 115200, baud) || baud < 50) return wrong;
+  baud_ = baud;
+  if (comma == std::string_view::npos) return "";
+  const std::string_view lines = value.substr(comma + 1);
+  const std::size_t second = lines.find(',');
+  if (second == std::string_view::npos ||
+      !ReadPiaLine(lines.substr(0, second), pins_.receive_side, pins_.receive_line) ||
+      !ReadPiaLine(lines.substr(second + 1), pins_.transmit_side, pins_.transmit_line)) {
+    return wrong;
+  }
+  return "";
+}
+
+std::string PiaSetup::Check() const {
+  return baud_ != 0 && !present_ ? "--pia-serial needs --pia ADDR, the PIA whose lines it uses"
+                                 : "";
+}
+
+std::string PiaSetup::Build(DeviceSurroundings& around) const {
+  auto pia = std::make_unique<Pia6821>(around.output, around.input);
+  Pia6821& made = *pia;
+  around.made.push_back(std::move(pia));
+  if (!around.map.Add(base_, Pia6821::kWindowSize, made))
+    return "the PIA's registers overlap another device";
+  if (baud_ != 0) {
+    // A bit's time on the MC6800's 1 MHz clock, to the nearest cycle.
+    const std::uint64_t bit_cycles = (1000000 + baud_ / 2) / baud_;
+    made.UseSerial(SerialLine(bit_cycles, around.output, around.input), pins_);
+  }
+  return "";
+}
+
+namespace {
+
+constexpr DeviceOption kPiaOptions[] = {{"--pia", ""},
+                                        {"--pia-serial", "--pia-serial needs a baud rate"}};
+
+}  // namespace
+
+const DeviceKind kPiaKind{
+    .name = "pia",
+    .article = "the PIA",
+    .options = kPiaOptions,
+    .help =
+        "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
+        "                 a CA1 strobe; each write of side B goes to standard output\n"
+        "  --pia-serial BAUD[,RX,TX]\n"
+        "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
+        "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
+        "                 TX (default b0) the line it drives\n",
+    .machine_values = {},
+    .machine_form = "",
+    .machine_help = "",
+    .receives = true,
+    .sends = true,
+    .polled_nowhere_hint = "",
+    .make = []() -> std::unique_ptr<DeviceSetup> { return std::make_unique<PiaSetup>(); },
+};
+
+}  // namespace mc6800

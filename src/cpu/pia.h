@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
+#include "cpu/device_kind.h"
 #include "cpu/receiver.h"
 #include "cpu/serial_line.h"
 
@@ -44,7 +45,7 @@ class Pia6821 final : public Device {
     if (serial_on_) serial_.Finish(now);
   }
 
-  [[nodiscard]] bool WriteFailed() const { return write_failed_ || serial_.WriteFailed(); }
+  [[nodiscard]] bool WriteFailed() const override { return write_failed_ || serial_.WriteFailed(); }
 
   // Where a bit-banged terminal's lines are: a side (0 for A, 1 for B) and a line (0-7).
   struct SerialPins {
@@ -81,5 +82,23 @@ class Pia6821 final : public Device {
   SerialLine serial_;
   SerialPins pins_;
 };
+
+// --pia ADDR and --pia-serial BAUD[,RX,TX]: a PIA at base, its terminal parallel or, at baud,
+// bit-banged on the pins.
+class PiaSetup final : public DeviceSetup {
+ public:
+  std::string Read(std::string_view option, std::string_view value, NumberReader number) override;
+  [[nodiscard]] std::string Check() const override;
+  [[nodiscard]] bool Present() const override { return present_; }
+  std::string Build(DeviceSurroundings& around) const override;
+
+ private:
+  bool present_ = false;
+  std::uint16_t base_ = 0;
+  std::uint32_t baud_ = 0;  // 0: parallel
+  Pia6821::SerialPins pins_;
+};
+
+extern const DeviceKind kPiaKind;
 
 }  // namespace mc6800

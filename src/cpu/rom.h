@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cpu/cpu.h"
+#include "cpu/device_kind.h"
 
 namespace mc6800 {
 
@@ -32,6 +34,7 @@ class Rom final : public Device {
   // The refused write, after Halts().
   [[nodiscard]] std::uint16_t WrittenAt() const { return written_at_; }
   [[nodiscard]] std::uint8_t Written() const { return written_; }
+  [[nodiscard]] std::string HaltFault() const override;
 
  private:
   std::uint16_t base_;
@@ -39,5 +42,23 @@ class Rom final : public Device {
   std::uint16_t written_at_ = 0;
   std::uint8_t written_ = 0;
 };
+
+// --rom FIRST-LAST (as many as given) and --rom-writes=fault|ignore.
+class RomSetup final : public DeviceSetup {
+ public:
+  std::string Read(std::string_view option, std::string_view value, NumberReader number) override;
+  [[nodiscard]] bool Present() const override { return !ranges_.empty(); }
+  std::string Build(DeviceSurroundings& around) const override;
+
+ private:
+  struct Range {
+    std::uint16_t first;
+    std::uint16_t last;
+  };
+  std::vector<Range> ranges_;
+  bool ignore_writes_ = false;
+};
+
+extern const DeviceKind kRomKind;
 
 }  // namespace mc6800

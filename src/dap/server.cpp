@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "cpu/acia.h"
 #include "vornsim/options.h"
 #include "vornsim/program.h"
 
@@ -329,7 +330,8 @@ void Server::Launch(const Json& request, const Json& arguments) {
   if (status != 0) return Fail(request, problem.empty() ? "cannot load " + *program : problem);
   auto engine = std::make_unique<debug::Engine>();
   engine->SetOutput(output_.get());
-  engine->Load(std::move(loaded), options.run, options.machine_acia, options.acia_base);
+  const std::optional<std::uint16_t> acia = debug::AciaOf(options);
+  engine->Load(std::move(loaded), options.run, acia.has_value(), acia.value_or(mc6800::kAciaBase));
   // An image's labels and variables come from a symbol map, as vornasm -m writes it.
   if (const auto map = StringMember(arguments, "map"); map && !map->empty()) {
     std::string text;

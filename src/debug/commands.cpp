@@ -19,6 +19,7 @@
 #include <editline/readline.h>
 #endif
 
+#include "cpu/acia.h"
 #include "debug/expression.h"
 #include "vornsim/machine.h"
 #include "vornsim/program.h"
@@ -1112,8 +1113,7 @@ class TerminalKeys final : public mc6800::ByteSource {
 
 }  // namespace
 
-int RunDebugger(const vornsim::Options& given, vornsim::BasicCompiler compile_basic) {
-  vornsim::Options options = given;
+int RunDebugger(vornsim::Options& options, vornsim::BasicCompiler compile_basic) {
   std::FILE* commands = stdin;
   if (!options.commands_file.empty()) {
     commands = std::fopen(options.commands_file.c_str(), "r");

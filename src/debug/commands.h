@@ -80,6 +80,6 @@ class Session {
 
 // `vornsim --debug`: loads the program and reads commands from the terminal (with line editing
 // and history), from standard input, or with --batch from -x FILE; returns the exit status.
-int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_basic);
+int RunDebugger(vornsim::Options& options, vornsim::BasicCompiler compile_basic);
 
 }  // namespace debug

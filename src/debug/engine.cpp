@@ -1291,4 +1291,12 @@ void Engine::SetHistoryInterval(std::uint64_t instructions) { machine_->SetInter
 std::size_t Engine::SnapshotCount() const { return machine_->SnapshotCount(); }
 std::size_t Engine::SnapshotBytes() const { return machine_->SnapshotBytes(); }
 
+std::optional<std::uint16_t> AciaOf(const vornsim::Options& options) {
+  for (const std::unique_ptr<mc6800::DeviceSetup>& device : options.devices) {
+    const auto* acia = dynamic_cast<const mc6800::AciaSetup*>(device.get());
+    if (acia != nullptr && acia->Present()) return acia->Base();
+  }
+  return std::nullopt;
+}
+
 }  // namespace debug

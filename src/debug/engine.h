@@ -18,6 +18,7 @@
 #include "cpu/cpu.h"
 #include "cpu/receiver.h"
 #include "debug/expression.h"
+#include "vornsim/options.h"
 #include "vornsim/program.h"
 
 namespace debug {
@@ -272,5 +273,8 @@ class Engine {
   Stop last_stop_;
   OutputSink* output_ = nullptr;
 };
+
+// Where the options put an ACIA, for the engine to map its own there: none when they put none.
+std::optional<std::uint16_t> AciaOf(const vornsim::Options& options);
 
 }  // namespace debug

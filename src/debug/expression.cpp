@@ -169,6 +169,11 @@ std::string ParseExpression(std::string_view text, const Engine& engine, Express
     if (std::string wrong = ParseOperand(text.substr(0, at), engine, expression.left); !wrong.empty()) return wrong;
     return ParseOperand(text.substr(at + size), engine, expression.right);
   }
+  // A lone '=' is an assignment in C and in the program's let: say how to compare instead.
+  if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
+    return "\"" + std::string(text) + "\" compares nothing: write == or .=. to compare (set var " +
+           "VAR=VALUE sets a variable)";
+  }
   expression.relation = Relation::kNone;
   return ParseOperand(text, engine, expression.left);
 }

@@ -1,8 +1,11 @@
 #include "vornsim/options.h"
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "asm/command_line.h"
+#include "vornsim/device_list.h"
 
 namespace vornsim {
 
@@ -36,65 +39,146 @@ bool ReadRange(std::string_view text, AddressRange& range) {
   return ReadAddress(text.substr(dash + 1), range.last) && range.last >= range.first;
 }
 
-// Reads the machine that --machine names: "bare", "acia" or "acia=ADDR"; an empty text or what is wrong.
+// Joins words as a sentence lists them: "a, b and c" (last is " and " or " or ").
+std::string Listed(const std::vector<std::string_view>& words, std::string_view last) {
+  std::string listed;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (k != 0) listed += k + 1 == words.size() ? last : ", ";
+    listed += words[k];
+  }
+  return listed;
+}
+
+// The machines --machine knows ("bare and acia"), or all their values ("bare, acia or
+// acia=ADDR").
+std::string MachineNames(bool values) {
+  std::vector<std::string_view> words{"bare"};
+  for (const mc6800::DeviceKind* kind : DeviceKinds()) {
+    if (kind->machine_values.empty()) continue;
+    if (values) {
+      words.insert(words.end(), kind->machine_values.begin(), kind->machine_values.end());
+    } else {
+      words.push_back(kind->name);
+    }
+  }
+  return Listed(words, values ? " or " : " and ");
+}
+
+// Makes the devices' settings, once.
+void MakeDeviceSetups(Options& options) {
+  if (!options.devices.empty()) return;
+  for (const mc6800::DeviceKind* kind : DeviceKinds()) options.devices.push_back(kind->make());
+}
+
+// Reads the machine that --machine names: "bare" or a device's ("acia", "acia=ADDR"); an
+// empty text or what is wrong.
 std::string ReadMachine(std::string_view machine, Options& options) {
-  std::string_view name = machine.substr(0, machine.find('='));
+  const std::string_view name = machine.substr(0, machine.find('='));
   UseBareMachine(options);
   if (machine == "bare") return "";
-  if (name != "acia") return "--machine knows bare and acia, not \"" + std::string(machine) + "\"";
-  options.machine_acia = true;
-  options.run.builtin_services = false;
-  if (name.size() == machine.size()) return "";
-  std::string_view address = machine.substr(name.size() + 1);
-  // The ACIA's two registers must both lie below $10000.
-  if (!ReadAddress(address, options.acia_base) || options.acia_base == 0xFFFF) {
-    return "--machine acia=ADDR needs an address from $0000 to $FFFE, not \"" + std::string(address) + "\"";
+  const std::span<const mc6800::DeviceKind* const> kinds = DeviceKinds();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    if (!kinds[k]->machine_values.empty() && kinds[k]->name == name) {
+      return options.devices[k]->Read("--machine", machine, mcasm::ReadCommandNumber);
+    }
   }
-  options.acia_data = static_cast<std::uint16_t>(options.acia_base + 1);
-  return "";
+  return "--machine knows " + MachineNames(false) + ", not \"" + std::string(machine) + "\"";
 }
 
-// Reads --acia STATUS[,DATA]; an empty text or what is wrong.
-std::string ReadAcia(std::string_view value, Options& options) {
-  const std::size_t comma = value.find(',');
-  const std::string wrong = "--acia needs STATUS or STATUS,DATA, the addresses of its registers, not \"" +
-                            std::string(value) + "\"";
-  if (!ReadAddress(value.substr(0, comma), options.acia_base)) return wrong;
-  if (comma == std::string_view::npos) {
-    if (options.acia_base == 0xFFFF) return wrong;
-    options.acia_data = static_cast<std::uint16_t>(options.acia_base + 1);
-  } else if (!ReadAddress(value.substr(comma + 1), options.acia_data) || options.acia_data == options.acia_base) {
-    return wrong;
+// Reads argv[i] when it is a device's option: true and wrong empty or what is wrong; false
+// when no device has it.
+bool ReadDeviceOption(int argc, const char* const* argv, int& i, Options& options,
+                      std::string& wrong) {
+  const std::string_view arg = argv[i];
+  const std::span<const mc6800::DeviceKind* const> kinds = DeviceKinds();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    for (const mc6800::DeviceOption& option : kinds[k]->options) {
+      const bool equals = arg.size() > option.name.size() && arg.starts_with(option.name) &&
+                          arg[option.name.size()] == '=';
+      if (!equals && (option.equals_only || arg != option.name)) continue;
+      std::string_view value;
+      if (option.equals_only) {
+        value = arg.substr(option.name.size() + 1);
+      } else if (!mcasm::OptionValue(argc, argv, i, option.name, value) &&
+                 !option.missing.empty()) {
+        wrong = option.missing;
+        return true;
+      }
+      wrong = options.devices[k]->Read(option.name, value, mcasm::ReadCommandNumber);
+      return true;
+    }
   }
-  options.machine_acia = true;
-  UseBareMachine(options);
-  return "";
+  return false;
 }
 
-// Reads a PIA line, "a0" to "b7", into its side (0 for A) and line.
-bool ReadPiaLine(std::string_view text, int& side, int& line) {
-  if (text.size() != 2 || (text[0] != 'a' && text[0] != 'b') || text[1] < '0' || text[1] > '7') return false;
-  side = text[0] == 'a' ? 0 : 1;
-  line = text[1] - '0';
-  return true;
+// Fills text to width columns, its first line after first, the others after indent.
+std::string Filled(std::string_view first, std::string_view indent, std::string_view text,
+                   std::size_t width) {
+  std::string filled(first);
+  std::size_t line_start = 0;
+  bool line_empty = true;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    if (!line_empty && filled.size() - line_start + 1 + word.size() > width) {
+      filled += '\n';
+      line_start = filled.size();
+      filled += indent;
+      line_empty = true;
+    }
+    if (!line_empty) filled += ' ';
+    filled += word;
+    line_empty = false;
+  }
+  return filled + '\n';
 }
 
-// Reads --pia-serial BAUD[,RX,TX]; an empty text or what is wrong.
-std::string ReadPiaSerial(std::string_view value, Options& options) {
-  const std::string wrong = "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"" +
-                            std::string(value) + "\"";
-  const std::size_t comma = value.find(',');
-  unsigned baud = 0;
-  if (!mcasm::ReadCommandNumber(value.substr(0, comma), 115200, baud) || baud < 50) return wrong;
-  options.pia_baud = baud;
-  if (comma == std::string_view::npos) return "";
-  const std::string_view lines = value.substr(comma + 1);
-  const std::size_t second = lines.find(',');
-  if (second == std::string_view::npos || !ReadPiaLine(lines.substr(0, second), options.pia_rx_side, options.pia_rx_line) ||
-      !ReadPiaLine(lines.substr(second + 1), options.pia_tx_side, options.pia_tx_line)) {
-    return wrong;
+// The help's lines are at most this wide where they are filled from the devices' names.
+constexpr std::size_t kHelpWidth = 86;
+
+// The help's part about the bare machine and its devices, from the device list.
+std::string MachineHelp() {
+  std::string help;
+  std::vector<std::string_view> named{"--machine"};
+  std::string machines = "  --machine bare";
+  std::string machines_help = "                 the bare machine";
+  std::string receivers;
+  std::string receiving;
+  std::string others;
+  for (const mc6800::DeviceKind* kind : DeviceKinds()) {
+    named.push_back(kind->options.front().name);
+    if (!kind->machine_values.empty()) {
+      machines += " | " + std::string(kind->machine_form);
+      machines_help += "; " + std::string(kind->machine_help);
+    }
+    if (kind->receives) {
+      receivers += receivers.empty() ? std::string(kind->article)
+                                     : " (else " + std::string(kind->article) + ")";
+      receiving += kind->help;
+    } else {
+      others += kind->help;
+    }
   }
-  return "";
+  named.emplace_back("--start reset");
+  help += Filled("", "",
+                 "The bare machine (no built-in services, swi through its vector, no stack guards) "
+                 "runs with " +
+                     Listed(named, " or ") +
+                     ", with several images, and with an image whose start address is "
+                     "absent or 0:",
+                 kHelpWidth);
+  help += machines + "\n" + machines_help + "\n" + receiving;
+  help += Filled("  --input FILE   ", "                 ",
+                 "what " + receivers +
+                     " receives, instead of standard input; a terminal on standard input is put "
+                     "in raw mode for the run",
+                 kHelpWidth);
+  help +=
+      "  --input-end=stop|hold\n"
+      "                 stop (default): a program that keeps polling for input after its end\n"
+      "                 ends with status 0; hold: it polls on\n";
+  return help + others;
 }
 
 // Reads an option whose value is an address range into ranges; false when it has none.
@@ -114,7 +198,8 @@ bool ReadRangeOption(int argc, const char* const* argv, int& i, std::string_view
 const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
-  return "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+  static constexpr const char* kGeneral =
+    "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
          "               PROGRAM.asm | PROGRAM.bas\n"
          "       vornsim --trace=basic [options] PROGRAM.bas\n"
          "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
@@ -150,31 +235,8 @@ const char* UsageText() {
          "                 at the end, memory from FIRST to LAST as a hex dump on standard error\n"
          "  --warm-start ADDR\n"
          "                 the run ends, with status 0, when execution reaches ADDR\n"
-         "\n"
-         "The bare machine (no built-in services, swi through its vector, no stack guards) runs\n"
-         "with --machine, --acia, --pia, --rom or --start reset, with several images, and with\n"
-         "an image whose start address is absent or 0:\n"
-         "  --machine bare | acia[=ADDR]\n"
-         "                 the bare machine; acia: with an MC6850 ACIA at ADDR (default $8004)\n"
-         "  --acia STATUS[,DATA]\n"
-         "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
-         "                 register at DATA (default STATUS+1): it sends to standard output and\n"
-         "                 receives standard input or --input\n"
-         "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
-         "                 a CA1 strobe; each write of side B goes to standard output\n"
-         "  --pia-serial BAUD[,RX,TX]\n"
-         "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
-         "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
-         "                 TX (default b0) the line it drives\n"
-         "  --input FILE   what the ACIA (else the PIA) receives, instead of standard input; a\n"
-         "                 terminal on standard input is put in raw mode for the run\n"
-         "  --input-end=stop|hold\n"
-         "                 stop (default): a program that keeps polling for input after its end\n"
-         "                 ends with status 0; hold: it polls on\n"
-         "  --rom FIRST-LAST\n"
-         "                 memory from FIRST to LAST is read-only: a write is a fault\n"
-         "  --rom-writes=fault|ignore\n"
-         "                 ignore: a write into ROM changes nothing and the run goes on\n"
+         "\n";
+  static constexpr const char* kEnd =
          "  --start reset|ADDR\n"
          "                 start from the reset vector at $FFFE (the default for images without\n"
          "                 a start address, or with 0), or at ADDR\n"
@@ -193,9 +255,12 @@ const char* UsageText() {
          "error; 2 for a run-time fault; 3 for a bad command line, an unreadable file or a\n"
          "profile that cannot be written. With --debug: 0 when every command ran, 1 when one\n"
          "was refused.\n";
+  static const std::string kText = std::string(kGeneral) + MachineHelp() + kEnd;
+  return kText.c_str();
 }
 
 std::string ReadOptions(int argc, const char* const* argv, Options& options) {
+  MakeDeviceSetups(options);
   bool only_files = false;
   bool format_given = false;
   for (int i = 1; i < argc; ++i) {
@@ -216,7 +281,7 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         options.has_org = true;
       } else if (arg == "--machine" || arg.starts_with("--machine=")) {
         std::string_view machine;
-        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: bare, acia or acia=ADDR";
+        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: " + MachineNames(true);
         if (std::string wrong = ReadMachine(machine, options); !wrong.empty()) return wrong;
       } else if (arg == "--warm-start" || arg.starts_with("--warm-start=")) {
         std::string_view address;
@@ -224,22 +289,6 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         if (!mcasm::OptionValue(argc, argv, i, "--warm-start", address)) return "--warm-start needs an address";
         if (!ReadAddress(address, warm_start)) return "--warm-start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.run.warm_start = warm_start;
-      } else if (arg == "--acia" || arg.starts_with("--acia=")) {
-        std::string_view value;
-        if (!mcasm::OptionValue(argc, argv, i, "--acia", value)) return "--acia needs an address";
-        if (std::string wrong = ReadAcia(value, options); !wrong.empty()) return wrong;
-      } else if (arg == "--pia" || arg.starts_with("--pia=")) {
-        std::string_view value;
-        if (!mcasm::OptionValue(argc, argv, i, "--pia", value) || !ReadAddress(value, options.pia_base) ||
-            options.pia_base > 0xFFFC) {
-          return "--pia needs an address from $0000 to $FFFC, not \"" + std::string(value) + "\"";
-        }
-        options.has_pia = true;
-        UseBareMachine(options);
-      } else if (arg == "--pia-serial" || arg.starts_with("--pia-serial=")) {
-        std::string_view value;
-        if (!mcasm::OptionValue(argc, argv, i, "--pia-serial", value)) return "--pia-serial needs a baud rate";
-        if (std::string wrong = ReadPiaSerial(value, options); !wrong.empty()) return wrong;
       } else if (arg == "--input" || arg.starts_with("--input=")) {
         std::string_view value;
         if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty()) return "--input needs a file name";
@@ -259,16 +308,6 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         } else {
           return "--start needs reset or an address from $0000 to $FFFF, not \"" + std::string(value) + "\"";
         }
-      } else if (arg == "--rom" || arg.starts_with("--rom=")) {
-        AddressRange range;
-        std::string wrong;
-        if (!ReadRangeOption(argc, argv, i, "--rom", range, wrong)) return wrong;
-        options.roms.push_back(range);
-        UseBareMachine(options);
-      } else if (arg.starts_with("--rom-writes=")) {
-        std::string_view value = arg.substr(std::string_view("--rom-writes=").size());
-        if (value != "fault" && value != "ignore") return "--rom-writes knows fault and ignore, not \"" + std::string(value) + "\"";
-        options.rom_writes_ignored = value == "ignore";
       } else if (arg == "--labels" || arg.starts_with("--labels=")) {
         options.labels = true;
         if (arg != "--labels") {
@@ -335,6 +374,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
           count = arg.substr(std::string_view("--max-steps=").size());
         }
         if (!ReadCount(count, options.run.max_steps)) return "--max-steps needs a number, not \"" + std::string(count) + "\"";
+      } else if (std::string wrong; ReadDeviceOption(argc, argv, i, options, wrong)) {
+        if (!wrong.empty()) return wrong;
       } else {
         return "unknown option " + std::string(arg);
       }
@@ -355,7 +396,10 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   if (options.start_at == StartAt::kReset) {
     UseBareMachine(options);
   }
-  if (options.pia_baud != 0 && !options.has_pia) return "--pia-serial needs --pia ADDR, the PIA whose lines it uses";
+  for (const std::unique_ptr<mc6800::DeviceSetup>& device : options.devices) {
+    if (std::string wrong = device->Check(); !wrong.empty()) return wrong;
+    if (device->Present()) UseBareMachine(options);
+  }
   if (!options.debug && (options.batch || !options.commands_file.empty() || !options.map_file.empty())) {
     return "--batch, -x and --map go with --debug";
   }

@@ -2,15 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cpu/device_kind.h"
 #include "vornsim/run.h"
 
 namespace vornsim {
-
-// Where --machine acia puts the ACIA when no address is given.
-constexpr std::uint16_t kAciaBase = 0x8004;
 
 // A range of addresses, first to last.
 struct AddressRange {
@@ -40,22 +39,8 @@ struct Options {
   bool version = false;
   bool has_org = false;        // --org was given: where a binary image goes and starts
   std::uint16_t org = 0;
-  // --machine acia[=ADDR]: the bare processor with an MC6850 ACIA at acia_base, no services.
-  bool machine_acia = false;
-  std::uint16_t acia_base = kAciaBase;
-  // --acia STATUS[,DATA]: an MC6850 with its status/control register at acia_base and its
-  // data register at acia_data (acia_base+1 by default).
-  std::uint16_t acia_data = kAciaBase + 1;
-  // --pia ADDR: an MC6821 at pia_base.
-  bool has_pia = false;
-  std::uint16_t pia_base = 0;
-  // --pia-serial BAUD[,RX,TX]: the PIA's terminal is bit-banged at BAUD on a 1 MHz clock, on
-  // the lines RX (sampled by the program) and TX (driven by it), "a0" to "b7".
-  std::uint32_t pia_baud = 0;
-  int pia_rx_side = 0;
-  int pia_rx_line = 0;
-  int pia_tx_side = 1;
-  int pia_tx_line = 0;
+  // The devices' settings, one for each of DeviceKinds() (device_list.h), in its order.
+  std::vector<std::unique_ptr<mc6800::DeviceSetup>> devices;
   // --input FILE: what the ACIA (or else the PIA) receives; empty for standard input. With
   // --debug it is checked and not read.
   std::string input_file;
@@ -63,8 +48,6 @@ struct Options {
   StartAt start_at = StartAt::kImage;
   // for kAddress (crasm's S9 0000, for one, says nothing of where its program starts)
   std::uint16_t start = 0;
-  std::vector<AddressRange> roms;  // --rom RANGE
-  bool rom_writes_ignored = false;  // --rom-writes=ignore
   std::vector<AddressRange> dumps;  // --dump RANGE
   // --labels[=MAP]: the trace names the code labels, of the source or of vornasm's map MAP.
   bool labels = false;

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "cpu/rom.h"
 #include "mc6800/isa.h"
 #include "vornsim/profile.h"
 #include "vornsim/run.h"
@@ -228,15 +227,15 @@ struct Runner {
     return false;
   }
 
-  // A device asked the run to end: a write into ROM (a fault), or input that has ended.
+  // A device asked the run to end: a fault it names (a write into ROM), or input that has ended.
   bool Halted() {
     const mc6800::DeviceMap& devices = outcome.cpu.devices;
     for (int i = 0; i < devices.Count(); ++i) {
-      const auto* rom = dynamic_cast<const mc6800::Rom*>(&devices.At(i));
-      if (rom == nullptr || !rom->Halts()) continue;
-      Fault(previous, "write of " + runner_detail::Hex(rom->Written(), 2) + " to ROM at " + runner_detail::Hex(rom->WrittenAt(), 4) +
-                          " (see --rom-writes)");
-      return false;
+      if (!devices.At(i).Halts()) continue;
+      if (std::string fault = devices.At(i).HaltFault(); !fault.empty()) {
+        Fault(previous, std::move(fault));
+        return false;
+      }
     }
     outcome.ended = true;
     outcome.input_ended = true;

@@ -306,7 +306,7 @@ int SetUpMachine(Options& options, LoadedProgram& program, Machine& machine, con
   return 0;
 }
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger,
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, MachineFrontEnd debugger,
                  FrontEnd dap_server) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
@@ -373,7 +373,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
   // with unbuffered, and which a terminal shows at once.
   Machine machine;
   if (const int status = SetUpMachine(options, program, machine, MachineWorld{}); status != 0) return status;
-  if ((machine.acia != nullptr || machine.pia != nullptr) && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
+  if (machine.sends && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   }
   ProfileLayout layout;
@@ -401,8 +401,7 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
       std::snprintf(note, sizeof note,
                     "%s: note: the program kept reading $%04X, where neither the program nor a device is",
                     options.program.c_str(), *outcome.polled_nowhere);
-      std::fprintf(stderr, "%s%s\n", note,
-                   options.machine_acia ? " (the ACIA is where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must agree)" : "");
+      std::fprintf(stderr, "%s%s\n", note, machine.polled_nowhere_hint.c_str());
     }
   } else if (!written) {
     std::fprintf(stderr, "vornsim: %s: cannot write to standard output\n", options.program.c_str());

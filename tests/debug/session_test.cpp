@@ -189,6 +189,7 @@ backtrace
 info frobs 1
 n.>.05
 help finish
+break 6 if n = 1000
 quit
 print n
 )",
@@ -274,6 +275,7 @@ cmds:15: an expression is missing
 cmds:32: The program is not being run.
 cmds:33: Undefined info command: "frobs".  Try "help info".
 cmds:34: "next" takes no ".>.05" (print, display and x do)
+cmds:36: "n = 1000" compares nothing: write == or .=. to compare (set var VAR=VALUE sets a variable)
 )",
        1},
       {"an assembly program: its own lines, labels, instructions, watches and why", "hand.asm",

@@ -21,6 +21,8 @@
 #include "asm/source_lines.h"
 #include "image_formats/image_formats.h"
 #include "run_vornsim.h"
+#include "vornsim/device_list.h"
+#include "vornsim/options.h"
 #include "support/run_program.h"
 
 namespace {
@@ -323,6 +325,17 @@ TEST(MachinesTest, BadMachineOptionsExitWithStatus3) {
       {{"--pia-serial", "20", "p.s19"}, "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"20\""},
       {{"--pia-serial", "9600,a8,b0", "p.s19"},
        "--pia-serial needs BAUD or BAUD,RX,TX (50 to 115200; lines a0 to b7), not \"9600,a8,b0\""},
+      // The devices' own messages, through the walk of the device list.
+      {{"--machine"}, "--machine needs a machine: bare, acia or acia=ADDR"},
+      {{"--machine=pia", "p.s19"}, "--machine knows bare and acia, not \"pia\""},
+      {{"--machine", "acia=$FFFF", "p.s19"}, "--machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\""},
+      {{"--acia"}, "--acia needs an address"},
+      {{"--pia"}, "--pia needs an address from $0000 to $FFFC, not \"\""},
+      {{"--pia-serial"}, "--pia-serial needs a baud rate"},
+      {{"--rom-writes", "ignore", "p.s19"}, "unknown option --rom-writes"},
+      // --machine acia keeps the layout --acia gave: the data register at $C002 meets the PIA.
+      {{"--acia=$C000,$C002", "--machine", "acia", "--pia", "$C001", "p.s19"}, "the PIA's registers overlap another device"},
+      {{"--acia", "$8004", "--rom", "$8000-$80FF", "p.s19"}, "a --rom range overlaps a device or another range"},
       {{"--acia", "$8004", "--input", "none.txt", "p.s19"}, nullptr},
   };
   testing_support::TempDir dir;
@@ -335,6 +348,60 @@ TEST(MachinesTest, BadMachineOptionsExitWithStatus3) {
       EXPECT_EQ(result.err, "vornsim: cannot read none.txt: No such file or directory\n");
     }
     EXPECT_EQ(result.status, 3);
+  }
+}
+
+// The help's part on the devices is made from the device list: it names each device's options
+// in their places, filled to the width of the rest.
+TEST(MachinesTest, TheHelpDescribesEachDeviceFromItsRegistration) {
+  const std::string help = vornsim::UsageText();
+  const std::size_t from = help.find("The bare machine");
+  const std::size_t to = help.find("  --start reset|ADDR\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(
+      help.substr(from, to - from),
+      "The bare machine (no built-in services, swi through its vector, no stack guards) runs\n"
+      "with --machine, --acia, --pia, --rom or --start reset, with several images, and with\n"
+      "an image whose start address is absent or 0:\n"
+      "  --machine bare | acia[=ADDR]\n"
+      "                 the bare machine; acia: with an MC6850 ACIA at ADDR (default $8004)\n"
+      "  --acia STATUS[,DATA]\n"
+      "                 an MC6850 ACIA, its status/control register at STATUS and its data\n"
+      "                 register at DATA (default STATUS+1): it sends to standard output and\n"
+      "                 receives standard input or --input\n"
+      "  --pia ADDR     an MC6821 PIA at ADDR to ADDR+3: side A receives the input, a byte\n"
+      "                 a CA1 strobe; each write of side B goes to standard output\n"
+      "  --pia-serial BAUD[,RX,TX]\n"
+      "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
+      "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
+      "                 TX (default b0) the line it drives\n"
+      "  --input FILE   what the ACIA (else the PIA) receives, instead of standard input; a\n"
+      "                 terminal on standard input is put in raw mode for the run\n"
+      "  --input-end=stop|hold\n"
+      "                 stop (default): a program that keeps polling for input after its end\n"
+      "                 ends with status 0; hold: it polls on\n"
+      "  --rom FIRST-LAST\n"
+      "                 memory from FIRST to LAST is read-only: a write is a fault\n"
+      "  --rom-writes=fault|ignore\n"
+      "                 ignore: a write into ROM changes nothing and the run goes on\n");
+}
+
+// Every option a device registers reaches that device: none is taken by one of vornsim's own
+// options or another device's first, and each is in --help.
+TEST(MachinesTest, EachDeviceOptionReachesItsDevice) {
+  const std::string help = vornsim::UsageText();
+  for (const mc6800::DeviceKind* kind : vornsim::DeviceKinds()) {
+    for (const mc6800::DeviceOption& option : kind->options) {
+      SCOPED_TRACE(option.name);
+      EXPECT_NE(help.find("  " + std::string(option.name)), std::string::npos);
+      // A value no device takes: the device's own refusal, not vornsim's.
+      const std::string arg = std::string(option.name) + "=@";
+      const char* argv[] = {"vornsim", arg.c_str(), "p.s19"};
+      vornsim::Options options;
+      const std::string wrong = vornsim::ReadOptions(3, argv, options);
+      EXPECT_TRUE(wrong.starts_with(std::string(option.name) + " ")) << wrong;
+    }
   }
 }
 
