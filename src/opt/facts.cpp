@@ -69,12 +69,12 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
     // table is asked only whether it has it.
     bool fresh = true;
     if (line.kind == LineKind::kLabel) {
-      fresh = !facts.data.contains(line.label) && facts.label_at.try_emplace(line.label, i).second;
+      fresh = !facts.data.contains(line.label) && facts.label_at.try_emplace(std::string(line.label), i).second;
     } else if (line.kind == LineKind::kData) {
       const DataKind kind = line.operand != "0"        ? DataKind::kText
                             : line.mnemonic == "dw" ? DataKind::kWordVariable
                                                     : DataKind::kByteVariable;
-      fresh = !facts.label_at.contains(line.label) && facts.data.try_emplace(line.label, kind).second;
+      fresh = !facts.label_at.contains(line.label) && facts.data.try_emplace(std::string(line.label), kind).second;
     } else {
       fresh = !facts.data.contains(line.label) && !facts.label_at.contains(line.label);
     }
@@ -91,7 +91,7 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
 bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts, Refusal& refusal) {
   const Line& line = lines[i];
   const std::string_view m = line.mnemonic;
-  const std::string& operand = line.operand;
+  const std::string_view operand = line.operand;
   auto refuse = [&](std::string reason) {
     refusal = {line.input_line, std::move(reason)};
     return false;
@@ -100,7 +100,7 @@ bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts
   if (m == "int") return IsService(operand) || refuse("a call of an unknown service");
   if (IsBranch(m)) {
     if (facts.label_at.contains(operand) || (m == "jsr" && IsLibraryRoutine(operand))) return true;
-    return refuse("a jump to '" + operand + "', which is no label of the program's code");
+    return refuse("a jump to '" + std::string(operand) + "', which is no label of the program's code");
   }
   const bool word = m == "ldx" || m == "stx" || m == "cpx";
   const bool byte = m == "ldaa" || m == "staa" || m == "cmpa";
@@ -127,11 +127,11 @@ bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts
   if (m == "stx" && (operand == "$80" || operand == "$82")) return true;
   const auto found = facts.data.find(operand);
   if (found == facts.data.end() || found->second == DataKind::kText) {
-    if (m == "stx" || m == "staa") return refuse("a store to '" + operand + "', which is no variable (it would change the program)");
-    return refuse("a read of '" + operand + "', which is no variable (the program reads memory by its address)");
+    if (m == "stx" || m == "staa") return refuse("a store to '" + std::string(operand) + "', which is no variable (it would change the program)");
+    return refuse("a read of '" + std::string(operand) + "', which is no variable (the program reads memory by its address)");
   }
   if (word && found->second == DataKind::kByteVariable) {
-    return refuse("a word access to the byte variable '" + operand + "' (it also reaches the byte after it)");
+    return refuse("a word access to the byte variable '" + std::string(operand) + "' (it also reaches the byte after it)");
   }
   return true;
 }

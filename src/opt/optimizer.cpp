@@ -20,8 +20,8 @@ namespace vornopt {
 namespace {
 
 // Applies the rules of whole statements, then those across two.
-void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied) {
-  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAcross}) ApplyRules(lines, facts, set, applied);
+void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied, bool count_cycles) {
+  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAcross}) ApplyRules(lines, facts, set, applied, count_cycles);
 }
 
 void Finish(const std::vector<Line>& lines, Optimized& out) {
@@ -144,7 +144,7 @@ int CyclesOf(std::span<const Line> lines) {
 }
 
 bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
-              Optimized& out, Refusal& refusal) {
+              Optimized& out, Refusal& refusal, bool count_cycles) {
   // What does not assemble is no program to prove anything of; what is found of it before the
   // verdict is dropped. A line vornc does not write is said first, as before any assembly.
   std::optional<AssemblesAside> assembles;
@@ -164,7 +164,7 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
     return false;
   }
   Optimized result;
-  ApplyAllRules(lines, facts, result.applied);
+  ApplyAllRules(lines, facts, result.applied, count_cycles);
   if (level == Level::kO2) {
     // Each pass, and what it took out, for --report.
     auto pass = [&](const char* what, auto&& run) {
@@ -190,7 +190,7 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
     });
     // The labels gone, a load after a store may now meet it.
     IndexLabels(lines, facts);
-    ApplyRules(lines, facts, RuleSet::kAcross, result.applied);
+    ApplyRules(lines, facts, RuleSet::kAcross, result.applied, count_cycles);
     bool assembled = true;
     pass("branches shortened", [&] {
       assembled = ShortenBranches(lines);
@@ -211,7 +211,7 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
 void OptimizeOnTheWay(const std::string& name, std::string& text, std::vector<std::int64_t>& sources) {
   Optimized out;
   Refusal refusal;
-  if (Optimize(mcasm::SplitLines(text), sources, Level::kO2, out, refusal)) {
+  if (Optimize(mcasm::SplitLines(text), sources, Level::kO2, out, refusal, /*count_cycles=*/false)) {
     text = std::move(out.text);
     if (!sources.empty()) sources = std::move(out.sources);
     return;

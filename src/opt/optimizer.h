@@ -23,9 +23,10 @@ struct Optimized {
 // Optimizes the program in input (its lines, as mcasm::SplitLines cuts them) at level.
 // source_lines, when not empty, holds the BASIC line of each input line. At -O0 the lines are
 // copied as they are. Returns false, with refusal set, for a program it cannot prove it
-// understands; then out is untouched.
+// understands; then out is untouched. Without count_cycles the cycles of out.applied stay 0
+// (only --report says them).
 bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
-              Optimized& out, Refusal& refusal);
+              Optimized& out, Refusal& refusal, bool count_cycles = true);
 
 // For a tool that optimizes a program on its way (vornasm -O, vornsim -O): replaces text, and
 // sources when it is not empty (the BASIC line of each line of text), by the program optimized

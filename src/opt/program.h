@@ -59,13 +59,102 @@ class Mnemonic {
   std::array<char, kMaxSize + 1> chars_{};  // the last one holds the size
 };
 
+// A line's label or operand. Every pass moves tens of thousands of lines, and a name or an
+// operand vornc writes fits in kInside characters, kept inside: moving one copies its bytes,
+// with no call and no look at its size. A longer one (a text's db line) lives on the heap.
+class Text {
+ public:
+  static constexpr std::size_t kInside = 22;
+  Text() = default;
+  Text(std::string_view text) { Take(text); }  // implicit: the passes write texts as strings
+  Text(const char* text) : Text(std::string_view(text)) {}
+  Text(const Text& other) { Take(other); }
+  Text(Text&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = {}; }
+  Text& operator=(const Text& other) {
+    if (this != &other) Assign(other);
+    return *this;
+  }
+  Text& operator=(Text&& other) noexcept {
+    if (this != &other) {
+      Free();
+      bytes_ = other.bytes_;
+      other.bytes_ = {};
+    }
+    return *this;
+  }
+  Text& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+  Text& operator=(const char* text) { return *this = std::string_view(text); }
+  ~Text() { Free(); }
+
+  operator std::string_view() const { return {data(), size()}; }
+  [[nodiscard]] const char* data() const { return OnHeap() ? HeapData() : bytes_.data(); }
+  [[nodiscard]] std::size_t size() const {
+    if (!OnHeap()) return static_cast<std::size_t>(bytes_[kTag]);
+    std::size_t size = 0;
+    std::memcpy(&size, bytes_.data() + sizeof(char*), sizeof size);
+    return size;
+  }
+  [[nodiscard]] bool empty() const { return size() == 0; }
+  [[nodiscard]] char front() const { return *data(); }
+  [[nodiscard]] bool starts_with(std::string_view prefix) const { return std::string_view(*this).starts_with(prefix); }
+  [[nodiscard]] bool starts_with(char c) const { return !empty() && front() == c; }
+  void clear() { Assign(std::string_view{}); }
+  void pop_back() { Assign(std::string_view(*this).substr(0, size() - 1)); }
+
+  friend bool operator==(const Text& a, const Text& b) { return std::string_view(a) == std::string_view(b); }
+  friend bool operator==(const Text& a, std::string_view b) { return std::string_view(a) == b; }
+  friend bool operator==(const Text& a, const std::string& b) { return std::string_view(a) == std::string_view(b); }
+  friend bool operator==(const Text& a, const char* b) { return std::string_view(a) == std::string_view(b); }
+  friend std::string operator+(std::string a, const Text& b) { return a.append(b.data(), b.size()); }
+  friend std::string operator+(const Text& a, std::string_view b) { return std::string(a).append(b); }
+
+ private:
+  static constexpr std::size_t kTag = kInside + 1;  // the size inside, or kHeap
+  static constexpr char kHeap = static_cast<char>(0x7F);
+  [[nodiscard]] bool OnHeap() const { return bytes_[kTag] == kHeap; }
+  [[nodiscard]] char* HeapData() const {
+    char* pointer = nullptr;
+    std::memcpy(&pointer, bytes_.data(), sizeof pointer);
+    return pointer;
+  }
+  void Free() {
+    if (OnHeap()) delete[] HeapData();
+  }
+  // Sets the text; text may lie inside this one.
+  void Take(std::string_view text) {
+    if (text.size() <= kInside) {
+      std::array<char, kTag + 1> bytes{};
+      if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());  // an empty one may be null
+      bytes[kTag] = static_cast<char>(text.size());
+      bytes_ = bytes;
+      return;
+    }
+    char* pointer = new char[text.size()];
+    std::memcpy(pointer, text.data(), text.size());
+    const std::size_t size = text.size();
+    bytes_ = {};
+    std::memcpy(bytes_.data(), &pointer, sizeof pointer);
+    std::memcpy(bytes_.data() + sizeof pointer, &size, sizeof size);
+    bytes_[kTag] = kHeap;
+  }
+  void Assign(std::string_view text) {
+    Text made(text);
+    *this = std::move(made);
+  }
+  std::array<char, kTag + 1> bytes_{};
+};
+
+// The small fields last, beside each other: 72 bytes a line.
 struct Line {
-  LineKind kind = LineKind::kCode;
-  std::string label;  // the label of a label, data or equ line (without a label line's blank)
+  Text label;  // the label of a label, data or equ line (without a label line's blank)
   Mnemonic mnemonic;  // lower case for code; db or dw for data
-  std::string operand;  // for a comment or a label line: the line's text as it stands
+  Text operand;  // for a comment or a label line: the line's text as it stands
   std::int64_t source = 0;  // the BASIC line it belongs to; 0 for none (the frame)
   int input_line = 0;       // its line in the input, counted from 1; 0 for a line made here
+  LineKind kind = LineKind::kCode;
   bool frame = false;       // a line of the prologue or the library block
 };
 

@@ -270,7 +270,8 @@ bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, co
   return MatchesCut(rule, PatternOf(rule), lines, i, facts, bindings, intact_from);
 }
 
-bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied) {
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied,
+                bool count_cycles) {
   // The lines are rewritten in place, the line written (w) behind the line read (i), as long
   // as the replacements leave room; most are shorter than their patterns. A longer one with no
   // room left sends the rest to a new vector (out), the lines from i on still in place.
@@ -308,7 +309,8 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
     InstantiateInto(matched->replacement, bindings, replacement);
     const std::size_t size = matched->pattern.size();
     const std::span<const Line> replaced(lines.data() + i, size);
-    applied.push_back({matched, lines[i].source, lines[i].input_line, CyclesOf(replaced), CyclesOf(replacement)});
+    applied.push_back({matched, lines[i].source, lines[i].input_line, count_cycles ? CyclesOf(replaced) : 0,
+                       count_cycles ? CyclesOf(replacement) : 0});
     if (!spilled && w + replacement.size() > i + size) {
       spilled = true;
       out.reserve(lines.size() + replacement.size());

@@ -56,7 +56,9 @@ enum class RuleSet : std::uint8_t { kStatements, kAcross };
 
 // Applies the rules over lines once, from the first line to the last: at each line the first
 // rule that matches replaces its lines, and the search goes on after them. Returns whether
-// anything changed; notes each application in applied.
-bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied);
+// anything changed; notes each application in applied, with its cycles when count_cycles is
+// set (--report says them; they stay 0 otherwise, since counting is a look-up a line).
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied,
+                bool count_cycles = true);
 
 }  // namespace vornopt

@@ -114,7 +114,7 @@ int RunOptimizer(int argc, const char* const* argv) {
   Refusal refusal;
   std::vector<wholefiles::PendingFile> files(1);
   files[0].path = options.files[1];
-  if (Optimize(lines, {}, options.level, out, refusal)) {
+  if (Optimize(lines, {}, options.level, out, refusal, options.report)) {
     files[0].bytes = std::move(out.text);
     if (options.report) Report(in, out);
   } else if (options.force_plain) {

@@ -217,4 +217,33 @@ TEST(Differential, LinesArePlacedWhereTheAssemblerPlacesThem) {
   EXPECT_FALSE(vornopt::PlaceLines(lines, addresses)) << assembly;
 }
 
+// A line's label and operand keep their characters inside the line up to 22 and on the heap
+// beyond: each way across that edge, copied, moved and set from a piece of themselves.
+TEST(LineText, KeepsItsCharactersInsideAndOnTheHeap) {
+  for (const std::size_t size : {0U, 1U, 21U, 22U, 23U, 24U, 200U}) {
+    std::string chars;
+    for (std::size_t i = 0; i < size; ++i) chars += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(size);
+    vornopt::Text text(chars);
+    EXPECT_EQ(std::string_view(text), chars);
+    EXPECT_EQ(text.size(), size);
+    vornopt::Text copy = text;
+    vornopt::Text moved = std::move(copy);
+    EXPECT_EQ(moved, chars);
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved text is empty
+    moved = "x";
+    EXPECT_EQ(moved, "x");
+    moved = text;
+    EXPECT_EQ(moved, text);
+    if (size < 2) continue;
+    text.pop_back();
+    EXPECT_EQ(std::string_view(text), std::string_view(chars).substr(0, size - 1));
+    text = std::string_view(text).substr(1);  // a piece of itself
+    EXPECT_EQ(std::string_view(text), std::string_view(chars).substr(1, size - 2));
+    vornopt::Text longer(chars + chars);
+    longer = text;
+    EXPECT_EQ(longer, text);
+  }
+}
+
 }  // namespace
