@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstdio>
 
 #include "cpu/cpu.h"
@@ -35,6 +36,8 @@ class Acia6850 final : public Device {
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
+  [[nodiscard]] std::unique_ptr<Device> Copy() const override { return std::make_unique<Acia6850>(*this); }
+  void RestoreFrom(const Device& copy) override { *this = static_cast<const Acia6850&>(copy); }
   void ProcessorWaits() override;
 
   // Whether a byte could not be written to the stream.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace mc6800 {
@@ -54,6 +55,10 @@ class Device {
   virtual void ProcessorWaits() {}
   // The run ends at cycle now: the device sends on what it still holds.
   virtual void RunEnds(std::uint64_t now) { (void)now; }
+  // A copy of the device's state, and putting one back: a debugger keeps them in its history,
+  // so that going back and forth finds the device as the program left it. Null: no state.
+  [[nodiscard]] virtual std::unique_ptr<Device> Copy() const { return nullptr; }
+  virtual void RestoreFrom(const Device& copy) { (void)copy; }
   // Why it asked the run to end, when that is a fault (a write into ROM); empty when the run
   // just ends (its input has ended).
   [[nodiscard]] virtual std::string HaltFault() const { return ""; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstdio>
 
 #include "cpu/cpu.h"
@@ -37,6 +38,8 @@ class Pia6821 final : public Device {
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
+  [[nodiscard]] std::unique_ptr<Device> Copy() const override { return std::make_unique<Pia6821>(*this); }
+  void RestoreFrom(const Device& copy) override { *this = static_cast<const Pia6821&>(copy); }
   void ProcessorWaits() override;
   void RunEnds(std::uint64_t now) override {
     if (serial_on_) serial_.Finish(now);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cpu/cpu.h"
@@ -16,6 +17,8 @@ class Rom final : public Device {
 
   // Never called: the ROM takes writes alone, its reads are memory's.
   std::uint8_t Read(std::uint16_t /*offset*/) override { return 0; }
+  [[nodiscard]] std::unique_ptr<Device> Copy() const override { return std::make_unique<Rom>(*this); }
+  void RestoreFrom(const Device& copy) override { *this = static_cast<const Rom&>(copy); }
   void Write(std::uint16_t offset, std::uint8_t value) override {
     if (ignore_writes_ || halts_) return;
     halts_ = true;

@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 
 // The line editor is loaded only where libedit's header was found (the wasm build has neither
@@ -20,7 +21,9 @@
 
 #include "cpu/acia.h"
 #include "debug/expression.h"
+#include "vornsim/machine.h"
 #include "vornsim/program.h"
+#include "vornsim/terminal.h"
 
 namespace debug {
 
@@ -376,8 +379,20 @@ bool Session::Run(Motion motion, bool backwards, std::string_view count_text, st
   // steps); a Ctrl-C at the prompt before is no longer news.
   interrupted = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
+    // The program reads the terminal raw, key by key, while it runs; the debugger's lines as
+    // they were.
+    bool raw = false;
+    if (terminal_while_running_ && !backwards) {
+      // Ctrl-C keeps the handler it had (the debugger's stops the program); without one, the
+      // raw mode's own restores the terminal.
+      void (*const before)(int) = std::signal(SIGINT, SIG_DFL);
+      raw = vornsim::EnterRawMode(STDIN_FILENO);
+      void (*const raw_handler)(int) = std::signal(SIGINT, before);
+      if (before == SIG_DFL) std::signal(SIGINT, raw_handler);
+    }
     Stop stop = engine_.Run(motion, backwards, until_line, backwards ? Engine::kNoBudget : kSlice);
     while (stop.reason == StopReason::kPaused && interrupted == 0) stop = engine_.Resume(kSlice);
+    if (raw) vornsim::RestoreTerminal();
     if (stop.reason == StopReason::kPaused || (interrupted != 0 && i + 1 < count)) {
       interrupted = 0;
       std::fputs("\nProgram interrupted.\n", out_);
@@ -1039,8 +1054,15 @@ class LineEditor {
   LineEditor& operator=(const LineEditor&) = delete;
 
   [[nodiscard]] bool Loaded() const { return library_ != nullptr; }
-  // Reads a line at the prompt; false at the end of input.
-  bool Read(const char* prompt, std::string& line) {
+  // Reads a line at the prompt; false at the end of input. With prompted, the prompt is on the
+  // screen already, written before the library was loaded.
+  bool Read(const char* prompt, std::string& line, bool prompted = false) {
+    if (prompted) {
+      // libedit writes the prompt anew (its rl_already_prompted changes nothing): over the
+      // same place, and over what the terminal echoed of keys typed meanwhile, which it reads.
+      std::fputs("\r", stdout);
+      std::fflush(stdout);
+    }
     char* read = read_(prompt);
     if (read == nullptr) return false;
     line = read;
@@ -1069,9 +1091,29 @@ bool ReadLine(std::FILE* file, std::string& line) {
   return c != EOF || !line.empty();
 }
 
+// The terminal's keys for the program while it runs: a wait for one ends at Ctrl-C too, so that
+// the prompt comes back from a program that waits for a key.
+class TerminalKeys final : public mc6800::ByteSource {
+ public:
+  TerminalKeys(mc6800::ByteSource* source, int fd) : source_(source), fd_(fd) {}
+  int Next(bool wait) override {
+    for (;;) {
+      const int value = source_->Next(false);
+      if (value != kNone || !wait || interrupted != 0) return value;
+      std::fflush(stdout);
+      struct pollfd ready = {fd_, POLLIN, 0};
+      ::poll(&ready, 1, -1);  // ends early with EINTR at Ctrl-C
+    }
+  }
+
+ private:
+  mc6800::ByteSource* source_;
+  int fd_;
+};
+
 }  // namespace
 
-int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_basic) {
+int RunDebugger(vornsim::Options& options, vornsim::BasicCompiler compile_basic) {
   std::FILE* commands = stdin;
   if (!options.commands_file.empty()) {
     commands = std::fopen(options.commands_file.c_str(), "r");
@@ -1080,23 +1122,32 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
       return vornsim::kStatusBadUse;
     }
   }
-  if (!options.input_file.empty()) {
-    std::FILE* input = std::fopen(options.input_file.c_str(), "r");
-    if (input == nullptr) {
-      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.input_file.c_str(), std::strerror(errno));
-      if (commands != stdin) std::fclose(commands);
-      return vornsim::kStatusBadUse;
-    }
-    std::fclose(input);
-  }
   auto program = std::make_unique<vornsim::LoadedProgram>();
   if (const int status = vornsim::LoadProgram(options, compile_basic, true, *program); status != 0) {
     if (commands != stdin) std::fclose(commands);
     return status;
   }
+  // The machine as a run builds it, its devices writing through the engine (which holds a
+  // replay's output back) and reading through it (which keeps the input for a replay). The
+  // input is --input FILE, else standard input, unless the commands come from there and it is
+  // no terminal; a terminal is the program's (in raw mode) only while it runs.
+  vornsim::Machine machine;
   Engine engine;
-  const std::optional<std::uint16_t> acia = AciaOf(options);
-  engine.Load(std::move(program), options.run, acia.has_value(), acia.value_or(mc6800::kAciaBase));
+  std::optional<TerminalKeys> keys;
+  const bool commands_on_stdin = commands == stdin;
+  vornsim::MachineWorld world;
+  world.out = engine.ProgramOutput();
+  world.raw_now = false;
+  world.standard_input = !commands_on_stdin || ::isatty(STDIN_FILENO) != 0;
+  world.keep_input = [&](mc6800::ByteSource* source) {
+    if (machine.terminal) source = &keys.emplace(source, STDIN_FILENO);
+    return engine.KeepInput(source);
+  };
+  if (const int status = vornsim::SetUpMachine(options, *program, machine, world); status != 0) {
+    if (commands != stdin) std::fclose(commands);
+    return status;
+  }
+  engine.Load(std::move(program), options.run);
   if (!options.map_file.empty()) {
     std::string map;
     std::FILE* file = std::fopen(options.map_file.c_str(), "r");
@@ -1116,6 +1167,7 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   StreamOutput output(stdout);
   engine.SetOutput(&output);
   Session session(engine, stdout, stderr);
+  session.SetTerminalWhileRunning(machine.terminal);
   const bool interactive = !options.batch && commands == stdin && ::isatty(STDIN_FILENO) != 0;
   if (!options.batch) {
     std::printf("vornsim --debug: %s", options.program.c_str());
@@ -1127,6 +1179,14 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
   bool refused = false;
   std::string line;
   std::int64_t number = 0;
+  // At a terminal the first prompt shows before libedit is loaded, which takes about as long
+  // as the rest of the start-up: the user sees the prompt at once, and types into it meanwhile.
+  bool prompted = false;
+  if (interactive) {
+    std::fputs("(vornsim) ", stdout);
+    std::fflush(stdout);
+    prompted = true;
+  }
   std::optional<LineEditor> editor;
   if (interactive) editor.emplace();
   // At a terminal Ctrl-C stops the program, not the debugger.
@@ -1135,14 +1195,15 @@ int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_
     bool got = false;
     std::fflush(stdout);
     if (editor && editor->Loaded()) {
-      got = editor->Read("(vornsim) ", line);
+      got = editor->Read("(vornsim) ", line, prompted);
     } else {
-      if (!options.batch) {
+      if (!options.batch && !prompted) {
         std::fputs("(vornsim) ", stdout);
         std::fflush(stdout);
       }
       got = ReadLine(commands, line);
     }
+    prompted = false;
     if (!got) break;
     ++number;
     if (!options.commands_file.empty()) session.SetPlace(options.commands_file + ":" + std::to_string(number) + ": ");

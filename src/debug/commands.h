@@ -23,6 +23,8 @@ class Session {
   [[nodiscard]] bool Quitting() const { return quitting_; }
   // Where a mistake is: "FILE:LINE: " in front of each message, for a script; empty for none.
   void SetPlace(std::string place) { place_ = std::move(place); }
+  // The program reads the terminal on standard input: raw while it runs, as it was at each stop.
+  void SetTerminalWhileRunning(bool terminal) { terminal_while_running_ = terminal; }
 
  private:
   struct Display {
@@ -69,6 +71,7 @@ class Session {
   std::FILE* err_;
   std::string place_;
   bool quitting_ = false;
+  bool terminal_while_running_ = false;
   std::vector<Display> displays_;
   int next_display_ = 1;
   std::string last_command_;       // for the empty line
@@ -77,6 +80,6 @@ class Session {
 
 // `vornsim --debug`: loads the program and reads commands from the terminal (with line editing
 // and history), from standard input, or with --batch from -x FILE; returns the exit status.
-int RunDebugger(const vornsim::Options& options, vornsim::BasicCompiler compile_basic);
+int RunDebugger(vornsim::Options& options, vornsim::BasicCompiler compile_basic);
 
 }  // namespace debug

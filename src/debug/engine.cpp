@@ -79,6 +79,10 @@ struct Snapshot {
   std::uint64_t output = 0;
   AddressBits executed;
   AddressBits written;
+  // The devices' state and where their input had got to.
+  std::vector<std::unique_ptr<mc6800::Device>> devices;
+  std::size_t input_answer = 0;
+  std::uint64_t input_within = 0;
 };
 
 std::string HexByte(unsigned value) {
@@ -88,6 +92,54 @@ std::string HexByte(unsigned value) {
 }
 
 }  // namespace
+
+// The answers of the machine's input, kept in the order the devices asked, so that a replay
+// asks nothing of the input and gets what the first run got. "Nothing yet" answers (a
+// polling program at a terminal gets many) are kept as runs.
+class Engine::KeptInput final : public mc6800::ByteSource {
+ public:
+  explicit KeptInput(mc6800::ByteSource* source) : source_(source) {}
+
+  // Where the next answer is: an answer's index, and the place in a run of "nothing yet".
+  struct Place {
+    std::size_t answer = 0;
+    std::uint64_t within = 0;
+  };
+  [[nodiscard]] Place Now() const { return place_; }
+  void GoTo(Place place) { place_ = place; }
+
+  int Next(bool wait) override {
+    // A replay asks as the run did, so it gets each answer where the run got it (a "nothing
+    // yet" for a wait too: a wait that Ctrl-C ended).
+    if (place_.answer < answers_.size()) {
+      const Answer& answer = answers_[place_.answer];
+      if (answer.value == kNone && place_.within + 1 < answer.count) {
+        ++place_.within;
+      } else {
+        ++place_.answer;
+        place_.within = 0;
+      }
+      return answer.value;
+    }
+    const int value = source_->Next(wait);
+    if (value == kNone && !answers_.empty() && answers_.back().value == kNone) {
+      ++answers_.back().count;
+    } else {
+      answers_.push_back({value, 1});
+    }
+    place_ = {answers_.size(), 0};
+    return value;
+  }
+
+ private:
+  struct Answer {
+    int value;
+    std::uint64_t count;  // of kNone in a row; 1 for a byte or the end
+  };
+  mc6800::ByteSource* source_;
+  std::vector<Answer> answers_;
+  Place place_;
+};
 
 // The running machine with its history. Forward runs record at the frontier (the furthest step
 // reached): a snapshot every kSnapshotInterval instructions, and the addresses each stretch ran
@@ -101,11 +153,13 @@ class Engine::Machine {
     options_.trace = false;
     options_.trace_basic = false;
     options_.profiler = nullptr;
-    static const cookie_io_functions_t kFunctions{nullptr, &Machine::CookieWrite, nullptr, nullptr};
-    out_ = fopencookie(this, "w", kFunctions);
-    std::setvbuf(out_, nullptr, _IONBF, 0);
-    acia_ = std::make_unique<mc6800::Acia6850>(out_);
-    if (acia) acia_->MapAt(options_.devices, acia_base);
+    out_ = engine_.stream_;
+    if (acia) {
+      acia_ = std::make_unique<mc6800::Acia6850>(out_);
+      acia_->MapAt(options_.devices, acia_base);
+    }
+    // The devices as built, which each restart brings back.
+    initial_devices_ = CopyDevices(options_.devices);
     // The program runs in the loaded image; its memory as loaded comes back at each restart.
     image_ = program_->image.get();
     pristine_memory_ = std::make_unique<mcasm::Memory>(image_->memory);
@@ -126,10 +180,7 @@ class Engine::Machine {
     }
     Reset();
   }
-  ~Machine() {
-    acia_.reset();
-    std::fclose(out_);
-  }
+  ~Machine() = default;
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -155,6 +206,8 @@ class Engine::Machine {
   // The machine at its first instruction, with no history but that.
   void Reset() {
     image_->memory = *pristine_memory_;
+    RestoreDevices(options_.devices, initial_devices_);
+    if (engine_.input_ != nullptr) engine_.input_->GoTo({});
     runner_.emplace(Runner{*image_, options_, out_, nullptr, vornsim::RunOutcome{}});
     mc6800::Cpu& cpu = runner_->outcome.cpu;
     cpu.pc = image_->start;
@@ -437,11 +490,19 @@ class Engine::Machine {
   }
 
  private:
-  static ssize_t CookieWrite(void* cookie, const char* bytes, std::size_t size) {
-    static_cast<Machine*>(cookie)->Emit(bytes, size);
-    return static_cast<ssize_t>(size);
+  static std::vector<std::unique_ptr<mc6800::Device>> CopyDevices(const mc6800::DeviceMap& map) {
+    std::vector<std::unique_ptr<mc6800::Device>> copies;
+    copies.reserve(static_cast<std::size_t>(map.Count()));
+    for (int i = 0; i < map.Count(); ++i) copies.push_back(map.At(i).Copy());
+    return copies;
+  }
+  static void RestoreDevices(const mc6800::DeviceMap& map, const std::vector<std::unique_ptr<mc6800::Device>>& copies) {
+    for (int i = 0; i < map.Count() && static_cast<std::size_t>(i) < copies.size(); ++i) {
+      if (copies[static_cast<std::size_t>(i)] != nullptr) map.At(i).RestoreFrom(*copies[static_cast<std::size_t>(i)]);
+    }
   }
 
+ public:
   // The program's output: what a replay writes again is not passed on.
   void Emit(const char* bytes, std::size_t size) {
     const std::uint64_t end = output_ + size;
@@ -452,6 +513,8 @@ class Engine::Machine {
     }
     output_ = end;
   }
+
+ private:
 
   // At the frontier: the snapshot when one is due, and the pc into the stretch's bits.
   void Record(std::uint64_t step, std::uint16_t pc) {
@@ -504,6 +567,11 @@ class Engine::Machine {
     snapshot->previous_next = runner_->previous_next_;
     snapshot->line = line_;
     snapshot->output = output_;
+    snapshot->devices = CopyDevices(runner_->outcome.cpu.devices);
+    if (engine_.input_ != nullptr) {
+      snapshot->input_answer = engine_.input_->Now().answer;
+      snapshot->input_within = engine_.input_->Now().within;
+    }
     snapshots_.push_back(std::move(snapshot));
     // Beyond Engine::kMostSnapshots, of about 80 KiB each, the history is thinned: at most 52 MiB.
     if (snapshots_.size() > kMostSnapshots) Thin();
@@ -544,6 +612,8 @@ class Engine::Machine {
     runner_->previous_next_ = snapshot.previous_next;
     line_ = snapshot.line;
     output_ = snapshot.output;
+    RestoreDevices(runner_->outcome.cpu.devices, snapshot.devices);
+    if (engine_.input_ != nullptr) engine_.input_->GoTo({snapshot.input_answer, snapshot.input_within});
     over_ = false;
     pending_read_ = 0;
     watch_check_ = false;
@@ -701,6 +771,7 @@ class Engine::Machine {
   vornsim::RunOptions options_;
   std::FILE* out_ = nullptr;
   std::unique_ptr<mc6800::Acia6850> acia_;
+  std::vector<std::unique_ptr<mc6800::Device>> initial_devices_;
   Image* image_ = nullptr;
   std::unique_ptr<mcasm::Memory> pristine_memory_;
   std::optional<Runner> runner_;
@@ -752,8 +823,31 @@ class Engine::Machine {
   bool paused_ = false;  // the last run ran out of its budget: its next instruction is unchecked
 };
 
-Engine::Engine() = default;
-Engine::~Engine() = default;
+Engine::Engine() {
+  static const cookie_io_functions_t kFunctions{nullptr, &Engine::StreamWrite, nullptr, nullptr};
+  stream_ = fopencookie(this, "w", kFunctions);
+  std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
+
+Engine::~Engine() {
+  machine_.reset();
+  std::fclose(stream_);
+}
+
+ssize_t Engine::StreamWrite(void* cookie, const char* bytes, std::size_t size) {
+  auto& engine = *static_cast<Engine*>(cookie);
+  if (engine.machine_ != nullptr) engine.machine_->Emit(bytes, size);
+  return static_cast<ssize_t>(size);
+}
+
+mc6800::ByteSource* Engine::KeepInput(mc6800::ByteSource* source) {
+  input_ = std::make_unique<KeptInput>(source);
+  return input_.get();
+}
+
+void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options) {
+  Load(std::move(program), options, false, 0);
+}
 
 void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
                   std::uint16_t acia_base) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "cpu/cpu.h"
+#include "cpu/receiver.h"
 #include "debug/expression.h"
 #include "vornsim/options.h"
 #include "vornsim/program.h"
@@ -146,6 +150,16 @@ class Engine {
   // vornc's machine and the ACIA as vornsim has it read no input, so there is none to give.
   void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
             std::uint16_t acia_base);
+  // Takes the loaded program on the machine the caller built into options.devices (as a run
+  // of vornsim builds it): its devices write to ProgramOutput() and receive through
+  // KeepInput's source. Their state goes into the history with the memory.
+  void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options);
+  // The stream the devices write the program's output to: a replay's is not passed on again.
+  [[nodiscard]] std::FILE* ProgramOutput() const { return stream_; }
+  // The source the devices read through instead of source: it keeps every answer source gave,
+  // so that a replay (going back and forth again, or run again) gives the program the same
+  // bytes at the same points. The engine owns it; source must outlive the engine's runs.
+  mc6800::ByteSource* KeepInput(mc6800::ByteSource* source);
   void SetOutput(OutputSink* sink) { output_ = sink; }
   // Reads the labels of an image from a symbol map as vornasm -m writes it (its "By name"
   // part: NAME $ADDR KIND FILE:LINE); the data labels become variables, of a word when the
@@ -243,7 +257,11 @@ class Engine {
 
  private:
   class Machine;
+  class KeptInput;
   Stop Stopped(Stop stop);
+  static ssize_t StreamWrite(void* cookie, const char* bytes, std::size_t size);
+  std::FILE* stream_ = nullptr;
+  std::unique_ptr<KeptInput> input_;
   std::unique_ptr<Machine> machine_;
   std::vector<Variable> variables_;
   std::unordered_map<std::uint16_t, std::string> labels_;  // the shortest code label at each address

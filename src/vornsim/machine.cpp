@@ -36,11 +36,13 @@ bool Machine::WriteFailed() const {
   return false;
 }
 
-std::string OpenInput(const Options& options, Machine& machine) {
+std::string OpenInput(const Options& options, Machine& machine, bool raw_now, bool standard_input) {
   if (!Receives(options)) return "";
   if (options.input_file.empty()) {
+    if (!standard_input) return "";
     machine.input_fd = STDIN_FILENO;
-    machine.raw = EnterRawMode(STDIN_FILENO);
+    machine.terminal = isatty(STDIN_FILENO) != 0;
+    if (raw_now) machine.raw = EnterRawMode(STDIN_FILENO);
   } else {
     machine.input_fd = open(options.input_file.c_str(), O_RDONLY | O_CLOEXEC);
     if (machine.input_fd < 0)
@@ -50,13 +52,13 @@ std::string OpenInput(const Options& options, Machine& machine) {
   return "";
 }
 
-std::string BuildMachine(Options& options, Machine& machine) {
-  mc6800::Receiver input(machine.source.get(), options.input_hold);
+std::string BuildMachine(Options& options, Machine& machine, std::FILE* out, mc6800::ByteSource* receives) {
+  mc6800::Receiver input(receives != nullptr ? receives : machine.source.get(), options.input_hold);
   const std::span<const mc6800::DeviceKind* const> kinds = DeviceKinds();
   for (std::size_t k = 0; k < options.devices.size(); ++k) {
     const mc6800::DeviceKind& kind = *kinds[k];
     if (!options.devices[k]->Present()) continue;
-    mc6800::DeviceSurroundings around{options.run.devices, stdout,
+    mc6800::DeviceSurroundings around{options.run.devices, out,
                                       kind.receives ? input : mc6800::Receiver{}, machine.devices};
     // The first device that receives takes the input; the others receive nothing.
     if (kind.receives) input = mc6800::Receiver{};

@@ -279,7 +279,34 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
   return 0;
 }
 
-int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, FrontEnd debugger,
+int SetUpMachine(Options& options, LoadedProgram& program, Machine& machine, const MachineWorld& world) {
+  Image& image = *program.image;
+  // An image without a start address (or with 0) starts from the reset vector, on the bare
+  // machine, as a ROM does.
+  if (options.start_at == StartAt::kImage && !program.start_given) {
+    options.start_at = StartAt::kReset;
+    UseBareMachine(options);
+  }
+  if (options.start_at == StartAt::kReset) {
+    image.start = static_cast<std::uint16_t>(image.memory[mc6800::vector::kReset] << 8 |
+                                              image.memory[mc6800::vector::kReset + 1]);
+  } else if (options.start_at == StartAt::kAddress) {
+    image.start = options.start;
+  }
+  if (const std::string unreadable = OpenInput(options, machine, world.raw_now, world.standard_input);
+      !unreadable.empty()) {
+    std::fprintf(stderr, "vornsim: %s\n", unreadable.c_str());
+    return kStatusBadUse;
+  }
+  mc6800::ByteSource* receives = nullptr;
+  if (world.keep_input && machine.source != nullptr) receives = world.keep_input(machine.source.get());
+  if (const std::string overlap = BuildMachine(options, machine, world.out, receives); !overlap.empty()) {
+    return BadUse(overlap);
+  }
+  return 0;
+}
+
+int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic, MachineFrontEnd debugger,
                  FrontEnd dap_server) {
   Options options;
   std::string problem = ReadOptions(argc, argv, options);
@@ -332,7 +359,6 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
   if (from_basic) options.run.basic = &basic;
   const std::vector<std::string_view>& lines = program.lines;
   Image* image = program.image.get();
-  const bool start_given = program.start_given;
   std::map<std::uint16_t, std::string> labels;
   if (options.labels) {
     for (const mcasm::Symbol& symbol : program.assembly.symbols.All()) {
@@ -343,26 +369,10 @@ int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic,
     if (!ReadLabelMap(map, labels)) return kStatusBadUse;
   }
   if (options.labels) options.run.labels = &labels;
-  // An image without a start address (or with 0) starts from the reset vector, on the bare
-  // machine, as a ROM does.
-  if (options.start_at == StartAt::kImage && !start_given) {
-    options.start_at = StartAt::kReset;
-    UseBareMachine(options);
-  }
-  if (options.start_at == StartAt::kReset) {
-    image->start = static_cast<std::uint16_t>(image->memory[mc6800::vector::kReset] << 8 |
-                                               image->memory[mc6800::vector::kReset + 1]);
-  } else if (options.start_at == StartAt::kAddress) {
-    image->start = options.start;
-  }
   // The devices pass the program's bytes to standard output, which the trace interleaves
   // with unbuffered, and which a terminal shows at once.
   Machine machine;
-  if (const std::string unreadable = OpenInput(options, machine); !unreadable.empty()) {
-    std::fprintf(stderr, "vornsim: %s\n", unreadable.c_str());
-    return kStatusBadUse;
-  }
-  if (const std::string overlap = BuildMachine(options, machine); !overlap.empty()) return BadUse(overlap);
+  if (const int status = SetUpMachine(options, program, machine, MachineWorld{}); status != 0) return status;
   if (machine.sends && (options.run.trace || machine.raw || isatty(STDOUT_FILENO))) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   }

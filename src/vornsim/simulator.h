@@ -22,12 +22,14 @@ struct Options;
 // A front end that takes the program over once the command line is read (the debugger, the
 // debug adapter); returns the exit status.
 using FrontEnd = int (*)(const Options& options, BasicCompiler compile_basic);
+// The debugger's: it builds the run's machine from the options, as a plain run does, into them.
+using MachineFrontEnd = int (*)(Options& options, BasicCompiler compile_basic);
 
 // Runs vornsim with its command line; returns the exit status. A program named NAME.bas is
 // compiled with compile_basic first (when there is none, it is taken for assembly text). With
 // --debug, debugger runs it; --dap hands the session to dap_server. Without them, the option is
 // refused.
 int RunSimulator(int argc, const char* const* argv, BasicCompiler compile_basic = nullptr,
-                 FrontEnd debugger = nullptr, FrontEnd dap_server = nullptr);
+                 MachineFrontEnd debugger = nullptr, FrontEnd dap_server = nullptr);
 
 }  // namespace vornsim

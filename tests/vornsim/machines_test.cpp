@@ -164,6 +164,65 @@ TEST(MachinesTest, InputComesFromStandardInputToo) {
   EXPECT_EQ(result.status, 0);
 }
 
+// The debugger runs the program on the machine a plain run builds: the input (a file or a
+// pipe) reaches the ACIA or the PIA, --rom and --start reset hold, an image without its start
+// begins at the reset vector. Going back, to the first instruction too, and forwards again
+// replays the bytes the program read and the devices' state, and prints nothing twice.
+TEST(MachinesTest, TheDebuggerRunsTheMachineARunBuilds) {
+  const char* const echo_session =
+      "break PUTC if $a == 13\nrun\ncontinue\nreverse-continue\nreverse-continue\ncontinue\ncontinue\n"
+      "print $a\ncontinue\n";
+  const char* const echo_transcript =
+      "Breakpoint 1 at $F02B: PUTC, line 36.\nECHO READY\nBreakpoint 1, line 36\n36\tPUTC\tPSH B\n\r\nhi\n"
+      "Breakpoint 1, line 36\n36\tPUTC\tPSH B\n\nBreakpoint 1, line 36\n36\tPUTC\tPSH B\n\n"
+      "No more reverse-execution history.\n13\tRESET\tLDS\t#$00FF\t\tTHE STACK AT THE TOP OF PAGE 0\n\n"
+      "Breakpoint 1, line 36\n36\tPUTC\tPSH B\n\nBreakpoint 1, line 36\n36\tPUTC\tPSH B\n$a = 13\n\r\n"
+      "thereProgram exited with status 0\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> images;  // from machines/; none: the Motorola echo.asm
+    std::string options;
+    bool piped;  // the input on standard input, not --input
+    std::string input;
+    std::string commands;
+    std::string out;
+  } rows[] = {
+      {"the echo monitor from --input, back to its start and forwards again", {}, "--acia '$8004'", false,
+       "hi\rthere", echo_session, echo_transcript},
+      {"the same from a pipe", {}, "--acia '$8004'", true, "hi\rthere", echo_session, echo_transcript},
+      {"an image without its start begins at the reset vector", {"echo_line"}, "--acia '$8004'", false, "hi\r",
+       "print $pc\nrun\n", "$pc = $F000\nhi\rProgram exited with status 0\n"},
+      {"a parallel terminal", {"pia_echo"}, "--pia '$8010'", true, "keys\r\n", "run\n",
+       "keys\r\nProgram exited with status 0\n"},
+      {"a write into ROM", {"rom_write"}, "--rom '$F000-$FFFF'", false, "", "run\n",
+       "run-time fault at $F005: write of $01 to ROM at $F00A (see --rom-writes)\nProgram exited with status 2\n"},
+      {"--start reset over the program's own start", {"rom_monitor", "rom_program"}, "--acia '$8004' --start reset",
+       false, "", "print $pc\nrun\n", "$pc = $F000\nfrom ROM\r\nProgram exited with status 0\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing_support::TempDir dir;
+    std::string programs;
+    for (const std::string& image : row.images) {
+      WriteImage(dir, image, row.images.size() == 1);
+      programs += " " + image + ".s19";
+    }
+    if (row.images.empty()) {
+      dir.Write("echo.asm", testing_support::ReadFile(std::filesystem::path(TEST_SOURCE_DIR) / "vornasm" / "motorola" /
+                                                      "echo.asm"));
+      programs = " echo.asm";
+    }
+    dir.Write("in.txt", row.input);
+    dir.Write("cmds", row.commands);
+    const std::string command = std::string(row.piped ? "cat in.txt | " : "") + VORNSIM_PATH + " --debug --batch -x cmds " +
+                                row.options + (row.piped ? "" : " --input in.txt") + programs;
+    const SimResult result = vornsim_testing::RunCapturing("/bin/sh", {"-c", command}, dir.Path());
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
 // A program that talks with another over pipes: vornsim sends what the program wrote before it
 // waits for input, so the other side sees the prompt before it answers.
 TEST(MachinesTest, APromptReachesAPipeBeforeTheProgramWaits) {
