@@ -64,7 +64,6 @@ std::uint32_t ImageBytes(const std::string& asm_path) {
   return image->end - mcasm::LowestWritten(*image);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +75,8 @@ int main(int argc, char** argv) {
   long long image_kib = 60;
   for (int i = 4; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--image-kib") == 0) image_kib = std::clamp(std::atoll(argv[i + 1]), 1LL, 63LL);
+    if (std::strcmp(argv[i], "--image-kib") == 0)
+      image_kib = std::clamp(std::atoll(argv[i + 1]), 1LL, 63LL);
   }
   std::string mkdir = "mkdir -p '" + work + "'";
   if (std::system(mkdir.c_str()) != 0) Fail("cannot make " + work);
@@ -94,13 +94,16 @@ int main(int argc, char** argv) {
     bytes = ImageBytes(assembly);
     if (bytes == 0 && round == 0) Fail("the generated program does not assemble");
     if (bytes != 0 && bytes <= target && bytes > target * 0.97) break;
-    long long next = bytes == 0 ? lines * 9 / 10 : static_cast<long long>(static_cast<double>(lines) * target / bytes * 0.99);
+    long long next =
+        bytes == 0 ? lines * 9 / 10
+                   : static_cast<long long>(static_cast<double>(lines) * target / bytes * 0.99);
     if (next == lines) break;
     lines = next;
   }
   if (bytes == 0 || bytes > 0xFF00) Fail("no generated program fits");
-  std::printf("program: %lld lines, %zu bytes of source, %zu bytes of assembly text, image %u bytes\n", lines,
-              ReadFile(source).size(), ReadFile(assembly).size(), bytes);
+  std::printf(
+      "program: %lld lines, %zu bytes of source, %zu bytes of assembly text, image %u bytes\n",
+      lines, ReadFile(source).size(), ReadFile(assembly).size(), bytes);
 
   std::vector<double> vornc_ms;
   std::vector<double> vornasm_ms;
@@ -116,9 +119,13 @@ int main(int argc, char** argv) {
   }
   const double compile = bench::MedianOf(vornc_ms);
   const double assemble = bench::MedianOf(vornasm_ms);
-  std::printf("vornc   big.bas -> big.asm: median %.2f ms of %d runs, peak RSS %ld KiB\n", compile, runs, vornc_rss);
-  std::printf("vornasm big.asm -> big.s19: median %.2f ms of %d runs, peak RSS %ld KiB\n", assemble, runs, vornasm_rss);
-  std::printf("vornasm / vornc: %.2fx (aim: at most 2x); vornasm's peak RSS %.1f MiB (aim: at most 8 MiB)\n",
-              assemble / compile, static_cast<double>(vornasm_rss) / 1024.0);
+  std::printf("vornc   big.bas -> big.asm: median %.2f ms of %d runs, peak RSS %ld KiB\n", compile,
+              runs, vornc_rss);
+  std::printf("vornasm big.asm -> big.s19: median %.2f ms of %d runs, peak RSS %ld KiB\n", assemble,
+              runs, vornasm_rss);
+  std::printf(
+      "vornasm / vornc: %.2fx (aim: at most 2x); vornasm's peak RSS %.1f MiB (aim: at most 8 "
+      "MiB)\n",
+      assemble / compile, static_cast<double>(vornasm_rss) / 1024.0);
   return 0;
 }

@@ -28,10 +28,13 @@ namespace {
 
 using framing::Json;
 
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 double MsSince(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+      .count();
 }
 
 // vornsim --dap as a child, spoken to through two pipes.
@@ -58,9 +61,13 @@ class Adapter {
     out_ = from[0];
   }
   void Request(const std::string& command, Json arguments = Json::object()) {
-    const std::string bytes = framing::Framed(
-        framing::Dumped({{"seq", ++seq_}, {"type", "request"}, {"command", command}, {"arguments", std::move(arguments)}}));
-    if (::write(in_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
+    const std::string bytes =
+        framing::Framed(framing::Dumped({{"seq", ++seq_},
+                                         {"type", "request"},
+                                         {"command", command},
+                                         {"arguments", std::move(arguments)}}));
+    if (::write(in_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::exit(1);
   }
   // Reads messages until the event named; exits when the stream ends first.
   Json WaitFor(const std::string& event) {
@@ -131,10 +138,12 @@ int main(int argc, char** argv) {
     adapter.Request("launch", {{"program", long_bas}, {"maxSteps", 200000000}});
     adapter.WaitFor("initialized");
     Json lines = Json::array();
-    for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line) lines.push_back({{"line", line}});
+    for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line)
+      lines.push_back({{"line", line}});
     adapter.Request("setBreakpoints", {{"source", {{"path", long_bas}}}, {"breakpoints", lines}});
-    adapter.Request("setDataBreakpoints",
-                    {{"breakpoints", Json::array({{{"dataId", "never"}}, {{"dataId", "never2"}}})}});
+    adapter.Request(
+        "setDataBreakpoints",
+        {{"breakpoints", Json::array({{{"dataId", "never"}}, {{"dataId", "never2"}}})}});
     const auto since = std::chrono::steady_clock::now();
     adapter.Request("configurationDone");
     const Json exited = adapter.WaitFor("exited");
@@ -144,8 +153,10 @@ int main(int argc, char** argv) {
   }
   const double plain = bench::MedianOf(plain_ms);
   const double dap = bench::MedianOf(dap_ms);
-  std::printf("continue, 10 breakpoints and 2 data breakpoints: vornsim %.1f ms, --dap %.1f ms: %.2fx the speed\n", plain,
-              dap, plain / dap);
+  std::printf(
+      "continue, 10 breakpoints and 2 data breakpoints: vornsim %.1f ms, --dap %.1f ms: %.2fx the "
+      "speed\n",
+      plain, dap, plain / dap);
   std::printf("peak RSS of the --dap run: %.1f MiB\n", static_cast<double>(dap_rss) / 1024);
 
   // A pause while spin.bas runs: from the request to the stopped event.
@@ -165,7 +176,8 @@ int main(int argc, char** argv) {
     adapter.Request("continue", {{"threadId", 1}});
   }
   adapter.End();
-  std::printf("pause to stopped while running: median %.2f ms, most %.2f ms (%zu pauses)\n", bench::MedianOf(pause_ms),
-              *std::max_element(pause_ms.begin(), pause_ms.end()), pause_ms.size());
+  std::printf("pause to stopped while running: median %.2f ms, most %.2f ms (%zu pauses)\n",
+              bench::MedianOf(pause_ms), *std::max_element(pause_ms.begin(), pause_ms.end()),
+              pause_ms.size());
   return 0;
 }

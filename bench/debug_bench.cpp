@@ -30,12 +30,13 @@
 
 namespace {
 
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 double Seconds(const std::chrono::steady_clock::time_point& since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
-
 
 // Starts args on a pseudo-terminal of its own and reads what it writes until marker appears
 // (then it is told to quit) or, without one, until it ends; the milliseconds from the start
@@ -81,15 +82,16 @@ bool GoingBack(const std::string& path) {
   options.program = path;
   options.run.max_steps = 2000000000;
   auto program = std::make_unique<vornsim::LoadedProgram>();
-  if (vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) != 0) return false;
+  if (vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) != 0)
+    return false;
   debug::Engine engine;
   engine.Load(std::move(program), options.run, false, 0);
   engine.Restart();
   auto since = std::chrono::steady_clock::now();
   if (engine.Run(debug::Motion::kContinue).reason != debug::StopReason::kExited) return false;
   std::printf("the run: %llu instructions in %.2f s; %zu snapshots, %.1f MiB (under 64)\n",
-              static_cast<unsigned long long>(engine.Steps()), Seconds(since), engine.SnapshotCount(),
-              static_cast<double>(engine.SnapshotBytes()) / (1 << 20));
+              static_cast<unsigned long long>(engine.Steps()), Seconds(since),
+              engine.SnapshotCount(), static_cast<double>(engine.SnapshotBytes()) / (1 << 20));
   const auto time = [&](const char* what, auto&& action) {
     const auto start = std::chrono::steady_clock::now();
     action();
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
   Write(huge_bas, bench::LongProgram(30000));
   Write(short_bas, bench::kShortProgram);
   std::string script;
-  for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line) script += "break " + std::to_string(line) + "\n";
+  for (int line = bench::kFirstRareLine; line < bench::kFirstRareLine + 10; ++line)
+    script += "break " + std::to_string(line) + "\n";
   script += "watch never\nwatch never2\nrun\n";
   const std::string commands = (work / "continue.cmds").string();
   Write(commands, script);
@@ -152,8 +155,9 @@ int main(int argc, char** argv) {
     bench::Sample plain;
     bench::Sample debug;
     if (!bench::TimedRun({vornsim, "--max-steps", "200000000", long_bas}, plain, problem) ||
-        !bench::TimedRun({vornsim, "--debug", "--batch", "-x", commands, "--max-steps", "200000000", long_bas}, debug,
-                         problem)) {
+        !bench::TimedRun(
+            {vornsim, "--debug", "--batch", "-x", commands, "--max-steps", "200000000", long_bas},
+            debug, problem)) {
       std::fprintf(stderr, "debug_bench: %s\n", problem.c_str());
       return 1;
     }
@@ -163,9 +167,12 @@ int main(int argc, char** argv) {
   }
   const double plain = bench::MedianOf(plain_ms);
   const double debug = bench::MedianOf(debug_ms);
-  std::printf("continue, 10 breakpoints and 2 watches: vornsim %.1f ms, --debug %.1f ms: %.2fx the speed (at least 0.6)\n",
-              plain, debug, plain / debug);
-  std::printf("peak RSS of the --debug run: %.1f MiB (under 96)\n", static_cast<double>(debug_rss) / 1024);
+  std::printf(
+      "continue, 10 breakpoints and 2 watches: vornsim %.1f ms, --debug %.1f ms: %.2fx the speed "
+      "(at least 0.6)\n",
+      plain, debug, plain / debug);
+  std::printf("peak RSS of the --debug run: %.1f MiB (under 96)\n",
+              static_cast<double>(debug_rss) / 1024);
 
   // Start-up, on a program that ends at once.
   std::vector<double> plain_start;
@@ -183,8 +190,9 @@ int main(int argc, char** argv) {
   }
   const double start_plain = bench::MedianOf(plain_start);
   const double start_debug = bench::MedianOf(debug_start);
-  std::printf("start-up: vornsim %.2f ms, --debug to its first command %.2f ms: %.2fx (at most 1.5)\n", start_plain,
-              start_debug, start_debug / start_plain);
+  std::printf(
+      "start-up: vornsim %.2f ms, --debug to its first command %.2f ms: %.2fx (at most 1.5)\n",
+      start_plain, start_debug, start_debug / start_plain);
   // At a terminal, where the prompt is libedit's: from the start on a pseudo-terminal to the
   // program's end, and to the first prompt.
   std::vector<double> plain_pty;
@@ -201,8 +209,9 @@ int main(int argc, char** argv) {
   }
   const double pty_plain = bench::MedianOf(plain_pty);
   const double pty_prompt = bench::MedianOf(prompt_pty);
-  std::printf("at a terminal: vornsim %.2f ms, --debug to its first prompt %.2f ms: %.2fx (at most 1.5)\n", pty_plain,
-              pty_prompt, pty_prompt / pty_plain);
+  std::printf(
+      "at a terminal: vornsim %.2f ms, --debug to its first prompt %.2f ms: %.2fx (at most 1.5)\n",
+      pty_plain, pty_prompt, pty_prompt / pty_plain);
 
   // Going back after the long run, and after a run long enough for the history to be thinned
   // (about 1.3 billion instructions), in process.
@@ -211,8 +220,9 @@ int main(int argc, char** argv) {
   const std::string back = (work / "back.cmds").string();
   Write(back, "run\nreverse-step\nreverse-stepi\nwhy once\nwhy k\n");
   bench::Sample huge;
-  if (!bench::TimedRun({vornsim, "--debug", "--batch", "-x", back, "--max-steps", "2000000000", huge_bas}, huge,
-                       problem)) {
+  if (!bench::TimedRun(
+          {vornsim, "--debug", "--batch", "-x", back, "--max-steps", "2000000000", huge_bas}, huge,
+          problem)) {
     std::fprintf(stderr, "debug_bench: %s\n", problem.c_str());
     return 1;
   }
@@ -220,6 +230,7 @@ int main(int argc, char** argv) {
               static_cast<double>(huge.max_rss_kib) / 1024);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak RSS of this process: %.1f MiB (under 96)\n", static_cast<double>(usage.ru_maxrss) / 1024);
+  std::printf("peak RSS of this process: %.1f MiB (under 96)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024);
   return 0;
 }

@@ -14,9 +14,10 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: gen_program LINES [SEED] | gen_program --scale N | gen_program --assemblable LINES | "
-             "gen_program --labels LINES\n",
-             stderr);
+  std::fputs(
+      "usage: gen_program LINES [SEED] | gen_program --scale N | gen_program --assemblable LINES | "
+      "gen_program --labels LINES\n",
+      stderr);
   return 2;
 }
 

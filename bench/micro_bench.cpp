@@ -28,7 +28,8 @@ const LineMix& Mix() {
     LineMix lines;
     vornc_bench::ProgramGenerator generator(vornc_bench::ProgramShape::kMixed, 20'000);
     std::string line;
-    while (generator.Next(line)) (generator.WasDeclaration() ? lines.declarations : lines.body).push_back(line);
+    while (generator.Next(line))
+      (generator.WasDeclaration() ? lines.declarations : lines.body).push_back(line);
     return lines;
   }();
   return mix;

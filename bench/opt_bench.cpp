@@ -84,22 +84,26 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".bas") names.push_back(entry.path().stem().string());
   }
   std::sort(names.begin(), names.end());
-  std::printf("%-10s %12s %12s %6s %7s %7s %6s\n", "program", "cycles", "optimised", "ratio", "bytes", "opt.", "ratio");
+  std::printf("%-10s %12s %12s %6s %7s %7s %6s\n", "program", "cycles", "optimised", "ratio",
+              "bytes", "opt.", "ratio");
   std::vector<Row> rows;
   std::vector<opt_testing::Observed> optimised_runs;
   for (const std::string& name : names) {
     opt_testing::Observed plain;
     opt_testing::Observed optimised;
     std::string refusal;
-    if (!opt_testing::RunBoth(programs + "/" + name + ".bas", vornopt::Level::kO2, plain, optimised, refusal,
-                              100000000)) {
+    if (!opt_testing::RunBoth(programs + "/" + name + ".bas", vornopt::Level::kO2, plain, optimised,
+                              refusal, 100000000)) {
       Fail(name + ": " + refusal);
     }
-    if (plain.output != optimised.output || !plain.ended || !optimised.ended) Fail(name + ": the runs differ");
+    if (plain.output != optimised.output || !plain.ended || !optimised.ended)
+      Fail(name + ": the runs differ");
     Row row{name, static_cast<double>(optimised.cycles) / static_cast<double>(plain.cycles),
             static_cast<double>(optimised.bytes) / static_cast<double>(plain.bytes)};
-    std::printf("%-10s %12llu %12llu %6.3f %7u %7u %6.3f\n", name.c_str(), static_cast<unsigned long long>(plain.cycles),
-                static_cast<unsigned long long>(optimised.cycles), row.cycles, plain.bytes, optimised.bytes, row.bytes);
+    std::printf("%-10s %12llu %12llu %6.3f %7u %7u %6.3f\n", name.c_str(),
+                static_cast<unsigned long long>(plain.cycles),
+                static_cast<unsigned long long>(optimised.cycles), row.cycles, plain.bytes,
+                optimised.bytes, row.bytes);
     rows.push_back(row);
     optimised_runs.push_back(optimised);
   }
@@ -109,21 +113,26 @@ int main(int argc, char** argv) {
     cycles.push_back(row.cycles);
     bytes.push_back(row.bytes);
   }
-  const auto worst_cycles = std::max_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cycles < b.cycles; });
-  const auto worst_bytes = std::max_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.bytes < b.bytes; });
-  std::printf("median over %zu programs: cycles %.3f (target at most 0.35), bytes %.3f (at most 0.6)\n", rows.size(),
-              bench::MedianOf(cycles), bench::MedianOf(bytes));
-  std::printf("worst: cycles %.3f (%s), bytes %.3f (%s)\n", worst_cycles->cycles, worst_cycles->name.c_str(),
-              worst_bytes->bytes, worst_bytes->name.c_str());
+  const auto worst_cycles = std::max_element(
+      rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cycles < b.cycles; });
+  const auto worst_bytes = std::max_element(
+      rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.bytes < b.bytes; });
+  std::printf(
+      "median over %zu programs: cycles %.3f (target at most 0.35), bytes %.3f (at most 0.6)\n",
+      rows.size(), bench::MedianOf(cycles), bench::MedianOf(bytes));
+  std::printf("worst: cycles %.3f (%s), bytes %.3f (%s)\n", worst_cycles->cycles,
+              worst_cycles->name.c_str(), worst_bytes->bytes, worst_bytes->name.c_str());
 
   // The hand-written programs.
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string hand = programs + "/" + names[i] + ".asm";
     if (!std::filesystem::exists(hand)) continue;
-    const opt_testing::Observed by_hand = opt_testing::RunAssembly(ReadFile(hand), vornsim::BasicLines{}, 100000000);
-    if (!by_hand.ended || by_hand.output != optimised_runs[i].output) Fail(hand + ": not the same program");
-    std::printf("%s by hand: %llu cycles, %u bytes; optimised / by hand: cycles %.2f, bytes %.2f\n", names[i].c_str(),
-                static_cast<unsigned long long>(by_hand.cycles), by_hand.bytes,
+    const opt_testing::Observed by_hand =
+        opt_testing::RunAssembly(ReadFile(hand), vornsim::BasicLines{}, 100000000);
+    if (!by_hand.ended || by_hand.output != optimised_runs[i].output)
+      Fail(hand + ": not the same program");
+    std::printf("%s by hand: %llu cycles, %u bytes; optimised / by hand: cycles %.2f, bytes %.2f\n",
+                names[i].c_str(), static_cast<unsigned long long>(by_hand.cycles), by_hand.bytes,
                 static_cast<double>(optimised_runs[i].cycles) / static_cast<double>(by_hand.cycles),
                 static_cast<double>(optimised_runs[i].bytes) / static_cast<double>(by_hand.bytes));
   }
@@ -147,8 +156,10 @@ int main(int argc, char** argv) {
   }
   const double asm_median = bench::MedianOf(asm_ms);
   const double opt_median = bench::MedianOf(opt_ms);
-  std::printf("%s: %ju bytes of text; vornasm %.2f ms (%ld KiB), vornopt %.2f ms (%ld KiB): %.2f (target at most 2)\n",
-              assembly.c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(assembly)), asm_median, asm_rss,
-              opt_median, opt_rss, opt_median / asm_median);
+  std::printf(
+      "%s: %ju bytes of text; vornasm %.2f ms (%ld KiB), vornopt %.2f ms (%ld KiB): %.2f (target "
+      "at most 2)\n",
+      assembly.c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(assembly)),
+      asm_median, asm_rss, opt_median, opt_rss, opt_median / asm_median);
   return 0;
 }

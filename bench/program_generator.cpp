@@ -13,8 +13,8 @@ namespace {
 constexpr std::array<std::string_view, 10> kWordStems{"count", "total", "index", "limit",  "value",
                                                       "step",  "sum",   "size",  "offset", "delta"};
 constexpr std::array<std::string_view, 5> kByteStems{"flag", "key", "ch", "mode", "digit"};
-constexpr std::array<std::string_view, 7> kTexts{"HELLO, WORLD", "VALUE: ",      "DONE", "PRESS A KEY",
-                                                 "TOTAL IS",     "OUT OF RANGE", "READY"};
+constexpr std::array<std::string_view, 7> kTexts{
+    "HELLO, WORLD", "VALUE: ", "DONE", "PRESS A KEY", "TOTAL IS", "OUT OF RANGE", "READY"};
 constexpr std::array<std::string_view, 6> kRelations{"=", "<", ">", "<=", ">=", "<>"};
 
 // A label line opens each block of this many body lines; jumps go to any of them.
@@ -219,12 +219,14 @@ void ProgramGenerator::ScaleUse(std::string& line) {
 }
 
 void ProgramGenerator::AppendWordName(std::int64_t index, std::string& line) const {
-  line += kWordStems[static_cast<std::size_t>(index % static_cast<std::int64_t>(kWordStems.size()))];
+  line +=
+      kWordStems[static_cast<std::size_t>(index % static_cast<std::int64_t>(kWordStems.size()))];
   AppendNumber(index / static_cast<std::int64_t>(kWordStems.size()), line);
 }
 
 void ProgramGenerator::AppendByteName(std::int64_t index, std::string& line) const {
-  line += kByteStems[static_cast<std::size_t>(index % static_cast<std::int64_t>(kByteStems.size()))];
+  line +=
+      kByteStems[static_cast<std::size_t>(index % static_cast<std::int64_t>(kByteStems.size()))];
   AppendNumber(index / static_cast<std::int64_t>(kByteStems.size()), line);
 }
 

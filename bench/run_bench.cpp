@@ -89,18 +89,18 @@ bool IsCompleteOutput(const std::string& path) {
   if (fd < 0) return false;
   char bytes[8] = {};
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  const bool ok =
-      size >= static_cast<off_t>(tail.size()) &&
-      ::pread(fd, bytes, tail.size(), size - static_cast<off_t>(tail.size())) == static_cast<ssize_t>(tail.size()) &&
-      tail == std::string(bytes, tail.size());
+  const bool ok = size >= static_cast<off_t>(tail.size()) &&
+                  ::pread(fd, bytes, tail.size(), size - static_cast<off_t>(tail.size())) ==
+                      static_cast<ssize_t>(tail.size()) &&
+                  tail == std::string(bytes, tail.size());
   ::close(fd);
   return ok;
 }
 
 // Writes a program with the generator and checks once that vornc compiles it into output to
 // its end; that first run also brings both files into the page cache.
-void Generate(const Options& options, const std::vector<std::string>& generator_args, const std::string& source,
-              const std::string& output) {
+void Generate(const Options& options, const std::vector<std::string>& generator_args,
+              const std::string& source, const std::string& output) {
   std::vector<std::string> args{options.generator};
   args.insert(args.end(), generator_args.begin(), generator_args.end());
   Run(args, source);
@@ -132,15 +132,19 @@ void Throughput(const Options& options) {
   const double a = Median(cat), b = Median(cp), c = Median(vornc);
   const double ratio = c / (a + b);
   const double rss_mib = static_cast<double>(MaxRss(vornc)) / 1024;
-  std::printf("Throughput: %lld-line program, %.1f MB source, %.1f MB output; medians of %d alternating runs\n",
-              options.lines, static_cast<double>(FileSize(source)) / 1e6, static_cast<double>(FileSize(output)) / 1e6,
-              options.runs);
+  std::printf(
+      "Throughput: %lld-line program, %.1f MB source, %.1f MB output; medians of %d alternating "
+      "runs\n",
+      options.lines, static_cast<double>(FileSize(source)) / 1e6,
+      static_cast<double>(FileSize(output)) / 1e6, options.runs);
   std::printf("  (a) cat SRC > /dev/null        %8.1f ms   [%s]\n", a, Times(cat).c_str());
   std::printf("  (b) cp OUT COPY                %8.1f ms   [%s]\n", b, Times(cp).c_str());
   std::printf("  (c) vornc SRC OUT > /dev/null  %8.1f ms   [%s]\n", c, Times(vornc).c_str());
   std::printf("  c / (a + b) = %.2f   (target at most 3: %s)\n", ratio, Verdict(ratio <= 3));
-  std::printf("  peak RSS of vornc: %.2f MiB   (target under 8 MiB: %s; /bin/true started the same way: %.2f MiB)\n",
-              rss_mib, Verdict(rss_mib < 8), static_cast<double>(true_rss.max_rss_kib) / 1024);
+  std::printf(
+      "  peak RSS of vornc: %.2f MiB   (target under 8 MiB: %s; /bin/true started the same way: "
+      "%.2f MiB)\n",
+      rss_mib, Verdict(rss_mib < 8), static_cast<double>(true_rss.max_rss_kib) / 1024);
   Remove(source);
   Remove(output);
 }
@@ -168,16 +172,19 @@ void FileAgainstPipe(const Options& options) {
   const std::string source = options.workdir + "/pinned.bas";
   const std::string output = options.workdir + "/pinned.asm";
   Generate(options, {std::to_string(options.lines)}, source, output);
-  std::printf("File against pipe: %lld-line program; medians of %d alternating runs\n", options.lines, options.runs);
-  std::printf("  %-10s %9s %9s %7s %11s %11s  %s\n", "processors", "file ms", "pipe ms", "ratio", "file CPU ms",
-              "pipe CPU ms", "file RSS MiB");
+  std::printf("File against pipe: %lld-line program; medians of %d alternating runs\n",
+              options.lines, options.runs);
+  std::printf("  %-10s %9s %9s %7s %11s %11s  %s\n", "processors", "file ms", "pipe ms", "ratio",
+              "file CPU ms", "pipe CPU ms", "file RSS MiB");
   for (int count = 1; count <= 5; ++count) {
     const bool pinned = count <= 4;
     const std::string list = pinned ? FirstProcessors(count) : "";
     if (pinned && list.empty()) continue;  // the process may not use that many
     const std::string pin = pinned ? "taskset -c " + list + " " : "";
-    const std::string file_command = pin + "'" + options.vornc + "' '" + source + "' '" + output + "'";
-    const std::string pipe_command = "cat '" + source + "' | " + pin + "'" + options.vornc + "' /dev/stdin '" + output + "'";
+    const std::string file_command =
+        pin + "'" + options.vornc + "' '" + source + "' '" + output + "'";
+    const std::string pipe_command =
+        "cat '" + source + "' | " + pin + "'" + options.vornc + "' /dev/stdin '" + output + "'";
     std::vector<Sample> file, pipe;
     for (int i = 0; i < options.runs; ++i) {
       file.push_back(Run({"sh", "-c", file_command}));
@@ -185,8 +192,8 @@ void FileAgainstPipe(const Options& options) {
     }
     const double f = Median(file), p = Median(pipe);
     std::printf("  %-10s %9.1f %9.1f %7.2f %11.1f %11.1f  %.2f   (file never slower: %s)\n",
-                pinned ? std::to_string(count).c_str() : "all", f, p, f / p, MedianCpu(file), MedianCpu(pipe),
-                static_cast<double>(MaxRss(file)) / 1024, Verdict(f / p <= 1.02));
+                pinned ? std::to_string(count).c_str() : "all", f, p, f / p, MedianCpu(file),
+                MedianCpu(pipe), static_cast<double>(MaxRss(file)) / 1024, Verdict(f / p <= 1.02));
     std::printf("  %-10s file [%s]  pipe [%s]\n", "", Times(file).c_str(), Times(pipe).c_str());
   }
   Remove(source);
@@ -224,9 +231,12 @@ void Scaling(const Options& options) {
     large_runs.push_back(Run({options.vornc, large_source, output}));
   }
   const double s = Median(small_runs), l = Median(large_runs);
-  std::printf("Scaling: declarations and as many uses; medians of %d alternating runs\n", options.runs);
-  std::printf("  %7lld + %7lld                %8.1f ms   [%s]\n", small, small, s, Times(small_runs).c_str());
-  std::printf("  %7lld + %7lld                %8.1f ms   [%s]\n", large, large, l, Times(large_runs).c_str());
+  std::printf("Scaling: declarations and as many uses; medians of %d alternating runs\n",
+              options.runs);
+  std::printf("  %7lld + %7lld                %8.1f ms   [%s]\n", small, small, s,
+              Times(small_runs).c_str());
+  std::printf("  %7lld + %7lld                %8.1f ms   [%s]\n", large, large, l,
+              Times(large_runs).c_str());
   std::printf("  ratio = %.2f   (target under 2.3: %s)\n", l / s, Verdict(l / s < 2.3));
   Remove(small_source);
   Remove(large_source);
@@ -235,7 +245,9 @@ void Scaling(const Options& options) {
 
 Options ParseOptions(int argc, char** argv) {
   if (argc < 4) {
-    Fail("usage: run_bench VORNC GEN_PROGRAM WORKDIR [--lines N] [--runs R] [--startup-runs S] [--scale N]");
+    Fail(
+        "usage: run_bench VORNC GEN_PROGRAM WORKDIR [--lines N] [--runs R] [--startup-runs S] "
+        "[--scale N]");
   }
   Options options{argv[1], argv[2], argv[3]};
   for (int i = 4; i + 1 < argc; i += 2) {

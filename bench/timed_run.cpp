@@ -42,7 +42,9 @@ bool TimedRun(const std::vector<std::string>& args, Sample& sample, std::string&
     problem = "'" + args[0] + "' failed on " + args.back();
     return false;
   }
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   sample = {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
             ms(usage.ru_utime) + ms(usage.ru_stime)};
   return true;

@@ -31,9 +31,11 @@ void ExpectExactMasks() {
       const Bytes bytes = testing_support::BytesAround<kBlockSize>(random, c);
       const Block block = Block::Load(bytes.data());
       const auto value = static_cast<unsigned char>(c);
-      ASSERT_EQ(block.Equal(value), Expected(bytes, [&](unsigned char b) { return b == value; })) << c;
+      ASSERT_EQ(block.Equal(value), Expected(bytes, [&](unsigned char b) { return b == value; }))
+          << c;
       if (c >= 1 && c <= 128) {
-        ASSERT_EQ(block.Below(value), Expected(bytes, [&](unsigned char b) { return b < value; })) << c;
+        ASSERT_EQ(block.Below(value), Expected(bytes, [&](unsigned char b) { return b < value; }))
+            << c;
         ASSERT_EQ(block.EqualOrBelow(';', value),
                   Expected(bytes, [&](unsigned char b) { return b == ';' || b < value; }))
             << c;
@@ -51,7 +53,8 @@ void ExpectStoresKeepWhatLiesBehind() {
     std::array<unsigned char, kBlockSize + 1> target{};
     target.fill('#');
     block.StoreStart(target.data(), n);
-    for (std::size_t i = 0; i <= kBlockSize; ++i) ASSERT_EQ(target[i], i < n ? source[i] : '#') << n << " " << i;
+    for (std::size_t i = 0; i <= kBlockSize; ++i)
+      ASSERT_EQ(target[i], i < n ? source[i] : '#') << n << " " << i;
   }
   std::array<unsigned char, kBlockSize + 1> whole{};
   whole.fill('#');
@@ -61,9 +64,13 @@ void ExpectStoresKeepWhatLiesBehind() {
 }
 
 TEST(ByteBlocksTest, GroupPairMasksAreExact) { ExpectExactMasks<GroupPairBlock>(); }
-TEST(ByteBlocksTest, GroupPairStoresKeepWhatLiesBehind) { ExpectStoresKeepWhatLiesBehind<GroupPairBlock>(); }
+TEST(ByteBlocksTest, GroupPairStoresKeepWhatLiesBehind) {
+  ExpectStoresKeepWhatLiesBehind<GroupPairBlock>();
+}
 TEST(ByteBlocksTest, BlockInUseMasksAreExact) { ExpectExactMasks<ByteBlock>(); }
-TEST(ByteBlocksTest, BlockInUseStoresKeepWhatLiesBehind) { ExpectStoresKeepWhatLiesBehind<ByteBlock>(); }
+TEST(ByteBlocksTest, BlockInUseStoresKeepWhatLiesBehind) {
+  ExpectStoresKeepWhatLiesBehind<ByteBlock>();
+}
 
 TEST(ByteBlocksTest, FirstInMaskIsTheFirstByteInMemory) {
   const Bytes bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', ';', 'k', ';', 'm', 'n', 'o', 'p'};

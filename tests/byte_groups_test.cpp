@@ -28,10 +28,14 @@ TEST(ByteGroupsTest, MarksAreExactForEveryByteValue) {
       const auto bytes = testing_support::BytesAround<kGroupSize>(random, c);
       const std::uint64_t group = LoadGroup(bytes.data());
       const auto value = static_cast<unsigned char>(c);
-      ASSERT_EQ(BytesEqual(group, value), Expected(bytes, [&](unsigned char b) { return b == value; })) << c;
+      ASSERT_EQ(BytesEqual(group, value),
+                Expected(bytes, [&](unsigned char b) { return b == value; }))
+          << c;
       ASSERT_EQ(ZeroBytes(group), Expected(bytes, [](unsigned char b) { return b == 0; }));
       if (c <= 128) {
-        ASSERT_EQ(BytesBelow(group, value), Expected(bytes, [&](unsigned char b) { return b < value; })) << c;
+        ASSERT_EQ(BytesBelow(group, value),
+                  Expected(bytes, [&](unsigned char b) { return b < value; }))
+            << c;
       }
     }
   }

@@ -40,8 +40,9 @@ TEST(DispatchTest, NearWordsCompileToNothing) {
     const std::string word(statement.word);
     std::string upper = word;
     upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
-    for (const std::string& near : {word + std::string(1, '\0'), word + "x", word.substr(0, word.size() - 1),
-                                    std::string(1, '\0') + word, upper, word + ";", word + "\t"}) {
+    for (const std::string& near :
+         {word + std::string(1, '\0'), word + "x", word.substr(0, word.size() - 1),
+          std::string(1, '\0') + word, upper, word + ";", word + "\t"}) {
       auto result = CompileSource(near + " a=01;\r\n");
       EXPECT_EQ(result.output, Prologue() + Library()) << "first word \"" << near << '"';
     }

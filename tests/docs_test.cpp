@@ -35,8 +35,8 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/run_program.h"
@@ -74,7 +74,9 @@ struct Example {
   std::optional<Block> console;
 };
 
-void PrintTo(const Example& example, std::ostream* os) { *os << "docs/LANGUAGE.md line " << example.line; }
+void PrintTo(const Example& example, std::ostream* os) {
+  *os << "docs/LANGUAGE.md line " << example.line;
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -96,7 +98,8 @@ std::vector<std::string> SplitWords(const std::string& text) {
 // The number of blanks in front of a fence ("```"), or npos when the line is no fence.
 std::size_t FenceIndent(const std::string& line) {
   const std::size_t indent = line.find_first_not_of(' ');
-  return indent != std::string::npos && line.compare(indent, 3, "```") == 0 ? indent : std::string::npos;
+  return indent != std::string::npos && line.compare(indent, 3, "```") == 0 ? indent
+                                                                            : std::string::npos;
 }
 
 // Every fenced block of the guide, with the heading it stands under. A block inside a list
@@ -136,8 +139,10 @@ std::vector<Example> Examples() {
     Example example{block.line, heading, std::nullopt, std::nullopt, std::nullopt};
     if (block.kind == "basic") {
       example.basic = block;
-      if (i + 1 < blocks.size() && blocks[i + 1].second.kind == "asm") example.assembly = blocks[++i].second;
-      if (i + 1 < blocks.size() && blocks[i + 1].second.kind == "console") example.console = blocks[++i].second;
+      if (i + 1 < blocks.size() && blocks[i + 1].second.kind == "asm")
+        example.assembly = blocks[++i].second;
+      if (i + 1 < blocks.size() && blocks[i + 1].second.kind == "console")
+        example.console = blocks[++i].second;
     } else {
       example.console = block;
     }
@@ -154,7 +159,8 @@ std::vector<Command> Commands(const Block& console) {
     const int at = console.line + 1 + static_cast<int>(i);
     if (line == "$ echo $?") {
       if (commands.empty() || i + 1 == console.lines.size()) {
-        ADD_FAILURE() << "line " << at << ": \"$ echo $?\" needs a command before it and a status after it";
+        ADD_FAILURE() << "line " << at
+                      << ": \"$ echo $?\" needs a command before it and a status after it";
         return {};
       }
       commands.back().status = std::stoi(console.lines[++i]);
@@ -201,7 +207,8 @@ struct TerminalRun {
 };
 
 // Runs program in dir with both output streams going to one file, as on a terminal.
-TerminalRun RunInTerminal(const std::string& program, const std::vector<std::string>& args, const fs::path& dir) {
+TerminalRun RunInTerminal(const std::string& program, const std::vector<std::string>& args,
+                          const fs::path& dir) {
   testing_support::ChildRun child =
       testing_support::RunChild(program, args, dir, testing_support::ErrorStream::kWithOutput);
   TerminalRun run;
@@ -226,8 +233,7 @@ std::string ProgramPath(const std::string& name) {
     std::string_view rest = path != nullptr ? path : "";
     while (!rest.empty()) {
       const std::size_t colon = rest.find(':');
-      const std::filesystem::path candidate =
-          std::filesystem::path(rest.substr(0, colon)) / name;
+      const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / name;
       if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
       rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
     }
@@ -251,7 +257,8 @@ class GuideExample : public testing::TestWithParam<Example> {};
 
 TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
   const Example& example = GetParam();
-  SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " + example.heading);
+  SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " +
+               example.heading);
 
   std::vector<Command> commands;
   if (example.console) {
@@ -262,7 +269,8 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
   }
   for (const Command& command : commands) {
     ASSERT_FALSE(command.argv.empty());
-    if (command.argv[0] == "vornsim" && ProgramPath("vornsim").empty()) GTEST_SKIP() << "vornsim is not built";
+    if (command.argv[0] == "vornsim" && ProgramPath("vornsim").empty())
+      GTEST_SKIP() << "vornsim is not built";
     ASSERT_FALSE(ProgramPath(command.argv[0]).empty()) << "unknown program " << command.argv[0];
   }
 
@@ -293,7 +301,8 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
     const std::vector<std::string> args(command.argv.begin() + 1, command.argv.end());
     const TerminalRun run = RunInTerminal(ProgramPath(command.argv[0]), args, dir.Path());
     if (command.shown) {
-      EXPECT_EQ(Joined(Screen(run.terminal)), Joined(command.screen)) << "the screen of " << CommandLine(command);
+      EXPECT_EQ(Joined(Screen(run.terminal)), Joined(command.screen))
+          << "the screen of " << CommandLine(command);
     }
     EXPECT_EQ(run.status, command.status) << "the exit status of " << CommandLine(command);
   }
@@ -319,22 +328,29 @@ TEST_P(GuideExample, ShowsWhatTheProgramsDo) {
 TEST_P(GuideExample, IsCheckedAsItIsMeant) {
   const Example& example = GetParam();
   if (!example.basic) return;  // a console block alone
-  SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " + example.heading);
+  SCOPED_TRACE("docs/LANGUAGE.md line " + std::to_string(example.line) + ", under " +
+               example.heading);
   const std::string kind = example.basic->info;
   ASSERT_TRUE(kind.empty() || kind == "flawed" || kind == "fragment") << "unknown basic " << kind;
   // An example that shows vorncheck's own screen is checked by it exactly.
-  if (example.console && example.console->lines.size() > 0 && example.console->lines[0].starts_with("$ vorncheck ")) return;
+  if (example.console && example.console->lines.size() > 0 &&
+      example.console->lines[0].starts_with("$ vorncheck "))
+    return;
   TempDir dir;
   dir.Write("prog.bas", CrLf(example.basic->lines));
   std::vector<std::string> args = {"-q", "prog.bas"};
   if (kind == "fragment") args.insert(args.begin(), "-Wno-fall-off-end");
-  const testing_support::ChildRun run =
-      testing_support::RunChild(VORNCHECK_PATH, args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+  const testing_support::ChildRun run = testing_support::RunChild(
+      VORNCHECK_PATH, args, dir.Path(), testing_support::ErrorStream::kOwnFile);
   std::vector<std::string> findings;
   for (const std::string& line : SplitLines(run.err)) {
-    if (line.find(": warning: ") == std::string::npos && line.find(": error: ") == std::string::npos) continue;
+    if (line.find(": warning: ") == std::string::npos &&
+        line.find(": error: ") == std::string::npos)
+      continue;
     // A label or a compared variable outside it.
-    if (kind == "fragment" && (line.ends_with("[-Wundefined-label]") || line.ends_with("[-Wundeclared-operand]"))) continue;
+    if (kind == "fragment" &&
+        (line.ends_with("[-Wundefined-label]") || line.ends_with("[-Wundeclared-operand]")))
+      continue;
     findings.push_back(line);
   }
   if (kind == "flawed") {
@@ -356,15 +372,18 @@ TEST(GuideConvention, EveryProgramHasItsOutputShown) {
   ASSERT_FALSE(examples.empty()) << kGuide;
   for (const Example& example : examples) {
     if (example.basic) {
-      EXPECT_TRUE(example.assembly || example.console) << "line " << example.line << ": a program with nothing shown";
+      EXPECT_TRUE(example.assembly || example.console)
+          << "line " << example.line << ": a program with nothing shown";
     }
   }
   const auto blocks = FencedBlocks();
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Block& block = blocks[i].second;
     if (block.kind != "asm") continue;
-    EXPECT_TRUE(i > 0 && blocks[i - 1].second.kind == "basic") << "line " << block.line << ": asm without a program";
-    EXPECT_TRUE(block.info.empty() || block.info == "file") << "line " << block.line << ": unknown asm " << block.info;
+    EXPECT_TRUE(i > 0 && blocks[i - 1].second.kind == "basic")
+        << "line " << block.line << ": asm without a program";
+    EXPECT_TRUE(block.info.empty() || block.info == "file")
+        << "line " << block.line << ": unknown asm " << block.info;
   }
 }
 
@@ -378,7 +397,9 @@ struct AssemblerExample {
   Block console;
 };
 
-void PrintTo(const AssemblerExample& example, std::ostream* os) { *os << "docs/ASSEMBLER.md line " << example.line; }
+void PrintTo(const AssemblerExample& example, std::ostream* os) {
+  *os << "docs/ASSEMBLER.md line " << example.line;
+}
 
 std::vector<AssemblerExample> AssemblerExamples() {
   std::vector<AssemblerExample> examples;
@@ -401,7 +422,8 @@ class AssemblerGuideExample : public testing::TestWithParam<AssemblerExample> {}
 
 TEST_P(AssemblerGuideExample, ShowsWhatTheProgramsDo) {
   const AssemblerExample& example = GetParam();
-  SCOPED_TRACE("docs/ASSEMBLER.md line " + std::to_string(example.line) + ", under " + example.heading);
+  SCOPED_TRACE("docs/ASSEMBLER.md line " + std::to_string(example.line) + ", under " +
+               example.heading);
   TempDir dir;
   for (const Block& file : example.files) dir.Write(file.info, Joined(file.lines));
   std::vector<Command> commands = Commands(example.console);
@@ -428,9 +450,11 @@ std::string AssemblerExampleName(const testing::TestParamInfo<AssemblerExample>&
   return "line_" + std::to_string(info.param.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(AssemblerGuide, AssemblerGuideExample, testing::ValuesIn(AssemblerExamples()),
-                         AssemblerExampleName);
+INSTANTIATE_TEST_SUITE_P(AssemblerGuide, AssemblerGuideExample,
+                         testing::ValuesIn(AssemblerExamples()), AssemblerExampleName);
 
-TEST(AssemblerGuideConvention, TheGuideHasExamples) { EXPECT_GE(AssemblerExamples().size(), 3U) << kAssemblerGuide; }
+TEST(AssemblerGuideConvention, TheGuideHasExamples) {
+  EXPECT_GE(AssemblerExamples().size(), 3U) << kAssemblerGuide;
+}
 
 }  // namespace

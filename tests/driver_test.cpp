@@ -29,13 +29,15 @@ const std::string kUsage = "Usage: vornc.exe file[.bas] file[.asm] [/CMD]\r\n";
 
 // The console of a run that ends normally: counters for lines 1..lines, the report, the end.
 std::string FinishedConsole(int lines, const std::string& report_entries = "") {
-  return Banner() + testing_support::Progress(lines) + "\r\nDefined variables:\r\n" + report_entries + "\r\nCompiling finished.\r\n";
+  return Banner() + testing_support::Progress(lines) + "\r\nDefined variables:\r\n" +
+         report_entries + "\r\nCompiling finished.\r\n";
 }
 
 bool FolderIsEmpty(const std::filesystem::path& dir) { return std::filesystem::is_empty(dir); }
 
 TEST(DriverTest, UsageWithTooFewArguments) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"prog.bas"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"prog.bas"}}) {
     TempDir dir;
     auto result = RunProgram(VORNC_PATH, args, dir.Path());
     EXPECT_EQ(result.console, Banner() + kUsage);
@@ -54,7 +56,8 @@ TEST(DriverTest, EmptySourceGivesTheFrameAlone) {
 TEST(DriverTest, ExtraArgumentsAreIgnored) {
   TempDir dir;
   dir.Write("prog.bas", "end\r\n");
-  auto result = RunProgram(VORNC_PATH, {"prog.bas", "prog.asm", "/CMD", "more"}, dir.Path(), "prog.asm");
+  auto result =
+      RunProgram(VORNC_PATH, {"prog.bas", "prog.asm", "/CMD", "more"}, dir.Path(), "prog.asm");
   EXPECT_EQ(result.console, FinishedConsole(1));
   EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38"}) + Library());
   EXPECT_EQ(result.status, 0);
@@ -81,20 +84,63 @@ struct FileFailureCase {
 
 const FileFailureCase kFileFailures[] = {
     // The name is used as spelt: no extension is tried.
-    {"missing source keeps an existing output", false, true, false, {"prog", "out.asm"},
-     "Runtime error 002 at open prog.\r\n", 2, false},
-    {"missing source folder is code 3", false, false, false, {"nodir/prog.bas", "out.asm"},
-     "Runtime error 003 at open nodir/prog.bas.\r\n", 3, true},
-    {"output in a missing folder is code 3", true, false, false, {"prog.bas", "nodir/out.asm"},
-     "Runtime error 003 at create nodir/out.asm.\r\n", 3, false},
-    {"output under a regular file is code 3", true, false, false, {"prog.bas", "prog.bas/out.asm"},
-     "Runtime error 003 at create prog.bas/out.asm.\r\n", 3, false},
-    {"source that is a folder is code 5", false, true, true, {"folder", "out.asm"},
-     "Runtime error 005 at open folder.\r\n", 5, false},
-    {"output that is a folder is code 5", true, false, true, {"prog.bas", "folder"},
-     "Runtime error 005 at create folder.\r\n", 5, false},
-    {"full device is code 101", true, false, false, {"prog.bas", "/dev/full"},
-     "Line: 1\r" "Runtime error 101 at write /dev/full.\r\n", 101, false},
+    {"missing source keeps an existing output",
+     false,
+     true,
+     false,
+     {"prog", "out.asm"},
+     "Runtime error 002 at open prog.\r\n",
+     2,
+     false},
+    {"missing source folder is code 3",
+     false,
+     false,
+     false,
+     {"nodir/prog.bas", "out.asm"},
+     "Runtime error 003 at open nodir/prog.bas.\r\n",
+     3,
+     true},
+    {"output in a missing folder is code 3",
+     true,
+     false,
+     false,
+     {"prog.bas", "nodir/out.asm"},
+     "Runtime error 003 at create nodir/out.asm.\r\n",
+     3,
+     false},
+    {"output under a regular file is code 3",
+     true,
+     false,
+     false,
+     {"prog.bas", "prog.bas/out.asm"},
+     "Runtime error 003 at create prog.bas/out.asm.\r\n",
+     3,
+     false},
+    {"source that is a folder is code 5",
+     false,
+     true,
+     true,
+     {"folder", "out.asm"},
+     "Runtime error 005 at open folder.\r\n",
+     5,
+     false},
+    {"output that is a folder is code 5",
+     true,
+     false,
+     true,
+     {"prog.bas", "folder"},
+     "Runtime error 005 at create folder.\r\n",
+     5,
+     false},
+    {"full device is code 101",
+     true,
+     false,
+     false,
+     {"prog.bas", "/dev/full"},
+     "Line: 1\r"
+     "Runtime error 101 at write /dev/full.\r\n",
+     101,
+     false},
 };
 
 TEST(DriverTest, FileFailuresGiveTheirCodes) {
@@ -124,7 +170,8 @@ TEST(DriverTest, OutputThatIsTheSourceIsRefused) {
     std::filesystem::create_symlink("prog.bas", dir.Path() / "link.bas");
     std::filesystem::create_hard_link(path, dir.Path() / "hard.bas");
     auto result = RunProgram(VORNC_PATH, {"prog.bas", output_name}, dir.Path());
-    EXPECT_EQ(result.console, Banner() + "Output file " + output_name + " is the source file!\r\n") << output_name;
+    EXPECT_EQ(result.console, Banner() + "Output file " + output_name + " is the source file!\r\n")
+        << output_name;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(ReadFile(path), source);
   }
@@ -153,8 +200,9 @@ TEST(DriverTest, LongFileNamesAreUsedWhole) {
 TEST(DriverTest, SourceMayBeAPipe) {
   TempDir dir;
   dir.Write("prog.bas", "stop\nend\n");
-  auto result = RunProgram("/bin/sh", {"-c", std::string(VORNC_PATH) + " /dev/stdin out.asm < prog.bas"},
-                           dir.Path(), "out.asm");
+  auto result =
+      RunProgram("/bin/sh", {"-c", std::string(VORNC_PATH) + " /dev/stdin out.asm < prog.bas"},
+                 dir.Path(), "out.asm");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, Prologue() + CrLf({"\tint\t$38", "\tint\t$38"}) + Library());
 }
@@ -168,8 +216,10 @@ TEST(DriverTest, AnInterruptedRunRemovesItsOutputAndSaysSo) {
     const char* output;
     const char* err;
   } kCases[] = {
-      {SIGINT, "prog.asm", "vornc: interrupted by SIGINT; prog.asm removed, as it was not complete\n"},
-      {SIGTERM, "link.asm", "vornc: interrupted by SIGTERM; link.asm emptied, as it was not complete\n"},
+      {SIGINT, "prog.asm",
+       "vornc: interrupted by SIGINT; prog.asm removed, as it was not complete\n"},
+      {SIGTERM, "link.asm",
+       "vornc: interrupted by SIGTERM; link.asm emptied, as it was not complete\n"},
   };
   std::signal(SIGPIPE, SIG_IGN);
   for (const auto& c : kCases) {
@@ -193,7 +243,8 @@ TEST(DriverTest, AnInterruptedRunRemovesItsOutputAndSaysSo) {
       while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ::close(fd);
     });
-    const std::filesystem::path written = dir.Path() / (c.output == std::string("link.asm") ? "real.asm" : c.output);
+    const std::filesystem::path written =
+        dir.Path() / (c.output == std::string("link.asm") ? "real.asm" : c.output);
     auto run = testing_support::RunChildInterrupted(
         VORNC_PATH, {"prog.bas", c.output}, dir.Path(), c.signal,
         [&] {

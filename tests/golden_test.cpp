@@ -32,6 +32,8 @@ TEST_P(GoldenTest, MatchesExpectedFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenTest, testing::ValuesIn(GoldenNames()),
-                         [](const testing::TestParamInfo<std::string>& case_info) { return case_info.param; });
+                         [](const testing::TestParamInfo<std::string>& case_info) {
+                           return case_info.param;
+                         });
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string DigitsOf(vornc::LabelDigits& labels, std::int64_t n) { return std::string(labels.Of(n)); }
+std::string DigitsOf(vornc::LabelDigits& labels, std::int64_t n) {
+  return std::string(labels.Of(n));
+}
 
 // The pattern the statements ask in (n, n+1, n, n+1, then n+2 ...), across every carry.
 TEST(LabelDigitsTest, TheStatementsPatternMatchesTheNumbers) {
@@ -23,8 +25,28 @@ TEST(LabelDigitsTest, TheStatementsPatternMatchesTheNumbers) {
 
 TEST(LabelDigitsTest, NumbersInAnyOrder) {
   vornc::LabelDigits labels;
-  const std::vector<std::int64_t> asked{0, 1, 0, 9, 10, 10, 11, 99, 100, 98, 99, 999, 1000, 1001, 5, 6, 7,
-                                        9'223'372'036'854'775'806, 9'223'372'036'854'775'807, 0, 1, 2};
+  const std::vector<std::int64_t> asked{0,
+                                        1,
+                                        0,
+                                        9,
+                                        10,
+                                        10,
+                                        11,
+                                        99,
+                                        100,
+                                        98,
+                                        99,
+                                        999,
+                                        1000,
+                                        1001,
+                                        5,
+                                        6,
+                                        7,
+                                        9'223'372'036'854'775'806,
+                                        9'223'372'036'854'775'807,
+                                        0,
+                                        1,
+                                        2};
   for (std::int64_t n : asked) EXPECT_EQ(DigitsOf(labels, n), std::to_string(n)) << "asked " << n;
 }
 

@@ -12,10 +12,12 @@ TEST(ProcessorsTest, AQuotaAllowsItsShareRoundedUp) {
     const char* cpu_max;
     int processors;
   } cases[] = {
-      {"max 100000\n", 0}, {"100000 100000\n", 1}, {"150000 100000\n", 2}, {"50000 100000", 1},
-      {"400000 100000", 4}, {"", 0},           {"garbage", 0},          {"0 100000", 0},
+      {"max 100000\n", 0}, {"100000 100000\n", 1}, {"150000 100000\n", 2},
+      {"50000 100000", 1}, {"400000 100000", 4},   {"", 0},
+      {"garbage", 0},      {"0 100000", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(vornc::QuotaProcessors(c.cpu_max), c.processors) << c.cpu_max;
+  for (const auto& c : cases)
+    EXPECT_EQ(vornc::QuotaProcessors(c.cpu_max), c.processors) << c.cpu_max;
 }
 
 TEST(ProcessorsTest, TheAffinityMaskBoundsTheCount) {

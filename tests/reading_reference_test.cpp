@@ -53,8 +53,10 @@ TEST(ReadingReferenceTest, RandomSourcesReadAsTheRulesSay) {
     const auto actual = testing_support::ReadAllLines(bytes);
     ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
     for (std::size_t line = 0; line < expected.size(); ++line) {
-      ASSERT_EQ(actual[line].length, expected[line].length) << "round " << round << ", line " << line + 1;
-      ASSERT_EQ(actual[line].positions, expected[line].positions) << "round " << round << ", line " << line + 1;
+      ASSERT_EQ(actual[line].length, expected[line].length)
+          << "round " << round << ", line " << line + 1;
+      ASSERT_EQ(actual[line].positions, expected[line].positions)
+          << "round " << round << ", line " << line + 1;
     }
   }
 }

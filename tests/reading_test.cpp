@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "driver/source_file.h"
@@ -17,7 +17,8 @@ namespace {
 // Reads bytes by the reading rules and returns the lines stored in LineBuffer.
 std::vector<std::string> ReadLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  for (const reference::ReadLine& read : testing_support::ReadAllLines(bytes)) lines.push_back(read.positions.substr(0, read.length));
+  for (const reference::ReadLine& read : testing_support::ReadAllLines(bytes))
+    lines.push_back(read.positions.substr(0, read.length));
   return lines;
 }
 
@@ -41,7 +42,9 @@ std::vector<ReadCase> Cases() {
       {"ctrl_z_ends_everything", "one\r\n\x1atwo\r\n", {"one"}},
       {"ctrl_z_inside_line", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
       {"line_of_300_cut", std::string(300, 'x') + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
-      {"cut_rest_holds_ctrl_z", std::string(300, 'x') + "\x1a" + "\r\nnext", {std::string(255, 'x')}},
+      {"cut_rest_holds_ctrl_z",
+       std::string(300, 'x') + "\x1a" + "\r\nnext",
+       {std::string(255, 'x')}},
       {"line_of_255_whole", k255 + "\r\nnext", {k255, "next"}},
       {"line_of_255_then_lone_lf", k255 + "\nnext", {k255, "next"}},
       {"empty_file", "", {}},
@@ -49,9 +52,12 @@ std::vector<ReadCase> Cases() {
       {"empty_lines", "one\r\n\r\n\r\ntwo\r\n", {"one", "", "", "two"}},
       {"only_line_ends", "\r\n\n\r", {"", "", ""}},
       {"tab_and_nul_are_ordinary", std::string("a\tb\0c\r\n", 7), {std::string("a\tb\0c", 5)}},
-      {"cr_lf_across_block_boundary", std::string(65535, ';') + "\r\nnext",
+      {"cr_lf_across_block_boundary",
+       std::string(65535, ';') + "\r\nnext",
        {std::string(255, ';'), "next"}},
-      {"line_end_exactly_at_block_end", std::string(65534, 'k') + "\r\n" + "x\r\n", {std::string(255, 'k'), "x"}},
+      {"line_end_exactly_at_block_end",
+       std::string(65534, 'k') + "\r\n" + "x\r\n",
+       {std::string(255, 'k'), "x"}},
   };
 }
 
@@ -62,7 +68,9 @@ class ReadingTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadingTest, ReadsLines) { EXPECT_EQ(ReadLines(GetParam().bytes), GetParam().lines); }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadingTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
+                         [](const testing::TestParamInfo<ReadCase>& case_info) {
+                           return case_info.param.name;
+                         });
 
 TEST(ReadingTest, ShortLineLeavesLongerLinesCharacters) {
   testing_support::TempDir dir;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "driver/source_file.h"
 #include "reference/plain_rules.h"

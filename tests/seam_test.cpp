@@ -3,13 +3,13 @@
 // lets the compile go on past undefined variables.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
-#include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "common/compile_listener.h"
@@ -75,18 +75,23 @@ class Recorder final : public vornc::CompileListener {
     for (int i = 0; i < notes.read_count; ++i) {
       const vornc::BehindLineRead& read = notes.reads[static_cast<std::size_t>(i)];
       std::string text = "read " + std::to_string(read.from) + "-" + std::to_string(read.to) + " '";
-      for (int p = read.from; p <= read.to; ++p) text += static_cast<char>(vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
+      for (int p = read.from; p <= read.to; ++p)
+        text += static_cast<char>(vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
       events.push_back(text + "' left by " + std::to_string(origins_.LeftBy(read.from)));
     }
     for (int i = 0; i < notes.label_count; ++i) {
       const vornc::LabelNote& label = notes.labels[static_cast<std::size_t>(i)];
-      events.push_back("label " + std::to_string(label.number) + " at " + std::to_string(label.offset));
+      events.push_back("label " + std::to_string(label.number) + " at " +
+                       std::to_string(label.offset));
     }
     line_output.emplace_back(begin_, output_offset);
   }
-  void LinesEnd(std::uint64_t output_offset) override { events.push_back("end " + std::to_string(output_offset)); }
+  void LinesEnd(std::uint64_t output_offset) override {
+    events.push_back("end " + std::to_string(output_offset));
+  }
   bool NameNotFound(vornc::LinePiece name) override {
-    events.push_back("undefined '" + std::string(name) + "' at " + std::to_string(vornc::PositionOf(name)));
+    events.push_back("undefined '" + std::string(name) + "' at " +
+                     std::to_string(vornc::PositionOf(name)));
     return go_on_;
   }
 
@@ -112,7 +117,8 @@ TEST(SeamTest, AListenerHearsEveryEventInOrderAndGoesOnPastUndefinedNames) {
   // Line 2's name scan reads the "n" line 1 left at position 5; line 3 looks up two names that
   // are not declared, "x " with its blank; line 4 reads the ";" line 3 left behind "bc".
   Recorder recorder;
-  const MemoryRun run = CompileText("defint counter;\r\nvar\r\nlet x =y;\r\nlet a=bc\r\nprint \"hi\";\r\n", &recorder);
+  const MemoryRun run = CompileText(
+      "defint counter;\r\nvar\r\nlet x =y;\r\nlet a=bc\r\nprint \"hi\";\r\n", &recorder);
   EXPECT_EQ(run.end.status, 0) << run.console;
   EXPECT_FALSE(run.end.ended_early);
   const std::vector<std::string> expected = {
@@ -151,7 +157,8 @@ TEST(SeamTest, AListenerHearsEveryEventInOrderAndGoesOnPastUndefinedNames) {
 
 TEST(SeamTest, AListenerThatSaysStopEndsTheRunAsVorncDoes) {
   Recorder recorder(false);
-  const MemoryRun run = CompileText("defint a;\r\nlet a=01;\r\nlet b=a;\r\nlet c=a;\r\n", &recorder);
+  const MemoryRun run =
+      CompileText("defint a;\r\nlet a=01;\r\nlet b=a;\r\nlet c=a;\r\n", &recorder);
   EXPECT_TRUE(run.end.ended_early);
   EXPECT_EQ(run.end.status, 1);
   EXPECT_EQ(recorder.events.back(), "undefined 'b' at 5");
@@ -197,7 +204,8 @@ TEST(SeamTest, CompilesInMemoryOnTwoThreadsAtOnceGiveTheirSequentialResults) {
     return result;
   };
   std::vector<Result> sequential;
-  for (std::size_t i = 0; i < 2 * sources.size(); ++i) sequential.push_back(compile(i / 2, i % 2 == 1));
+  for (std::size_t i = 0; i < 2 * sources.size(); ++i)
+    sequential.push_back(compile(i / 2, i % 2 == 1));
   // The two threads go through the compiles in opposite orders, several rounds each.
   constexpr int kRounds = 3;
   std::vector<Result> forward(kRounds * sequential.size());
@@ -217,8 +225,9 @@ TEST(SeamTest, CompilesInMemoryOnTwoThreadsAtOnceGiveTheirSequentialResults) {
   one.join();
   other.join();
   for (std::size_t k = 0; k < forward.size(); ++k) {
-    for (const auto& [result, i] : {std::pair{&forward[k], k % sequential.size()},
-                                    std::pair{&backward[k], sequential.size() - 1 - k % sequential.size()}}) {
+    for (const auto& [result, i] :
+         {std::pair{&forward[k], k % sequential.size()},
+          std::pair{&backward[k], sequential.size() - 1 - k % sequential.size()}}) {
       const Result& expected = sequential[i];
       EXPECT_EQ(result->run.end.status, expected.run.end.status) << i;
       EXPECT_EQ(result->run.end.ended_early, expected.run.end.ended_early) << i;
@@ -230,7 +239,8 @@ TEST(SeamTest, CompilesInMemoryOnTwoThreadsAtOnceGiveTheirSequentialResults) {
   // The large programs did what they were written for: the second stops at its last line.
   EXPECT_EQ(sequential[0].run.end.status, 0);
   EXPECT_EQ(sequential[2].run.end.status, 1);
-  EXPECT_NE(sequential[2].run.console.find("Variable nothere at line 2501 not defined!"), std::string::npos);
+  EXPECT_NE(sequential[2].run.console.find("Variable nothere at line 2501 not defined!"),
+            std::string::npos);
 }
 
 }  // namespace

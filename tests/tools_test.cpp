@@ -35,13 +35,17 @@ const StreamCase kStreamCases[] = {
     {VORNCHECK_PATH, "--format=json prog.bas >/dev/full", 3,
      "vorncheck: cannot write to standard output: No space left on device\n"},
     {VORNCHECK_PATH, "-Wunused lost.bas 2>/dev/full", 3, ""},
-    {VORNCHECK_PATH, "--version >/dev/full", 3, "vorncheck: cannot write to standard output: No space left on device\n"},
+    {VORNCHECK_PATH, "--version >/dev/full", 3,
+     "vorncheck: cannot write to standard output: No space left on device\n"},
     {VORNSIM_PATH, "--trace prog.asm 2>/dev/full", 3, ""},
     {VORNSIM_PATH, "--stats prog.bas 2>/dev/full", 3, ""},
     {VORNSIM_PATH, "--profile prog.asm 2>/dev/full", 3, ""},
-    {VORNSIM_PATH, "--help >/dev/full", 3, "vornsim: cannot write to standard output: No space left on device\n"},
-    {VORNASM_PATH, "--help >/dev/full", 1, "vornasm: cannot write to standard output: No space left on device\n"},
-    {VORNASM_PATH, "--crasm prog.asm >/dev/full", 1, "vornasm: cannot write to standard output: No space left on device\n"},
+    {VORNSIM_PATH, "--help >/dev/full", 3,
+     "vornsim: cannot write to standard output: No space left on device\n"},
+    {VORNASM_PATH, "--help >/dev/full", 1,
+     "vornasm: cannot write to standard output: No space left on device\n"},
+    {VORNASM_PATH, "--crasm prog.asm >/dev/full", 1,
+     "vornasm: cannot write to standard output: No space left on device\n"},
 };
 
 TEST(ToolsTest, AFailedWriteToAStandardStreamFailsTheRun) {
@@ -50,9 +54,11 @@ TEST(ToolsTest, AFailedWriteToAStandardStreamFailsTheRun) {
     TempDir dir;
     dir.Write("prog.bas", kProgram);
     dir.Write("lost.bas", "defint unused;\nend\n");
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
-    testing_support::ChildRun run = testing_support::RunChild(
-        "/bin/sh", {"-c", std::string("'") + c.tool + "' " + c.args}, dir.Path(), testing_support::ErrorStream::kOwnFile);
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status,
+              0);
+    testing_support::ChildRun run =
+        testing_support::RunChild("/bin/sh", {"-c", std::string("'") + c.tool + "' " + c.args},
+                                  dir.Path(), testing_support::ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
   }
@@ -75,16 +81,29 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {VORNSIM_PATH, {"--profile=prog.bas", "prog.bas"}, 3,
-     "vornsim: --profile prog.bas is the input prog.bas; it is not written over\nTry 'vornsim --help'.\n"},
-    {VORNSIM_PATH, {"--profile=./link.asm", "--profile-format=callgrind", "prog.asm"}, 3,
-     "vornsim: --profile ./link.asm is the input prog.asm; it is not written over\nTry 'vornsim --help'.\n"},
-    {VORNSIM_PATH, {"--profile=hard.bas", "prog.bas"}, 3,
-     "vornsim: --profile hard.bas is the input prog.bas; it is not written over\nTry 'vornsim --help'.\n"},
-    {VORNCHECK_PATH, {"--annotate", "hard.bas", "prog.bas"}, 2,
+    {VORNSIM_PATH,
+     {"--profile=prog.bas", "prog.bas"},
+     3,
+     "vornsim: --profile prog.bas is the input prog.bas; it is not written over\nTry 'vornsim "
+     "--help'.\n"},
+    {VORNSIM_PATH,
+     {"--profile=./link.asm", "--profile-format=callgrind", "prog.asm"},
+     3,
+     "vornsim: --profile ./link.asm is the input prog.asm; it is not written over\nTry 'vornsim "
+     "--help'.\n"},
+    {VORNSIM_PATH,
+     {"--profile=hard.bas", "prog.bas"},
+     3,
+     "vornsim: --profile hard.bas is the input prog.bas; it is not written over\nTry 'vornsim "
+     "--help'.\n"},
+    {VORNCHECK_PATH,
+     {"--annotate", "hard.bas", "prog.bas"},
+     2,
      "vorncheck: --annotate hard.bas is the input prog.bas; it is not written over\n"
      "Try 'vorncheck --help' for more information.\n"},
-    {VORNASM_PATH, {"-l", "link.asm", "prog.asm"}, 2,
+    {VORNASM_PATH,
+     {"-l", "link.asm", "prog.asm"},
+     2,
      "vornasm: -l link.asm is the input prog.asm; it is not written over\nTry 'vornasm --help'.\n"},
 };
 
@@ -93,12 +112,13 @@ TEST(ToolsTest, AnOutputThatIsAnInputIsRefused) {
     SCOPED_TRACE(c.err);
     TempDir dir;
     dir.Write("prog.bas", kProgram);
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status,
+              0);
     const std::string assembly = ReadFile(dir.Path() / "prog.asm");
     std::filesystem::create_symlink("prog.asm", dir.Path() / "link.asm");
     std::filesystem::create_hard_link(dir.Path() / "prog.bas", dir.Path() / "hard.bas");
-    testing_support::ChildRun run =
-        testing_support::RunChild(c.tool, c.args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+    testing_support::ChildRun run = testing_support::RunChild(
+        c.tool, c.args, dir.Path(), testing_support::ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(ReadFile(dir.Path() / "prog.bas"), kProgram);
@@ -128,16 +148,19 @@ TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
     SCOPED_TRACE(c.args.front());
     TempDir dir;
     dir.Write("prog.bas", kProgram);
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status, 0);
+    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status,
+              0);
     // timeout(1): a run that hangs under the injected failures fails the test instead.
-    std::vector<std::string> args = {"30", fiu_run.string(), "-x", "-c", "enable name=posix/io/dir/rename", c.tool};
+    std::vector<std::string> args = {
+        "30", fiu_run.string(), "-x", "-c", "enable name=posix/io/dir/rename", c.tool};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    testing_support::ChildRun run =
-        testing_support::RunChild("/usr/bin/timeout", args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+    testing_support::ChildRun run = testing_support::RunChild(
+        "/usr/bin/timeout", args, dir.Path(), testing_support::ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find("out.txt"), std::string::npos) << run.err;
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"prog.asm", "prog.bas"}));
   }
@@ -165,7 +188,9 @@ TEST(ToolsTest, AnInjectedFileFailureNeverLeavesAShortFile) {
   for (const auto& c : kCases) {
     TempDir reference;
     reference.Write("prog.bas", program);
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, reference.Path()).status, 0);
+    ASSERT_EQ(
+        testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, reference.Path()).status,
+        0);
     ASSERT_EQ(testing_support::RunChild(c.tool, c.args, reference.Path()).status, 0);
     const std::string whole = ReadFile(reference.Path() / "out.txt");
     for (const char* point : {"posix/io/rw/write", "posix/io/oc/open", "posix/io/oc/close"}) {
@@ -175,20 +200,27 @@ TEST(ToolsTest, AnInjectedFileFailureNeverLeavesAShortFile) {
         dir.Write("prog.bas", program);
         std::filesystem::copy_file(reference.Path() / "prog.asm", dir.Path() / "prog.asm");
         dir.Write("out.txt", "old\n");
-        std::vector<std::string> args = {"30", fiu_run.string(), "-x", "-c",
-                                         std::string("enable_random name=") + point + ",probability=0.3", c.tool};
+        std::vector<std::string> args = {
+            "30",
+            fiu_run.string(),
+            "-x",
+            "-c",
+            std::string("enable_random name=") + point + ",probability=0.3",
+            c.tool};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        testing_support::ChildRun run =
-            testing_support::RunChild("/usr/bin/timeout", args, dir.Path(), testing_support::ErrorStream::kOwnFile);
+        testing_support::ChildRun run = testing_support::RunChild(
+            "/usr/bin/timeout", args, dir.Path(), testing_support::ErrorStream::kOwnFile);
         const std::string written = ReadFile(dir.Path() / "out.txt");
-        EXPECT_TRUE(written == "old\n" || written == whole) << written.size() << " bytes of " << whole.size();
+        EXPECT_TRUE(written == "old\n" || written == whole)
+            << written.size() << " bytes of " << whole.size();
         if (run.status == 0) {
           EXPECT_EQ(written, whole);
         } else {
           ++failed;
         }
         int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file() ? 1 : 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+          files += entry.is_regular_file() ? 1 : 0;
         EXPECT_EQ(files, 3) << "a temporary is left";
       }
     }
@@ -206,11 +238,12 @@ TEST(ToolsTest, VornlsChecksTheTextItHoldsUnderInjectedReadFailures) {
   ::setenv("ASAN_OPTIONS", "detect_leaks=0:symbolize=0", 1);
   ::setenv("UBSAN_OPTIONS", "symbolize=0", 1);
   std::string session;
-  for (const std::string message :
-       {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})",
-        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas",)"
-        R"("languageId":"vornbasic","version":1,"text":"defint n;\nlet n=m+01;\nend\n"}}})",
-        R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})", R"({"jsonrpc":"2.0","method":"exit"})"}) {
+  for (
+      const std::string message :
+      {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})",
+       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas",)"
+       R"("languageId":"vornbasic","version":1,"text":"defint n;\nlet n=m+01;\nend\n"}}})",
+       R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})", R"({"jsonrpc":"2.0","method":"exit"})"}) {
     session += "Content-Length: " + std::to_string(message.size()) + "\r\n\r\n" + message;
   }
   const std::string finding = "use of undeclared variable 'm'";
@@ -227,10 +260,11 @@ TEST(ToolsTest, VornlsChecksTheTextItHoldsUnderInjectedReadFailures) {
       SCOPED_TRACE(fault.control + " round " + std::to_string(round));
       TempDir dir;
       dir.Write("session.in", session);
-      testing_support::ChildRun run = testing_support::RunChild(
-          "/bin/sh",
-          {"-c", "timeout 30 " + fiu_run.string() + " -x -c '" + fault.control + "' '" VORNLS_PATH "' <session.in"},
-          dir.Path(), testing_support::ErrorStream::kOwnFile);
+      testing_support::ChildRun run =
+          testing_support::RunChild("/bin/sh",
+                                    {"-c", "timeout 30 " + fiu_run.string() + " -x -c '" +
+                                               fault.control + "' '" VORNLS_PATH "' <session.in"},
+                                    dir.Path(), testing_support::ErrorStream::kOwnFile);
       EXPECT_EQ(run.out.find("could not be checked"), std::string::npos) << run.out;
       if (fault.always) {
         EXPECT_EQ(run.status, 0) << run.err;
@@ -266,7 +300,8 @@ TEST(ToolsTest, AnInterruptedAnnotationLeavesTheOldFileOrTheWholeNewOne) {
       EXPECT_EQ(run.status, 128 + SIGINT);
     }
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file() ? 1 : 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2) << "round " << round << ": a temporary is left";
   }
 }
@@ -281,13 +316,18 @@ TEST(ToolsTest, EveryPlaceSaysOneVersion) {
   tools.emplace_back(VORNLS_PATH, "vornls");
 #endif
   for (const auto& [path, name] : tools) {
-    EXPECT_EQ(testing_support::RunChild(path, {"--version"}, dir.Path()).out, name + " (vornc) " VORNC_VERSION "\n");
+    EXPECT_EQ(testing_support::RunChild(path, {"--version"}, dir.Path()).out,
+              name + " (vornc) " VORNC_VERSION "\n");
   }
   for (const char* page : {"vornc", "vorncheck", "vornasm", "vornsim", "vornls"}) {
-    const std::string text = ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "man" / (std::string(page) + ".1"));
-    EXPECT_NE(text.substr(0, text.find('\n')).find("\"vornc " VORNC_VERSION "\""), std::string::npos) << page;
+    const std::string text =
+        ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "man" / (std::string(page) + ".1"));
+    EXPECT_NE(text.substr(0, text.find('\n')).find("\"vornc " VORNC_VERSION "\""),
+              std::string::npos)
+        << page;
   }
-  const std::string package = ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "editors" / "vscode" / "package.json");
+  const std::string package =
+      ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "editors" / "vscode" / "package.json");
   EXPECT_NE(package.find("\"version\": \"" VORNC_VERSION "\""), std::string::npos);
 }
 

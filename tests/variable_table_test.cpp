@@ -13,9 +13,13 @@ namespace {
 using vornc::VariableTable;
 
 // The table takes pieces, which have slack behind them.
-void AddVariable(std::string_view name, char kind) { vornc::AddVariable(testing_support::PaddedPiece(name), kind); }
+void AddVariable(std::string_view name, char kind) {
+  vornc::AddVariable(testing_support::PaddedPiece(name), kind);
+}
 
-bool IsDeclared(std::string_view name) { return vornc::IsDeclared(testing_support::PaddedPiece(name)); }
+bool IsDeclared(std::string_view name) {
+  return vornc::IsDeclared(testing_support::PaddedPiece(name));
+}
 
 class VariableTableTest : public testing::Test {
  protected:
@@ -32,9 +36,9 @@ TEST_F(VariableTableTest, LookupsAreExactToTheByte) {
   EXPECT_TRUE(IsDeclared("a_name_longer_than_sixteen_bytes"));
   EXPECT_TRUE(IsDeclared("eight_ch"));
   EXPECT_TRUE(IsDeclared("nine_char"));
-  for (const char* other : {"Count", "count ", "coun", "counts", "", "a_name_longer_than_sixteen_byte",
-                            "a_name_longer_than_sixteen_bytes ", "eight_c", "eight_chx", "nine_chaR",
-                            "nine_cha", "nine_char_"}) {
+  for (const char* other : {"Count", "count ", "coun", "counts", "",
+                            "a_name_longer_than_sixteen_byte", "a_name_longer_than_sixteen_bytes ",
+                            "eight_c", "eight_chx", "nine_chaR", "nine_cha", "nine_char_"}) {
     EXPECT_FALSE(IsDeclared(other)) << '"' << other << '"';
   }
   EXPECT_FALSE(IsDeclared(std::string("count\0", 6)));
@@ -63,9 +67,11 @@ TEST_F(VariableTableTest, ManyNamesStayFoundAndKeepTheirOrder) {
 
 TEST_F(VariableTableTest, LongNamesWithOneHeadAreToldApartByTheirRest) {
   constexpr int kNames = 5'000;
-  for (int i = 0; i < kNames; ++i) AddVariable("shared_head_" + std::to_string(i), vornc::kIntegerKind);
+  for (int i = 0; i < kNames; ++i)
+    AddVariable("shared_head_" + std::to_string(i), vornc::kIntegerKind);
   for (int i = 0; i < kNames; ++i) ASSERT_TRUE(IsDeclared("shared_head_" + std::to_string(i))) << i;
-  for (int i = kNames; i < 2 * kNames; ++i) ASSERT_FALSE(IsDeclared("shared_head_" + std::to_string(i))) << i;
+  for (int i = kNames; i < 2 * kNames; ++i)
+    ASSERT_FALSE(IsDeclared("shared_head_" + std::to_string(i))) << i;
   EXPECT_FALSE(IsDeclared("shared_head_"));
   EXPECT_FALSE(IsDeclared("shared_h"));
 }

@@ -143,7 +143,8 @@ struct Assembler {
   };
   std::vector<Condition> conditions{};
   std::set<std::string, std::less<>> macros{};  // the names of the macros defined so far
-  std::map<std::pair<int, int>, int> uses{};     // the file of each macro use's lines, by its file and line
+  std::map<std::pair<int, int>, int>
+      uses{};              // the file of each macro use's lines, by its file and line
   bool line_known = true;  // every value of the line was known (first pass)
   bool second_pass = false;
   bool line_failed = false;
@@ -155,18 +156,22 @@ struct Assembler {
   int org_line = 0;
   bool past_top_said = false;  // the block has run past $FFFF, which is said at its first line
   int file = 0;
-  int line = 0;  // the line being assembled, counted from 1
-  int include_depth = 0;  // the include directives being assembled, one inside the other
-  LineInfo* info = nullptr;  // what the line turns into, in the second pass when kept
+  int line = 0;                   // the line being assembled, counted from 1
+  int include_depth = 0;          // the include directives being assembled, one inside the other
+  LineInfo* info = nullptr;       // what the line turns into, in the second pass when kept
   std::string_view line_label{};  // the label of the line being assembled
 
   // The line being assembled, nullptr when the error concerns no line of its own.
   ParsedLine* Current() {
     std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
-    return line > 0 && static_cast<std::size_t>(line) <= lines.size() ? &lines[static_cast<std::size_t>(line - 1)] : nullptr;
+    return line > 0 && static_cast<std::size_t>(line) <= lines.size()
+               ? &lines[static_cast<std::size_t>(line - 1)]
+               : nullptr;
   }
 
-  [[nodiscard]] bool Stopped() const { return static_cast<int>(assembly.errors.size()) >= options.max_errors; }
+  [[nodiscard]] bool Stopped() const {
+    return static_cast<int>(assembly.errors.size()) >= options.max_errors;
+  }
 
   // Records an error on the line being assembled, once per line, and only in the first pass
   // for a line that already failed there.
@@ -179,7 +184,8 @@ struct Assembler {
     if (!second_pass && at != nullptr) at->failed = true;
     if (!second_pass && !line_label.empty()) {
       // The names its line defines are rejected with it: their uses report nothing more.
-      if (Symbol* symbol = assembly.symbols.Find(line_label); symbol != nullptr) symbol->rejected = true;
+      if (Symbol* symbol = assembly.symbols.Find(line_label); symbol != nullptr)
+        symbol->rejected = true;
     }
     assembly.errors.push_back({file, line, std::move(message)});
     if (info != nullptr) info->kind = LineKind::kFailed;
@@ -200,7 +206,8 @@ struct Assembler {
       case ExpressionError::kDivisionByZero:
         return Fail("division by zero in " + Quoted(operand));
       case ExpressionError::kTooDeep:
-        return Fail("the operand nests parentheses more than " + std::to_string(kDeepestNesting) + " deep");
+        return Fail("the operand nests parentheses more than " + std::to_string(kDeepestNesting) +
+                    " deep");
     }
     return false;
   }
@@ -213,7 +220,8 @@ struct Assembler {
 
   // Evaluates text and tests that it fits; false after reporting an error about the operand
   // shown, the whole operand field that text is part of.
-  bool Operand(std::string_view text, std::string_view shown, const Range& range, ExpressionValue& value) {
+  bool Operand(std::string_view text, std::string_view shown, const Range& range,
+               ExpressionValue& value) {
     value = Evaluate(text, assembly.symbols, line_address);
     if (!value.known) line_known = false;
     if (!Check(value, shown)) return false;
@@ -236,18 +244,21 @@ struct Assembler {
     if (ParsedLine* at = Current(); at != nullptr && !second_pass) at->failed = true;
     if (info != nullptr) info->kind = LineKind::kFailed;
     if (!second_pass && !line_label.empty()) {
-      if (Symbol* symbol = assembly.symbols.Find(line_label); symbol != nullptr) symbol->rejected = true;
+      if (Symbol* symbol = assembly.symbols.Find(line_label); symbol != nullptr)
+        symbol->rejected = true;
     }
     return false;
   }
 
   // Evaluates a value that the first pass must know, as org, rmb and equ need.
-  bool KnownOperand(std::string_view directive, std::string_view operand, const Range& range, ExpressionValue& value) {
+  bool KnownOperand(std::string_view directive, std::string_view operand, const Range& range,
+                    ExpressionValue& value) {
     if (!Operand(operand, operand, range, value)) return false;
     if (value.known) return true;
     const Symbol* symbol = assembly.symbols.Find(value.unknown);
     if (symbol != nullptr && symbol->rejected) return Quiet();
-    return Fail("the operand of " + std::string(directive) + " uses a label that is defined only further down");
+    return Fail("the operand of " + std::string(directive) +
+                " uses a label that is defined only further down");
   }
 
   // "FILE:LINE", or "line LINE" for a program whose one file has no name.
@@ -270,7 +281,8 @@ struct Assembler {
     if (address >= kMemorySize) return RunsPastTop();
     if (second_pass) {
       if (image.written[address] && !line_failed) {
-        std::string writer = options.record_sources ? Where(image.file_of_address[address], image.line_of_address[address])
+        std::string writer = options.record_sources ? Where(image.file_of_address[address],
+                                                            image.line_of_address[address])
                                                     : "an earlier line";
         Fail(Hex4(address) + " already holds a byte from " + writer);
       }
@@ -348,7 +360,8 @@ struct Assembler {
         if (!Text(operand, pos)) return false;
       } else {
         std::size_t comma = operand.find(',', pos);
-        std::string_view item = operand.substr(pos, comma == std::string_view::npos ? comma : comma - pos);
+        std::string_view item =
+            operand.substr(pos, comma == std::string_view::npos ? comma : comma - pos);
         ExpressionValue value;
         if (!Operand(item, operand, words ? kWordRange : kByteRange, value)) return false;
         if (!(words ? PutWord(value.value) : Put(value.value))) return false;
@@ -368,14 +381,17 @@ struct Assembler {
       // "N,TEXT": the N characters behind the comma.
       std::size_t count = std::stoul(std::string(operand.substr(0, digits)));
       std::string_view text = operand.substr(digits + 1);
-      if (text.size() < count) return Fail("fcc " + std::to_string(count) + " needs " + std::to_string(count) + " characters");
+      if (text.size() < count)
+        return Fail("fcc " + std::to_string(count) + " needs " + std::to_string(count) +
+                    " characters");
       for (std::size_t i = 0; i < count; ++i) {
         if (!Put(static_cast<unsigned char>(text[i]))) return false;
       }
       return text.size() == count || Fail("cannot read the operand " + Quoted(operand));
     }
     std::size_t close = operand.find(operand.front(), 1);
-    if (operand.size() < 2 || close == std::string_view::npos) return Fail("the text is not closed");
+    if (operand.size() < 2 || close == std::string_view::npos)
+      return Fail("the text is not closed");
     if (close + 1 != operand.size()) return Fail("cannot read the operand " + Quoted(operand));
     for (std::size_t i = 1; i < close; ++i) {
       if (!Put(static_cast<unsigned char>(operand[i]))) return false;
@@ -394,7 +410,8 @@ struct Assembler {
   }
 
   // The immediate form: "#" and a value of one or two bytes.
-  bool Immediate(const Instruction& instruction, std::string_view mnemonic, std::string_view operand) {
+  bool Immediate(const Instruction& instruction, std::string_view mnemonic,
+                 std::string_view operand) {
     const Encoding& encoding = instruction.in(Mode::kImmediate);
     if (!encoding.exists()) return Fail(std::string(mnemonic) + " has no immediate mode");
     bool word = encoding.bytes == 3;
@@ -409,13 +426,15 @@ struct Assembler {
     if (!Operand(operand, operand, kAddressRange, value)) return false;
     std::int64_t offset = value.value - static_cast<std::int64_t>(address + 2);
     if (value.known && (offset < kBranchRange.low || offset > kBranchRange.high)) {
-      return Fail("the target is " + std::to_string(offset) + " bytes away, beyond " + kBranchRange.what);
+      return Fail("the target is " + std::to_string(offset) + " bytes away, beyond " +
+                  kBranchRange.what);
     }
     return Opcode(encoding, Mode::kRelative) && Put(offset);
   }
 
   // "offset,X" or ",X": an unsigned offset from X.
-  bool Indexed(const Instruction& instruction, std::string_view mnemonic, std::string_view operand) {
+  bool Indexed(const Instruction& instruction, std::string_view mnemonic,
+               std::string_view operand) {
     const Encoding& encoding = instruction.in(Mode::kIndexed);
     if (!encoding.exists()) return Fail(std::string(mnemonic) + " has no indexed mode");
     std::string_view offset = operand.substr(0, operand.size() - 2);
@@ -428,7 +447,8 @@ struct Assembler {
   // that the first pass already knows, extended otherwise, as a real two-pass assembler picks;
   // "<" asks for direct and ">" for extended. jsr, jmp and the read-modify-write
   // instructions have no direct mode on the MC6800.
-  bool Addressed(const Instruction& instruction, std::string_view mnemonic, std::string_view operand) {
+  bool Addressed(const Instruction& instruction, std::string_view mnemonic,
+                 std::string_view operand) {
     char force = operand.front() == '<' || operand.front() == '>' ? operand.front() : '\0';
     std::string_view text = force != '\0' ? operand.substr(1) : operand;
     bool has_direct = instruction.in(Mode::kDirect).exists();
@@ -439,7 +459,8 @@ struct Assembler {
     Mode mode = Mode::kExtended;
     if (second_pass) {
       mode = parsed_line.mode;
-    } else if (force == '<' || (force == '\0' && has_direct && value.known && value.value <= 0xFF)) {
+    } else if (force == '<' ||
+               (force == '\0' && has_direct && value.known && value.value <= 0xFF)) {
       mode = Mode::kDirect;
     }
     parsed_line.mode = mode;
@@ -471,7 +492,8 @@ struct Assembler {
   // An instruction, or int (instruction null), in the mode its operand asks for.
   bool Instruction(const mcasm::Instruction* instruction, const LineFields& fields) {
     std::string_view mnemonic = fields.mnemonic;
-    const Encoding& inherent = instruction != nullptr ? instruction->in(Mode::kInherent) : Encoding{};
+    const Encoding& inherent =
+        instruction != nullptr ? instruction->in(Mode::kInherent) : Encoding{};
     if (inherent.exists()) return Opcode(inherent, Mode::kInherent);  // what follows is a comment
     if (!fields.has_operand) return Fail(std::string(mnemonic) + " needs an operand");
     std::string_view operand = fields.operand;
@@ -483,7 +505,8 @@ struct Assembler {
     const Encoding& relative = instruction->in(Mode::kRelative);
     if (IsIndexed(operand) || IsRegisterX(operand)) {
       if (relative.exists()) return Fail(std::string(mnemonic) + " has no indexed mode");
-      return Indexed(*instruction, mnemonic, operand.size() == 1 ? std::string_view(",X") : operand);
+      return Indexed(*instruction, mnemonic,
+                     operand.size() == 1 ? std::string_view(",X") : operand);
     }
     if (relative.exists()) return Branch(relative, operand);
     return Addressed(*instruction, mnemonic, operand);
@@ -495,7 +518,8 @@ struct Assembler {
     if (second_pass) {
       // A set name takes its values again in order, so that each use sees the one above it.
       Symbol* symbol = kind == SymbolKind::kSet ? assembly.symbols.Find(label) : nullptr;
-      if (symbol != nullptr && symbol->kind == SymbolKind::kSet) symbol->value = static_cast<std::uint16_t>(value);
+      if (symbol != nullptr && symbol->kind == SymbolKind::kSet)
+        symbol->value = static_cast<std::uint16_t>(value);
       return true;
     }
     if (!IsLabelName(label)) return Fail(Quoted(label) + " is not a valid label name");
@@ -505,7 +529,7 @@ struct Assembler {
       return true;
     }
     if (symbol->defined) {
-      std::string first = symbol->file < 0      ? std::string("on the command line")
+      std::string first = symbol->file < 0       ? std::string("on the command line")
                           : symbol->file == file ? "at line " + std::to_string(symbol->line)
                                                  : "at " + Where(symbol->file, symbol->line);
       return Fail("the label " + Quoted(label) + " is defined twice (first " + first + ")");
@@ -595,7 +619,8 @@ struct Assembler {
     if (!Operand(fields.operand, fields.operand, kAddressRange, value)) return false;
     if (!second_pass) return true;
     if (assembly.start_given) {
-      return Fail("the start address is named twice (first at " + Where(assembly.start_file, assembly.start_line) + ")");
+      return Fail("the start address is named twice (first at " +
+                  Where(assembly.start_file, assembly.start_line) + ")");
     }
     assembly.start_given = true;
     assembly.start_file = file;
@@ -627,7 +652,8 @@ struct Assembler {
 
   // A settled instruction or data line in the second pass: its kept bytes go in again.
   void Settled(const ParsedLine& parsed_line, std::uint32_t size) {
-    if (IsInstruction(parsed_line.directive) && address < kMemorySize) image.instruction_start[address] = true;
+    if (IsInstruction(parsed_line.directive) && address < kMemorySize)
+      image.instruction_start[address] = true;
     if (address + size > kMemorySize) {
       for (std::uint32_t i = 0; i < size; ++i) Put(kept[kept_next++]);
       return;
@@ -639,7 +665,8 @@ struct Assembler {
         return;
       }
     }
-    std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(kept_next), size, image.memory.begin() + address);
+    std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(kept_next), size,
+                image.memory.begin() + address);
     if (options.record_sources) {
       std::fill_n(image.line_of_address.begin() + address, size, line);
       std::fill_n(image.file_of_address.begin() + address, size, static_cast<std::uint16_t>(file));
@@ -664,9 +691,10 @@ struct Assembler {
     LineOf(text, parsed_line, ended);
     // Only the first pass settles a line, and only when nothing else needs the second pass:
     // the listing and the export want each line's details from it.
-    bool bytes = parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt ||
-                 parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
-                 parsed_line.directive == Directive::kFcc || parsed_line.directive == Directive::kZeros;
+    bool bytes =
+        parsed_line.directive == Directive::kNone || parsed_line.directive == Directive::kInt ||
+        parsed_line.directive == Directive::kDb || parsed_line.directive == Directive::kDw ||
+        parsed_line.directive == Directive::kFcc || parsed_line.directive == Directive::kZeros;
     if (second_pass) return;
     // An include or a macro's use (a word that names no instruction): its file's lines kept
     // their bytes.
@@ -675,7 +703,8 @@ struct Assembler {
       return;
     }
     std::uint32_t size = address - line_address;
-    parsed_line.settled = bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
+    parsed_line.settled =
+        bytes && line_known && !line_failed && !options.keep_lines && size > 0 && size <= 0xFFFF;
     if (parsed_line.settled) parsed_line.operand_size = static_cast<std::uint16_t>(size);
     if (!parsed_line.settled) kept.resize(kept_at);
   }
@@ -703,8 +732,9 @@ struct Assembler {
       Equ(fields, directive == Directive::kSet);
       return;
     }
-    if (directive == Directive::kDb || directive == Directive::kDw || directive == Directive::kFcc ||
-        directive == Directive::kRmb || directive == Directive::kZeros) {
+    if (directive == Directive::kDb || directive == Directive::kDw ||
+        directive == Directive::kFcc || directive == Directive::kRmb ||
+        directive == Directive::kZeros) {
       Storage(directive, fields);
     } else if (Label(fields.label, SymbolKind::kCode, address) && !mnemonic.empty()) {
       if (directive == Directive::kListing) {
@@ -721,8 +751,8 @@ struct Assembler {
           AssembleHere(use);
         } else if (macros.contains(Lower(mnemonic))) {
           Fail("the macro " + Quoted(mnemonic) + " is not expanded here: its uses nest more than " +
-               std::to_string(kDeepestMacro) + " deep, or make more than " + std::to_string(kMostMacroLines) +
-               " lines");
+               std::to_string(kDeepestMacro) + " deep, or make more than " +
+               std::to_string(kMostMacroLines) + " lines");
         } else {
           Fail("unknown mnemonic " + Quoted(mnemonic));
         }
@@ -748,7 +778,8 @@ struct Assembler {
       Macro(directive, fields);
       return;
     }
-    if (!fields.label.empty() && !Skipping() && !Label(fields.label, SymbolKind::kCode, address)) return;
+    if (!fields.label.empty() && !Skipping() && !Label(fields.label, SymbolKind::kCode, address))
+      return;
     bool outer = !Skipping();
     std::string name = Lower(fields.mnemonic);
     if (directive == Directive::kElse || directive == Directive::kEndif) {
@@ -851,7 +882,8 @@ struct Assembler {
     std::size_t outer_conditions = conditions.size();
     std::vector<ParsedLine>& lines = parsed[static_cast<std::size_t>(file)];
     auto count = static_cast<int>(lines.size());
-    std::vector<LineInfo>* listed = second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
+    std::vector<LineInfo>* listed =
+        second_pass && options.keep_lines ? &assembly.lines[file] : nullptr;
     for (line = 1; line <= count && !ended && !Stopped(); ++line) {
       auto index = static_cast<std::size_t>(line - 1);
       info = listed != nullptr ? &(*listed)[index] : nullptr;
@@ -891,11 +923,13 @@ struct Assembler {
       for (std::size_t f = 0; f < files.size() && !Stopped(); ++f) {
         if (has_end[f] || files[f].included || !IsVorncOutput(files[f])) continue;
         assembly.errors.push_back({static_cast<int>(f), static_cast<int>(files[f].lines.size()),
-                                   "the program has no end directive (was its compile cut short?)", true});
+                                   "the program has no end directive (was its compile cut short?)",
+                                   true});
       }
     }
     for (file = 0; file < static_cast<int>(files.size()) && !Stopped(); ++file) {
-      if (!files[static_cast<std::size_t>(file)].included) PassOver(files[static_cast<std::size_t>(file)]);
+      if (!files[static_cast<std::size_t>(file)].included)
+        PassOver(files[static_cast<std::size_t>(file)]);
     }
   }
 
@@ -912,7 +946,8 @@ struct Assembler {
     std::vector<ColumnOne> column_one;
     LineFields fields;
     for (std::size_t f = 0; f < files.size(); ++f) {
-      if (files[f].use_file >= 0) uses.emplace(std::pair{files[f].use_file, files[f].use_line}, static_cast<int>(f));
+      if (files[f].use_file >= 0)
+        uses.emplace(std::pair{files[f].use_file, files[f].use_line}, static_cast<int>(f));
     }
     for (const SourceFile& source : files) {
       std::vector<ParsedLine>& lines = parsed.emplace_back();
@@ -923,9 +958,11 @@ struct Assembler {
         std::string_view label = fields.label;
         bool readable = line_read.problem == LayoutProblem::kNone;
         // A macro's name is no label.
-        if (readable && IsLabelName(label) && line_read.directive != Directive::kMacro) assembly.symbols.Declare(label);
+        if (readable && IsLabelName(label) && line_read.directive != Directive::kMacro)
+          assembly.symbols.Declare(label);
         if (fields.mnemonic_in_column_one) {
-          column_one.push_back({parsed.size() - 1, lines.size() - 1, fields.mnemonic.substr(0, fields.mnemonic.find(' '))});
+          column_one.push_back({parsed.size() - 1, lines.size() - 1,
+                                fields.mnemonic.substr(0, fields.mnemonic.find(' '))});
         }
         if (readable && line_read.directive == Directive::kEnd) {
           ended = true;
@@ -935,7 +972,8 @@ struct Assembler {
       has_end.push_back(ended);
     }
     if (!column_one.empty()) ReadColumnOne(column_one);
-    for (const Definition& definition : options.definitions) assembly.symbols.Declare(definition.name);
+    for (const Definition& definition : options.definitions)
+      assembly.symbols.Declare(definition.name);
     assembly.symbols.Seal();
     for (const Definition& definition : options.definitions) {
       Symbol* symbol = assembly.symbols.Find(definition.name);
@@ -963,14 +1001,16 @@ struct Assembler {
             continue;
           }
           auto found = std::lower_bound(names.begin(), names.end(), operand.substr(pos, end - pos));
-          if (found != names.end() && *found == operand.substr(pos, end - pos)) used[static_cast<std::size_t>(found - names.begin())] = true;
+          if (found != names.end() && *found == operand.substr(pos, end - pos))
+            used[static_cast<std::size_t>(found - names.begin())] = true;
           pos = end;
         }
       }
     }
     LineFields fields;
     for (const ColumnOne& word : column_one) {
-      auto at = static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), word.name) - names.begin());
+      auto at = static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), word.name) -
+                                         names.begin());
       std::string_view text = files[word.file].lines[word.line];
       int line_number = static_cast<int>(word.line) + 1;
       if (!used[at]) {
@@ -978,18 +1018,22 @@ struct Assembler {
         std::size_t next = fields.mnemonic.size();
         while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
         std::size_t next_end = next;
-        while (next_end < text.size() && text[next_end] != ' ' && text[next_end] != '\t') ++next_end;
+        while (next_end < text.size() && text[next_end] != ' ' && text[next_end] != '\t')
+          ++next_end;
         if (LookUpWord(text.substr(next, next_end - next)).known()) {
-          assembly.warnings.push_back({static_cast<int>(word.file), line_number,
-                                       Quoted(word.name) + " in column 1 is read as a mnemonic; a label there needs a \":\""});
+          assembly.warnings.push_back(
+              {static_cast<int>(word.file), line_number,
+               Quoted(word.name) +
+                   " in column 1 is read as a mnemonic; a label there needs a \":\""});
         }
         continue;
       }
       parsed[word.file][word.line] = Parse(text, fields, true);
       if (IsLabelName(fields.label)) assembly.symbols.Declare(fields.label);
       if (fields.mnemonic.empty()) {
-        assembly.warnings.push_back({static_cast<int>(word.file), line_number,
-                                     Quoted(word.name) + " in column 1 is read as a label, since an operand uses it"});
+        assembly.warnings.push_back(
+            {static_cast<int>(word.file), line_number,
+             Quoted(word.name) + " in column 1 is read as a label, since an operand uses it"});
       }
     }
   }
@@ -1006,20 +1050,23 @@ bool Assemble(const std::vector<SourceFile>& files, const AssemblyOptions& optio
   assembler.ReadLines();
   std::size_t line_count = 0;
   for (const SourceFile& source : files) line_count += source.lines.size();
-  assembler.kept.reserve(std::min<std::size_t>(line_count * 3, kMemorySize));  // about what the lines put
+  assembler.kept.reserve(
+      std::min<std::size_t>(line_count * 3, kMemorySize));  // about what the lines put
   assembler.Pass();
   if (assembler.Stopped()) return false;
   assembler.second_pass = true;
   image.end = kDefaultOrigin;
   assembler.Pass();
   if (!assembly.errors.empty()) return false;
-  if (!assembly.start_given) image.start = options.start ? *options.start : static_cast<std::uint16_t>(assembler.first_byte);
+  if (!assembly.start_given)
+    image.start = options.start ? *options.start : static_cast<std::uint16_t>(assembler.first_byte);
   if (!assembler.first_byte_seen) image.end = kDefaultOrigin;
   return true;
 }
 
 std::string IncludedPath(std::string_view including, std::string_view operand) {
-  if (operand.size() >= 2 && operand.front() == '"' && operand.back() == '"') operand = operand.substr(1, operand.size() - 2);
+  if (operand.size() >= 2 && operand.front() == '"' && operand.back() == '"')
+    operand = operand.substr(1, operand.size() - 2);
   std::size_t slash = including.rfind('/');
   if (operand.starts_with('/') || slash == std::string_view::npos) return std::string(operand);
   std::string path(including.substr(0, slash + 1));
@@ -1029,7 +1076,8 @@ std::string IncludedPath(std::string_view including, std::string_view operand) {
 bool MayInclude(std::string_view text) {
   // Each "n" or "N" is found by memchr (one search for each case): few lines hold one.
   for (char n : {'n', 'N'}) {
-    for (std::size_t pos = text.find(n, 1); pos != std::string_view::npos; pos = text.find(n, pos + 1)) {
+    for (std::size_t pos = text.find(n, 1); pos != std::string_view::npos;
+         pos = text.find(n, pos + 1)) {
       if (SameWord(text.substr(pos - 1, 7), "include")) return true;
     }
   }

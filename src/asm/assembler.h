@@ -77,9 +77,9 @@ struct Definition {
 };
 
 struct AssemblyOptions {
-  int max_errors = 1;                  // the assembly stops at this many errors
+  int max_errors = 1;  // the assembly stops at this many errors
   std::vector<Definition> definitions;
-  bool keep_lines = false;             // fill Assembly::lines
+  bool keep_lines = false;  // fill Assembly::lines
   // Note the line and file of each byte in the image; without them an error about a byte
   // that another line wrote cannot name that line (it says "an earlier line").
   bool record_sources = true;
@@ -89,7 +89,7 @@ struct AssemblyOptions {
 struct Assembly {
   SymbolTable symbols;
   std::vector<AsmError> errors;
-  std::vector<AsmError> warnings;  // what assembled but may not mean what it says
+  std::vector<AsmError> warnings;            // what assembled but may not mean what it says
   std::vector<std::vector<LineInfo>> lines;  // per file and line, when kept
   bool start_given = false;                  // an end directive named the start address
   int start_file = 0;                        // and where it did

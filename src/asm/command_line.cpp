@@ -36,7 +36,8 @@ bool ReadCommandNumber(std::string_view text, unsigned limit, unsigned& value) {
   return true;
 }
 
-bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value) {
+bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name,
+                 std::string_view& value) {
   std::string_view arg = argv[i];
   if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
     value = arg.substr(name.size() + 1);

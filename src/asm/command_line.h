@@ -11,6 +11,7 @@ bool ReadCommandNumber(std::string_view text, unsigned limit, unsigned& value);
 
 // Reads the value of the option name at argv[i], given as "NAME VALUE" (i then steps over the
 // value) or "NAME=VALUE"; false when there is none.
-bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value);
+bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name,
+                 std::string_view& value);
 
 }  // namespace mcasm

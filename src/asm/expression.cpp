@@ -71,7 +71,8 @@ struct Reader {
     }
     std::size_t end = pos;
     while (end < text.size() && DigitValue(text[end], 16) >= 0) ++end;
-    if (end < text.size() && (text[end] | 0x20) == 'h' && (end + 1 == text.size() || !IsLabelChar(text[end + 1]))) {
+    if (end < text.size() && (text[end] | 0x20) == 'h' &&
+        (end + 1 == text.size() || !IsLabelChar(text[end + 1]))) {
       if (!Digits(16, value)) return false;
       ++pos;
       return true;
@@ -152,7 +153,7 @@ struct Reader {
       ++pos;
       if (!Unary(value)) return false;
       auto word = static_cast<std::uint64_t>(value);
-      value = first == '<' ? static_cast<std::int64_t>(word & 0xFF)
+      value = first == '<'   ? static_cast<std::int64_t>(word & 0xFF)
               : first == '>' ? static_cast<std::int64_t>((word >> 8) & 0xFF)
                              : static_cast<std::int64_t>(~word & 0xFFFF);
       return true;
@@ -189,7 +190,8 @@ struct Reader {
         if (result.known) return Fail(ExpressionError::kDivisionByZero);
         value = 0;
       } else {
-        if (right == -1 && !Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value))) return false;
+        if (right == -1 && !Checked(__builtin_sub_overflow(std::int64_t{0}, value, &value)))
+          return false;
         if (right != -1) value /= right;
       }
     }
@@ -203,7 +205,8 @@ struct Reader {
       bool add = text[pos++] == '+';
       std::int64_t right = 0;
       if (!Term(right)) return false;
-      bool overflowed = add ? __builtin_add_overflow(value, right, &value) : __builtin_sub_overflow(value, right, &value);
+      bool overflowed = add ? __builtin_add_overflow(value, right, &value)
+                            : __builtin_sub_overflow(value, right, &value);
       if (!Checked(overflowed)) return false;
     }
     return true;
@@ -246,7 +249,8 @@ struct Reader {
   ExpressionValue Read() {
     std::int64_t value = 0;
     if (Expression(value) && pos != text.size()) Fail(ExpressionError::kUnreadable);
-    if (result.error == ExpressionError::kNone && !undefined.empty()) Fail(ExpressionError::kUndefinedLabel, undefined);
+    if (result.error == ExpressionError::kNone && !undefined.empty())
+      Fail(ExpressionError::kUndefinedLabel, undefined);
     result.value = value;
     return result;
   }

@@ -46,8 +46,8 @@ struct ExpressionValue {
 // hexadecimal digits, hexadecimal digits and "H" (1FH; it begins with a digit), "%" and
 // binary digits, or "@" and octal digits. "/" divides towards zero. lo and "<" give bits 7-0,
 // hi and ">" bits 15-8 of their value, "~" the 16-bit complement. The bitwise operators and
-// the shifts work on 32 bits. No blank may stand inside an expression. Parentheses (hi and lo's among them) nest at most kDeepestNesting deep; leading
-// minus signs may come in any number.
+// the shifts work on 32 bits. No blank may stand inside an expression. Parentheses (hi and lo's
+// among them) nest at most kDeepestNesting deep; leading minus signs may come in any number.
 ExpressionValue Evaluate(std::string_view text, const SymbolTable& symbols, std::uint32_t here);
 
 }  // namespace mcasm

@@ -23,11 +23,13 @@ struct Image {
   std::bitset<kMemorySize> instruction_start;
   // The line (counted from 1) and the file (counted from 0) that put the byte at each address
   // there; line 0 for a loaded byte. They hold meaning only where written is set, so an image
-  // made with new (default-initialised, not value-initialised) leaves the pages of the others untouched.
+  // made with new (default-initialised, not value-initialised) leaves the pages of the others
+  // untouched.
   std::array<std::int32_t, kMemorySize> line_of_address;
   std::array<std::uint16_t, kMemorySize> file_of_address;
   std::uint16_t start = kDefaultOrigin;  // where a run starts
-  std::uint32_t end = kDefaultOrigin;    // one past the highest byte written (the origin when none is)
+  std::uint32_t end =
+      kDefaultOrigin;  // one past the highest byte written (the origin when none is)
 };
 
 // The lowest written address of image, or kMemorySize when nothing is written.

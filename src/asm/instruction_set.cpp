@@ -38,7 +38,8 @@ void Enter(Tables& tables, std::string_view name, const Instruction* instruction
 // The encodings of every mnemonic, gathered from the processor's opcode table.
 Tables BuildTables() {
   Tables tables;
-  for (const mc6800::MnemonicInfo* info = mc6800::MnemonicsBegin(); info != mc6800::MnemonicsEnd(); ++info) {
+  for (const mc6800::MnemonicInfo* info = mc6800::MnemonicsBegin(); info != mc6800::MnemonicsEnd();
+       ++info) {
     Instruction& instruction = tables.instructions[tables.count++];
     instruction.mnemonic = info->name;
     for (int mode = 0; mode < kModeCount; ++mode) {
@@ -52,7 +53,8 @@ Tables BuildTables() {
   }
   for (const mc6800::Synonym& synonym : mc6800::kSynonyms) {
     for (std::size_t i = 0; i < tables.count; ++i) {
-      if (tables.instructions[i].mnemonic == synonym.mnemonic) Enter(tables, synonym.name, &tables.instructions[i]);
+      if (tables.instructions[i].mnemonic == synonym.mnemonic)
+        Enter(tables, synonym.name, &tables.instructions[i]);
     }
   }
   return tables;
@@ -75,7 +77,9 @@ const Instruction* FindInstruction(std::string_view mnemonic) {
 }
 
 std::uint8_t InstructionNumber(const Instruction* instruction) {
-  return instruction == nullptr ? 0 : static_cast<std::uint8_t>(instruction - kTables.instructions.data() + 1);
+  return instruction == nullptr
+             ? 0
+             : static_cast<std::uint8_t>(instruction - kTables.instructions.data() + 1);
 }
 
 const Instruction* InstructionOfNumber(std::uint8_t number) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace mcasm {
 
 bool IsCountedText(std::string_view operand, std::size_t& digits) {
@@ -30,7 +29,6 @@ std::size_t SkipWord(std::string_view text, std::size_t pos) {
   while (pos < text.size() && !IsBlank(text[pos])) ++pos;
   return pos;
 }
-
 
 // Skips a text or a character constant that begins at pos, in an operand of word; returns
 // the position behind it, or pos when none begins there.
@@ -65,7 +63,8 @@ std::size_t FccEnd(std::string_view operand) {
   std::size_t digits = 0;
   if (IsCountedText(operand, digits)) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < digits; ++i) count = count * 10 + static_cast<std::size_t>(operand[i] - '0');
+    for (std::size_t i = 0; i < digits; ++i)
+      count = count * 10 + static_cast<std::size_t>(operand[i] - '0');
     return std::min(operand.size(), digits + 1 + count);
   }
   std::size_t close = operand.find(operand[0], 1);
@@ -75,7 +74,8 @@ std::size_t FccEnd(std::string_view operand) {
 // Where the operand ends in vornc's code line: at a ";" after a blank or TAB (or at its start),
 // or at a TAB, outside a text or a character constant; the operand's size when it runs on.
 std::size_t CommentStart(std::string_view operand, Word word) {
-  if (operand.find(';') == std::string_view::npos && operand.find('\t') == std::string_view::npos) return operand.size();
+  if (operand.find(';') == std::string_view::npos && operand.find('\t') == std::string_view::npos)
+    return operand.size();
   std::size_t pos = word.directive == Directive::kFcc ? FccEnd(operand) : 0;
   while (pos < operand.size()) {
     char c = operand[pos];
@@ -97,7 +97,9 @@ std::size_t FreeOperandEnd(std::string_view operand, Word word) {
     char c = operand[pos];
     if (IsBlank(c)) {
       std::size_t next = SkipBlanks(operand, pos);
-      if (!word.takes_list() || operand[pos - 1] != ',' || next == operand.size() || operand[next] == ';') return pos;
+      if (!word.takes_list() || operand[pos - 1] != ',' || next == operand.size() ||
+          operand[next] == ';')
+        return pos;
       pos = next;
       continue;
     }
@@ -132,7 +134,9 @@ std::size_t Mnemonic(std::string_view line, std::size_t pos, LineFields& fields)
   fields.word = LookUpWord(fields.mnemonic);
   if (fields.mnemonic.size() > 3 || fields.word.directive != Directive::kNone) return end;
   std::size_t letter = SkipBlanks(line, end);
-  if (letter == end || letter >= line.size() || (letter + 1 < line.size() && !IsBlank(line[letter + 1]))) return end;
+  if (letter == end || letter >= line.size() ||
+      (letter + 1 < line.size() && !IsBlank(line[letter + 1])))
+    return end;
   char accumulator = static_cast<char>(line[letter] | 0x20);
   if (accumulator != 'a' && accumulator != 'b') return end;
   char joined[4] = {};

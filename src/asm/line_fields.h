@@ -47,7 +47,8 @@ enum class LayoutProblem : std::uint8_t {
 const char* LayoutMessage(LayoutProblem problem);
 
 // Cuts line into its fields. Returns what is wrong with the layout, if anything.
-LayoutProblem ReadLineFields(std::string_view line, LineFields& fields, bool column_one_label = false);
+LayoutProblem ReadLineFields(std::string_view line, LineFields& fields,
+                             bool column_one_label = false);
 
 // Whether the operand of fcc gives its text by a count, "N,TEXT" (N of one to three digits);
 // sets digits to the number of N's digits.

@@ -42,7 +42,8 @@ std::vector<std::string_view> Arguments(std::string_view operand) {
 }
 
 // A line of the definition with the use's operands and number in place of \1 to \9 and \@.
-std::string Substituted(std::string_view line, const std::vector<std::string_view>& arguments, int use) {
+std::string Substituted(std::string_view line, const std::vector<std::string_view>& arguments,
+                        int use) {
   std::string text;
   text.reserve(line.size());
   for (std::size_t pos = 0; pos < line.size(); ++pos) {
@@ -67,7 +68,8 @@ bool MayDefineMacros(std::string_view text) {
   // Each "r" or "R" is found by memchr (one search for each case): vornc's output holds fewer
   // of them than of any other letter of the word.
   for (char r : {'r', 'R'}) {
-    for (std::size_t pos = text.find(r, 3); pos != std::string_view::npos; pos = text.find(r, pos + 1)) {
+    for (std::size_t pos = text.find(r, 3); pos != std::string_view::npos;
+         pos = text.find(r, pos + 1)) {
       if (SameWord(text.substr(pos - 3, 4), "macr")) return true;
     }
   }
@@ -117,10 +119,15 @@ void ExpandMacros(std::vector<SourceFile>& files, std::deque<std::string>& texts
       if (found == definitions.end() || lines + found->second.size() > kMostMacroLines) continue;
       lines += found->second.size();
       std::vector<std::string_view> arguments = Arguments(fields.operand);
-      SourceFile use{std::string(fields.mnemonic) + "@" + files[f].name + ":" + std::to_string(l + 1), {}, true,
-                     static_cast<int>(f), static_cast<int>(l + 1)};
+      SourceFile use{
+          std::string(fields.mnemonic) + "@" + files[f].name + ":" + std::to_string(l + 1),
+          {},
+          true,
+          static_cast<int>(f),
+          static_cast<int>(l + 1)};
       ++uses;
-      for (std::string_view line : found->second) use.lines.emplace_back(texts.emplace_back(Substituted(line, arguments, uses)));
+      for (std::string_view line : found->second)
+        use.lines.emplace_back(texts.emplace_back(Substituted(line, arguments, uses)));
       files.push_back(std::move(use));
       depth.push_back(depth[f] + 1);
     }

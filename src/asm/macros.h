@@ -23,8 +23,9 @@ inline constexpr std::size_t kMostMacroLines = std::size_t{1} << 18;
 bool MayDefineMacros(std::string_view text);
 
 // Appends a file for each use of a macro that the files define, anywhere in them (the uses in
-// a use's lines among them, kDeepestMacro deep, up to kMostMacroLines lines in all); texts keeps the characters of their lines.
-// A definition's first name wins; the assembler reports a second one.
+// a use's lines among them, kDeepestMacro deep, up to kMostMacroLines lines in all); texts keeps
+// the characters of their lines. A definition's first name wins; the assembler reports a second
+// one.
 void ExpandMacros(std::vector<SourceFile>& files, std::deque<std::string>& texts);
 
 }  // namespace mcasm

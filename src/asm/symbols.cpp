@@ -20,7 +20,8 @@ void SymbolTable::Seal() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < symbols_.size(); ++i) {
     std::size_t slot = HashOf(symbols_[i].name) & (size - 1);
-    while (slots_[slot] >= 0 && symbols_[static_cast<std::size_t>(slots_[slot])].name != symbols_[i].name) {
+    while (slots_[slot] >= 0 &&
+           symbols_[static_cast<std::size_t>(slots_[slot])].name != symbols_[i].name) {
       slot = (slot + 1) & (size - 1);
     }
     if (slots_[slot] >= 0) continue;  // entered before

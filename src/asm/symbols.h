@@ -18,10 +18,11 @@ enum class SymbolKind : std::uint8_t {
 struct Symbol {
   std::string_view name;
   std::uint16_t value = 0;
-  bool defined = false;  // set when the first pass reaches the defining line
+  bool defined = false;   // set when the first pass reaches the defining line
   bool rejected = false;  // its defining line failed: its uses report nothing more
   SymbolKind kind = SymbolKind::kCode;
-  int file = 0;  // the file (counted from 0, -1 for the command line) and line (from 1) that define it
+  int file =
+      0;  // the file (counted from 0, -1 for the command line) and line (from 1) that define it
   int line = 0;
 };
 
@@ -59,7 +60,6 @@ class SymbolTable {
 
   std::vector<Symbol> symbols_;
   std::vector<std::int32_t> slots_;  // an index into symbols_, or -1; a power of two in size
-
 };
 
 }  // namespace mcasm

@@ -12,34 +12,39 @@ namespace mcasm {
 enum class Directive : std::uint8_t {
   kNone,
   kEnd,
-  kDb,       // db, fcb: bytes
-  kDw,       // dw, fdb: words
-  kFcc,      // fcc, asc: a text
-  kRmb,      // rmb, ds: reserved bytes, or filled ones
-  kZeros,    // bsz, zmb: zero bytes
+  kDb,     // db, fcb: bytes
+  kDw,     // dw, fdb: words
+  kFcc,    // fcc, asc: a text
+  kRmb,    // rmb, ds: reserved bytes, or filled ones
+  kZeros,  // bsz, zmb: zero bytes
   kOrg,
-  kEqu,      // equ, and "=" (org for the label "*")
-  kSet,      // a value that a later set may change
+  kEqu,  // equ, and "=" (org for the label "*")
+  kSet,  // a value that a later set may change
   kInt,
   kListing,  // nam, ttl, page, spc, opt, list, nolist: for a printed listing; nothing here
   kInclude,  // include "FILE": that file's lines here
   kIf,       // if and ifne: assemble what follows when the value is not zero
   kIfeq,     // when it is zero
   kElse,
-  kEndif,    // endif, endc; the conditional directives stand last (Word::IsConditional)
-  kMacro,    // macr, macro: a macro's definition, which is not assembled, up to its endm
+  kEndif,  // endif, endc; the conditional directives stand last (Word::IsConditional)
+  kMacro,  // macr, macro: a macro's definition, which is not assembled, up to its endm
   kEndm,
 };
 
 struct Word {
   Directive directive = Directive::kNone;
   const Instruction* instruction = nullptr;  // for an instruction's mnemonic
-  [[nodiscard]] bool known() const { return directive != Directive::kNone || instruction != nullptr; }
+  [[nodiscard]] bool known() const {
+    return directive != Directive::kNone || instruction != nullptr;
+  }
   // Whether the operand holds texts between apostrophes or double quotes (db, fcb).
-  [[nodiscard]] bool takes_texts() const { return directive == Directive::kDb || directive == Directive::kInclude; }
+  [[nodiscard]] bool takes_texts() const {
+    return directive == Directive::kDb || directive == Directive::kInclude;
+  }
   // Whether the operand is a list whose items may have blanks after their commas.
   [[nodiscard]] bool takes_list() const {
-    return directive == Directive::kDb || directive == Directive::kDw || directive == Directive::kRmb;
+    return directive == Directive::kDb || directive == Directive::kDw ||
+           directive == Directive::kRmb;
   }
   // Whether the line is read whatever a block of conditional assembly decides.
   [[nodiscard]] bool conditional() const { return IsConditional(directive); }

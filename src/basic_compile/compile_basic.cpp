@@ -1,12 +1,12 @@
 #include "basic_compile/compile_basic.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "common/compile_listener.h"
 #include "common/state.h"
@@ -120,7 +120,8 @@ CompileResult CompileBasicFile(std::string_view name, CompiledProgram& program) 
   compile.source_name = name;
   compile.assembly = &assembly;
   compile.listener = &recorder;
-  const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+  const vornc::InProcessEnd end =
+      vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
   ::close(source.fd);
   // The recorder goes on past every undefined name, so only a failed read ends the run early.
   if (end.ended_early) {

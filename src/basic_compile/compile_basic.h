@@ -28,8 +28,9 @@ int RegularCopyOf(int fd);
 
 struct CompileResult {
   bool readable = true;
-  std::string problem;         // why the source cannot be read
-  std::int64_t stop_line = 0;  // the line at which vornc stops for an undefined variable; 0 for none
+  std::string problem;  // why the source cannot be read
+  std::int64_t stop_line =
+      0;  // the line at which vornc stops for an undefined variable; 0 for none
 };
 
 // Compiles the source named name with vornc's own code, in process, into program. When vornc

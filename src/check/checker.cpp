@@ -2,13 +2,13 @@
 // runs the checks of each line as it ends and those of the whole program after the compile.
 #include "check/check_state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include "check/source_access.h"
 #include "check/words.h"
@@ -67,7 +67,8 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   compile.source_name = name_;
   compile.assembly = annotating_ ? &assembly_ : nullptr;
   compile.listener = this;
-  const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+  const vornc::InProcessEnd end =
+      vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
   // The listener goes on past every undefined name, so only a failed read ends the run early.
   if (end.ended_early) {
     result_.readable = false;
@@ -82,9 +83,10 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   ReportUnused();
   ReportFallOffEnd();
   ReadAgain();
-  std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
+  std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
   if (annotated != nullptr && result_.stop_line == 0) WriteAnnotated(*annotated);
 }
 
@@ -100,7 +102,8 @@ bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
   if (result_.stop_line == 0) result_.stop_line = line_;
   const int at = vornc::PositionOf(name);
   const int column = at != 0 ? at : vornc::kFirstOutsidePosition;
-  undefined_.push_back({{line_, column, column + static_cast<int>(name.size()) - 1}, std::string(name)});
+  undefined_.push_back(
+      {{line_, column, column + static_cast<int>(name.size()) - 1}, std::string(name)});
   ShownLine& shown = shown_lines_[line_];
   if (!shown.known) {
     shown.known = true;
@@ -176,7 +179,8 @@ void FileCheck::State::CheckLine() {
   if (facts_.jumps) CheckJump();
   if (facts_.literal.present) CheckLiteral();
   if (options_.Enabled(Finding::kLiteral)) {
-    if (facts_.literal.present) CheckLiteralValue(facts_.literal, facts_.statement == Statement::kLetByte);
+    if (facts_.literal.present)
+      CheckLiteralValue(facts_.literal, facts_.statement == Statement::kLetByte);
     if (facts_.first_literal.present) CheckLiteralValue(facts_.first_literal, false);
   }
   if (rest <= facts_.length && options_.Enabled(Finding::kDroppedStatement)) CheckDropped(rest);
@@ -186,12 +190,14 @@ void FileCheck::State::CheckLine() {
   if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
       facts_.statement == Statement::kDefint) {
     auto [entry, added] = declarations_.try_emplace(std::string_view(facts_.name.text));
-    Place& first = facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
+    Place& first =
+        facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
     if (first.line == 0) first = PlaceOf(facts_.name);
   }
 }
 
-FileCheck::FileCheck(std::string name, const Options& options) : name_(std::move(name)), options_(options) {}
+FileCheck::FileCheck(std::string name, const Options& options)
+    : name_(std::move(name)), options_(options) {}
 
 FileCheck::~FileCheck() = default;
 

@@ -23,9 +23,10 @@ class AnnotatedOutput {
 
 struct CheckResult {
   bool readable = true;
-  std::string problem;  // why the file cannot be read, as strerror says it
+  std::string problem;                  // why the file cannot be read, as strerror says it
   std::vector<Diagnostic> diagnostics;  // in the order of their lines and columns
-  std::int64_t stop_line = 0;  // the line at which vornc stops for an undefined variable; 0 for none
+  std::int64_t stop_line =
+      0;  // the line at which vornc stops for an undefined variable; 0 for none
   std::int64_t lines = 0;
 };
 
@@ -56,7 +57,8 @@ class FileCheck {
 
   // Appends the report of the findings, in the text form or as JSON objects separated by
   // ",\n"; counts the errors and warnings.
-  void AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings, bool& first_json);
+  void AppendReport(std::string& out, std::int64_t& errors, std::int64_t& warnings,
+                    bool& first_json);
 
  private:
   class State;

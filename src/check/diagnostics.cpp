@@ -15,7 +15,8 @@ void AppendNumber(std::string& out, std::int64_t n) { out += std::to_string(n); 
 // The source line as a terminal can show it: TABs kept, so that the caret line can follow
 // them, and every other control character shown as "?", one column each.
 void AppendShownLine(std::string& out, std::string_view text) {
-  for (const char c : text) out += (c != '\t' && IsControl(static_cast<unsigned char>(c))) ? '?' : c;
+  for (const char c : text)
+    out += (c != '\t' && IsControl(static_cast<unsigned char>(c))) ? '?' : c;
   out += '\n';
 }
 
@@ -101,8 +102,8 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-void AppendText(std::string& out, std::string_view file, const Diagnostic& diagnostic, bool warnings_are_errors,
-                LineLookup lines, void* context) {
+void AppendText(std::string& out, std::string_view file, const Diagnostic& diagnostic,
+                bool warnings_are_errors, LineLookup lines, void* context) {
   const FindingInfo& info = InfoOf(diagnostic.finding);
   const bool error = ReportedSeverity(diagnostic.finding, warnings_are_errors) == Severity::kError;
   AppendLocation(out, file, diagnostic.line, diagnostic.column);
@@ -130,7 +131,8 @@ void AppendText(std::string& out, std::string_view file, const Diagnostic& diagn
   }
 }
 
-void AppendJson(std::string& out, std::string_view file, const Diagnostic& diagnostic, bool warnings_are_errors) {
+void AppendJson(std::string& out, std::string_view file, const Diagnostic& diagnostic,
+                bool warnings_are_errors) {
   const FindingInfo& info = InfoOf(diagnostic.finding);
   out += "{\"file\":";
   AppendJsonString(out, file);
@@ -138,7 +140,9 @@ void AppendJson(std::string& out, std::string_view file, const Diagnostic& diagn
   AppendJsonNumber(out, "column", diagnostic.column);
   AppendJsonNumber(out, "end_column", diagnostic.end_column);
   out += ",\"severity\":";
-  out += ReportedSeverity(diagnostic.finding, warnings_are_errors) == Severity::kError ? "\"error\"" : "\"warning\"";
+  out += ReportedSeverity(diagnostic.finding, warnings_are_errors) == Severity::kError
+             ? "\"error\""
+             : "\"warning\"";
   out += ",\"name\":";
   AppendJsonString(out, info.name);
   out += ",\"text\":";

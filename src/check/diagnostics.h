@@ -48,11 +48,12 @@ using LineLookup = std::string_view (*)(void* context, std::int64_t line);
 Severity ReportedSeverity(Finding finding, bool warnings_are_errors);
 
 // Appends the text form of a diagnostic and its notes to out.
-void AppendText(std::string& out, std::string_view file, const Diagnostic& diagnostic, bool warnings_are_errors,
-                LineLookup lines, void* context);
+void AppendText(std::string& out, std::string_view file, const Diagnostic& diagnostic,
+                bool warnings_are_errors, LineLookup lines, void* context);
 
 // Appends the JSON object of a diagnostic to out (no separator, no line end).
-void AppendJson(std::string& out, std::string_view file, const Diagnostic& diagnostic, bool warnings_are_errors);
+void AppendJson(std::string& out, std::string_view file, const Diagnostic& diagnostic,
+                bool warnings_are_errors);
 
 // The summary line, "2 errors and 1 warning generated."; empty when there is nothing to sum up.
 std::string Summary(std::int64_t errors, std::int64_t warnings);

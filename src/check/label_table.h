@@ -32,7 +32,8 @@ class LabelTable {
     for (; at + 8 <= text.size(); at += 8) hash = Step(hash, Word(text.data() + at));
     if (at < text.size()) {
       std::uint64_t last = 0;
-      for (std::size_t i = text.size(); i > at; --i) last = last << 8 | static_cast<unsigned char>(text[i - 1]);
+      for (std::size_t i = text.size(); i > at; --i)
+        last = last << 8 | static_cast<unsigned char>(text[i - 1]);
       hash = Step(hash, last);
     }
     return Mix(hash);
@@ -43,7 +44,9 @@ class LabelTable {
     std::uint64_t hash = kStart ^ text.size();
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) hash = Step(hash, Word(text.data() + at));
-    if (at < text.size()) hash = Step(hash, Word(text.data() + at) & ((std::uint64_t{1} << (8 * (text.size() - at))) - 1));
+    if (at < text.size())
+      hash =
+          Step(hash, Word(text.data() + at) & ((std::uint64_t{1} << (8 * (text.size() - at))) - 1));
     return Mix(hash);
   }
 
@@ -74,7 +77,9 @@ class LabelTable {
       Slot& slot = slots_[i];
       if (slot.entry == 0) {
         const auto id = static_cast<Id>(entries_.size());
-        entries_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size()), {}});
+        entries_.push_back({static_cast<std::uint32_t>(texts_.size()),
+                            static_cast<std::uint32_t>(text.size()),
+                            {}});
         texts_ += text;
         marks_.push_back(false);
         Fill(slot, id, text);
@@ -161,8 +166,8 @@ class LabelTable {
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     for (const Slot& slot : old) {
       if (slot.entry == 0) continue;
-      const std::uint64_t hash =
-          slot.size <= kShort ? Hash(std::string_view(slot.text, slot.size)) : Hash(Text(slot.entry - 1));
+      const std::uint64_t hash = slot.size <= kShort ? Hash(std::string_view(slot.text, slot.size))
+                                                     : Hash(Text(slot.entry - 1));
       std::size_t i = hash & (slots_.size() - 1);
       while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
       slots_[i] = slot;

@@ -53,21 +53,26 @@ void FileCheck::State::CheckPassedOver() {
     const std::string_view rest = text.substr(kByteOrderMark.size());
     if (IsStatementWord(rest) || rest.ends_with(':')) {
       if (!options_.Enabled(Finding::kBom)) return;
-      Diagnostic& d = AddDiagnostic(Finding::kBom, PlaceOf(1, 3),
-                                    "the file begins with a UTF-8 byte-order mark, which vornc takes into the first word " +
-                                        Quoted(text) + passed);
+      Diagnostic& d = AddDiagnostic(
+          Finding::kBom, PlaceOf(1, 3),
+          "the file begins with a UTF-8 byte-order mark, which vornc takes into the first word " +
+              Quoted(text) + passed);
       d.fixit = FixIt{1, 3, ""};
     }
     return;
   }
   if (text.front() == '\t') {
     const std::size_t tabs = text.find_first_not_of('\t');
-    const std::string_view rest = tabs == std::string_view::npos ? std::string_view{} : text.substr(tabs);
-    if (IsStatementWord(rest) || IsStatementWord(Lowered(rest)) || !GluedStatementWord(rest).empty()) {
+    const std::string_view rest =
+        tabs == std::string_view::npos ? std::string_view{} : text.substr(tabs);
+    if (IsStatementWord(rest) || IsStatementWord(Lowered(rest)) ||
+        !GluedStatementWord(rest).empty()) {
       if (!options_.Enabled(Finding::kTab)) return;
-      Diagnostic& d = AddDiagnostic(Finding::kTab, PlaceOf(word.column, word.column + static_cast<int>(tabs) - 1),
-                                    "a TAB is no blank: the first word is " + Quoted(text) + passed);
-      d.fixit = FixIt{word.column, word.column + static_cast<int>(tabs) - 1, std::string(tabs, ' ')};
+      Diagnostic& d = AddDiagnostic(
+          Finding::kTab, PlaceOf(word.column, word.column + static_cast<int>(tabs) - 1),
+          "a TAB is no blank: the first word is " + Quoted(text) + passed);
+      d.fixit =
+          FixIt{word.column, word.column + static_cast<int>(tabs) - 1, std::string(tabs, ' ')};
     }
     return;
   }
@@ -75,19 +80,24 @@ void FileCheck::State::CheckPassedOver() {
     const int saved = vornc::Cursor;
     vornc::ScanWord(saved, ' ');
     const std::string_view next = vornc::Token;
-    if (vornc::Cursor - 1 > facts_.length + 1 || !(IsStatementWord(next) || IsStatementWord(Lowered(next)))) return;
-    const int next_column = static_cast<int>(reinterpret_cast<const unsigned char*>(next.data()) - LineBuffer.at.data());
+    if (vornc::Cursor - 1 > facts_.length + 1 ||
+        !(IsStatementWord(next) || IsStatementWord(Lowered(next))))
+      return;
+    const int next_column = static_cast<int>(reinterpret_cast<const unsigned char*>(next.data()) -
+                                             LineBuffer.at.data());
     if (!options_.Enabled(Finding::kLineNumber)) return;
-    Diagnostic& d = AddDiagnostic(Finding::kLineNumber, place,
-                                  "VORN BASIC has no line numbers: the first word is " + Quoted(text) + passed);
+    Diagnostic& d =
+        AddDiagnostic(Finding::kLineNumber, place,
+                      "VORN BASIC has no line numbers: the first word is " + Quoted(text) + passed);
     d.fixit = FixIt{word.column, next_column - 1, ""};
     return;
   }
   const std::string lowered = Lowered(text);
   if (lowered != text && IsStatementWord(lowered)) {
     if (!options_.Enabled(Finding::kCase)) return;
-    Diagnostic& d = AddDiagnostic(Finding::kCase, place,
-                                  Quoted(text) + " is no statement word, since statement words are in lower case" + passed);
+    Diagnostic& d = AddDiagnostic(
+        Finding::kCase, place,
+        Quoted(text) + " is no statement word, since statement words are in lower case" + passed);
     d.fixit = FixIt{word.column, word.EndColumn(), lowered};
     return;
   }
@@ -97,8 +107,9 @@ void FileCheck::State::CheckPassedOver() {
     const std::string_view rest = text.substr(glued.size());
     if (rest.front() == '\t') {
       if (!options_.Enabled(Finding::kTab)) return;
-      Diagnostic& d = AddDiagnostic(Finding::kTab, PlaceOf(after, after),
-                                    "a TAB is no blank: the first word is " + Quoted(text) + passed);
+      Diagnostic& d =
+          AddDiagnostic(Finding::kTab, PlaceOf(after, after),
+                        "a TAB is no blank: the first word is " + Quoted(text) + passed);
       d.fixit = FixIt{after, after, " "};
       return;
     }
@@ -118,8 +129,9 @@ void FileCheck::State::CheckPassedOver() {
   const std::string_view near = NearStatementWord(text);
   if (!near.empty()) {
     if (!options_.Enabled(Finding::kNearMiss)) return;
-    Diagnostic& d = AddDiagnostic(Finding::kNearMiss, place,
-                                  Quoted(text) + " is no statement word" + passed + " (did you mean " + Quoted(near) + "?)");
+    Diagnostic& d = AddDiagnostic(
+        Finding::kNearMiss, place,
+        Quoted(text) + " is no statement word" + passed + " (did you mean " + Quoted(near) + "?)");
     d.fixit = FixIt{word.column, word.EndColumn(), std::string(near)};
     return;
   }
@@ -144,8 +156,9 @@ void FileCheck::State::CheckDeclaration() {
   } else if (name.text.front() >= '0' && name.text.front() <= '9') {
     d = &AddDiagnostic(Finding::kBadName, PlaceOf(name), text + ": it begins with a digit");
   } else {
-    d = &AddDiagnostic(Finding::kBadName, PlaceOf(name),
-                       text + ": a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'");
+    d = &AddDiagnostic(
+        Finding::kBadName, PlaceOf(name),
+        text + ": a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'");
   }
 }
 
@@ -161,7 +174,9 @@ void FileCheck::State::CheckLabelLine() {
   Defer(PendingLabel::Kind::kDefinition, text, place);
 }
 
-void FileCheck::State::CheckJump() { Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label)); }
+void FileCheck::State::CheckJump() {
+  Defer(PendingLabel::Kind::kJump, facts_.label.text, PlaceOf(facts_.label));
+}
 
 void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, Place place) {
   // The oldest waiting one goes to the table first, which frees its place for this one.
@@ -183,7 +198,8 @@ void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, Pla
 }
 
 void FileCheck::State::Settle() {
-  for (std::size_t i = 0; i < pending_.size(); ++i) Settle(pending_[(next_pending_ + i) % pending_.size()]);
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    Settle(pending_[(next_pending_ + i) % pending_.size()]);
 }
 
 // The table's part of a waiting label line or jump: a label defined twice, or a jump to a
@@ -208,7 +224,8 @@ void FileCheck::State::Settle(PendingLabel& pending) {
   // Before the list grows, the jumps whose labels are defined by now leave it: it holds no more
   // than the jumps still waiting for their labels, twice over.
   if (forward_jumps_.size() == forward_jumps_.capacity()) {
-    std::erase_if(forward_jumps_, [&](const ForwardJump& jump) { return labels_.Marked(jump.label); });
+    std::erase_if(forward_jumps_,
+                  [&](const ForwardJump& jump) { return labels_.Marked(jump.label); });
   }
   forward_jumps_.push_back({id, pending.place});
 }
@@ -234,8 +251,9 @@ void FileCheck::State::CheckText() {
   } else {
     why = "an apostrophe inside it ends it early (write '' for one)";
   }
-  AddDiagnostic(Finding::kUnclosedText, PlaceOf(text),
-                "vornc writes the text as " + Quoted(turned) + ", which the assembler cannot close: " + why);
+  AddDiagnostic(
+      Finding::kUnclosedText, PlaceOf(text),
+      "vornc writes the text as " + Quoted(turned) + ", which the assembler cannot close: " + why);
 }
 
 void FileCheck::State::CheckCondition() {
@@ -250,17 +268,20 @@ void FileCheck::State::CheckCondition() {
     if (trimmed.size() != relation.text.size() && IsRelation(trimmed)) {
       Add(Finding::kBlankInName, PlaceOf(relation),
           "the relation " + Quoted(relation.text) +
-              " takes in the blank before '.', so it is none of the six and the jump is always made");
+              " takes in the blank before '.', so it is none of the six and the jump is always "
+              "made");
     } else {
       Add(Finding::kRelation, PlaceOf(relation),
-          Quoted(relation.text) + " is none of the relations = < > <= >= <>: no skip branch is written, and the jump "
-                                  "is always made");
+          Quoted(relation.text) +
+              " is none of the relations = < > <= >= <>: no skip branch is written, and the jump "
+              "is always made");
     }
   }
   const Piece& word = facts_.jump_word;
   if (word.column <= facts_.length && word.text != "goto" && word.text != "gosub") {
     Add(Finding::kJumpWord, PlaceOf(word),
-        Quoted(word.text) + " is neither 'goto' nor 'gosub': the comparison is written, and no jump");
+        Quoted(word.text) +
+            " is neither 'goto' nor 'gosub': the comparison is written, and no jump");
   }
 }
 
@@ -268,7 +289,8 @@ void FileCheck::State::CheckCondition() {
 // there makes the rest a name, which the look-up reports; one behind the line is a leftover.
 void FileCheck::State::CheckOperator() {
   const unsigned char c = facts_.operator_char;
-  if (c == ';' || c == '+' || c == '-' || c == ' ' || facts_.operator_column > facts_.length) return;
+  if (c == ';' || c == '+' || c == '-' || c == ' ' || facts_.operator_column > facts_.length)
+    return;
   Add(Finding::kOperator, PlaceOf(facts_.operator_column, facts_.operator_column),
       Quoted(std::string(1, static_cast<char>(c))) +
           " is neither '+' nor '-': no routine is called, and the target gets the second operand");
@@ -292,12 +314,15 @@ std::uint64_t ValueOf(std::string_view digits, int base) {
   std::uint64_t value = 0;
   for (const char c : digits) {
     const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = std::min<std::uint64_t>(value * static_cast<unsigned>(base) + static_cast<unsigned>(digit), 1ULL << 40);
+    value = std::min<std::uint64_t>(
+        value * static_cast<unsigned>(base) + static_cast<unsigned>(digit), 1ULL << 40);
   }
   return value;
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
 
 }  // namespace
 
@@ -317,14 +342,15 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
     const Place place = PlaceOf(literal);
     const std::string width = byte ? "a byte (up to 255)" : "a word (up to 65535)";
     std::string shown = value >= (1ULL << 40) ? "beyond 16 bits" : std::to_string(value);
-    Diagnostic& d = AddDiagnostic(Finding::kLiteral, place,
-                                  "the literal " + Quoted(text) + " is " + shown + ", which does not fit in " + width +
-                                      ": the assembler refuses it");
+    Diagnostic& d =
+        AddDiagnostic(Finding::kLiteral, place,
+                      "the literal " + Quoted(text) + " is " + shown + ", which does not fit in " +
+                          width + ": the assembler refuses it");
     if (value < (1ULL << 40)) {
       const std::uint64_t kept = value & most;
       d.notes.push_back({place.line, place.column, place.end_column,
-                         std::string("crasm keeps its low ") + (byte ? "8" : "16") + " bits, " + std::to_string(kept) +
-                             ", with only a warning"});
+                         std::string("crasm keeps its low ") + (byte ? "8" : "16") + " bits, " +
+                             std::to_string(kept) + ", with only a warning"});
     }
     return;
   }
@@ -332,23 +358,28 @@ void FileCheck::State::CheckLiteralValue(const Piece& literal, bool byte) {
   if (stop == '+' || stop == '-' || stop == '*' || stop == '/') return;
   if (stop == ' ') return;  // the blank before ';', which blank-in-name reports
   const Place place = PlaceOf(literal);
-  std::string message = "vornc writes the literal " + Quoted(text) + " as " + Quoted("#" + std::string(text)) +
-                        ", which the assembler cannot read: a literal is a whole number in decimal digits";
+  std::string message =
+      "vornc writes the literal " + Quoted(text) + " as " + Quoted("#" + std::string(text)) +
+      ", which the assembler cannot read: a literal is a whole number in decimal digits";
   std::optional<FixIt> fixit;
   std::vector<Note> crasm_notes;
   const std::string_view hex = text.substr(std::min<std::size_t>(2, text.size()));
-  if (digits == 1 && (stop == 'x' || stop == 'X') && !hex.empty() && std::all_of(hex.begin(), hex.end(), IsHexDigit)) {
+  if (digits == 1 && (stop == 'x' || stop == 'X') && !hex.empty() &&
+      std::all_of(hex.begin(), hex.end(), IsHexDigit)) {
     const std::uint64_t value = ValueOf(hex, 16);
     if (value <= most) {
       const std::string decimal = "0" + std::to_string(value);
       message += " (" + Quoted(text) + " in decimal is " + Quoted(decimal) + ")";
       fixit = FixIt{literal.column, literal.EndColumn(), decimal};
     }
-    crasm_notes.push_back({place.line, place.column, place.end_column,
-                     "crasm reads it as hexadecimal, " + (value >= (1ULL << 40) ? std::string("beyond 16 bits") : std::to_string(value))});
+    crasm_notes.push_back(
+        {place.line, place.column, place.end_column,
+         "crasm reads it as hexadecimal, " +
+             (value >= (1ULL << 40) ? std::string("beyond 16 bits") : std::to_string(value))});
   } else if (stop == ':' && digits + 1 == text.size()) {
     message += " (a ':' where ';' was meant?)";
-    fixit = FixIt{literal.column + static_cast<int>(digits), literal.column + static_cast<int>(digits), ";"};
+    fixit = FixIt{literal.column + static_cast<int>(digits),
+                  literal.column + static_cast<int>(digits), ";"};
   } else if (stop == ',' || stop == '.') {
     message += " (" + Quoted(std::string(1, stop)) + " is no decimal point)";
   }
@@ -364,7 +395,9 @@ void FileCheck::State::CheckOperands() {
   const auto keep = [&](const Piece& piece) {
     // The compiler's own table answers for the usual operand, a word or byte declared above.
     if (!piece.present || piece.column > facts_.length || vornc::IsDeclared(piece.text)) return;
-    if (!IsLabelName(piece.text) || declarations_.find(std::string_view(piece.text)) != declarations_.end()) return;
+    if (!IsLabelName(piece.text) ||
+        declarations_.find(std::string_view(piece.text)) != declarations_.end())
+      return;
     operands_.push_back({PlaceOf(piece), std::string(piece.text), facts_.statement});
   };
   keep(facts_.left);
@@ -377,7 +410,8 @@ void FileCheck::State::CheckOperands() {
 void FileCheck::State::CheckDropped(int rest) {
   const Statement statement = facts_.statement;
   std::string behind;
-  if (statement == Statement::kLabel || statement == Statement::kEnd || statement == Statement::kStop) {
+  if (statement == Statement::kLabel || statement == Statement::kEnd ||
+      statement == Statement::kStop) {
     rest = facts_.first_word.EndColumn() + 1;
   } else if (rest - 1 > facts_.length || LineBuffer.at[static_cast<std::size_t>(rest - 1)] != ';') {
     return;
@@ -388,8 +422,10 @@ void FileCheck::State::CheckDropped(int rest) {
   int end = first;
   while (end <= facts_.length && LineBuffer.at[static_cast<std::size_t>(end)] != ' ') ++end;
   const std::string_view line = StoredLine();
-  const std::string_view word = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(end - first));
-  const bool label = word.size() >= 2 && word.back() == ':' && IsLabelName(AssemblyLabel(word.substr(0, word.size() - 1)));
+  const std::string_view word =
+      line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(end - first));
+  const bool label = word.size() >= 2 && word.back() == ':' &&
+                     IsLabelName(AssemblyLabel(word.substr(0, word.size() - 1)));
   std::string_view statement_word = word;
   if (!IsStatementWord(word) && !label) {
     statement_word = GluedStatementWord(word);
@@ -398,7 +434,8 @@ void FileCheck::State::CheckDropped(int rest) {
   const int last = static_cast<int>(WithoutTrailingBlanks(line).size());
   std::string text;
   if (statement == Statement::kLabel) {
-    text = "vornc writes the label line " + Quoted(AssemblyLabel(facts_.label.text) + " ") + " and reads nothing more of the line";
+    text = "vornc writes the label line " + Quoted(AssemblyLabel(facts_.label.text) + " ") +
+           " and reads nothing more of the line";
   } else if (statement == Statement::kEnd || statement == Statement::kStop) {
     text = "vornc reads nothing behind " + Quoted(StatementWordOf(statement));
   } else {
@@ -431,7 +468,9 @@ void FileCheck::State::CheckNearLabel(const Piece& word) {
   const std::string_view label = text.substr(0, colon);
   if (!IsLabelName(AssemblyLabel(label))) return;
   near_labels_.try_emplace(label, PlaceOf(word));
-  std::string message = Quoted(text) + " is no label line, since a label's colon must end the first word: the line is passed over";
+  std::string message =
+      Quoted(text) +
+      " is no label line, since a label's colon must end the first word: the line is passed over";
   const std::string_view rest = text.substr(colon + 1);
   const std::string_view glued = GluedStatementWord(rest);
   if (IsStatementWord(rest) || !glued.empty()) {
@@ -460,13 +499,15 @@ std::string ColumnList(const std::vector<int>& columns) {
 // The columns (sorted) that a scan read behind the line, grouped by what left them there, each
 // group where its first column stands: "'AB' left at 9-10 by line 3, code 0 at 12, where no
 // line reached".
-std::string FileCheck::State::ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const {
+std::string FileCheck::State::ReadsBehindLine(const std::vector<int>& read,
+                                              std::vector<Note>& related) const {
   std::vector<std::pair<std::int64_t, std::vector<int>>> by_owner;
   for (const int column : read) {
     const std::int64_t owner = column <= vornc::kLineCapacity       ? origins_.LeftBy(column)
                                : column == vornc::kLineCapacity + 1 ? kGuardCode
                                                                     : kBeyondBuffer;
-    auto found = std::find_if(by_owner.begin(), by_owner.end(), [&](const auto& entry) { return entry.first == owner; });
+    auto found = std::find_if(by_owner.begin(), by_owner.end(),
+                              [&](const auto& entry) { return entry.first == owner; });
     if (found == by_owner.end()) found = by_owner.insert(by_owner.end(), {owner, {}});
     found->second.push_back(column);
   }
@@ -475,8 +516,10 @@ std::string FileCheck::State::ReadsBehindLine(const std::vector<int>& read, std:
     if (!reads.empty()) reads += ", ";
     if (owner > kNoLine) {
       std::string chars;
-      for (const int column : columns) chars += static_cast<char>(LineBuffer.at[static_cast<std::size_t>(column)]);
-      reads += Quoted(chars) + " left at " + ColumnList(columns) + " by line " + std::to_string(owner);
+      for (const int column : columns)
+        chars += static_cast<char>(LineBuffer.at[static_cast<std::size_t>(column)]);
+      reads +=
+          Quoted(chars) + " left at " + ColumnList(columns) + " by line " + std::to_string(owner);
       related.push_back({owner, columns.front(), columns.back(), Quoted(chars) + " left here"});
     } else if (owner == kNoLine) {
       reads += "code 0 at " + ColumnList(columns) + ", where no line reached";
@@ -497,8 +540,8 @@ std::string FileCheck::State::LeftoverCause(int first, std::optional<FixIt>& fix
     case Statement::kLabel:
       return "the line has no first word of its own, so the scan for it runs past the line's end";
     case Statement::kLet:
-      if (facts_.operator_char != 0 && first > facts_.length && facts_.lookups[0].column <= facts_.length &&
-          facts_.lookup_count >= 1) {
+      if (facts_.operator_char != 0 && first > facts_.length &&
+          facts_.lookups[0].column <= facts_.length && facts_.lookup_count >= 1) {
         fixit = FixIt{facts_.length + 1, facts_.length, ";"};
         return "no ';' ends the first operand, so the operator is read behind the line's end";
       }
@@ -524,19 +567,24 @@ void FileCheck::State::CheckLeftovers() {
   // says that the line uses some of it), in the order of the columns.
   std::vector<int> read;
   for (int i = 0; i < read_count_; ++i) {
-    for (int p = reads_[static_cast<std::size_t>(i)].from; p <= reads_[static_cast<std::size_t>(i)].to; ++p) {
+    for (int p = reads_[static_cast<std::size_t>(i)].from;
+         p <= reads_[static_cast<std::size_t>(i)].to; ++p) {
       if (std::find(read.begin(), read.end(), p) == read.end()) read.push_back(p);
     }
   }
   if (read.empty()) {
-    for (int i = 0; i < facts_.behind_count; ++i) read.push_back(facts_.behind[static_cast<std::size_t>(i)].column);
+    for (int i = 0; i < facts_.behind_count; ++i)
+      read.push_back(facts_.behind[static_cast<std::size_t>(i)].column);
   }
   std::sort(read.begin(), read.end());
   std::optional<FixIt> fixit;
   std::vector<Note> related;
-  std::string text = LeftoverCause(read.front(), fixit) + ": it reads " + ReadsBehindLine(read, related);
-  if (facts_.statement == Statement::kLabel) text += ", and vornc writes the label line " + Quoted(AssemblyLabel(facts_.label.text) + " ");
-  Diagnostic& d = AddDiagnostic(Finding::kLeftover, PlaceOf(read.front(), read.back()), std::move(text));
+  std::string text =
+      LeftoverCause(read.front(), fixit) + ": it reads " + ReadsBehindLine(read, related);
+  if (facts_.statement == Statement::kLabel)
+    text += ", and vornc writes the label line " + Quoted(AssemblyLabel(facts_.label.text) + " ");
+  Diagnostic& d =
+      AddDiagnostic(Finding::kLeftover, PlaceOf(read.front(), read.back()), std::move(text));
   d.fixit = fixit;
   d.related = std::move(related);
 }
@@ -548,7 +596,8 @@ void FileCheck::State::CheckControlChars() {
   if (facts_.behind_count == 0) {
     bool any = false;
     for (int p = 1; p <= facts_.length; p += static_cast<int>(vornc::kBlockSize)) {
-      const vornc::ByteBlock block = vornc::ByteBlock::Load(&vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
+      const vornc::ByteBlock block =
+          vornc::ByteBlock::Load(&vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
       vornc::BlockMask found = (block.Below(32) & ~block.Equal('\t')) | block.Equal(127);
       const int left = facts_.length - p + 1;
       if (left < static_cast<int>(vornc::kBlockSize)) found &= (vornc::BlockMask{1} << left) - 1;
@@ -559,9 +608,9 @@ void FileCheck::State::CheckControlChars() {
     }
     if (!any) return;
   }
-  const std::array<const Piece*, 9> written{&facts_.name,  &facts_.label, &facts_.text,       &facts_.literal,
-                                            &facts_.left,  &facts_.right, &facts_.lookups[0], &facts_.lookups[1],
-                                            &facts_.lookups[2]};
+  const std::array<const Piece*, 9> written{
+      &facts_.name,  &facts_.label,      &facts_.text,       &facts_.literal,   &facts_.left,
+      &facts_.right, &facts_.lookups[0], &facts_.lookups[1], &facts_.lookups[2]};
   for (const Piece* piece : written) {
     if (!piece->present) continue;
     for (std::size_t i = 0; i < piece->text.size(); ++i) {
@@ -569,8 +618,8 @@ void FileCheck::State::CheckControlChars() {
       if (c == '\t' || (c >= 32 && c != 127)) continue;
       const int column = piece->column + static_cast<int>(i);
       AddDiagnostic(Finding::kControlChar, PlaceOf(column, column),
-                    "the control character " + Shown(std::string(1, static_cast<char>(c))) + " in " +
-                        Quoted(piece->text) + " goes into the assembly text");
+                    "the control character " + Shown(std::string(1, static_cast<char>(c))) +
+                        " in " + Quoted(piece->text) + " goes into the assembly text");
       return;
     }
   }

@@ -37,7 +37,9 @@ void SetPiece(Piece& piece, LinePiece text, int column) {
   piece.present = true;
 }
 
-void SetNoted(LineFacts& facts, Piece& piece, LinePiece text) { SetPiece(piece, text, NotedColumn(facts, text)); }
+void SetNoted(LineFacts& facts, Piece& piece, LinePiece text) {
+  SetPiece(piece, text, NotedColumn(facts, text));
+}
 
 // The pieces of let and let.b: the target, the first operand and the operator that ended it
 // (let), the second operand or the value, each noted in the order of the scans, and a literal
@@ -55,7 +57,8 @@ void AddAssignment(LineFacts& facts, const StatementParts& parts, bool word_form
     if (facts.operator_char != ';') {
       value = parts.second;
       value_column = NotedColumn(facts, parts.second);
-      if (vornc::IsLiteral(parts.operand)) SetPiece(facts.first_literal, parts.operand, first_column);
+      if (vornc::IsLiteral(parts.operand))
+        SetPiece(facts.first_literal, parts.operand, first_column);
     }
   }
   if (vornc::IsLiteral(value)) SetPiece(facts.literal, value, value_column);
@@ -78,7 +81,8 @@ void AddPieces(LineFacts& facts, const StatementParts& parts) {
     case Statement::kPrint:
     case Statement::kPrintByte: {
       const int column = NotedColumn(facts, parts.operand);
-      if (facts.statement == Statement::kPrint && parts.operand.front() == '"') SetPiece(facts.text, parts.operand, column);
+      if (facts.statement == Statement::kPrint && parts.operand.front() == '"')
+        SetPiece(facts.text, parts.operand, column);
       break;
     }
     case Statement::kIf:
@@ -98,7 +102,8 @@ void AddPieces(LineFacts& facts, const StatementParts& parts) {
       break;
     case Statement::kLabel:
       SetPiece(facts.label, parts.name.Prefix(parts.name.size() - 1), facts.first_word.column);
-      NoteBehind(facts, facts.first_word.column, static_cast<unsigned char>(facts.first_word.text.front()));
+      NoteBehind(facts, facts.first_word.column,
+                 static_cast<unsigned char>(facts.first_word.text.front()));
       break;
     case Statement::kReturn:
     case Statement::kEnd:
@@ -120,8 +125,8 @@ std::string_view StatementWordOf(Statement statement) { return vornc::EntryOf(st
 void TakeLineFacts(LineFacts& facts, const vornc::LineReading& reading) {
   // Only what tells a piece or a count from none is reset: the line costs no more than its scans.
   facts.length = LineBuffer.length;
-  for (Piece* piece : {&facts.name, &facts.label, &facts.text, &facts.literal, &facts.first_literal, &facts.left, &facts.relation,
-                       &facts.right, &facts.jump_word}) {
+  for (Piece* piece : {&facts.name, &facts.label, &facts.text, &facts.literal, &facts.first_literal,
+                       &facts.left, &facts.relation, &facts.right, &facts.jump_word}) {
     piece->present = false;
   }
   facts.jumps = false;
@@ -133,7 +138,8 @@ void TakeLineFacts(LineFacts& facts, const vornc::LineReading& reading) {
   SetPiece(facts.first_word, reading.first_word, vornc::PiecePosition(reading.first_word));
   const StatementParts& parts = reading.parts;
   facts.statement = reading.entry->kind;
-  if (facts.statement == Statement::kNone && vornc::IsLabelLine(parts)) facts.statement = Statement::kLabel;
+  if (facts.statement == Statement::kNone && vornc::IsLabelLine(parts))
+    facts.statement = Statement::kLabel;
   AddPieces(facts, parts);
   const vornc::LookUps look_ups = vornc::LookUpsOf(facts.statement, parts);
   for (int i = 0; i < look_ups.count; ++i) {

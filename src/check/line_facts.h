@@ -33,16 +33,16 @@ struct BehindRead {
 
 struct LineFacts {
   Statement statement = Statement::kNone;
-  int length = 0;         // of the line
-  Piece first_word;       // the whole first word, not cut to the 80 that are compared
-  Piece name;             // the declared name of var, defchar and defint
-  Piece label;            // a label line's text (without its colon), or the label of a jump
-  bool jumps = false;     // whether label is a jump's
+  int length = 0;      // of the line
+  Piece first_word;    // the whole first word, not cut to the 80 that are compared
+  Piece name;          // the declared name of var, defchar and defint
+  Piece label;         // a label line's text (without its colon), or the label of a jump
+  bool jumps = false;  // whether label is a jump's
   std::array<Piece, 3> lookups{};  // the names vornc looks up, in its order
   int lookup_count = 0;
-  Piece text;             // the text of print "TEXT";
-  Piece literal;          // a literal value of let.b or a literal second operand of let
-  Piece first_literal;    // a literal first operand of let that an operator follows
+  Piece text;           // the text of print "TEXT";
+  Piece literal;        // a literal value of let.b or a literal second operand of let
+  Piece first_literal;  // a literal first operand of let that an operator follows
   Piece left, relation, right, jump_word;  // of if and if.b
   unsigned char operator_char = 0;         // of let, the stop character of its first operand
   int operator_column = 0;                 // and where it stands

@@ -13,7 +13,8 @@ std::string ParseWarningOption(std::string_view arg, Options& options) {
   // As gcc users type them: -Wall the findings that are on by default, -Wextra every one.
   if (name == "all" || name == "extra") {
     for (const FindingInfo& info : kFindings) {
-      if (name == "extra" || info.on_by_default) options.enabled[static_cast<std::size_t>(info.finding)] = true;
+      if (name == "extra" || info.on_by_default)
+        options.enabled[static_cast<std::size_t>(info.finding)] = true;
     }
     return "";
   }
@@ -49,7 +50,8 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     } else if (arg == "--version") {
       options.version = true;
     } else if (arg == "--format=json" || arg == "--format=text") {
-      if (format_given && options.json != (arg == "--format=json")) return "'--format=json' and '--format=text': give one of them";
+      if (format_given && options.json != (arg == "--format=json"))
+        return "'--format=json' and '--format=text': give one of them";
       format_given = true;
       options.json = arg == "--format=json";
     } else if (arg == "--annotate" || arg.starts_with("--annotate=")) {
@@ -72,7 +74,8 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   }
   if (options.help || options.version) return "";
   if (options.files.empty()) return "no source file named";
-  if (!options.annotate.empty() && options.files.size() != 1) return "'--annotate' takes exactly one source file";
+  if (!options.annotate.empty() && options.files.size() != 1)
+    return "'--annotate' takes exactly one source file";
   return "";
 }
 
@@ -102,7 +105,8 @@ std::string HelpText() {
     std::string line = "  ";
     line.append(info.name);
     line.resize(20, ' ');
-    line += info.severity == Severity::kError ? "error    " : (info.on_by_default ? "warning  " : "off      ");
+    line += info.severity == Severity::kError ? "error    "
+                                              : (info.on_by_default ? "warning  " : "off      ");
     line += info.summary;
     text += line + "\n";
   }

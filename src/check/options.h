@@ -11,19 +11,22 @@
 namespace vorncheck {
 
 struct Options {
-  bool quiet = false;               // -q: no summary line
+  bool quiet = false;                // -q: no summary line
   bool warnings_are_errors = false;  // -Werror
-  bool json = false;                // --format=json
+  bool json = false;                 // --format=json
   bool help = false;
   bool version = false;
-  std::string annotate;             // --annotate OUT.asm: the annotated assembly file
+  std::string annotate;  // --annotate OUT.asm: the annotated assembly file
   std::array<bool, kFindings.size()> enabled{};
   std::vector<std::string> files;
 
   Options() {
-    for (const FindingInfo& info : kFindings) enabled[static_cast<std::size_t>(info.finding)] = info.on_by_default;
+    for (const FindingInfo& info : kFindings)
+      enabled[static_cast<std::size_t>(info.finding)] = info.on_by_default;
   }
-  [[nodiscard]] bool Enabled(Finding finding) const { return enabled[static_cast<std::size_t>(finding)]; }
+  [[nodiscard]] bool Enabled(Finding finding) const {
+    return enabled[static_cast<std::size_t>(finding)];
+  }
 };
 
 // Reads the arguments after the program's name into options; returns "" or what is wrong.

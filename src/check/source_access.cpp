@@ -1,10 +1,10 @@
 #include "check/source_access.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace vorncheck {
 

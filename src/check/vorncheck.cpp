@@ -1,11 +1,11 @@
 #include "check/vorncheck.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "check/checker.h"
 #include "check/options.h"
@@ -52,7 +52,8 @@ class AnnotatedFile : public AnnotatedOutput {
     }
     Flush();
     if (problem_.empty() && held_.Came()) problem_ = "interrupted";
-    if (problem_.empty() && ::fchmod(fd_, wholefiles::NewFileMode()) != 0) problem_ = std::strerror(errno);
+    if (problem_.empty() && ::fchmod(fd_, wholefiles::NewFileMode()) != 0)
+      problem_ = std::strerror(errno);
     if (problem_.empty() && ::close(fd_) != 0) problem_ = std::strerror(errno);
     fd_ = problem_.empty() ? -1 : fd_;
     if (problem_.empty() && ::rename(temporary_.c_str(), destination_.path.c_str()) != 0) {
@@ -116,7 +117,8 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
   bool first_json = true;
   std::string& report = options.json ? out : err;
   if (!options.annotate.empty()) {
-    const std::string refused = wholefiles::RefusedOutputs(options.files, {{"--annotate", options.annotate}});
+    const std::string refused =
+        wholefiles::RefusedOutputs(options.files, {{"--annotate", options.annotate}});
     if (!refused.empty()) {
       err += "vorncheck: " + refused + "\nTry 'vorncheck --help' for more information.\n";
       return kBadUsage;
@@ -143,8 +145,8 @@ int RunVorncheck(const std::vector<std::string>& args, std::string& out, std::st
     check.AppendReport(report, errors, warnings, first_json);
     if (annotated) {
       if (result.stop_line != 0) {
-        err += "vorncheck: vornc stops at line " + std::to_string(result.stop_line) + " of '" + file +
-               "' for an undefined variable, so '" + options.annotate + "' is not written\n";
+        err += "vorncheck: vornc stops at line " + std::to_string(result.stop_line) + " of '" +
+               file + "' for an undefined variable, so '" + options.annotate + "' is not written\n";
         ++errors;
       } else if (const std::string failed = annotated->Finish(); !failed.empty()) {
         err += "vorncheck: cannot write '" + options.annotate + "': " + failed + "\n";

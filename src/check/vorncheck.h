@@ -7,9 +7,9 @@
 namespace vorncheck {
 
 // Exit statuses.
-inline constexpr int kClean = 0;       // no error reported
-inline constexpr int kErrors = 1;      // an error was reported
-inline constexpr int kBadUsage = 2;    // a bad command line, or a file that cannot be read
+inline constexpr int kClean = 0;        // no error reported
+inline constexpr int kErrors = 1;       // an error was reported
+inline constexpr int kBadUsage = 2;     // a bad command line, or a file that cannot be read
 inline constexpr int kWriteFailed = 3;  // the report or the annotated file cannot be written
 
 // Runs vorncheck with the arguments after the program's name; the report goes to err (the text

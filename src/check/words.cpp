@@ -9,7 +9,9 @@ namespace vorncheck {
 
 namespace {
 
-bool IsLabelStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
+bool IsLabelStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ bool IsLabelChar(unsigned char c) { return IsLabelStart(c) || (c >= '0' && c <= 
 
 bool IsLabelName(std::string_view name) {
   if (name.empty() || !IsLabelStart(static_cast<unsigned char>(name.front()))) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return IsLabelChar(static_cast<unsigned char>(c)); });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return IsLabelChar(static_cast<unsigned char>(c)); });
 }
 
 std::string Quoted(std::string_view text) {
@@ -59,7 +62,8 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 std::string Loosened(std::string_view text) { return Lowered(WithoutTrailingBlanks(text)); }
 
 std::string_view HowTheyDiffer(std::string_view a, std::string_view b) {
-  const bool blanks = WithoutTrailingBlanks(a).size() != a.size() || WithoutTrailingBlanks(b).size() != b.size();
+  const bool blanks =
+      WithoutTrailingBlanks(a).size() != a.size() || WithoutTrailingBlanks(b).size() != b.size();
   const bool letters = WithoutTrailingBlanks(a) != WithoutTrailingBlanks(b);
   if (blanks && letters) return "in case and in trailing blanks";
   return blanks ? "in trailing blanks" : "in case";
@@ -90,7 +94,8 @@ std::string_view GluedStatementWord(std::string_view word) {
 }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsClosedText(std::string_view text) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/label_digits.h"
+#include "codegen/read_steps.h"
 #include "common/compile_listener.h"
+#include "common/label_digits.h"
 #include "common/line_piece.h"
 #include "common/line_writer.h"
 #include "common/short_text.h"
-#include "codegen/read_steps.h"
 #include "common/state.h"
 
 namespace vornc {
@@ -18,7 +18,8 @@ namespace vornc {
 // Writes the digits of a generated label number: the label writer's one report to the listener.
 inline void PutLabelNumber(LineWriter& out, std::int64_t number) {
   const LinePiece digits = GeneratedLabels.Of(number);
-  if (Listener != nullptr) [[unlikely]] Listener->notes.NoteLabel(out.Offset(), number, digits.size());
+  if (Listener != nullptr) [[unlikely]]
+    Listener->notes.NoteLabel(out.Offset(), number, digits.size());
   out << digits;
 }
 

@@ -19,7 +19,8 @@ struct TurnedQuotes {
     std::array<unsigned char, 256 + kPieceSlack>& turned = QuoteBuffer;
     constexpr unsigned char kTurn = '"' ^ '\'';
     for (std::size_t i = 0; i < text.size(); i += kGroupSize) {
-      const std::uint64_t group = LoadGroup(reinterpret_cast<const unsigned char*>(text.data() + i));
+      const std::uint64_t group =
+          LoadGroup(reinterpret_cast<const unsigned char*>(text.data() + i));
       StoreGroup(&turned[i], group ^ (BytesEqual(group, '"') >> 7) * kTurn);
     }
     return {reinterpret_cast<const char*>(turned.data()), text.size()};

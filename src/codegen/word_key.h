@@ -50,7 +50,8 @@ class WordTable {
 
   consteval WordTable(const std::array<Entry, kWords>& entries, Value none)
       : multiplier_(FindMultiplier(entries)), none_(none) {
-    for (const Entry& entry : entries) slots_[SlotOf(KeyOf(entry.word), multiplier_)] = {KeyOf(entry.word), entry.value};
+    for (const Entry& entry : entries)
+      slots_[SlotOf(KeyOf(entry.word), multiplier_)] = {KeyOf(entry.word), entry.value};
   }
 
   // The value of the word with this key, or the value for none, chosen without a branch.
@@ -74,7 +75,8 @@ class WordTable {
     return static_cast<std::size_t>((key * multiplier) >> (64 - kSlotBits));
   }
 
-  static consteval bool GivesEveryWordItsOwnSlot(const std::array<Entry, kWords>& entries, std::uint64_t multiplier) {
+  static consteval bool GivesEveryWordItsOwnSlot(const std::array<Entry, kWords>& entries,
+                                                 std::uint64_t multiplier) {
     std::array<bool, kSlotCount> taken{};
     for (const Entry& entry : entries) {
       const std::size_t slot = SlotOf(KeyOf(entry.word), multiplier);
@@ -86,7 +88,8 @@ class WordTable {
 
   static consteval std::uint64_t FindMultiplier(const std::array<Entry, kWords>& entries) {
     std::uint64_t multiplier = 0x9e3779b97f4a7c15ULL;
-    while (!GivesEveryWordItsOwnSlot(entries, multiplier)) multiplier += 0x2545f4914f6cdd1eULL;  // stays odd
+    while (!GivesEveryWordItsOwnSlot(entries, multiplier))
+      multiplier += 0x2545f4914f6cdd1eULL;  // stays odd
     return multiplier;
   }
 

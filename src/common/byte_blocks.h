@@ -23,20 +23,29 @@ inline constexpr std::size_t kBlockSize = 16;
 using BlockMask = std::uint32_t;
 
 // The place of the first marked byte; mask is not 0.
-inline std::size_t FirstInMask(BlockMask mask) { return static_cast<std::size_t>(std::countr_zero(mask)); }
+inline std::size_t FirstInMask(BlockMask mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
 
 // A block as two groups of eight bytes.
 class GroupPairBlock {
  public:
-  static GroupPairBlock Load(const unsigned char* p) { return {LoadGroup(p), LoadGroup(p + kGroupSize)}; }
+  static GroupPairBlock Load(const unsigned char* p) {
+    return {LoadGroup(p), LoadGroup(p + kGroupSize)};
+  }
 
   // Marks the bytes equal to c.
-  [[nodiscard]] BlockMask Equal(unsigned char c) const { return Gather(BytesEqual(low_, c), BytesEqual(high_, c)); }
+  [[nodiscard]] BlockMask Equal(unsigned char c) const {
+    return Gather(BytesEqual(low_, c), BytesEqual(high_, c));
+  }
   // Marks the bytes below n, compared unsigned; n is 1 to 128.
-  [[nodiscard]] BlockMask Below(unsigned char n) const { return Gather(BytesBelow(low_, n), BytesBelow(high_, n)); }
+  [[nodiscard]] BlockMask Below(unsigned char n) const {
+    return Gather(BytesBelow(low_, n), BytesBelow(high_, n));
+  }
   // Marks the bytes equal to c or below n.
   [[nodiscard]] BlockMask EqualOrBelow(unsigned char c, unsigned char n) const {
-    return Gather(BytesEqual(low_, c) | BytesBelow(low_, n), BytesEqual(high_, c) | BytesBelow(high_, n));
+    return Gather(BytesEqual(low_, c) | BytesBelow(low_, n),
+                  BytesEqual(high_, c) | BytesBelow(high_, n));
   }
 
   // Stores the sixteen bytes from p on.
@@ -61,7 +70,9 @@ class GroupPairBlock {
   static BlockMask Bits(ByteMarks marks) {
     return static_cast<BlockMask>(((marks >> 7) * 0x0102040810204080ULL) >> 56);
   }
-  static BlockMask Gather(ByteMarks low, ByteMarks high) { return Bits(low) | Bits(high) << kGroupSize; }
+  static BlockMask Gather(ByteMarks low, ByteMarks high) {
+    return Bits(low) | Bits(high) << kGroupSize;
+  }
 
   std::uint64_t low_;
   std::uint64_t high_;
@@ -72,7 +83,9 @@ class GroupPairBlock {
 // A block in one SSE2 register.
 class Sse2Block {
  public:
-  static Sse2Block Load(const unsigned char* p) { return Sse2Block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  static Sse2Block Load(const unsigned char* p) {
+    return Sse2Block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
 
   [[nodiscard]] BlockMask Equal(unsigned char c) const { return Mask(EqualBytes(c)); }
   // x < n is min(x, n - 1) == x, compared unsigned.

@@ -39,10 +39,14 @@ inline void StoreGroupStart(unsigned char* p, std::uint64_t group, std::size_t n
 }
 
 // Marks the bytes that are 0.
-inline ByteMarks ZeroBytes(std::uint64_t group) { return ~(((group & kLowBits) + kLowBits) | group | kLowBits); }
+inline ByteMarks ZeroBytes(std::uint64_t group) {
+  return ~(((group & kLowBits) + kLowBits) | group | kLowBits);
+}
 
 // Marks the bytes equal to c.
-inline ByteMarks BytesEqual(std::uint64_t group, unsigned char c) { return ZeroBytes(group ^ (kEveryByte * c)); }
+inline ByteMarks BytesEqual(std::uint64_t group, unsigned char c) {
+  return ZeroBytes(group ^ (kEveryByte * c));
+}
 
 // Marks the bytes below n, compared unsigned; n is at most 128.
 inline ByteMarks BytesBelow(std::uint64_t group, unsigned char n) {
@@ -50,6 +54,8 @@ inline ByteMarks BytesBelow(std::uint64_t group, unsigned char n) {
 }
 
 // The place in its group of the first marked byte; marks is not 0.
-inline std::size_t FirstMarked(ByteMarks marks) { return static_cast<std::size_t>(std::countr_zero(marks)) / 8; }
+inline std::size_t FirstMarked(ByteMarks marks) {
+  return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
 
 }  // namespace vornc

@@ -15,7 +15,8 @@ inline constexpr std::size_t kMostDecimalChars = 20;
 constexpr char* WriteDecimal(char* to, std::int64_t n) {
   if (n < 0) *to++ = '-';
   // The magnitude in unsigned arithmetic, so that the most negative number has one too.
-  std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  std::uint64_t magnitude =
+      n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   char reversed[kMostDecimalChars] = {};
   std::size_t count = 0;
   do {

@@ -1,8 +1,8 @@
 #include "common/io_error.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 
 namespace vornc {
 

@@ -1,7 +1,7 @@
 #include "common/io_thread.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include "common/io_error.h"
 

@@ -72,5 +72,4 @@ class LabelDigits {
   std::array<Kept, 2> kept_{};
 };
 
-
 }  // namespace vornc

@@ -25,7 +25,9 @@ class LinePiece : public std::string_view {
   constexpr LinePiece() = default;
 
   // The first n characters (all of them when there are fewer); the slack is still behind them.
-  [[nodiscard]] constexpr LinePiece Prefix(std::size_t n) const { return {data(), n < size() ? n : size()}; }
+  [[nodiscard]] constexpr LinePiece Prefix(std::size_t n) const {
+    return {data(), n < size() ? n : size()};
+  }
 
  private:
   // data + size must have kPieceSlack readable bytes behind it.

@@ -25,7 +25,8 @@ namespace vornc {
 
 class LineWriter {
  public:
-  explicit LineWriter(OutputFile& file) : file_(file), next_(file.NextFree()), room_end_(next_ + kRoom) {
+  explicit LineWriter(OutputFile& file)
+      : file_(file), next_(file.NextFree()), room_end_(next_ + kRoom) {
     if constexpr (kChecked) ++open_;
   }
   LineWriter(const LineWriter&) = delete;
@@ -54,7 +55,8 @@ class LineWriter {
   // A piece of the line is copied in whole groups, which its slack allows; for most pieces that
   // is one group and no test of their length.
   LineWriter& operator<<(LinePiece piece) {
-    for (std::size_t i = 0; i < piece.size(); i += kPieceSlack) std::memcpy(next_ + i, piece.data() + i, kPieceSlack);
+    for (std::size_t i = 0; i < piece.size(); i += kPieceSlack)
+      std::memcpy(next_ + i, piece.data() + i, kPieceSlack);
     next_ += piece.size();
     return *this;
   }
@@ -89,7 +91,9 @@ class LineWriter {
   }
 
   // Where the next byte goes in the file's text as a whole.
-  [[nodiscard]] std::uint64_t Offset() const { return file_.Written() + static_cast<std::uint64_t>(next_ - file_.NextFree()); }
+  [[nodiscard]] std::uint64_t Offset() const {
+    return file_.Written() + static_cast<std::uint64_t>(next_ - file_.NextFree());
+  }
 
   // Hands the lines written so far to the file, which may fail and end the run.
   void Commit() {

@@ -2,10 +2,10 @@
 
 #include "common/line_writer.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 
 #include "common/decimal.h"
@@ -16,7 +16,9 @@ namespace vornc {
 
 namespace {
 
-long WriteTransfer(const Transfer& transfer) { return WriteAll(transfer.fd, transfer.data, transfer.size); }
+long WriteTransfer(const Transfer& transfer) {
+  return WriteAll(transfer.fd, transfer.data, transfer.size);
+}
 
 }  // namespace
 

@@ -20,9 +20,9 @@ class ShortText {
 
   // Not explicit: a literal stands for its short text wherever one is asked for.
   template <std::size_t N>
-    requires(N <= kGroup)
-  constexpr ShortText(const char (&text)[N])
-      : low_(Pack(text, 0, N - 1)), high_(Pack(text, kGroupSize, N - 1) | std::uint64_t{N - 1} << 56) {}
+  requires(N <= kGroup) constexpr ShortText(const char (&text)[N])
+      : low_(Pack(text, 0, N - 1)),
+        high_(Pack(text, kGroupSize, N - 1) | std::uint64_t{N - 1} << 56) {}
 
   [[nodiscard]] constexpr std::size_t size() const { return static_cast<std::size_t>(high_ >> 56); }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 #include "cpu/cpu.h"
 #include "cpu/device_kind.h"
@@ -21,14 +21,14 @@ class Acia6850 final : public Device {
   static constexpr std::uint16_t kStatusOffset = 0;
   static constexpr std::uint16_t kDataOffset = 1;
   // Status bits.
-  static constexpr std::uint8_t kReceiveFull = 0x01;    // RDRF: a byte waits in the receive register
+  static constexpr std::uint8_t kReceiveFull = 0x01;  // RDRF: a byte waits in the receive register
   static constexpr std::uint8_t kTransmitEmpty = 0x02;  // TDRE: a byte may be written
   static constexpr std::uint8_t kIrqFlag = 0x80;        // IRQ: the ACIA asserts IRQ
   // Control bits.
-  static constexpr std::uint8_t kCounterBits = 0x03;    // counter divide; both set: master reset
-  static constexpr std::uint8_t kTransmitBits = 0x60;   // transmitter control; 01: TDRE interrupts
+  static constexpr std::uint8_t kCounterBits = 0x03;   // counter divide; both set: master reset
+  static constexpr std::uint8_t kTransmitBits = 0x60;  // transmitter control; 01: TDRE interrupts
   static constexpr std::uint8_t kTransmitIrq = 0x20;
-  static constexpr std::uint8_t kReceiveIrq = 0x80;     // RDRF interrupts
+  static constexpr std::uint8_t kReceiveIrq = 0x80;  // RDRF interrupts
 
   // Nothing is received unless a receiver is given.
   explicit Acia6850(std::FILE* out, Receiver receiver = {}) : out_(out), receiver_(receiver) {}
@@ -36,7 +36,9 @@ class Acia6850 final : public Device {
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
-  [[nodiscard]] std::unique_ptr<Device> Copy() const override { return std::make_unique<Acia6850>(*this); }
+  [[nodiscard]] std::unique_ptr<Device> Copy() const override {
+    return std::make_unique<Acia6850>(*this);
+  }
   void RestoreFrom(const Device& copy) override { *this = static_cast<const Acia6850&>(copy); }
   void ProcessorWaits() override;
 

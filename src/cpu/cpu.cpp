@@ -15,7 +15,8 @@ struct Timing {
 // The timings, taken from the instruction-set table.
 constexpr std::array<Timing, 256> BuildTimings() {
   std::array<Timing, 256> timings{};
-  for (std::size_t i = 0; i < timings.size(); ++i) timings[i] = {kOpcodeTable[i].cycles, kOpcodeTable[i].bytes};
+  for (std::size_t i = 0; i < timings.size(); ++i)
+    timings[i] = {kOpcodeTable[i].cycles, kOpcodeTable[i].bytes};
   return timings;
 }
 
@@ -30,14 +31,30 @@ constexpr bool Taken(unsigned condition, unsigned flags) {
   bool n = (flags & flag::kN) != 0;
   bool test = false;
   switch (condition >> 1) {
-    case 0: test = false; break;       // bra ($20) taken, $21 undefined
-    case 1: test = c || z; break;      // bhi, bls
-    case 2: test = c; break;           // bcc, bcs
-    case 3: test = z; break;           // bne, beq
-    case 4: test = v; break;           // bvc, bvs
-    case 5: test = n; break;           // bpl, bmi
-    case 6: test = n != v; break;      // bge, blt
-    case 7: test = z || n != v; break;  // bgt, ble
+    case 0:
+      test = false;
+      break;  // bra ($20) taken, $21 undefined
+    case 1:
+      test = c || z;
+      break;  // bhi, bls
+    case 2:
+      test = c;
+      break;  // bcc, bcs
+    case 3:
+      test = z;
+      break;  // bne, beq
+    case 4:
+      test = v;
+      break;  // bvc, bvs
+    case 5:
+      test = n;
+      break;  // bpl, bmi
+    case 6:
+      test = n != v;
+      break;  // bge, blt
+    case 7:
+      test = z || n != v;
+      break;  // bgt, ble
   }
   return (condition & 1) != 0 ? test : !test;
 }
@@ -47,7 +64,8 @@ constexpr std::array<std::uint16_t, 16> BuildBranchTable() {
   std::array<std::uint16_t, 16> table{};
   for (unsigned condition = 0; condition < 16; ++condition) {
     for (unsigned flags = 0; flags < 16; ++flags) {
-      if (Taken(condition, flags)) table[condition] = static_cast<std::uint16_t>(table[condition] | 1u << flags);
+      if (Taken(condition, flags))
+        table[condition] = static_cast<std::uint16_t>(table[condition] | 1u << flags);
     }
   }
   return table;
@@ -85,7 +103,8 @@ void Settle(Cpu& cpu) {
   return value;
 }
 
-[[gnu::noinline]] void DeviceWrite(Cpu& cpu, Memory& memory, std::uint16_t address, std::uint8_t value) {
+[[gnu::noinline]] void DeviceWrite(Cpu& cpu, Memory& memory, std::uint16_t address,
+                                   std::uint8_t value) {
   std::uint16_t offset = 0;
   Device* device = cpu.devices.ForWrite(address, offset);
   if (device == nullptr) {
@@ -105,7 +124,8 @@ struct Bus {
 
   // A data read: from the device when one takes the address, else from memory.
   std::uint8_t Read(std::uint16_t address) const {
-    if (cpu.devices.MayRead(address)) [[unlikely]] return DeviceRead(cpu, memory, address);
+    if (cpu.devices.MayRead(address)) [[unlikely]]
+      return DeviceRead(cpu, memory, address);
     return memory[address];
   }
 
@@ -123,7 +143,9 @@ struct Bus {
   std::uint16_t DirectAddress(std::uint16_t at) const { return memory[at]; }
 
   // The address of an indexed operand: X plus the offset byte at `at`, taken as unsigned.
-  std::uint16_t IndexedAddress(std::uint16_t at) const { return static_cast<std::uint16_t>(cpu.x + memory[at]); }
+  std::uint16_t IndexedAddress(std::uint16_t at) const {
+    return static_cast<std::uint16_t>(cpu.x + memory[at]);
+  }
 
   // The address of an extended operand: the two bytes at `at`, high byte first.
   std::uint16_t ExtendedAddress(std::uint16_t at) const {
@@ -202,7 +224,9 @@ inline void SetFlags(Cpu& cpu, std::uint8_t mask, unsigned bits) {
 }
 
 // N and Z of a byte.
-inline unsigned NZ8(std::uint8_t value) { return (value & 0x80u ? flag::kN : 0u) | (value == 0 ? flag::kZ : 0u); }
+inline unsigned NZ8(std::uint8_t value) {
+  return (value & 0x80u ? flag::kN : 0u) | (value == 0 ? flag::kZ : 0u);
+}
 
 // N and Z of a word.
 inline unsigned NZ16(std::uint16_t value) {
@@ -279,7 +303,8 @@ inline std::uint8_t Modify(Cpu& cpu, unsigned operation, std::uint8_t value) {
   switch (operation) {
     case 0x0: {  // neg: 0 - value; C unless the value was 0, V for $80
       auto result = static_cast<std::uint8_t>(0u - value);
-      SetFlags(cpu, kNZVC, NZ8(result) | (result == 0x80 ? flag::kV : 0u) | (result != 0 ? flag::kC : 0u));
+      SetFlags(cpu, kNZVC,
+               NZ8(result) | (result == 0x80 ? flag::kV : 0u) | (result != 0 ? flag::kC : 0u));
       return result;
     }
     case 0x3: {  // com: V cleared, C set
@@ -346,7 +371,8 @@ inline void ReadModifyWrite(const Bus& bus, std::uint8_t opcode, std::uint16_t o
     default:
       break;
   }
-  std::uint16_t address = (opcode >> 4) == 0x6 ? bus.IndexedAddress(operand) : bus.ExtendedAddress(operand);
+  std::uint16_t address =
+      (opcode >> 4) == 0x6 ? bus.IndexedAddress(operand) : bus.ExtendedAddress(operand);
   if (operation == 0xE) {  // jmp
     cpu.pc = address;
     return;
@@ -554,7 +580,8 @@ inline StepOutcome InherentOperation(const Bus& bus, std::uint8_t opcode, std::u
       bus.Vector(vector::kSwi);
       break;
     default:  // $20-$2F: the branches
-      if (((kBranchTable[opcode & 0x0F] >> (cpu.cc & 0x0F)) & 1) != 0) cpu.pc = bus.BranchTarget(operand);
+      if (((kBranchTable[opcode & 0x0F] >> (cpu.cc & 0x0F)) & 1) != 0)
+        cpu.pc = bus.BranchTarget(operand);
       break;
   }
   return StepOutcome::kExecuted;
@@ -585,7 +612,8 @@ StepResult Step(Cpu& cpu, Memory& memory) {
       cpu.attention = static_cast<std::uint8_t>(cpu.attention & ~attention::kNmi);
       return Interrupt(bus, vector::kNmi);
     }
-    if ((cpu.attention & attention::kIrqLine) != 0 && (cpu.cc & flag::kI) == 0) return Interrupt(bus, vector::kIrq);
+    if ((cpu.attention & attention::kIrqLine) != 0 && (cpu.cc & flag::kI) == 0)
+      return Interrupt(bus, vector::kIrq);
     if (Waiting(cpu)) return {StepOutcome::kWaiting, 0, 0};
   }
   const std::uint16_t pc = cpu.pc;
@@ -628,7 +656,8 @@ void TellDevicesTheProcessorWaits(Cpu& cpu) {
   Settle(cpu);
 }
 
-bool DeviceMap::Add(std::uint16_t base, std::uint32_t size, Device& device, Takes takes, std::uint16_t first_offset) {
+bool DeviceMap::Add(std::uint16_t base, std::uint32_t size, Device& device, Takes takes,
+                    std::uint16_t first_offset) {
   if (count_ == kMaxDevices || size == 0 || base + size > 0x10000) return false;
   bool clocked = true;
   for (int i = 0; i < count_; ++i) {
@@ -636,7 +665,8 @@ bool DeviceMap::Add(std::uint16_t base, std::uint32_t size, Device& device, Take
     if (base < other.base + other.size && other.base < base + size) return false;
     if (other.device == &device) clocked = false;
   }
-  entries_[static_cast<std::size_t>(count_++)] = {base, size, &device, takes, first_offset, clocked, 0};
+  entries_[static_cast<std::size_t>(count_++)] = {base,         size,    &device, takes,
+                                                  first_offset, clocked, 0};
   const std::uint8_t bits = takes == Takes::kWrites ? kWritePage : kReadPage | kWritePage;
   for (std::uint32_t page = base >> 8; page <= (base + size - 1) >> 8; ++page) pages_[page] |= bits;
   next_clock_ = 0;  // the new device's first clock
@@ -654,9 +684,13 @@ Device* DeviceMap::Find(std::uint16_t address, bool write, std::uint16_t& offset
   return nullptr;
 }
 
-Device* DeviceMap::ForRead(std::uint16_t address, std::uint16_t& offset) const { return Find(address, false, offset); }
+Device* DeviceMap::ForRead(std::uint16_t address, std::uint16_t& offset) const {
+  return Find(address, false, offset);
+}
 
-Device* DeviceMap::ForWrite(std::uint16_t address, std::uint16_t& offset) const { return Find(address, true, offset); }
+Device* DeviceMap::ForWrite(std::uint16_t address, std::uint16_t& offset) const {
+  return Find(address, true, offset);
+}
 
 void DeviceMap::Clock(std::uint64_t now) {
   next_clock_ = Device::kNoClock;

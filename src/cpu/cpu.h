@@ -100,13 +100,18 @@ class DeviceMap {
   // Maps device at base to base+size-1 (size 1 to $10000-base); the device sees the offsets
   // from first_offset up. A device may have several windows (registers apart); its clock is
   // called once. False when the window overlaps another or the map is full.
-  bool Add(std::uint16_t base, std::uint32_t size, Device& device, Takes takes = Takes::kReadsAndWrites,
-           std::uint16_t first_offset = 0);
+  bool Add(std::uint16_t base, std::uint32_t size, Device& device,
+           Takes takes = Takes::kReadsAndWrites, std::uint16_t first_offset = 0);
 
   // Whether a read (write) of address may go to a device: its page holds one.
-  [[nodiscard]] bool MayRead(std::uint16_t address) const { return (pages_[address >> 8] & kReadPage) != 0; }
-  [[nodiscard]] bool MayWrite(std::uint16_t address) const { return (pages_[address >> 8] & kWritePage) != 0; }
-  // The device that takes a read (write) of address, with the offset in its window; null for memory.
+  [[nodiscard]] bool MayRead(std::uint16_t address) const {
+    return (pages_[address >> 8] & kReadPage) != 0;
+  }
+  [[nodiscard]] bool MayWrite(std::uint16_t address) const {
+    return (pages_[address >> 8] & kWritePage) != 0;
+  }
+  // The device that takes a read (write) of address, with the offset in its window; null for
+  // memory.
   [[nodiscard]] Device* ForRead(std::uint16_t address, std::uint16_t& offset) const;
   [[nodiscard]] Device* ForWrite(std::uint16_t address, std::uint16_t& offset) const;
 
@@ -115,7 +120,9 @@ class DeviceMap {
   [[nodiscard]] std::uint64_t Now() const { return cycles_ != nullptr ? *cycles_ : 0; }
 
   [[nodiscard]] int Count() const { return count_; }
-  [[nodiscard]] Device& At(int index) const { return *entries_[static_cast<std::size_t>(index)].device; }
+  [[nodiscard]] Device& At(int index) const {
+    return *entries_[static_cast<std::size_t>(index)].device;
+  }
   // The cycle at which the next device wants its clock.
   [[nodiscard]] std::uint64_t NextClock() const { return next_clock_; }
   // Calls the clock of every device whose time has come; next_clock_ is then the earliest wish.
@@ -166,12 +173,12 @@ struct Cpu {
 };
 
 enum class StepOutcome : std::uint8_t {
-  kExecuted,          // an instruction ran
-  kService,           // swi with swi_services: the service number is in the result, PC is past it
-  kInterrupt,         // an NMI or IRQ was taken instead of an instruction: PC is at its handler
-  kWaiting,           // in wai, with no interrupt to take: nothing changed, no cycles passed
-  kUndefinedOpcode,   // the byte at PC is no MC6800 opcode: nothing changed
-  kHalted,            // a device asked the run to end (Device::Halts): nothing changed
+  kExecuted,         // an instruction ran
+  kService,          // swi with swi_services: the service number is in the result, PC is past it
+  kInterrupt,        // an NMI or IRQ was taken instead of an instruction: PC is at its handler
+  kWaiting,          // in wai, with no interrupt to take: nothing changed, no cycles passed
+  kUndefinedOpcode,  // the byte at PC is no MC6800 opcode: nothing changed
+  kHalted,           // a device asked the run to end (Device::Halts): nothing changed
 };
 
 struct StepResult {

@@ -7,7 +7,8 @@ namespace {
 // Whether a side asserts its IRQ output: a flag set whose interrupt is enabled.
 bool SideIrq(std::uint8_t control) {
   const bool c1 = (control & Pia6821::kC1Flag) != 0 && (control & Pia6821::kC1Enable) != 0;
-  const bool c2_input_enabled = (control & (Pia6821::kC2Output | Pia6821::kC2Enable)) == Pia6821::kC2Enable;
+  const bool c2_input_enabled =
+      (control & (Pia6821::kC2Output | Pia6821::kC2Enable)) == Pia6821::kC2Enable;
   const bool c2 = (control & Pia6821::kC2Flag) != 0 && c2_input_enabled;
   return c1 || c2;
 }
@@ -31,7 +32,8 @@ std::uint8_t Pia6821::LinesOf(int side_number) {
   Side& side = side_number == 0 ? a_ : b_;
   if (serial_on_ && side_number == pins_.receive_side) {
     const auto bit = static_cast<std::uint8_t>(1u << pins_.receive_line);
-    side.lines = static_cast<std::uint8_t>(serial_.Sample(now_) ? side.lines | bit : side.lines & ~bit);
+    side.lines =
+        static_cast<std::uint8_t>(serial_.Sample(now_) ? side.lines | bit : side.lines & ~bit);
   }
   return Lines(side.output, side.direction, side.lines);
 }
@@ -72,7 +74,8 @@ void Pia6821::Write(std::uint16_t offset, std::uint8_t value) {
   if (serial_on_) {
     const int side_number = offset < kDataB ? 0 : 1;
     const auto bit = static_cast<std::uint8_t>(1u << pins_.transmit_line);
-    if (side_number == pins_.transmit_side && (side.direction & bit) != 0) serial_.Send((value & bit) != 0, now_);
+    if (side_number == pins_.transmit_side && (side.direction & bit) != 0)
+      serial_.Send((value & bit) != 0, now_);
     Settle();
     return;
   }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 #include "cpu/cpu.h"
 #include "cpu/device_kind.h"
@@ -26,19 +26,22 @@ class Pia6821 final : public Device {
   static constexpr std::uint16_t kDataB = 2;
   static constexpr std::uint16_t kControlB = 3;
   // Control register bits.
-  static constexpr std::uint8_t kC1Enable = 0x01;    // IRQ on the C1 flag
-  static constexpr std::uint8_t kPeripheral = 0x04;  // 1: the data register, 0: the direction register
-  static constexpr std::uint8_t kC2Output = 0x20;    // C2 is an output (bits 3 and 4 say how)
-  static constexpr std::uint8_t kC2Enable = 0x08;    // with C2 an input: IRQ on the C2 flag
-  static constexpr std::uint8_t kC2Flag = 0x40;      // an active transition on C2 (read only)
-  static constexpr std::uint8_t kC1Flag = 0x80;      // an active transition on C1 (read only)
+  static constexpr std::uint8_t kC1Enable = 0x01;  // IRQ on the C1 flag
+  static constexpr std::uint8_t kPeripheral =
+      0x04;  // 1: the data register, 0: the direction register
+  static constexpr std::uint8_t kC2Output = 0x20;  // C2 is an output (bits 3 and 4 say how)
+  static constexpr std::uint8_t kC2Enable = 0x08;  // with C2 an input: IRQ on the C2 flag
+  static constexpr std::uint8_t kC2Flag = 0x40;    // an active transition on C2 (read only)
+  static constexpr std::uint8_t kC1Flag = 0x80;    // an active transition on C1 (read only)
 
   explicit Pia6821(std::FILE* out, Receiver receiver = {}) : out_(out), receiver_(receiver) {}
 
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
   std::uint64_t Clock(std::uint64_t now) override;
-  [[nodiscard]] std::unique_ptr<Device> Copy() const override { return std::make_unique<Pia6821>(*this); }
+  [[nodiscard]] std::unique_ptr<Device> Copy() const override {
+    return std::make_unique<Pia6821>(*this);
+  }
   void RestoreFrom(const Device& copy) override { *this = static_cast<const Pia6821&>(copy); }
   void ProcessorWaits() override;
   void RunEnds(std::uint64_t now) override {
@@ -67,7 +70,7 @@ class Pia6821 final : public Device {
     std::uint8_t output = 0;     // the peripheral (output) register
     std::uint8_t direction = 0;  // a 1 bit makes its line an output
     std::uint8_t control = 0;
-    std::uint8_t lines = 0;      // what the peripheral puts on the lines set as inputs
+    std::uint8_t lines = 0;  // what the peripheral puts on the lines set as inputs
   };
   void Settle();
   // The lines a read of side's peripheral register finds, the serial line sampled.

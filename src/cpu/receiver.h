@@ -24,7 +24,9 @@ class ByteSource {
 class TextSource final : public ByteSource {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}
-  int Next(bool /*wait*/) override { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : kEnd; }
+  int Next(bool /*wait*/) override {
+    return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : kEnd;
+  }
 
  private:
   std::string text_;

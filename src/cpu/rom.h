@@ -17,7 +17,9 @@ class Rom final : public Device {
 
   // Never called: the ROM takes writes alone, its reads are memory's.
   std::uint8_t Read(std::uint16_t /*offset*/) override { return 0; }
-  [[nodiscard]] std::unique_ptr<Device> Copy() const override { return std::make_unique<Rom>(*this); }
+  [[nodiscard]] std::unique_ptr<Device> Copy() const override {
+    return std::make_unique<Rom>(*this);
+  }
   void RestoreFrom(const Device& copy) override { *this = static_cast<const Rom&>(copy); }
   void Write(std::uint16_t offset, std::uint8_t value) override {
     if (ignore_writes_ || halts_) return;
@@ -28,7 +30,8 @@ class Rom final : public Device {
 
   // Maps the ROM over first to last; false where that overlaps a device.
   bool MapOver(DeviceMap& map, std::uint16_t last) {
-    return map.Add(base_, static_cast<std::uint32_t>(last - base_) + 1, *this, DeviceMap::Takes::kWrites);
+    return map.Add(base_, static_cast<std::uint32_t>(last - base_) + 1, *this,
+                   DeviceMap::Takes::kWrites);
   }
 
   // The refused write, after Halts().

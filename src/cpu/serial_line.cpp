@@ -22,7 +22,8 @@ void SerialLine::DecodeUpTo(std::uint64_t now) {
     // Each data bit is sampled in its middle.
     unsigned byte = 0;
     for (int bit = 0; bit < 8; ++bit) {
-      const std::uint64_t middle = send_start_ + static_cast<std::uint64_t>(2 * bit + 3) * bit_cycles_ / 2;
+      const std::uint64_t middle =
+          send_start_ + static_cast<std::uint64_t>(2 * bit + 3) * bit_cycles_ / 2;
       if (SentLevelAt(middle)) byte |= 1u << bit;
     }
     if (std::fputc(static_cast<int>(byte), out_) == EOF) write_failed_ = true;

@@ -1,11 +1,11 @@
 #include "dap/run.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <poll.h>
 #include <string_view>
-#include <unistd.h>
 
 #include "dap/server.h"
 #include "framing/framing.h"
@@ -31,8 +31,10 @@ int RunDap(int in, int out, vornsim::BasicCompiler compile_basic) {
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
   Server server(
-      [&](const std::string& body) { written = written && framing::WriteAll(out, framing::Framed(body)); },
-                compile_basic);
+      [&](const std::string& body) {
+        written = written && framing::WriteAll(out, framing::Framed(body));
+      },
+      compile_basic);
   framing::FdSource source(in);
   framing::FrameReader reader(source);
   while (written && !server.Disconnected()) {

@@ -1,12 +1,12 @@
 #include "dap/server.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 
 #include "cpu/acia.h"
@@ -70,11 +70,13 @@ std::int64_t IntegerMember(const Json& object, std::string_view name) {
 }
 
 std::string Base64(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t at = 0; at < bytes.size(); at += 3) {
     const std::size_t left = bytes.size() - at;
-    const unsigned group = (unsigned{bytes[at]} << 16) | (left > 1 ? unsigned{bytes[at + 1]} << 8 : 0) |
+    const unsigned group = (unsigned{bytes[at]} << 16) |
+                           (left > 1 ? unsigned{bytes[at + 1]} << 8 : 0) |
                            (left > 2 ? unsigned{bytes[at + 2]} : 0);
     out += kDigits[(group >> 18) & 63];
     out += kDigits[(group >> 12) & 63];
@@ -103,8 +105,9 @@ std::string BaseName(const std::string& path) {
 std::optional<std::uint64_t> ReadHitCount(std::string_view text) {
   const auto trim = [](std::string_view part) {
     const std::size_t from = part.find_first_not_of(" \t");
-    return from == std::string_view::npos ? std::string_view()
-                                          : part.substr(from, part.find_last_not_of(" \t") - from + 1);
+    return from == std::string_view::npos
+               ? std::string_view()
+               : part.substr(from, part.find_last_not_of(" \t") - from + 1);
   };
   text = trim(text);
   std::uint64_t more = 0;
@@ -114,7 +117,8 @@ std::optional<std::uint64_t> ReadHitCount(std::string_view text) {
     text = trim(text.substr(1));
     more = 1;
   }
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
   const std::uint64_t count = std::stoull(std::string(text)) + more;
@@ -193,13 +197,18 @@ const std::vector<Server::Request>& Server::Requests() {
       {"launch", &Server::Launch, Needs::kInitialized, ""},
       {"disconnect", &Server::Disconnect, Needs::kInitialized, ""},
       {"threads", &Server::Threads, Needs::kInitialized, ""},
-      {"configurationDone", &Server::ConfigurationDone, Needs::kLaunched, "supportsConfigurationDoneRequest"},
+      {"configurationDone", &Server::ConfigurationDone, Needs::kLaunched,
+       "supportsConfigurationDoneRequest"},
       {"terminate", &Server::Terminate, Needs::kLaunched, "supportsTerminateRequest"},
       {"setBreakpoints", &Server::SetBreakpoints, Needs::kLaunched, ""},
-      {"setFunctionBreakpoints", &Server::SetFunctionBreakpoints, Needs::kLaunched, "supportsFunctionBreakpoints"},
-      {"setInstructionBreakpoints", &Server::SetInstructionBreakpoints, Needs::kLaunched, "supportsInstructionBreakpoints"},
-      {"dataBreakpointInfo", &Server::DataBreakpointInfo, Needs::kLaunched, "supportsDataBreakpoints"},
-      {"setDataBreakpoints", &Server::SetDataBreakpoints, Needs::kLaunched, "supportsDataBreakpoints"},
+      {"setFunctionBreakpoints", &Server::SetFunctionBreakpoints, Needs::kLaunched,
+       "supportsFunctionBreakpoints"},
+      {"setInstructionBreakpoints", &Server::SetInstructionBreakpoints, Needs::kLaunched,
+       "supportsInstructionBreakpoints"},
+      {"dataBreakpointInfo", &Server::DataBreakpointInfo, Needs::kLaunched,
+       "supportsDataBreakpoints"},
+      {"setDataBreakpoints", &Server::SetDataBreakpoints, Needs::kLaunched,
+       "supportsDataBreakpoints"},
       {"setExceptionBreakpoints", &Server::SetExceptionBreakpoints, Needs::kLaunched, ""},
       {"pause", &Server::Pause, Needs::kLaunched, ""},
       {"stackTrace", &Server::StackTrace, Needs::kStopped, ""},
@@ -234,17 +243,19 @@ void Server::Respond(const Json& request, Json body) {
 }
 
 void Server::Fail(const Json& request, const std::string& message) {
-  send_(framing::Dumped({{"seq", ++seq_},
-                         {"type", "response"},
-                         {"request_seq", CountMember(request, "seq").value_or(0)},
-                         {"success", false},
-                         {"command", StringMember(request, "command").value_or("")},
-                         {"message", message},
-                         {"body", {{"error", {{"id", 1}, {"format", message}, {"showUser", true}}}}}}));
+  send_(framing::Dumped(
+      {{"seq", ++seq_},
+       {"type", "response"},
+       {"request_seq", CountMember(request, "seq").value_or(0)},
+       {"success", false},
+       {"command", StringMember(request, "command").value_or("")},
+       {"message", message},
+       {"body", {{"error", {{"id", 1}, {"format", message}, {"showUser", true}}}}}}));
 }
 
 void Server::Event(std::string_view name, Json body) {
-  send_(framing::Dumped({{"seq", ++seq_}, {"type", "event"}, {"event", name}, {"body", std::move(body)}}));
+  send_(framing::Dumped(
+      {{"seq", ++seq_}, {"type", "event"}, {"event", name}, {"body", std::move(body)}}));
 }
 
 void Server::FlushOutput() {
@@ -274,7 +285,8 @@ void Server::HandleMessage(std::string_view body) {
     if (type == "response") return;
     return Fail(message, "not a request: a message needs type \"request\", a seq and a command");
   }
-  if (arguments != nullptr && !arguments->is_object()) return Fail(message, "the arguments are no object");
+  if (arguments != nullptr && !arguments->is_object())
+    return Fail(message, "the arguments are no object");
   static const Json kNoArguments = Json::object();
   const Json& args = arguments == nullptr ? kNoArguments : *arguments;
   const Request* row = nullptr;
@@ -282,11 +294,13 @@ void Server::HandleMessage(std::string_view body) {
     if (entry.command == *command) row = &entry;
   }
   if (row == nullptr) return Fail(message, "no request " + *command);
-  if (row->needs != Needs::kNothing && !initialized_) return Fail(message, "initialize comes first");
+  if (row->needs != Needs::kNothing && !initialized_)
+    return Fail(message, "initialize comes first");
   if ((row->needs == Needs::kLaunched || row->needs == Needs::kStopped) && !launched_) {
     return Fail(message, "no program is launched");
   }
-  if (row->needs == Needs::kStopped && !configured_) return Fail(message, "configurationDone comes first");
+  if (row->needs == Needs::kStopped && !configured_)
+    return Fail(message, "configurationDone comes first");
   if (row->needs == Needs::kStopped && running_) return Fail(message, "the program is running");
   try {
     (this->*(row->handler))(message, args);
@@ -314,10 +328,12 @@ void Server::Initialize(const Json& request, const Json& arguments) {
 void Server::Launch(const Json& request, const Json& arguments) {
   if (launched_) return Fail(request, "a program is launched already");
   const auto program = StringMember(arguments, "program");
-  if (!program || program->empty()) return Fail(request, "launch needs the program's path in \"program\"");
+  if (!program || program->empty())
+    return Fail(request, "launch needs the program's path in \"program\"");
   vornsim::Options options;
   options.program = *program;
-  if (const auto steps = CountMember(arguments, "maxSteps")) options.run.max_steps = static_cast<std::uint64_t>(*steps);
+  if (const auto steps = CountMember(arguments, "maxSteps"))
+    options.run.max_steps = static_cast<std::uint64_t>(*steps);
   if (const auto input = StringMember(arguments, "input")) {
     std::FILE* file = std::fopen(input->c_str(), "rb");
     if (file == nullptr) return Fail(request, "cannot read the input file " + *input);
@@ -336,7 +352,8 @@ void Server::Launch(const Json& request, const Json& arguments) {
   if (const auto map = StringMember(arguments, "map"); map && !map->empty()) {
     std::string text;
     if (!ReadWholeFile(*map, text)) return Fail(request, "cannot read the symbol map " + *map);
-    if (const std::string wrong = engine->ReadSymbolMap(text); !wrong.empty()) return Fail(request, *map + ": " + wrong);
+    if (const std::string wrong = engine->ReadSymbolMap(text); !wrong.empty())
+      return Fail(request, *map + ": " + wrong);
   }
   engine_ = std::move(engine);
   program_path_ = *program;
@@ -380,7 +397,9 @@ void Server::Threads(const Json& request, const Json&) {
   Respond(request, {{"threads", Json::array({{{"id", kThread}, {"name", "main"}}})}});
 }
 
-Json Server::ProgramSource() const { return {{"name", BaseName(program_path_)}, {"path", program_path_}}; }
+Json Server::ProgramSource() const {
+  return {{"name", BaseName(program_path_)}, {"path", program_path_}};
+}
 
 bool Server::IsProgram(const std::string& path) const {
   if (path == program_path_) return true;
@@ -413,20 +432,23 @@ Json Server::PlaceBreakpoint(const std::optional<debug::Location>& where, const 
     const auto count = ReadHitCount(*hit_condition);
     if (!count) {
       engine_->DeleteBreakpoint(number);
-      return {{"verified", false}, {"message", "a hit count is the number of the first hit that stops: 3, >= 3 or > 2"}};
+      return {{"verified", false},
+              {"message", "a hit count is the number of the first hit that stops: 3, >= 3 or > 2"}};
     }
     engine_->FindBreakpoint(number)->ignore = *count - 1;
     engine_->BreakpointsChanged();
   }
   numbers.push_back(number);
-  Json breakpoint = {{"id", number}, {"verified", true}, {"instructionReference", MemoryReference(where->address)}};
+  Json breakpoint = {{"id", number},
+                     {"verified", true},
+                     {"instructionReference", MemoryReference(where->address)}};
   if (where->line != 0) {
     breakpoint["line"] = ClientLine(where->line);
     breakpoint["source"] = ProgramSource();
   }
   if (where->asked_line != 0 && where->asked_line != where->line) {
-    breakpoint["message"] = "line " + std::to_string(where->asked_line) + " has no code; breakpoint set at line " +
-                            std::to_string(where->line);
+    breakpoint["message"] = "line " + std::to_string(where->asked_line) +
+                            " has no code; breakpoint set at line " + std::to_string(where->line);
   }
   return breakpoint;
 }
@@ -455,7 +477,8 @@ void Server::SetBreakpoints(const Json& request, const Json& arguments) {
       placed.push_back({{"verified", false}, {"message", "a breakpoint needs a line"}});
     } else {
       placed.push_back(PlaceBreakpoint(engine_->LineLocation(*line), entry,
-                                       "no line from " + std::to_string(*line) + " on has code", line_breakpoints_));
+                                       "no line from " + std::to_string(*line) + " on has code",
+                                       line_breakpoints_));
     }
   }
   Respond(request, {{"breakpoints", std::move(placed)}});
@@ -463,12 +486,14 @@ void Server::SetBreakpoints(const Json& request, const Json& arguments) {
 
 void Server::SetFunctionBreakpoints(const Json& request, const Json& arguments) {
   const Json* asked = Member(arguments, "breakpoints");
-  if (asked == nullptr || !asked->is_array()) return Fail(request, "setFunctionBreakpoints needs breakpoints");
+  if (asked == nullptr || !asked->is_array())
+    return Fail(request, "setFunctionBreakpoints needs breakpoints");
   DeleteAll(function_breakpoints_);
   Json placed = Json::array();
   for (const Json& entry : *asked) {
     const std::string name = StringMember(entry, "name").value_or("");
-    const std::optional<debug::Location> where = name.empty() ? std::nullopt : engine_->LabelLocation(name);
+    const std::optional<debug::Location> where =
+        name.empty() ? std::nullopt : engine_->LabelLocation(name);
     placed.push_back(PlaceBreakpoint(where, entry, "no label " + name, function_breakpoints_));
   }
   Respond(request, {{"breakpoints", std::move(placed)}});
@@ -476,19 +501,23 @@ void Server::SetFunctionBreakpoints(const Json& request, const Json& arguments) 
 
 void Server::SetInstructionBreakpoints(const Json& request, const Json& arguments) {
   const Json* asked = Member(arguments, "breakpoints");
-  if (asked == nullptr || !asked->is_array()) return Fail(request, "setInstructionBreakpoints needs breakpoints");
+  if (asked == nullptr || !asked->is_array())
+    return Fail(request, "setInstructionBreakpoints needs breakpoints");
   DeleteAll(instruction_breakpoints_);
   Json placed = Json::array();
   for (const Json& entry : *asked) {
     const auto reference = ReadReference(StringMember(entry, "instructionReference").value_or(""));
     const std::int64_t address =
-        reference ? std::int64_t{*reference} + std::clamp<std::int64_t>(IntegerMember(entry, "offset"), -0x10000, 0x10000) : -1;
+        reference ? std::int64_t{*reference} +
+                        std::clamp<std::int64_t>(IntegerMember(entry, "offset"), -0x10000, 0x10000)
+                  : -1;
     std::optional<debug::Location> where;
     if (address >= 0 && address <= 0xFFFF) {
       const auto at = static_cast<std::uint16_t>(address);
       where = debug::Location{at, engine_->LineAt(at), 0, "*" + Hex(at, 4)};
     }
-    placed.push_back(PlaceBreakpoint(where, entry, "no address in memory", instruction_breakpoints_));
+    placed.push_back(
+        PlaceBreakpoint(where, entry, "no address in memory", instruction_breakpoints_));
   }
   Respond(request, {{"breakpoints", std::move(placed)}});
 }
@@ -497,9 +526,11 @@ void Server::SetExceptionBreakpoints(const Json& request, const Json& arguments)
   // A run-time fault always stops the program, so initialize names no filter; a client that
   // sends the request all the same gets each filter it names back unverified.
   Json placed = Json::array();
-  if (const Json* filters = Member(arguments, "filters"); filters != nullptr && filters->is_array()) {
+  if (const Json* filters = Member(arguments, "filters");
+      filters != nullptr && filters->is_array()) {
     for (std::size_t i = 0; i < filters->size(); ++i) {
-      placed.push_back({{"verified", false}, {"message", "a run-time fault always stops the program"}});
+      placed.push_back(
+          {{"verified", false}, {"message", "a run-time fault always stops the program"}});
     }
   }
   Respond(request, {{"breakpoints", std::move(placed)}});
@@ -510,7 +541,8 @@ void Server::DataBreakpointInfo(const Json& request, const Json& arguments) {
   const auto scope = CountMember(arguments, "variablesReference");
   const debug::Variable* variable = engine_->FindVariable(name);
   if ((scope && *scope != kVariablesScope) || variable == nullptr) {
-    return Respond(request, {{"dataId", nullptr}, {"description", "only a program variable can be watched"}});
+    return Respond(
+        request, {{"dataId", nullptr}, {"description", "only a program variable can be watched"}});
   }
   Respond(request, {{"dataId", variable->name},
                     {"description", variable->name},
@@ -520,19 +552,22 @@ void Server::DataBreakpointInfo(const Json& request, const Json& arguments) {
 
 void Server::SetDataBreakpoints(const Json& request, const Json& arguments) {
   const Json* asked = Member(arguments, "breakpoints");
-  if (asked == nullptr || !asked->is_array()) return Fail(request, "setDataBreakpoints needs breakpoints");
+  if (asked == nullptr || !asked->is_array())
+    return Fail(request, "setDataBreakpoints needs breakpoints");
   DeleteAll(data_breakpoints_);
   Json placed = Json::array();
   for (const Json& entry : *asked) {
     const std::string name = StringMember(entry, "dataId").value_or("");
     const debug::Variable* variable = engine_->FindVariable(name);
     if (no_debug_ || variable == nullptr) {
-      placed.push_back({{"verified", false}, {"message", no_debug_ ? kWithoutDebugging : "no variable " + name}});
+      placed.push_back({{"verified", false},
+                        {"message", no_debug_ ? kWithoutDebugging : "no variable " + name}});
       continue;
     }
     const bool read = StringMember(entry, "accessType") == "read";
-    const int number = engine_->AddWatch(read ? debug::BreakKind::kReadWatch : debug::BreakKind::kWatch,
-                                         variable->address, variable->width, variable->name);
+    const int number =
+        engine_->AddWatch(read ? debug::BreakKind::kReadWatch : debug::BreakKind::kWatch,
+                          variable->address, variable->width, variable->name);
     data_breakpoints_.push_back(number);
     placed.push_back({{"id", number}, {"verified", true}});
   }
@@ -542,12 +577,14 @@ void Server::SetDataBreakpoints(const Json& request, const Json& arguments) {
 void Server::StackTrace(const Json& request, const Json& arguments) {
   const std::vector<debug::Frame> frames = engine_->Backtrace();
   const auto from = static_cast<std::size_t>(CountMember(arguments, "startFrame").value_or(0));
-  const auto levels = static_cast<std::size_t>(std::min<std::int64_t>(CountMember(arguments, "levels").value_or(0), 1 << 20));
+  const auto levels = static_cast<std::size_t>(
+      std::min<std::int64_t>(CountMember(arguments, "levels").value_or(0), 1 << 20));
   Json stack = Json::array();
   for (std::size_t i = from; i < frames.size() && (levels == 0 || i < from + levels); ++i) {
     const debug::Frame& frame = frames[i];
     const std::string label = engine_->LabelAt(frame.address);
-    Json entry = {{"id", i + 1}, {"line", frame.line != 0 ? ClientLine(frame.line) : 0},
+    Json entry = {{"id", i + 1},
+                  {"line", frame.line != 0 ? ClientLine(frame.line) : 0},
                   {"column", frame.line != 0 ? first_column_ : 0},
                   {"instructionPointerReference", MemoryReference(frame.address)}};
     if (frame.line != 0) {
@@ -565,15 +602,15 @@ void Server::StackTrace(const Json& request, const Json& arguments) {
 
 void Server::Scopes(const Json& request, const Json&) {
   Respond(request, {{"scopes", Json::array({{{"name", "Variables"},
-                                              {"presentationHint", "locals"},
-                                              {"variablesReference", kVariablesScope},
-                                              {"namedVariables", engine_->Variables().size()},
-                                              {"expensive", false}},
-                                             {{"name", "Registers"},
-                                              {"presentationHint", "registers"},
-                                              {"variablesReference", kRegistersScope},
-                                              {"namedVariables", kRegisterRows.size()},
-                                              {"expensive", false}}})}});
+                                             {"presentationHint", "locals"},
+                                             {"variablesReference", kVariablesScope},
+                                             {"namedVariables", engine_->Variables().size()},
+                                             {"expensive", false}},
+                                            {{"name", "Registers"},
+                                             {"presentationHint", "registers"},
+                                             {"variablesReference", kRegistersScope},
+                                             {"namedVariables", kRegisterRows.size()},
+                                             {"expensive", false}}})}});
 }
 
 Json Server::ProgramVariables() const {
@@ -593,8 +630,8 @@ Json Server::ProgramVariables() const {
 
 Json Server::Registers() const {
   const mc6800::Cpu& cpu = engine_->Cpu();
-  const std::array<std::string, 6> values = {Hex(cpu.a, 2), Hex(cpu.b, 2), Hex(cpu.x, 4), Hex(cpu.sp, 4),
-                                             Hex(cpu.pc, 4), Hex(cpu.cc, 2)};
+  const std::array<std::string, 6> values = {Hex(cpu.a, 2),  Hex(cpu.b, 2),  Hex(cpu.x, 4),
+                                             Hex(cpu.sp, 4), Hex(cpu.pc, 4), Hex(cpu.cc, 2)};
   Json list = Json::array();
   for (std::size_t i = 0; i < kRegisterRows.size(); ++i) {
     Json entry = {{"name", kRegisterRows[i].name},
@@ -610,7 +647,9 @@ Json Server::Flags() const {
   const std::uint8_t cc = engine_->Cpu().cc;
   Json list = Json::array();
   for (const FlagRow& row : kFlagRows) {
-    list.push_back({{"name", row.name}, {"value", (cc & row.bit) != 0 ? "1" : "0"}, {"variablesReference", 0}});
+    list.push_back({{"name", row.name},
+                    {"value", (cc & row.bit) != 0 ? "1" : "0"},
+                    {"variablesReference", 0}});
   }
   return list;
 }
@@ -618,7 +657,8 @@ Json Server::Flags() const {
 void Server::Variables(const Json& request, const Json& arguments) {
   const auto reference = CountMember(arguments, "variablesReference");
   // Every variable is a named one.
-  if (StringMember(arguments, "filter") == "indexed") return Respond(request, {{"variables", Json::array()}});
+  if (StringMember(arguments, "filter") == "indexed")
+    return Respond(request, {{"variables", Json::array()}});
   if (reference == kVariablesScope) return Respond(request, {{"variables", ProgramVariables()}});
   if (reference == kRegistersScope) return Respond(request, {{"variables", Registers()}});
   if (reference == kFlagsOfCc) return Respond(request, {{"variables", Flags()}});
@@ -630,16 +670,19 @@ void Server::SetVariable(const Json& request, const Json& arguments) {
   const std::string name = StringMember(arguments, "name").value_or("");
   const std::string text = StringMember(arguments, "value").value_or("");
   debug::Value value;
-  if (const std::string mistake = engine_->Evaluate(text, false, value); !mistake.empty()) return Fail(request, mistake);
+  if (const std::string mistake = engine_->Evaluate(text, false, value); !mistake.empty())
+    return Fail(request, mistake);
   if (reference == kFlagsOfCc) {
     std::uint8_t bit = 0;
     for (const FlagRow& row : kFlagRows) {
       if (name == row.name) bit = row.bit;
     }
-    if (bit == 0 || (value.number != 0 && value.number != 1)) return Fail(request, "a flag is 0 or 1");
+    if (bit == 0 || (value.number != 0 && value.number != 1))
+      return Fail(request, "a flag is 0 or 1");
     const std::uint8_t cc = engine_->Cpu().cc;
     const int changed = value.number != 0 ? cc | bit : cc & ~bit;
-    if (const std::string mistake = engine_->Assign("$cc", changed, true); !mistake.empty()) return Fail(request, mistake);
+    if (const std::string mistake = engine_->Assign("$cc", changed, true); !mistake.empty())
+      return Fail(request, mistake);
     return Respond(request, {{"value", std::to_string(value.number)}});
   }
   std::string target;
@@ -670,8 +713,9 @@ void Server::Evaluate(const Json& request, const Json& arguments) {
   bool byte = false;
   bool hex = false;
   // The debugger's print command may be typed as it is: print, print.b, print/x.
-  for (const auto& [word, is_byte, is_hex] : {std::tuple{"print.b ", true, false}, std::tuple{"print/x ", false, true},
-                                               std::tuple{"print ", false, false}, std::tuple{"p ", false, false}}) {
+  for (const auto& [word, is_byte, is_hex] :
+       {std::tuple{"print.b ", true, false}, std::tuple{"print/x ", false, true},
+        std::tuple{"print ", false, false}, std::tuple{"p ", false, false}}) {
     if (expression.starts_with(word)) {
       expression = expression.substr(std::string_view(word).size());
       byte = is_byte;
@@ -694,25 +738,32 @@ void Server::Evaluate(const Json& request, const Json& arguments) {
 void Server::Disassemble(const Json& request, const Json& arguments) {
   const auto reference = ReadReference(StringMember(arguments, "memoryReference").value_or(""));
   const auto count = CountMember(arguments, "instructionCount");
-  if (!reference || !count) return Fail(request, "disassemble needs a memoryReference and an instructionCount");
+  if (!reference || !count)
+    return Fail(request, "disassemble needs a memoryReference and an instructionCount");
   const std::int64_t start =
-      std::int64_t{*reference} + std::clamp<std::int64_t>(IntegerMember(arguments, "offset"), -0x10000, 0x10000);
-  std::int64_t shift = std::clamp<std::int64_t>(IntegerMember(arguments, "instructionOffset"), -4096, 4096);
+      std::int64_t{*reference} +
+      std::clamp<std::int64_t>(IntegerMember(arguments, "offset"), -0x10000, 0x10000);
+  std::int64_t shift =
+      std::clamp<std::int64_t>(IntegerMember(arguments, "instructionOffset"), -4096, 4096);
   const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(*count, 4096));
   Json instructions = Json::array();
   // Instructions before the reference: as many as the image knows, back from it.
   auto from = static_cast<std::uint16_t>(std::clamp<std::int64_t>(start, 0, 0xFFFF));
   if (shift < 0) {
-    from = engine_->InstructionsBefore(from, static_cast<int>(std::min<std::int64_t>(-shift, 4096)));
+    from =
+        engine_->InstructionsBefore(from, static_cast<int>(std::min<std::int64_t>(-shift, 4096)));
     shift = 0;
   }
   std::vector<debug::Disassembled> rows =
       engine_->Disassemble(from, static_cast<int>(wanted + static_cast<std::size_t>(shift)));
-  rows.erase(rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), static_cast<std::size_t>(shift)));
+  rows.erase(rows.begin(),
+             rows.begin() + std::min<std::size_t>(rows.size(), static_cast<std::size_t>(shift)));
   std::int64_t last_line = -1;
   for (const debug::Disassembled& row : rows) {
     if (instructions.size() == wanted) break;
-    Json entry = {{"address", MemoryReference(row.address)}, {"instructionBytes", row.bytes}, {"instruction", row.text}};
+    Json entry = {{"address", MemoryReference(row.address)},
+                  {"instructionBytes", row.bytes},
+                  {"instruction", row.text}};
     if (!row.label.empty()) entry["symbol"] = row.label;
     if (row.line != 0 && row.line != last_line) {
       entry["location"] = ProgramSource();
@@ -723,7 +774,9 @@ void Server::Disassemble(const Json& request, const Json& arguments) {
   }
   // The protocol wants as many rows as asked for: past the end of memory they hold nothing.
   while (instructions.size() < wanted) {
-    instructions.push_back({{"address", MemoryReference(0xFFFF)}, {"instruction", ""}, {"presentationHint", "invalid"}});
+    instructions.push_back({{"address", MemoryReference(0xFFFF)},
+                            {"instruction", ""},
+                            {"presentationHint", "invalid"}});
   }
   Respond(request, {{"instructions", std::move(instructions)}});
 }
@@ -732,7 +785,9 @@ void Server::ReadMemory(const Json& request, const Json& arguments) {
   const auto reference = ReadReference(StringMember(arguments, "memoryReference").value_or(""));
   const auto count = CountMember(arguments, "count");
   if (!reference || !count) return Fail(request, "readMemory needs a memoryReference and a count");
-  const std::int64_t start = std::int64_t{*reference} + std::clamp<std::int64_t>(IntegerMember(arguments, "offset"), -0x10000, 0x10000);
+  const std::int64_t start =
+      std::int64_t{*reference} +
+      std::clamp<std::int64_t>(IntegerMember(arguments, "offset"), -0x10000, 0x10000);
   if (start < 0 || start > 0xFFFF) {
     return Respond(request, {{"address", MemoryReference(0)}, {"unreadableBytes", *count}});
   }
@@ -742,14 +797,17 @@ void Server::ReadMemory(const Json& request, const Json& arguments) {
   for (std::int64_t at = start; at < start + readable; ++at) {
     bytes.push_back(engine_->ReadByte(static_cast<std::uint16_t>(at)));
   }
-  Json body = {{"address", MemoryReference(static_cast<std::uint16_t>(start))}, {"data", Base64(bytes)}};
+  Json body = {{"address", MemoryReference(static_cast<std::uint16_t>(start))},
+               {"data", Base64(bytes)}};
   if (*count > readable) body["unreadableBytes"] = *count - readable;
   Respond(request, std::move(body));
 }
 
 namespace {
 
-bool ByInstruction(const Json& arguments) { return StringMember(arguments, "granularity") == "instruction"; }
+bool ByInstruction(const Json& arguments) {
+  return StringMember(arguments, "granularity") == "instruction";
+}
 
 }  // namespace
 
@@ -777,7 +835,9 @@ void Server::StepBack(const Json& request, const Json& arguments) {
   Start(request, ByInstruction(arguments) ? debug::Motion::kStepInstruction : last_step_, true);
 }
 
-void Server::ReverseContinue(const Json& request, const Json&) { Start(request, debug::Motion::kContinue, true); }
+void Server::ReverseContinue(const Json& request, const Json&) {
+  Start(request, debug::Motion::kContinue, true);
+}
 
 void Server::Pause(const Json& request, const Json&) {
   Respond(request);
@@ -788,7 +848,8 @@ void Server::Pause(const Json& request, const Json&) {
 }
 
 void Server::Start(const Json& request, debug::Motion motion, bool backwards, Json body) {
-  if (terminated_ || (ended_ && !backwards && fault_status_ < 0)) return Fail(request, "the program has ended");
+  if (terminated_ || (ended_ && !backwards && fault_status_ < 0))
+    return Fail(request, "the program has ended");
   Respond(request, std::move(body));
   if (ended_ && !backwards) {
     // Forwards from a fault: the program's end, with vornsim's status for it.
@@ -805,8 +866,8 @@ void Server::Start(const Json& request, debug::Motion motion, bool backwards, Js
 
 void Server::RunSlice() {
   if (!running_) return;
-  const debug::Stop stop =
-      first_slice_ ? engine_->Run(motion_, backwards_, 0, kSliceInstructions) : engine_->Resume(kSliceInstructions);
+  const debug::Stop stop = first_slice_ ? engine_->Run(motion_, backwards_, 0, kSliceInstructions)
+                                        : engine_->Resume(kSliceInstructions);
   first_slice_ = false;
   FlushOutput();
   if (stop.reason == debug::StopReason::kPaused) return;
@@ -839,9 +900,10 @@ void Server::Report(const debug::Stop& stop) {
       body["reason"] = "data breakpoint";
       body["hitBreakpointIds"] = Json::array({stop.number});
       const std::string what = watch != nullptr ? watch->what : std::string("watch");
-      body["description"] = watch != nullptr && watch->kind == debug::BreakKind::kReadWatch
-                                ? what + " read: " + Decimal(stop.new_value)
-                                : what + " " + Decimal(stop.old_value) + " -> " + Decimal(stop.new_value);
+      body["description"] =
+          watch != nullptr && watch->kind == debug::BreakKind::kReadWatch
+              ? what + " read: " + Decimal(stop.new_value)
+              : what + " " + Decimal(stop.old_value) + " -> " + Decimal(stop.new_value);
       break;
     }
     case debug::StopReason::kEntry:

@@ -104,8 +104,8 @@ class Server {
   void Report(const debug::Stop& stop);
   // The breakpoint at a place, with the condition and hit count a request gives it, as the
   // protocol's Breakpoint; the engine's numbers go to numbers.
-  Json PlaceBreakpoint(const std::optional<debug::Location>& where, const Json& asked, const std::string& missing,
-                       std::vector<int>& numbers);
+  Json PlaceBreakpoint(const std::optional<debug::Location>& where, const Json& asked,
+                       const std::string& missing, std::vector<int>& numbers);
   // Deletes the engine's breakpoints of numbers.
   void DeleteAll(std::vector<int>& numbers);
   // The Source object of the program, and whether a path names it.
@@ -135,10 +135,10 @@ class Server {
   bool stop_on_entry_ = false;
   bool running_ = false;
   bool first_slice_ = false;
-  bool ended_ = false;  // the program exited or faulted: forwards no further
+  bool ended_ = false;       // the program exited or faulted: forwards no further
   bool terminated_ = false;  // terminate came: no further either way
-  int fault_status_ = -1;    // stopped at a fault: vornsim's status for it, which going on ends with
-  bool no_debug_ = false;    // launched with noDebug: no breakpoint is set
+  int fault_status_ = -1;  // stopped at a fault: vornsim's status for it, which going on ends with
+  bool no_debug_ = false;  // launched with noDebug: no breakpoint is set
   bool disconnected_ = false;
   debug::Motion motion_ = debug::Motion::kContinue;
   bool backwards_ = false;

@@ -74,8 +74,8 @@ class Session {
   bool terminal_while_running_ = false;
   std::vector<Display> displays_;
   int next_display_ = 1;
-  std::string last_command_;       // for the empty line
-  std::int64_t list_next_ = 0;     // the line a bare list goes on from; 0: around the stop
+  std::string last_command_;    // for the empty line
+  std::int64_t list_next_ = 0;  // the line a bare list goes on from; 0: around the stop
 };
 
 // `vornsim --debug`: loads the program and reads commands from the terminal (with line editing

@@ -39,27 +39,30 @@ constexpr std::array<Access, 256> BuildAccesses() {
     if (name == "psh") access.pushes = 1;
     if (name == "jsr" || name == "bsr") access.pushes = 2;
     if (name == "swi" || name == "wai") access.pushes = 7;
-    const bool memory = info.mode == mc6800::Mode::kDirect || info.mode == mc6800::Mode::kExtended ||
-                        info.mode == mc6800::Mode::kIndexed;
+    const bool memory = info.mode == mc6800::Mode::kDirect ||
+                        info.mode == mc6800::Mode::kExtended || info.mode == mc6800::Mode::kIndexed;
     if (!memory || name == "jmp" || name == "jsr") continue;
     const bool store = name == "sta" || name == "stx" || name == "sts";
-    const bool modify = name == "neg" || name == "com" || name == "lsr" || name == "ror" || name == "asr" ||
-                        name == "asl" || name == "rol" || name == "dec" || name == "inc";
+    const bool modify = name == "neg" || name == "com" || name == "lsr" || name == "ror" ||
+                        name == "asr" || name == "asl" || name == "rol" || name == "dec" ||
+                        name == "inc";
     access.writes = store || modify || name == "clr";
     access.reads = !store && name != "clr";
-    access.width = name == "ldx" || name == "lds" || name == "cpx" || name == "stx" || name == "sts" ? 2 : 1;
+    access.width =
+        name == "ldx" || name == "lds" || name == "cpx" || name == "stx" || name == "sts" ? 2 : 1;
   }
   return table;
 }
 
 constexpr std::array<Access, 256> kAccesses = BuildAccesses();
 
-
 // A bit for each address, in words that the recording sets with one or and a shift.
 struct AddressBits {
   std::array<std::uint64_t, 0x10000 / 64> words{};
   void Set(std::uint16_t address) { words[address >> 6] |= std::uint64_t{1} << (address & 63); }
-  [[nodiscard]] bool Test(std::uint16_t address) const { return (words[address >> 6] >> (address & 63) & 1) != 0; }
+  [[nodiscard]] bool Test(std::uint16_t address) const {
+    return (words[address >> 6] >> (address & 63) & 1) != 0;
+  }
   void OrWith(const AddressBits& other) {
     for (std::size_t i = 0; i < words.size(); ++i) words[i] |= other.words[i];
   }
@@ -146,8 +149,8 @@ class Engine::KeptInput final : public mc6800::ByteSource {
 // and wrote. Behind the frontier the machine replays what it did, with the output held back.
 class Engine::Machine {
  public:
-  Machine(Engine& engine, std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options,
-          bool acia, std::uint16_t acia_base)
+  Machine(Engine& engine, std::unique_ptr<vornsim::LoadedProgram> program,
+          const vornsim::RunOptions& options, bool acia, std::uint16_t acia_base)
       : engine_(engine), program_(std::move(program)), options_(options) {
     options_.basic = program_->from_basic ? &program_->basic : nullptr;
     options_.trace = false;
@@ -171,8 +174,9 @@ class Engine::Machine {
       for (std::uint32_t address = mcasm::LowestWritten(image); address < image.end; ++address) {
         if (!image.written[address] || !image.instruction_start[address]) continue;
         const std::int32_t assembly_line = image.line_of_address[address];
-        const auto line =
-            program_->from_basic ? static_cast<std::int32_t>(program_->basic.Of(assembly_line)) : assembly_line;
+        const auto line = program_->from_basic
+                              ? static_cast<std::int32_t>(program_->basic.Of(assembly_line))
+                              : assembly_line;
         line_of_[address] = line;
         if (line != 0 && line != last) marks_[address] |= kLineStart;
         last = line;
@@ -334,7 +338,8 @@ class Engine::Machine {
     start_step_ = now;
     for (std::size_t k = SnapshotAtOrBefore(now - 1) + 1; k-- > 0;) {
       if (motion == Motion::kContinue && !MayStopIn(k)) continue;
-      const std::uint64_t end = std::min(now - 1, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now - 1);
+      const std::uint64_t end =
+          std::min(now - 1, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now - 1);
       Restore(k);
       searching_ = true;
       found_ = false;
@@ -366,17 +371,21 @@ class Engine::Machine {
     WhyAnswer answer;
     const auto value_of = [&](const mcasm::Memory& memory) {
       std::int32_t value = memory[address];
-      if (width == 2) value = static_cast<std::int16_t>(value << 8 | memory[static_cast<std::uint16_t>(address + 1)]);
+      if (width == 2)
+        value =
+            static_cast<std::int16_t>(value << 8 | memory[static_cast<std::uint16_t>(address + 1)]);
       if (width == 1) value = SignedByte(value);
       return value;
     };
     answer.after = {value_of(image_->memory), width};
     for (std::size_t k = SnapshotAtOrBefore(now == 0 ? 0 : now - 1) + 1; k-- > 0 && now > 0;) {
       const Snapshot& snapshot = *snapshots_[k];
-      if (!snapshot.written.Test(address) && !(width == 2 && snapshot.written.Test(static_cast<std::uint16_t>(address + 1)))) {
+      if (!snapshot.written.Test(address) &&
+          !(width == 2 && snapshot.written.Test(static_cast<std::uint16_t>(address + 1)))) {
         continue;
       }
-      const std::uint64_t end = std::min(now, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now);
+      const std::uint64_t end =
+          std::min(now, k + 1 < snapshots_.size() ? snapshots_[k + 1]->step : now);
       Restore(k);
       std::int32_t last = value_of(image_->memory);
       bool found = false;
@@ -469,8 +478,8 @@ class Engine::Machine {
   // read watch, or a read watch hit to report, and at a motion's first instruction. (The end of
   // a budget is one compare on the fast path.)
   void UpdateCheckAlways() {
-    check_always_ = resuming_ || searching_ || motion_ != Motion::kContinue || read_watch_count_ != 0 ||
-                    pending_read_ != 0;
+    check_always_ = resuming_ || searching_ || motion_ != Motion::kContinue ||
+                    read_watch_count_ != 0 || pending_read_ != 0;
   }
 
   // The addresses of the enabled breakpoints and watches, after a change to them.
@@ -481,7 +490,8 @@ class Engine::Machine {
       if (!point.enabled) continue;
       if (point.kind == BreakKind::kBreakpoint) marks_[point.address] |= kBreak;
       if (point.kind == BreakKind::kWatch) {
-        for (int i = 0; i < point.width; ++i) marks_[static_cast<std::uint16_t>(point.address + i)] |= kWatched;
+        for (int i = 0; i < point.width; ++i)
+          marks_[static_cast<std::uint16_t>(point.address + i)] |= kWatched;
       }
       if (point.kind == BreakKind::kReadWatch) ++read_watch_count_;
     }
@@ -496,9 +506,11 @@ class Engine::Machine {
     for (int i = 0; i < map.Count(); ++i) copies.push_back(map.At(i).Copy());
     return copies;
   }
-  static void RestoreDevices(const mc6800::DeviceMap& map, const std::vector<std::unique_ptr<mc6800::Device>>& copies) {
+  static void RestoreDevices(const mc6800::DeviceMap& map,
+                             const std::vector<std::unique_ptr<mc6800::Device>>& copies) {
     for (int i = 0; i < map.Count() && static_cast<std::size_t>(i) < copies.size(); ++i) {
-      if (copies[static_cast<std::size_t>(i)] != nullptr) map.At(i).RestoreFrom(*copies[static_cast<std::size_t>(i)]);
+      if (copies[static_cast<std::size_t>(i)] != nullptr)
+        map.At(i).RestoreFrom(*copies[static_cast<std::size_t>(i)]);
     }
   }
 
@@ -507,7 +519,8 @@ class Engine::Machine {
   void Emit(const char* bytes, std::size_t size) {
     const std::uint64_t end = output_ + size;
     if (end > printed_) {
-      const std::size_t skip = printed_ > output_ ? static_cast<std::size_t>(printed_ - output_) : 0;
+      const std::size_t skip =
+          printed_ > output_ ? static_cast<std::size_t>(printed_ - output_) : 0;
       if (engine_.output_ != nullptr) engine_.output_->Write({bytes + skip, size - skip});
       printed_ = end;
     }
@@ -515,17 +528,18 @@ class Engine::Machine {
   }
 
  private:
-
   // At the frontier: the snapshot when one is due, and the pc into the stretch's bits.
   void Record(std::uint64_t step, std::uint16_t pc) {
     frontier_ = step;
-    if (step >= next_snapshot_) [[unlikely]] TakeSnapshot();
+    if (step >= next_snapshot_) [[unlikely]]
+      TakeSnapshot();
     stretch_->executed.Set(pc);
   }
 
   // The bytes the instruction at pc is about to write: into the stretch's bits at the frontier,
   // and a watched one has the watches looked at before the next instruction.
-  void NoteWrites(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu, std::uint8_t opcode, Access access) {
+  void NoteWrites(std::uint64_t step, std::uint16_t pc, const mc6800::Cpu& cpu, std::uint8_t opcode,
+                  Access access) {
     const bool recording = step >= frontier_;
     AddressBits& written = stretch_->written;
     const auto note = [&](std::uint16_t address) {
@@ -613,7 +627,8 @@ class Engine::Machine {
     line_ = snapshot.line;
     output_ = snapshot.output;
     RestoreDevices(runner_->outcome.cpu.devices, snapshot.devices);
-    if (engine_.input_ != nullptr) engine_.input_->GoTo({snapshot.input_answer, snapshot.input_within});
+    if (engine_.input_ != nullptr)
+      engine_.input_->GoTo({snapshot.input_answer, snapshot.input_within});
     over_ = false;
     pending_read_ = 0;
     watch_check_ = false;
@@ -626,7 +641,8 @@ class Engine::Machine {
     const Snapshot& snapshot = *snapshots_[k];
     for (const Breakpoint& point : engine_.breakpoints_) {
       if (!point.enabled) continue;
-      if (point.kind == BreakKind::kBreakpoint && snapshot.executed.Test(point.address)) return true;
+      if (point.kind == BreakKind::kBreakpoint && snapshot.executed.Test(point.address))
+        return true;
       if (point.kind == BreakKind::kWatch) {
         for (int i = 0; i < point.width; ++i) {
           if (snapshot.written.Test(static_cast<std::uint16_t>(point.address + i))) return true;
@@ -639,7 +655,8 @@ class Engine::Machine {
   Value ValueAt(const Breakpoint& point) const {
     std::int32_t value = image_->memory[point.address];
     if (point.width == 2) {
-      value = static_cast<std::int16_t>(value << 8 | image_->memory[static_cast<std::uint16_t>(point.address + 1)]);
+      value = static_cast<std::int16_t>(
+          value << 8 | image_->memory[static_cast<std::uint16_t>(point.address + 1)]);
     } else {
       value = SignedByte(value);
     }
@@ -741,7 +758,8 @@ class Engine::Machine {
         break;
       case Motion::kUntil:
         ends = (enters_line && sp >= start_sp_ &&
-                (until_line_ != 0 ? line_of_[Cpu().pc] == until_line_ : line_of_[Cpu().pc] > start_line_)) ||
+                (until_line_ != 0 ? line_of_[Cpu().pc] == until_line_
+                                  : line_of_[Cpu().pc] > start_line_)) ||
                sp > start_sp_;
         reason = StopReason::kUntil;
         break;
@@ -782,14 +800,14 @@ class Engine::Machine {
   static constexpr std::uint8_t kLineStart = 1;
   static constexpr std::uint8_t kBreak = 2;
   static constexpr std::uint8_t kWatched = 4;  // a byte an enabled watch watches
-  bool watch_check_ = false;  // the instruction that ran last wrote a watched byte
+  bool watch_check_ = false;                   // the instruction that ran last wrote a watched byte
   std::array<std::uint8_t, 0x10000> marks_{};
-  std::int32_t line_ = 0;               // the BASIC line control was last in
-  std::uint64_t output_ = 0;            // the bytes the program has written, as of now
-  std::uint64_t printed_ = 0;           // the bytes passed on to the sink
+  std::int32_t line_ = 0;      // the BASIC line control was last in
+  std::uint64_t output_ = 0;   // the bytes the program has written, as of now
+  std::uint64_t printed_ = 0;  // the bytes passed on to the sink
   std::vector<std::unique_ptr<Snapshot>> snapshots_;
-  Snapshot* stretch_ = nullptr;        // the last snapshot, whose stretch the frontier extends
-  std::uint64_t next_snapshot_ = 0;    // the step of the next snapshot at the frontier
+  Snapshot* stretch_ = nullptr;      // the last snapshot, whose stretch the frontier extends
+  std::uint64_t next_snapshot_ = 0;  // the step of the next snapshot at the frontier
   std::uint64_t frontier_ = 0;
   // The history keeps a snapshot this many instructions apart at most (more once thinned): a
   // step back replays at most this many.
@@ -819,7 +837,7 @@ class Engine::Machine {
   bool found_ = false;
   std::uint64_t found_step_ = 0;
   Stop found_stop_;
-  Stop scratch_;  // where a search's checks write
+  Stop scratch_;         // where a search's checks write
   bool paused_ = false;  // the last run ran out of its budget: its next instruction is unchecked
 };
 
@@ -845,12 +863,13 @@ mc6800::ByteSource* Engine::KeepInput(mc6800::ByteSource* source) {
   return input_.get();
 }
 
-void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options) {
+void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program,
+                  const vornsim::RunOptions& options) {
   Load(std::move(program), options, false, 0);
 }
 
-void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
-                  std::uint16_t acia_base) {
+void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program,
+                  const vornsim::RunOptions& options, bool acia, std::uint16_t acia_base) {
   // The variables: data labels on lines of one or two bytes; of a BASIC program only those
   // its declarations wrote.
   const vornsim::LoadedProgram& loaded = *program;
@@ -869,7 +888,9 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim
       variable.line = loaded.basic.Of(symbol.line);
       if (variable.line == 0) continue;  // the frame's own data
       const std::string& text = loaded.basic.Text(variable.line);
-      variable.kind = text.starts_with("defint") ? "integer" : text.starts_with("defchar") ? "char" : "var";
+      variable.kind = text.starts_with("defint")    ? "integer"
+                      : text.starts_with("defchar") ? "char"
+                                                    : "var";
     } else {
       variable.kind = info.size == 1 ? "byte" : "word";
     }
@@ -885,7 +906,8 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim
     const bool code = symbol.kind == mcasm::SymbolKind::kCode;
     const mcasm::Symbol* held = label.empty() ? nullptr : loaded.assembly.symbols.Find(label);
     const bool held_code = held != nullptr && held->kind == mcasm::SymbolKind::kCode;
-    if (label.empty() || (code && !held_code) || (code == held_code && symbol.name.size() < label.size())) {
+    if (label.empty() || (code && !held_code) ||
+        (code == held_code && symbol.name.size() < label.size())) {
       label = std::string(symbol.name);
     }
   }
@@ -965,19 +987,22 @@ std::string Engine::ReadSymbolMap(std::string_view text) {
       continue;
     }
     if (line == "By address") break;
-    if (!in_names) return "line " + std::to_string(number) + ": a symbol map begins with \"By name\"";
+    if (!in_names)
+      return "line " + std::to_string(number) + ": a symbol map begins with \"By name\"";
     // NAME  $ADDR  KIND  FILE:LINE
     char name[256];
     unsigned value = 0;
     char kind[16];
-    if (line.size() >= 200 || std::sscanf(std::string(line).c_str(), "%255s $%4X %15s", name, &value, kind) != 3) {
+    if (line.size() >= 200 ||
+        std::sscanf(std::string(line).c_str(), "%255s $%4X %15s", name, &value, kind) != 3) {
       return "line " + std::to_string(number) + ": not NAME $ADDR KIND FILE:LINE";
     }
     const std::string_view kind_name = kind;
     if (kind_name == "equ") continue;
     entries.push_back({name, static_cast<std::uint16_t>(value), kind_name == "data"});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.value < b.value; });
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     map_labels_[entry.name] = entry.value;
@@ -998,7 +1023,8 @@ std::string Engine::ReadSymbolMap(std::string_view text) {
 }
 
 std::optional<std::uint16_t> Engine::LabelAddress(std::string_view name) const {
-  if (const auto found = map_labels_.find(std::string(name)); found != map_labels_.end()) return found->second;
+  if (const auto found = map_labels_.find(std::string(name)); found != map_labels_.end())
+    return found->second;
   const mcasm::Symbol* symbol = machine_->Program().assembly.symbols.Find(name);
   if (symbol == nullptr || !symbol->defined) return std::nullopt;
   return symbol->value;
@@ -1019,11 +1045,13 @@ std::string Engine::LabelAt(std::uint16_t address) const {
 std::int64_t Engine::LineAt(std::uint16_t address) const { return machine_->LineAt(address); }
 
 std::int64_t Engine::LineCount() const {
-  return static_cast<std::int64_t>(FromBasic() ? Program().basic.texts.size() : assembly_texts_.size());
+  return static_cast<std::int64_t>(FromBasic() ? Program().basic.texts.size()
+                                               : assembly_texts_.size());
 }
 
 const std::string& Engine::LineText(std::int64_t line) const {
-  return FromBasic() ? Program().basic.Text(line) : assembly_texts_[static_cast<std::size_t>(line - 1)];
+  return FromBasic() ? Program().basic.Text(line)
+                     : assembly_texts_[static_cast<std::size_t>(line - 1)];
 }
 
 std::optional<Location> Engine::LineLocation(std::int64_t line) const {
@@ -1032,7 +1060,9 @@ std::optional<Location> Engine::LineLocation(std::int64_t line) const {
   // The lowest address of the first line from line on that has an instruction.
   std::optional<Location> best;
   for (std::uint32_t address = 0; address < 0x10000; ++address) {
-    if (!machine_->LineStart(static_cast<std::uint16_t>(address)) || !image.instruction_start[address]) continue;
+    if (!machine_->LineStart(static_cast<std::uint16_t>(address)) ||
+        !image.instruction_start[address])
+      continue;
     const std::int64_t at = machine_->LineAt(static_cast<std::uint16_t>(address));
     if (at < line) continue;
     if (!best || at < best->line || (at == best->line && address < best->address)) {
@@ -1076,7 +1106,8 @@ Breakpoint* Engine::FindBreakpoint(int number) {
 }
 
 bool Engine::DeleteBreakpoint(int number) {
-  const auto gone = std::erase_if(breakpoints_, [&](const Breakpoint& point) { return point.number == number; });
+  const auto gone =
+      std::erase_if(breakpoints_, [&](const Breakpoint& point) { return point.number == number; });
   machine_->BreakpointsChanged();
   return gone != 0;
 }
@@ -1126,7 +1157,8 @@ Stop Engine::Resume(std::uint64_t budget) { return Stopped(machine_->Continue(bu
 Stop Engine::Stopped(Stop stop) {
   // A temporary breakpoint goes at its first stop.
   if (stop.reason == StopReason::kBreakpoint) {
-    if (const Breakpoint* point = FindBreakpoint(stop.number); point != nullptr && point->temporary) {
+    if (const Breakpoint* point = FindBreakpoint(stop.number);
+        point != nullptr && point->temporary) {
       stop.temporary = true;
       DeleteBreakpoint(stop.number);
     }
@@ -1161,13 +1193,16 @@ std::vector<Frame> Engine::Backtrace() const {
       const auto call = static_cast<std::uint16_t>(address - length);
       if (!image.instruction_start[call] || !image.written[call]) continue;
       const std::uint8_t opcode = image.memory[call];
-      const bool is_call = (length == 3 && opcode == 0xBD) || (length == 2 && (opcode == 0x8D || opcode == 0xAD));
+      const bool is_call =
+          (length == 3 && opcode == 0xBD) || (length == 2 && (opcode == 0x8D || opcode == 0xAD));
       if (!is_call) continue;
       ++at;  // the two bytes of the return address
       if (FromBasic() && opcode != 0xAD) {
         const auto target =
-            opcode == 0xBD ? static_cast<std::uint16_t>(image.memory[call + 1u] << 8 | image.memory[call + 2u])
-                           : static_cast<std::uint16_t>(address + static_cast<std::int8_t>(image.memory[call + 1u]));
+            opcode == 0xBD
+                ? static_cast<std::uint16_t>(image.memory[call + 1u] << 8 | image.memory[call + 2u])
+                : static_cast<std::uint16_t>(address +
+                                             static_cast<std::int8_t>(image.memory[call + 1u]));
         if (LineAt(target) == 0) break;  // the library block's, not a gosub
       }
       frames.push_back({call, LineAt(call), static_cast<std::uint16_t>(at - 1)});
@@ -1181,11 +1216,14 @@ std::vector<Disassembled> Engine::Disassemble(std::uint16_t from, int count) con
   std::vector<Disassembled> lines;
   const vornsim::Image& image = machine_->Pristine();
   mcasm::Memory memory{};
-  for (std::uint32_t address = 0; address < 0x10000; ++address) memory[address] = ReadByte(static_cast<std::uint16_t>(address));
+  for (std::uint32_t address = 0; address < 0x10000; ++address)
+    memory[address] = ReadByte(static_cast<std::uint16_t>(address));
   std::uint32_t address = from;
   // Up to the program's end: nothing lies behind it but memory no line wrote.
   // (The first is shown wherever it is: the pc may stand outside the program.)
-  for (int i = 0; i < count && address < 0x10000 && (i == 0 || address < image.end || image.written[address]); ++i) {
+  for (int i = 0;
+       i < count && address < 0x10000 && (i == 0 || address < image.end || image.written[address]);
+       ++i) {
     Disassembled line;
     line.address = static_cast<std::uint16_t>(address);
     line.label = LabelAt(line.address);
@@ -1237,7 +1275,8 @@ std::string Engine::Assign(std::string_view target, std::int32_t value, bool byt
   const auto store = [&](std::uint16_t address, int width) {
     if (width == 2) {
       machine_->WriteByte(address, static_cast<std::uint8_t>(value >> 8));
-      machine_->WriteByte(static_cast<std::uint16_t>(address + 1), static_cast<std::uint8_t>(value));
+      machine_->WriteByte(static_cast<std::uint16_t>(address + 1),
+                          static_cast<std::uint8_t>(value));
     } else {
       machine_->WriteByte(address, static_cast<std::uint8_t>(value));
     }
@@ -1248,30 +1287,45 @@ std::string Engine::Assign(std::string_view target, std::int32_t value, bool byt
     case Operand::Kind::kVariable: {
       const int width = byte ? 1 : operand.variable->width;
       if (width == 1 ? value < -128 || value > 255 : value < -32768 || value > 65535) {
-        return "the value " + std::to_string(value) + " does not fit in " + (width == 1 ? "a byte" : "a word");
+        return "the value " + std::to_string(value) + " does not fit in " +
+               (width == 1 ? "a byte" : "a word");
       }
       store(operand.variable->address, width);
       break;
     }
     case Operand::Kind::kMemory:
       if (byte ? value < -128 || value > 255 : value < -32768 || value > 65535) {
-        return "the value " + std::to_string(value) + " does not fit in " + (byte ? "a byte" : "a word");
+        return "the value " + std::to_string(value) + " does not fit in " +
+               (byte ? "a byte" : "a word");
       }
       store(operand.address, byte ? 1 : 2);
       break;
     case Operand::Kind::kRegister: {
       mc6800::Cpu& cpu = machine_->MutableCpu();
-      const bool wide = operand.reg == Register::kX || operand.reg == Register::kSp || operand.reg == Register::kPc;
+      const bool wide = operand.reg == Register::kX || operand.reg == Register::kSp ||
+                        operand.reg == Register::kPc;
       if (value < (wide ? -32768 : -128) || value > (wide ? 65535 : 255)) {
         return "the value " + std::to_string(value) + " does not fit in the register";
       }
       switch (operand.reg) {
-        case Register::kA: cpu.a = static_cast<std::uint8_t>(value); break;
-        case Register::kB: cpu.b = static_cast<std::uint8_t>(value); break;
-        case Register::kCc: cpu.cc = static_cast<std::uint8_t>(value | mc6800::flag::kAlwaysSet); break;
-        case Register::kX: cpu.x = static_cast<std::uint16_t>(value); break;
-        case Register::kSp: cpu.sp = static_cast<std::uint16_t>(value); break;
-        case Register::kPc: cpu.pc = static_cast<std::uint16_t>(value); break;
+        case Register::kA:
+          cpu.a = static_cast<std::uint8_t>(value);
+          break;
+        case Register::kB:
+          cpu.b = static_cast<std::uint8_t>(value);
+          break;
+        case Register::kCc:
+          cpu.cc = static_cast<std::uint8_t>(value | mc6800::flag::kAlwaysSet);
+          break;
+        case Register::kX:
+          cpu.x = static_cast<std::uint16_t>(value);
+          break;
+        case Register::kSp:
+          cpu.sp = static_cast<std::uint16_t>(value);
+          break;
+        case Register::kPc:
+          cpu.pc = static_cast<std::uint16_t>(value);
+          break;
       }
       break;
     }
@@ -1286,7 +1340,9 @@ WhyAnswer Engine::Why(std::uint16_t address, int width) {
   return machine_->Why(address, width);
 }
 
-void Engine::SetHistoryInterval(std::uint64_t instructions) { machine_->SetInterval(std::max<std::uint64_t>(instructions, 1)); }
+void Engine::SetHistoryInterval(std::uint64_t instructions) {
+  machine_->SetInterval(std::max<std::uint64_t>(instructions, 1));
+}
 
 std::size_t Engine::SnapshotCount() const { return machine_->SnapshotCount(); }
 std::size_t Engine::SnapshotBytes() const { return machine_->SnapshotBytes(); }

@@ -36,9 +36,9 @@ class OutputSink {
 struct Variable {
   std::string name;
   std::uint16_t address = 0;
-  int width = 2;            // 1 for a byte (defchar), 2 for a word (defint, var)
-  std::string_view kind;    // "integer", "char", "var", or "byte"/"word" outside VORN BASIC
-  std::int64_t line = 0;    // the BASIC line that declares it; 0 for none
+  int width = 2;          // 1 for a byte (defchar), 2 for a word (defint, var)
+  std::string_view kind;  // "integer", "char", "var", or "byte"/"word" outside VORN BASIC
+  std::int64_t line = 0;  // the BASIC line that declares it; 0 for none
 };
 
 // A value of an expression: a number, read as the program reads it (signed for a variable).
@@ -57,22 +57,23 @@ struct Breakpoint {
   int number = 0;
   BreakKind kind = BreakKind::kBreakpoint;
   std::uint16_t address = 0;
-  int width = 1;              // for a watch: the bytes watched
-  std::int64_t line = 0;      // the BASIC line of a breakpoint; 0 for none
-  std::string what;           // as the user named it: "line 7", "loop", "*$0123", "count"
-  std::string condition;      // empty: always
-  Expression parsed;          // the condition, as parsed when it was set
+  int width = 1;          // for a watch: the bytes watched
+  std::int64_t line = 0;  // the BASIC line of a breakpoint; 0 for none
+  std::string what;       // as the user named it: "line 7", "loop", "*$0123", "count"
+  std::string condition;  // empty: always
+  Expression parsed;      // the condition, as parsed when it was set
   bool enabled = true;
-  bool temporary = false;     // tbreak: deleted at its first stop
+  bool temporary = false;  // tbreak: deleted at its first stop
   std::uint64_t hits = 0;
-  std::uint64_t ignore = 0;   // stops still to pass over
+  std::uint64_t ignore = 0;  // stops still to pass over
 };
 
 // Where a breakpoint goes: a BASIC line, a label or an address, as `break` names it.
 struct Location {
   std::uint16_t address = 0;
-  std::int64_t line = 0;        // the BASIC line there; 0 for none
-  std::int64_t asked_line = 0;  // for a line: the line asked for (line is the first with code from it)
+  std::int64_t line = 0;  // the BASIC line there; 0 for none
+  std::int64_t asked_line =
+      0;  // for a line: the line asked for (line is the first with code from it)
   std::string what;
 };
 
@@ -87,28 +88,28 @@ enum class Motion : std::uint8_t {
 };
 
 enum class StopReason : std::uint8_t {
-  kNone,            // not started yet
-  kEntry,           // at the program's first instruction
-  kBreakpoint,      // at breakpoint stop.number
-  kWatch,           // watch stop.number: old and new value
-  kStep,            // a step, next, stepi or nexti ended
-  kFinish,          // finish (or reverse-finish) ended
-  kUntil,           // until ended
-  kPaused,          // the instruction budget of Run ran out; Resume goes on with the motion
-  kHistoryStart,    // going back reached the first instruction
-  kExited,          // the program ended: stop.status
-  kFault,           // a run-time fault: stop.fault
+  kNone,          // not started yet
+  kEntry,         // at the program's first instruction
+  kBreakpoint,    // at breakpoint stop.number
+  kWatch,         // watch stop.number: old and new value
+  kStep,          // a step, next, stepi or nexti ended
+  kFinish,        // finish (or reverse-finish) ended
+  kUntil,         // until ended
+  kPaused,        // the instruction budget of Run ran out; Resume goes on with the motion
+  kHistoryStart,  // going back reached the first instruction
+  kExited,        // the program ended: stop.status
+  kFault,         // a run-time fault: stop.fault
 };
 
 struct Stop {
   StopReason reason = StopReason::kNone;
-  int number = 0;                 // the breakpoint or watch
-  Value old_value;                // for a watch that changed
-  Value new_value;                // for a watch: the value now
-  int status = 0;                 // vornsim's exit status for kExited and kFault
-  std::string fault;              // "run-time fault at $0123: ..." for kFault
-  std::int64_t line = 0;          // for kFault: the source line it names; 0 for none
-  bool temporary = false;         // the breakpoint was a tbreak, deleted now
+  int number = 0;          // the breakpoint or watch
+  Value old_value;         // for a watch that changed
+  Value new_value;         // for a watch: the value now
+  int status = 0;          // vornsim's exit status for kExited and kFault
+  std::string fault;       // "run-time fault at $0123: ..." for kFault
+  std::int64_t line = 0;   // for kFault: the source line it names; 0 for none
+  bool temporary = false;  // the breakpoint was a tbreak, deleted now
 };
 
 // A frame of the gosub chain, the innermost first: where control is (frame 0) or the gosub of
@@ -122,18 +123,18 @@ struct Frame {
 // One line of a disassembly.
 struct Disassembled {
   std::uint16_t address = 0;
-  std::string label;          // a label at address, if any
-  std::int64_t line = 0;      // the BASIC line of the instruction; 0 for the frame
-  std::string bytes;          // "CE 00 03"
-  std::string text;           // "ldx #$0003"
+  std::string label;      // a label at address, if any
+  std::int64_t line = 0;  // the BASIC line of the instruction; 0 for the frame
+  std::string bytes;      // "CE 00 03"
+  std::string text;       // "ldx #$0003"
 };
 
 // What `why` found: the step at which the bytes last changed, and the value before.
 struct WhyAnswer {
-  bool found = false;          // false: they hold the value they had at the start
-  std::uint64_t step = 0;      // the instruction that changed them (counted from 1)
-  std::uint16_t pc = 0;        // its address
-  std::int64_t line = 0;       // its BASIC line; 0 for none
+  bool found = false;      // false: they hold the value they had at the start
+  std::uint64_t step = 0;  // the instruction that changed them (counted from 1)
+  std::uint16_t pc = 0;    // its address
+  std::int64_t line = 0;   // its BASIC line; 0 for none
   Value before;
   Value after;
 };
@@ -148,8 +149,8 @@ class Engine {
   // Takes the loaded program (the image as assembled or loaded, its lines and labels) and the
   // run's options (max steps, services, warm start; the device window is the engine's own).
   // vornc's machine and the ACIA as vornsim has it read no input, so there is none to give.
-  void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options, bool acia,
-            std::uint16_t acia_base);
+  void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options,
+            bool acia, std::uint16_t acia_base);
   // Takes the loaded program on the machine the caller built into options.devices (as a run
   // of vornsim builds it): its devices write to ProgramOutput() and receive through
   // KeepInput's source. Their state goes into the history with the memory.
@@ -222,7 +223,7 @@ class Engine {
   [[nodiscard]] const mc6800::Cpu& Cpu() const;
   [[nodiscard]] std::uint8_t ReadByte(std::uint16_t address) const;
   void WriteByte(std::uint16_t address, std::uint8_t value);  // cuts the history as Assign does
-  [[nodiscard]] std::uint64_t Steps() const;  // instructions run so far
+  [[nodiscard]] std::uint64_t Steps() const;                  // instructions run so far
   [[nodiscard]] std::uint64_t Cycles() const;
   [[nodiscard]] std::int64_t CurrentLine() const { return LineAt(Cpu().pc); }
   // The gosub chain. In a BASIC program a call of the library block is no frame: its routines
@@ -264,7 +265,8 @@ class Engine {
   std::unique_ptr<KeptInput> input_;
   std::unique_ptr<Machine> machine_;
   std::vector<Variable> variables_;
-  std::unordered_map<std::uint16_t, std::string> labels_;  // the shortest code label at each address
+  std::unordered_map<std::uint16_t, std::string>
+      labels_;  // the shortest code label at each address
   std::unordered_map<std::string, std::uint16_t> map_labels_;  // from a symbol map
   std::vector<std::string> assembly_texts_;  // the lines of a program given as assembly text
   std::vector<Breakpoint> breakpoints_;

@@ -8,8 +8,10 @@
 namespace debug {
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -40,11 +42,11 @@ struct RegisterName {
   Register reg;
 };
 constexpr std::array<RegisterName, 6> kRegisters{{{"a", Register::kA},
-                                                   {"b", Register::kB},
-                                                   {"x", Register::kX},
-                                                   {"sp", Register::kSp},
-                                                   {"pc", Register::kPc},
-                                                   {"cc", Register::kCc}}};
+                                                  {"b", Register::kB},
+                                                  {"x", Register::kX},
+                                                  {"sp", Register::kSp},
+                                                  {"pc", Register::kPc},
+                                                  {"cc", Register::kCc}}};
 
 struct RelationWord {
   std::string_view text;
@@ -65,8 +67,8 @@ constexpr std::array<RelationWord, 6> kCRelations{{{"==", Relation::kEqual},
                                                    {">", Relation::kGreater}}};
 
 template <std::size_t N>
-bool FindRelation(std::string_view text, const std::array<RelationWord, N>& words, std::size_t& at, std::size_t& size,
-                  Relation& relation) {
+bool FindRelation(std::string_view text, const std::array<RelationWord, N>& words, std::size_t& at,
+                  std::size_t& size, Relation& relation) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     for (const RelationWord& word : words) {
       if (text.substr(i, word.text.size()) == word.text) {
@@ -111,7 +113,8 @@ std::string ParseOperand(std::string_view text, const Engine& engine, Operand& o
     std::string_view rest = Trim(text.substr(1));
     if (!ReadNumber(rest, address) || address < 0) {
       const Variable* variable = engine.FindVariable(rest);
-      if (variable == nullptr) return "*ADDR needs an address from $0000 to $FFFF, not \"" + std::string(rest) + "\"";
+      if (variable == nullptr)
+        return "*ADDR needs an address from $0000 to $FFFF, not \"" + std::string(rest) + "\"";
       address = variable->address;
     }
     operand.kind = Operand::Kind::kMemory;
@@ -143,7 +146,8 @@ std::string ParseOperand(std::string_view text, const Engine& engine, Operand& o
     return "";
   }
   if (text.front() == '$' || text.front() == '-' || digits_only || text.starts_with("0x")) {
-    if (text.front() == '$' && text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string_view::npos) {
+    if (text.front() == '$' &&
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string_view::npos) {
       return "no register " + std::string(text) + " (the registers are $a $b $x $sp $pc $cc)";
     }
     return "a number from -65535 to 65535 is needed, not \"" + std::string(text) + "\"";
@@ -151,7 +155,8 @@ std::string ParseOperand(std::string_view text, const Engine& engine, Operand& o
   const Variable* variable = engine.FindVariable(text);
   if (variable == nullptr) {
     std::string message = "no variable \"" + std::string(text) + "\"";
-    if (const std::string near = engine.NearestName(text); !near.empty()) message += " (did you mean \"" + near + "\"?)";
+    if (const std::string near = engine.NearestName(text); !near.empty())
+      message += " (did you mean \"" + near + "\"?)";
     return message;
   }
   operand.kind = Operand::Kind::kVariable;
@@ -164,9 +169,12 @@ std::string ParseExpression(std::string_view text, const Engine& engine, Express
   std::size_t at = 0;
   std::size_t size = 0;
   Relation relation = Relation::kNone;
-  if (FindRelation(text, kProgramRelations, at, size, relation) || FindRelation(text, kCRelations, at, size, relation)) {
+  if (FindRelation(text, kProgramRelations, at, size, relation) ||
+      FindRelation(text, kCRelations, at, size, relation)) {
     expression.relation = relation;
-    if (std::string wrong = ParseOperand(text.substr(0, at), engine, expression.left); !wrong.empty()) return wrong;
+    if (std::string wrong = ParseOperand(text.substr(0, at), engine, expression.left);
+        !wrong.empty())
+      return wrong;
     return ParseOperand(text.substr(at + size), engine, expression.right);
   }
   // A lone '=' is an assignment in C and in the program's let: say how to compare instead.
@@ -180,9 +188,12 @@ std::string ParseExpression(std::string_view text, const Engine& engine, Express
 
 std::int32_t ValueOf(const Operand& operand, const Engine& engine, bool byte, int& width) {
   const auto word_at = [&](std::uint16_t address) {
-    return static_cast<std::int16_t>(engine.ReadByte(address) << 8 | engine.ReadByte(static_cast<std::uint16_t>(address + 1)));
+    return static_cast<std::int16_t>(engine.ReadByte(address) << 8 |
+                                     engine.ReadByte(static_cast<std::uint16_t>(address + 1)));
   };
-  const auto byte_at = [&](std::uint16_t address) { return static_cast<std::int8_t>(engine.ReadByte(address)); };
+  const auto byte_at = [&](std::uint16_t address) {
+    return static_cast<std::int8_t>(engine.ReadByte(address));
+  };
   switch (operand.kind) {
     case Operand::Kind::kNumber:
       width = operand.number >= -128 && operand.number <= 255 ? 1 : 2;
@@ -197,12 +208,21 @@ std::int32_t ValueOf(const Operand& operand, const Engine& engine, bool byte, in
       const mc6800::Cpu& cpu = engine.Cpu();
       width = 1;
       switch (operand.reg) {
-        case Register::kA: return cpu.a;
-        case Register::kB: return cpu.b;
-        case Register::kCc: return cpu.cc;
-        case Register::kX: width = 2; return cpu.x;
-        case Register::kSp: width = 2; return cpu.sp;
-        case Register::kPc: width = 2; return cpu.pc;
+        case Register::kA:
+          return cpu.a;
+        case Register::kB:
+          return cpu.b;
+        case Register::kCc:
+          return cpu.cc;
+        case Register::kX:
+          width = 2;
+          return cpu.x;
+        case Register::kSp:
+          width = 2;
+          return cpu.sp;
+        case Register::kPc:
+          width = 2;
+          return cpu.pc;
       }
       return 0;
     }
@@ -217,13 +237,20 @@ std::int32_t ValueOf(const Expression& expression, const Engine& engine, bool by
   const std::int32_t right = ValueOf(expression.right, engine, byte, right_width);
   width = 1;
   switch (expression.relation) {
-    case Relation::kNone: return left;
-    case Relation::kEqual: return left == right;
-    case Relation::kNotEqual: return left != right;
-    case Relation::kLess: return left < right;
-    case Relation::kGreater: return left > right;
-    case Relation::kLessEqual: return left <= right;
-    case Relation::kGreaterEqual: return left >= right;
+    case Relation::kNone:
+      return left;
+    case Relation::kEqual:
+      return left == right;
+    case Relation::kNotEqual:
+      return left != right;
+    case Relation::kLess:
+      return left < right;
+    case Relation::kGreater:
+      return left > right;
+    case Relation::kLessEqual:
+      return left <= right;
+    case Relation::kGreaterEqual:
+      return left >= right;
   }
   return 0;
 }

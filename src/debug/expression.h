@@ -18,13 +18,21 @@ enum class Register : std::uint8_t { kA, kB, kX, kSp, kPc, kCc };
 struct Operand {
   enum class Kind : std::uint8_t { kNumber, kVariable, kRegister, kMemory };
   Kind kind = Kind::kNumber;
-  std::int32_t number = 0;            // kNumber
+  std::int32_t number = 0;             // kNumber
   const Variable* variable = nullptr;  // kVariable
-  Register reg = Register::kA;        // kRegister
-  std::uint16_t address = 0;          // kMemory
+  Register reg = Register::kA;         // kRegister
+  std::uint16_t address = 0;           // kMemory
 };
 
-enum class Relation : std::uint8_t { kNone, kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual };
+enum class Relation : std::uint8_t {
+  kNone,
+  kEqual,
+  kNotEqual,
+  kLess,
+  kGreater,
+  kLessEqual,
+  kGreaterEqual
+};
 
 struct Expression {
   Operand left;

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "common/label_digits.h"
 #include "codegen/statements.h"
+#include "common/label_digits.h"
 #include "common/state.h"
 #include "driver/line_loop.h"
 #include "driver/processors.h"
@@ -178,7 +178,8 @@ bool FindFirstLine(const Stretch& stretch, SourceFile& source, std::uint64_t& fi
 // stretch's first line, which starts at first. False when the source ends before it or a read
 // fails.
 bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first) {
-  const std::uint64_t from = stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
+  const std::uint64_t from =
+      stretch.start > TheCrew.settings.window ? stretch.start - TheCrew.settings.window : 0;
   ResetScanner();
   // From the file's start on, every position is known: code 0 where no line reached.
   if (from == 0) {
@@ -194,7 +195,8 @@ bool ReadWindow(const Stretch& stretch, SourceFile& source, std::uint64_t first)
     reached = std::max(reached, LineBuffer.length);
   }
   if (from != 0) {
-    std::fill(&LineBuffer.at[static_cast<std::size_t>(reached) + 1], &LineBuffer.at[kLineCapacity + 1], kUnknown);
+    std::fill(&LineBuffer.at[static_cast<std::size_t>(reached) + 1],
+              &LineBuffer.at[kLineCapacity + 1], kUnknown);
   }
   if (source.Failed()) return false;
   // The stretch's own lines are read as the line loop reads them.
@@ -384,7 +386,8 @@ void PutStretchText(const Stretch& stretch) {
     const LinePiece digits = GeneratedLabels.Of(base + use.number);
     // Mostly a few digits: one group, and a second for a number of more than a group's digits.
     std::memcpy(to, digits.data(), kGroup);
-    if (digits.size() > kGroup) [[unlikely]] std::memcpy(to + kGroup, digits.data() + kGroup, kGroup);
+    if (digits.size() > kGroup) [[unlikely]]
+      std::memcpy(to + kGroup, digits.data() + kGroup, kGroup);
     to += digits.size();
     from = at + use.size;
   }
@@ -414,7 +417,8 @@ bool CompilesAhead(std::uint64_t file_size) {
   AheadSettings& settings = AheadSettingsOfRuns();
   if (settings.stretch_size == 0 || file_size < settings.least_file_size) return false;
   // Counted only for a file that may be compiled ahead: the count reads a few files of /proc.
-  if (settings.threads == AheadSettings::kFromProcessors) settings.threads = ThreadsAheadFor(UsableProcessors());
+  if (settings.threads == AheadSettings::kFromProcessors)
+    settings.threads = ThreadsAheadFor(UsableProcessors());
   return settings.threads > 0;
 }
 
@@ -423,14 +427,14 @@ void StartCompilingAhead(int fd, std::uint64_t file_size) {
   StartedTheCrew = true;
   TheCrew.settings = AheadSettingsOfRuns();
   TheCrew.fd = fd;
-  TheCrew.stretch_count = std::max<std::uint64_t>(1, (file_size + TheCrew.settings.stretch_size - 1) /
-                                                         TheCrew.settings.stretch_size);
+  TheCrew.stretch_count = std::max<std::uint64_t>(
+      1, (file_size + TheCrew.settings.stretch_size - 1) / TheCrew.settings.stretch_size);
   TheCrew.next = 0;
   TheCrew.quit = false;
   TheCrew.names_before = nullptr;
   TheCrew.entries_shared = 0;
-  const auto places =
-      static_cast<std::size_t>(std::max(2, TheCrew.settings.threads * TheCrew.settings.stretches_per_thread));
+  const auto places = static_cast<std::size_t>(
+      std::max(2, TheCrew.settings.threads * TheCrew.settings.stretches_per_thread));
   while (TheCrew.places.size() < places) TheCrew.places.push_back(std::make_unique<Place>());
   TheCrew.places.resize(places);
   for (std::size_t i = 0; i < places; ++i) {
@@ -438,13 +442,15 @@ void StartCompilingAhead(int fd, std::uint64_t file_size) {
     TheCrew.places[i]->held = false;
     TheCrew.places[i]->ready = false;
   }
-  for (int i = 0; i < TheCrew.settings.threads; ++i) TheCrew.threads.emplace_back(CompileAheadOnThread);
+  for (int i = 0; i < TheCrew.settings.threads; ++i)
+    TheCrew.threads.emplace_back(CompileAheadOnThread);
 }
 
 const Stretch& AwaitStretch(std::uint64_t index) {
   std::unique_lock lock(TheCrew.mutex);
   Place& place = PlaceOf(index);
-  place.changed.wait(lock, [&] { return place.held && place.ready && place.stretch.index == index; });
+  place.changed.wait(lock,
+                     [&] { return place.held && place.ready && place.stretch.index == index; });
   return place.stretch;
 }
 
@@ -484,8 +490,8 @@ void ShareDeclaredNames(std::size_t entries_before_stretch) {
   constexpr std::size_t kSmallTable = 1000;
   const std::size_t entries = VariableTable().size();
   if (entries == TheCrew.entries_shared) return;
-  if (entries > kSmallTable &&
-      (entries != entries_before_stretch || entries < TheCrew.entries_shared + TheCrew.entries_shared / 8)) {
+  if (entries > kSmallTable && (entries != entries_before_stretch ||
+                                entries < TheCrew.entries_shared + TheCrew.entries_shared / 8)) {
     return;
   }
   std::shared_ptr<NameTable> frozen = FreezeNames();
@@ -507,8 +513,7 @@ bool TakeStretch(const Stretch& stretch) {
   if (most >= AsmFile.RoomBeforeHandOn() && AsmFile.WaitForWriteBehind()) return false;
   PutStretchText(stretch);
   LabelCounter += stretch.labels;
-  for (const VariableEntry& entry : stretch.names.entries)
-    AddVariable(entry.Name, entry.Kind);
+  for (const VariableEntry& entry : stretch.names.entries) AddVariable(entry.Name, entry.Kind);
   const auto known = static_cast<std::size_t>(stretch.known);
   std::memcpy(&LineBuffer.at[1], &stretch.line.at[1], known);
   LineBuffer.length = stretch.line.length;

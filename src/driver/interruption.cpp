@@ -54,11 +54,11 @@ void OnSignal(int signal) {
   if (Armed != 0) {
     struct stat entry {};
     struct stat file {};
-    if (::lstat(OutputName, &entry) == 0 && entry.st_dev == OutputDevice && entry.st_ino == OutputInode &&
-        ::unlink(OutputName) == 0) {
+    if (::lstat(OutputName, &entry) == 0 && entry.st_dev == OutputDevice &&
+        entry.st_ino == OutputInode && ::unlink(OutputName) == 0) {
       done = " removed";
-    } else if (::fstat(OutputFd, &file) == 0 && file.st_dev == OutputDevice && file.st_ino == OutputInode &&
-               EmptyOutput()) {
+    } else if (::fstat(OutputFd, &file) == 0 && file.st_dev == OutputDevice &&
+               file.st_ino == OutputInode && EmptyOutput()) {
       done = " emptied";
     }
   }
@@ -106,7 +106,8 @@ void RemoveOutputOnSignal(const char* name, bool regular, dev_t device, ino_t in
 void KeepOutputOnSignal() {
   for (int signal : kSignals) {
     struct sigaction now {};
-    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == OnSignal) std::signal(signal, SIG_DFL);
+    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == OnSignal)
+      std::signal(signal, SIG_DFL);
   }
   Armed = 0;
 }

@@ -21,11 +21,12 @@ enum class LinesEnd {
 
 // A follower of the line loop has kBounded (whether only the lines that start before until are
 // read), kKeepsReading (whether each line's reading is kept in its member reading, a
-// LineReading, for a listener) and three steps, each inlined: BeforeLine(offset) before the line that starts at offset
-// is read, LineRead() when it is stored in LineBuffer and LineCompiled() when it is compiled;
-// false from either of the last two stops the loop.
+// LineReading, for a listener) and three steps, each inlined: BeforeLine(offset) before the line
+// that starts at offset is read, LineRead() when it is stored in LineBuffer and LineCompiled() when
+// it is compiled; false from either of the last two stops the loop.
 template <class Follower>
-[[gnu::always_inline]] inline LinesEnd CompileLinesOf(SourceFile& source, std::uint64_t until, Follower& follower) {
+[[gnu::always_inline]] inline LinesEnd CompileLinesOf(SourceFile& source, std::uint64_t until,
+                                                      Follower& follower) {
   for (;;) {
     // Where the line starts; a refill in AtEnd leaves it as it is. Not worked out where unused.
     const std::uint64_t at = source.Offset();

@@ -1,13 +1,13 @@
 #include "driver/processors.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fcntl.h>
-#include <sched.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace vornc {
 
@@ -45,7 +45,9 @@ std::string CgroupTwoMount() {
   ForEachLine(ReadSmallFile("/proc/self/mountinfo"), [&](std::string_view line) {
     // "ID PARENT MAJ:MIN ROOT MOUNT-POINT OPTIONS... - TYPE SOURCE SUPER-OPTIONS"
     const std::size_t dash = line.find(" - ");
-    if (!mount.empty() || dash == std::string_view::npos || line.substr(dash + 3).rfind("cgroup2 ", 0) != 0) return;
+    if (!mount.empty() || dash == std::string_view::npos ||
+        line.substr(dash + 3).rfind("cgroup2 ", 0) != 0)
+      return;
     std::string_view fields = line;
     for (int i = 0; i < 4; ++i) fields.remove_prefix(std::min(fields.find(' ') + 1, fields.size()));
     mount = std::string(fields.substr(0, fields.find(' ')));
@@ -85,7 +87,8 @@ int QuotaProcessors(std::string_view cpu_max) {
   long long period = 0;
   const char* const end = cpu_max.data() + cpu_max.size();
   const auto [after_quota, quota_error] = std::from_chars(cpu_max.data(), end, quota);
-  if (quota_error != std::errc() || after_quota == end || *after_quota != ' ') return 0;  // "max", or unreadable
+  if (quota_error != std::errc() || after_quota == end || *after_quota != ' ')
+    return 0;  // "max", or unreadable
   const auto [after_period, period_error] = std::from_chars(after_quota + 1, end, period);
   if (period_error != std::errc() || quota <= 0 || period <= 0) return 0;
   return static_cast<int>(std::min<long long>((quota + period - 1) / period, 1 << 20));

@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -7,10 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "codegen/library.h"
 #include "codegen/statements.h"
@@ -107,7 +107,8 @@ void CreateOutput(const char* name, const struct stat& source) {
     PutConsoleLine(" is the source file!");
     StopRun(1);
   }
-  if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) RunTimeError(IoErrorCode(errno), "create", name);
+  if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+    RunTimeError(IoErrorCode(errno), "create", name);
   RemoveOutputOnSignal(name, S_ISREG(info.st_mode), info.st_dev, info.st_ino, fd);
 }
 
@@ -192,7 +193,8 @@ bool CompileLines(std::uint64_t until) {
 // Compiles the lines that start from "from" up to "until" with the line loop; from is the start
 // of a line, or else a place in one, whose next line comes first. False when the source ends
 // before until.
-bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start, std::uint64_t until) {
+bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start,
+                      std::uint64_t until) {
   if (from_line_start || from == 0) {
     Run->source.AttachAt(Run->source.Fd(), name, from, until);
   } else {
@@ -306,7 +308,8 @@ int RunCompiler(int argc, char** argv) {
   CreateOutput(asm_name, source_info);
 
   EmitPrologue();
-  if (S_ISREG(source_info.st_mode) && CompilesAhead(static_cast<std::uint64_t>(source_info.st_size))) {
+  if (S_ISREG(source_info.st_mode) &&
+      CompilesAhead(static_cast<std::uint64_t>(source_info.st_size))) {
     CompileLinesAhead(source_name, static_cast<std::uint64_t>(source_info.st_size));
   } else {
     CompileAllLines();

@@ -17,7 +17,7 @@ int RunCompiler(int argc, char** argv);
 
 // A compile in the calling process into memory, for a tool that uses vornc's own compiler.
 struct MemoryCompile {
-  int source_fd = -1;                   // read from where it stands to its end; left open
+  int source_fd = -1;  // read from where it stands to its end; left open
   // With from_text, the source is source_text instead, as if it were the file: no read fails.
   bool from_text = false;
   std::string_view source_text;

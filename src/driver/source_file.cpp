@@ -1,10 +1,10 @@
 #include "driver/source_file.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <unistd.h>
 
 #include "common/failure.h"
 #include "common/io_error.h"
@@ -37,7 +37,8 @@ void SourceFile::Attach(int fd, std::string_view name) {
   memory_ = {};
 }
 
-void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until, Reads reads) {
+void SourceFile::AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until,
+                          Reads reads) {
   Attach(fd, name);
   positioned_ = true;
   glance_ = reads == Reads::kGlance;
@@ -51,7 +52,8 @@ std::size_t SourceFile::PositionedReadSize() const {
   // Enough to reach a little past until_, where the stretch's last line mostly ends.
   constexpr std::uint64_t kPast = 512;
   constexpr std::uint64_t kLeast = 4096;
-  const std::uint64_t wanted = next_offset_ >= until_ ? kReadSize : std::max(kLeast, until_ - next_offset_ + kPast);
+  const std::uint64_t wanted =
+      next_offset_ >= until_ ? kReadSize : std::max(kLeast, until_ - next_offset_ + kPast);
   if (glance_) return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadSize));
   // A read never runs into the next block, and one at a block's start takes it whole, as the
   // line loop does: the line that runs into a block (or starts it) is read where the line loop
@@ -74,9 +76,10 @@ bool SourceFile::Refill() {
   if (eof_) return false;
   const std::size_t size = positioned_ ? PositionedReadSize() : kReadSize;
   for (;;) {
-    const ssize_t got = in_memory_    ? CopyFromMemory(size)
-                        : positioned_ ? ::pread(fd_, &chunk_[kFirst], size, static_cast<off_t>(next_offset_))
-                                      : ::read(fd_, &chunk_[kFirst], size);
+    const ssize_t got = in_memory_ ? CopyFromMemory(size)
+                        : positioned_
+                            ? ::pread(fd_, &chunk_[kFirst], size, static_cast<off_t>(next_offset_))
+                            : ::read(fd_, &chunk_[kFirst], size);
     if (got > 0) {
       pos_ = kFirst;
       end_ = kFirst + static_cast<std::size_t>(got);
@@ -98,7 +101,8 @@ bool SourceFile::Refill() {
 bool SourceFile::AtEndOfData() { return !Refill() || chunk_[pos_] == kCtrlZ; }
 
 // Inlined into ReadLine, its one caller: a call per line costs more than its set-up.
-[[gnu::always_inline]] inline std::size_t SourceFile::TakeText(std::size_t limit, unsigned char* to) const {
+[[gnu::always_inline]] inline std::size_t SourceFile::TakeText(std::size_t limit,
+                                                               unsigned char* to) const {
   // The text is copied a block at a time as it is searched. A block that holds the text's end
   // is merged into the line buffer, so the positions behind the line keep their characters.
   // CR, LF and Ctrl-Z are all below 27, and other such codes are rare in a source, so a block is

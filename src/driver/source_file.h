@@ -5,11 +5,11 @@
 // reference::ReadLines (reference/plain_rules.h), and the tests hold it to it.
 #pragma once
 
+#include <sys/types.h>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <sys/types.h>
 
 #include "common/byte_blocks.h"
 #include "common/line_piece.h"
@@ -35,7 +35,8 @@ class SourceFile {
   };
   // Starts reading the file fd at offset, which is taken for the start of a line; until is where
   // the reading mostly ends.
-  void AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until, Reads reads = Reads::kBlocks);
+  void AttachAt(int fd, std::string_view name, std::uint64_t offset, std::uint64_t until,
+                Reads reads = Reads::kBlocks);
   // From now on a failed read is not reported but ends the data, and Failed tells of it: for a
   // thread that compiles ahead of the run, which leaves the failure to the run.
   void KeepFailures() { keep_failures_ = true; }

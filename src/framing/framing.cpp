@@ -1,8 +1,8 @@
 #include "framing/framing.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace framing {
 
@@ -139,8 +139,10 @@ Frame FrameReader::Next() {
     if (too_long) {
       junk = true;
     } else if (field == std::string_view::npos) {
-      if (colon == std::string_view::npos) junk = true;  // other fields, such as Content-Type, are passed over
-    } else if (colon != kLengthField.size() || !ReadLength(Trimmed(text.substr(colon + 1)), kMostMessageBytes, length)) {
+      if (colon == std::string_view::npos)
+        junk = true;  // other fields, such as Content-Type, are passed over
+    } else if (colon != kLengthField.size() ||
+               !ReadLength(Trimmed(text.substr(colon + 1)), kMostMessageBytes, length)) {
       length_bad = true;
     } else {
       has_length = true;
@@ -151,7 +153,8 @@ Frame FrameReader::Next() {
   }
   if (!has_length) {
     frame.kind = FrameKind::kBadHeader;
-    frame.problem = length_bad ? "the Content-Length field holds no length" : "the header has no Content-Length field";
+    frame.problem = length_bad ? "the Content-Length field holds no length"
+                               : "the header has no Content-Length field";
     return frame;
   }
   if (!ReadBody(length, frame.body)) return frame;

@@ -37,6 +37,8 @@ std::optional<bool> BoolMember(const Json& object, std::string_view name) {
   return member->get<bool>();
 }
 
-std::string Dumped(const Json& message) { return message.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dumped(const Json& message) {
+  return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace framing

@@ -18,7 +18,8 @@ void PutHex(std::string& out, unsigned byte) {
 
 // Whether name ends with extension, a lower-case text, in any mix of cases, after something.
 bool EndsWith(std::string_view name, std::string_view extension) {
-  return name.size() > extension.size() && mcasm::SameWord(name.substr(name.size() - extension.size()), extension);
+  return name.size() > extension.size() &&
+         mcasm::SameWord(name.substr(name.size() - extension.size()), extension);
 }
 
 // Calls record(address, count) for each stretch of written bytes, cut into pieces of at most
@@ -32,7 +33,8 @@ void ForEachStretch(const mcasm::Image& image, int size, Record record) {
       continue;
     }
     std::uint32_t count = 0;
-    while (address + count < mcasm::kMemorySize && image.written[address + count] && count < static_cast<std::uint32_t>(size)) {
+    while (address + count < mcasm::kMemorySize && image.written[address + count] &&
+           count < static_cast<std::uint32_t>(size)) {
       ++count;
     }
     record(address, count);
@@ -41,8 +43,8 @@ void ForEachStretch(const mcasm::Image& image, int size, Record record) {
 }
 
 // One S-record: type, the address in address_bytes bytes, the data, the checksum.
-void SRecord(std::string& out, char type, std::uint32_t address, int address_bytes, const std::uint8_t* data,
-             std::size_t count) {
+void SRecord(std::string& out, char type, std::uint32_t address, int address_bytes,
+             const std::uint8_t* data, std::size_t count) {
   unsigned sum = static_cast<unsigned>(count) + static_cast<unsigned>(address_bytes) + 1;
   out.push_back('S');
   out.push_back(type);
@@ -61,7 +63,8 @@ void SRecord(std::string& out, char type, std::uint32_t address, int address_byt
 }
 
 // Appends one Intel HEX record of a type, its address, its data and its checksum.
-void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const std::uint8_t* data, std::size_t count) {
+void IntelRecord(std::string& out, unsigned type, std::uint32_t address, const std::uint8_t* data,
+                 std::size_t count) {
   unsigned sum = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
   out.push_back(':');
   PutHex(out, static_cast<unsigned>(count));
@@ -98,7 +101,9 @@ bool HexBytes(std::string_view text, std::size_t pos, std::string& bytes) {
 }
 
 // A problem with the line it is on.
-std::string AtLine(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
+std::string AtLine(int line, const std::string& message) {
+  return "line " + std::to_string(line) + ": " + message;
+}
 
 // Puts a loaded byte into the image.
 void Load(mcasm::Image& image, std::uint32_t address, std::uint8_t byte) {
@@ -119,7 +124,8 @@ unsigned SumOf(const std::string& bytes) {
 
 // Loads a record's data, its bytes from `from` up to the checksum, from address on; "" or what
 // is wrong.
-std::string LoadData(mcasm::Image& image, std::uint32_t address, const std::string& bytes, std::size_t from) {
+std::string LoadData(mcasm::Image& image, std::uint32_t address, const std::string& bytes,
+                     std::size_t from) {
   for (std::size_t i = from; i < bytes.size() - 1; ++i) {
     if (address >= mcasm::kMemorySize) return "the data run past $FFFF";
     Load(image, address++, static_cast<std::uint8_t>(bytes[i]));
@@ -128,12 +134,16 @@ std::string LoadData(mcasm::Image& image, std::uint32_t address, const std::stri
 }
 
 // Reads one S-record; sets start for S9.
-std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start) {
-  if (record.size() < 4 || record[0] != 'S' || !HexBytes(record, 2, bytes) || bytes.empty()) return "not an S-record";
+std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Image& image,
+                        bool& has_start) {
+  if (record.size() < 4 || record[0] != 'S' || !HexBytes(record, 2, bytes) || bytes.empty())
+    return "not an S-record";
   auto count = static_cast<unsigned char>(bytes[0]);
   if (count + 1u != bytes.size()) return "the record's length is not its count";
   if ((SumOf(bytes) & 0xFF) != 0xFF) return "wrong checksum";
-  auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  auto at = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
   char type = record[1];
   if (type == '0' || type == '5' || type == '6') return "";
   // S1/S9 have 2 address bytes, S2/S8 3 and S3/S7 4; the wider ones are taken while their
@@ -156,9 +166,13 @@ std::string SRecordLine(std::string_view record, std::string& bytes, mcasm::Imag
 }
 
 // Reads one Intel HEX record; a start address or end-of-file record sets start, the latter ended.
-std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image& image, bool& has_start, bool& ended) {
-  if (record.size() < 11 || record[0] != ':' || !HexBytes(record, 1, bytes)) return "not an Intel HEX record";
-  auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image& image,
+                      bool& has_start, bool& ended) {
+  if (record.size() < 11 || record[0] != ':' || !HexBytes(record, 1, bytes))
+    return "not an Intel HEX record";
+  auto at = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
   if (at(0) + 5 != bytes.size()) return "the record's length is not its count";
   if ((SumOf(bytes) & 0xFF) != 0) return "wrong checksum";
   std::uint32_t address = at(1) << 8 | at(2);
@@ -191,7 +205,8 @@ std::string IntelLine(std::string_view record, std::string& bytes, mcasm::Image&
 }
 
 // Reads the records of text line by line.
-std::string ReadRecords(std::string_view text, bool srecords, mcasm::Image& image, bool& has_start) {
+std::string ReadRecords(std::string_view text, bool srecords, mcasm::Image& image,
+                        bool& has_start) {
   std::string bytes;
   bool ended = false;
   bool any = false;
@@ -282,8 +297,8 @@ std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill) {
   return out;
 }
 
-std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image,
-                      bool* start_given) {
+std::string ReadImage(std::string_view text, Format format, std::uint16_t origin,
+                      mcasm::Image& image, bool* start_given) {
   image.end = 0;
   bool has_start = format == Format::kBinary;
   if (start_given != nullptr) *start_given = false;
@@ -294,8 +309,10 @@ std::string ReadImage(std::string_view text, Format format, std::uint16_t origin
     return problem;
   }
   if (text.empty()) return "the file is empty";
-  if (origin + text.size() > mcasm::kMemorySize) return "the file does not fit in memory from its origin: it runs past $FFFF";
-  for (std::size_t i = 0; i < text.size(); ++i) Load(image, origin + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
+  if (origin + text.size() > mcasm::kMemorySize)
+    return "the file does not fit in memory from its origin: it runs past $FFFF";
+  for (std::size_t i = 0; i < text.size(); ++i)
+    Load(image, origin + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text[i]));
   image.start = origin;
   if (start_given != nullptr) *start_given = true;
   return "";

@@ -22,9 +22,9 @@ constexpr int kDefaultRecordBytes = 32;
 // and .ihx for Intel HEX, .bin for binary; false for any other.
 bool FormatOfName(std::string_view name, Format& format);
 
-// The S-records of the written bytes: an S0 header holding module (its first 252 bytes), S1 records of at most
-// record_bytes data bytes each (a record never spans a gap), an S5 record counting the S1
-// records (S6 beyond 65535) and an S9 record holding image.start. Lines end with LF.
+// The S-records of the written bytes: an S0 header holding module (its first 252 bytes), S1 records
+// of at most record_bytes data bytes each (a record never spans a gap), an S5 record counting the
+// S1 records (S6 beyond 65535) and an S9 record holding image.start. Lines end with LF.
 std::string WriteSRecords(const mcasm::Image& image, std::string_view module, int record_bytes);
 
 // The Intel HEX records of the written bytes: data records of at most record_bytes bytes and
@@ -38,7 +38,7 @@ std::string WriteBinary(const mcasm::Image& image, std::uint8_t fill);
 // is, start and end). origin is where a binary file goes and its start. Without a start
 // address in the file, start is the lowest byte's address, and *start_given (when asked)
 // false. Returns an empty text, or a message saying what is wrong, with the line it is on.
-std::string ReadImage(std::string_view text, Format format, std::uint16_t origin, mcasm::Image& image,
-                      bool* start_given = nullptr);
+std::string ReadImage(std::string_view text, Format format, std::uint16_t origin,
+                      mcasm::Image& image, bool* start_given = nullptr);
 
 }  // namespace image_formats

@@ -10,15 +10,17 @@ namespace vornls {
 
 namespace {
 
+using vornc::IsLiteral;
 using vorncheck::LineFacts;
 using vorncheck::Piece;
 using vorncheck::Statement;
-using vornc::IsLiteral;
 
 // Finds std::string keys by string_view, without making a string per look-up.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 using NameIds = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
 
@@ -32,7 +34,10 @@ class Indexer final : public vorncheck::LineObserver {
       if (!piece.present) return;
       const int end = std::max(piece.column, piece.EndColumn());
       const bool label = kind == OccurrenceKind::kLabel || kind == OccurrenceKind::kJump;
-      analysis_.occurrences.push_back({kind, facts.statement, IdOf(label ? labels_ : variables_, piece.text), {line, piece.column, end}});
+      analysis_.occurrences.push_back({kind,
+                                       facts.statement,
+                                       IdOf(label ? labels_ : variables_, piece.text),
+                                       {line, piece.column, end}});
     };
     switch (facts.statement) {
       case Statement::kVar:
@@ -45,13 +50,16 @@ class Indexer final : public vorncheck::LineObserver {
         break;
       case Statement::kIf:
       case Statement::kIfByte:
-        if (facts.left.present && !IsLiteral(facts.left.text)) add(OccurrenceKind::kOperand, facts.left);
-        if (facts.right.present && !IsLiteral(facts.right.text)) add(OccurrenceKind::kOperand, facts.right);
+        if (facts.left.present && !IsLiteral(facts.left.text))
+          add(OccurrenceKind::kOperand, facts.left);
+        if (facts.right.present && !IsLiteral(facts.right.text))
+          add(OccurrenceKind::kOperand, facts.right);
         break;
       default:
         break;
     }
-    for (int i = 0; i < facts.lookup_count; ++i) add(OccurrenceKind::kLookup, facts.lookups[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < facts.lookup_count; ++i)
+      add(OccurrenceKind::kLookup, facts.lookups[static_cast<std::size_t>(i)]);
     if (facts.jumps) add(OccurrenceKind::kJump, facts.label);
   }
 
@@ -71,7 +79,9 @@ class Indexer final : public vorncheck::LineObserver {
   NameIds labels_;
 };
 
-bool Before(const Span& a, std::int64_t line, int column) { return a.line != line ? a.line < line : a.column < column; }
+bool Before(const Span& a, std::int64_t line, int column) {
+  return a.line != line ? a.line < line : a.column < column;
+}
 
 }  // namespace
 
@@ -94,8 +104,9 @@ const vorncheck::Diagnostic* Analysis::Undeclared(const Span& place) const {
 
 std::vector<const vorncheck::Diagnostic*> Analysis::FindingsOn(std::int64_t line) const {
   std::vector<const vorncheck::Diagnostic*> found;
-  auto it = std::lower_bound(diagnostics.begin(), diagnostics.end(), line,
-                             [](const vorncheck::Diagnostic& d, std::int64_t l) { return d.line < l; });
+  auto it =
+      std::lower_bound(diagnostics.begin(), diagnostics.end(), line,
+                       [](const vorncheck::Diagnostic& d, std::int64_t l) { return d.line < l; });
   for (; it != diagnostics.end() && it->line == line; ++it) found.push_back(&*it);
   return found;
 }
@@ -110,7 +121,9 @@ Analysis Analyse(std::string_view name, std::string_view text, const vorncheck::
   analysis.diagnostics = result.diagnostics;
   // The lines come in order; within a line, the order of the scans.
   std::stable_sort(analysis.occurrences.begin(), analysis.occurrences.end(),
-                   [](const Occurrence& a, const Occurrence& b) { return Before(a.place, b.place.line, b.place.column); });
+                   [](const Occurrence& a, const Occurrence& b) {
+                     return Before(a.place, b.place.line, b.place.column);
+                   });
   analysis.of_name.resize(analysis.names.size());
   for (std::size_t i = 0; i < analysis.occurrences.size(); ++i) {
     analysis.of_name[analysis.occurrences[i].name].push_back(static_cast<std::uint32_t>(i));

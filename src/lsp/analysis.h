@@ -49,7 +49,9 @@ struct Analysis {
   bool readable = true;
   std::string problem;
 
-  [[nodiscard]] const std::string& NameOf(const Occurrence& occurrence) const { return names[occurrence.name]; }
+  [[nodiscard]] const std::string& NameOf(const Occurrence& occurrence) const {
+    return names[occurrence.name];
+  }
 
   // The occurrence at column (from 1) of line (from 1), if any.
   [[nodiscard]] const Occurrence* At(std::int64_t line, int column) const;

@@ -29,7 +29,8 @@ std::string Quoted(std::string_view text) {
 
 // The range of columns column to end_column (from 1, inclusive) of line (from 1).
 Range RangeOf(const Text& text, std::int64_t line, int column, int end_column, Encoding encoding) {
-  return {text.PositionAt(line - 1, column - 1, encoding), text.PositionAt(line - 1, std::max(end_column, column - 1), encoding)};
+  return {text.PositionAt(line - 1, column - 1, encoding),
+          text.PositionAt(line - 1, std::max(end_column, column - 1), encoding)};
 }
 
 Range RangeOf(const Text& text, const Span& span, Encoding encoding) {
@@ -38,8 +39,9 @@ Range RangeOf(const Text& text, const Span& span, Encoding encoding) {
 
 // The whole of line (from 1).
 Range LineRange(const Text& text, std::int64_t line, Encoding encoding) {
-  return {text.PositionAt(line - 1, 0, encoding),
-          text.PositionAt(line - 1, static_cast<std::int64_t>(text.Line(line - 1).size()), encoding)};
+  return {
+      text.PositionAt(line - 1, 0, encoding),
+      text.PositionAt(line - 1, static_cast<std::int64_t>(text.Line(line - 1).size()), encoding)};
 }
 
 Json LocationOf(const Document& document, const Span& span, Encoding encoding) {
@@ -72,7 +74,8 @@ const std::vector<std::uint32_t>& SameName(const Analysis& analysis, const Occur
 }
 
 bool Defines(const Occurrence& occurrence) {
-  return occurrence.kind == OccurrenceKind::kDeclaration || occurrence.kind == OccurrenceKind::kLabel;
+  return occurrence.kind == OccurrenceKind::kDeclaration ||
+         occurrence.kind == OccurrenceKind::kLabel;
 }
 
 std::string_view DeclarationMeaning(Statement statement) {
@@ -94,17 +97,21 @@ std::string LineList(std::vector<std::int64_t> lines) {
     if (i != 0) list += i + 1 == lines.size() ? " and " : ", ";
     list += std::to_string(lines[i]);
   }
-  if (lines.size() > kMostListed) list += " and " + std::to_string(lines.size() - kMostListed) + " more";
+  if (lines.size() > kMostListed)
+    list += " and " + std::to_string(lines.size() - kMostListed) + " more";
   return list;
 }
 
 // "line 3" or "lines 3 and 5".
 std::string Lines(std::vector<std::int64_t> lines) {
-  const bool one = std::all_of(lines.begin(), lines.end(), [&](std::int64_t line) { return line == lines.front(); });
+  const bool one = std::all_of(lines.begin(), lines.end(),
+                               [&](std::int64_t line) { return line == lines.front(); });
   return (one ? "line " : "lines ") + LineList(std::move(lines));
 }
 
-std::string Times(std::size_t count) { return count == 1 ? "1 time" : std::to_string(count) + " times"; }
+std::string Times(std::size_t count) {
+  return count == 1 ? "1 time" : std::to_string(count) + " times";
+}
 
 std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
   std::string text = "variable " + Quoted(analysis.NameOf(here)) + "\n";
@@ -117,26 +124,30 @@ std::string VariableHover(const Analysis& analysis, const Occurrence& here) {
     if (o.kind == OccurrenceKind::kOperand) operands.push_back(o.place.line);
     if (o.kind != OccurrenceKind::kDeclaration) continue;
     any_declaration = true;
-    text += std::string(vorncheck::StatementWordOf(o.statement)) + " at line " + std::to_string(o.place.line) + ": " +
-            std::string(DeclarationMeaning(o.statement)) + "\n";
+    text += std::string(vorncheck::StatementWordOf(o.statement)) + " at line " +
+            std::to_string(o.place.line) + ": " + std::string(DeclarationMeaning(o.statement)) +
+            "\n";
   }
   if (!any_declaration) text += "no line declares it\n";
   switch (here.kind) {
     case OccurrenceKind::kLookup:
       if (const Diagnostic* undefined = analysis.Undeclared(here.place)) {
-        text += "declared at this point: no, vornc finds no defint or defchar of it above this line";
-        for (const vorncheck::Note& note : undefined->notes) text += "\nline " + std::to_string(note.line) + ": " + note.text;
+        text +=
+            "declared at this point: no, vornc finds no defint or defchar of it above this line";
+        for (const vorncheck::Note& note : undefined->notes)
+          text += "\nline " + std::to_string(note.line) + ": " + note.text;
       } else {
         text += "declared at this point: yes";
       }
       break;
     case OccurrenceKind::kOperand:
-      text += any_declaration ? "if and if.b look nothing up: the assembler finds its data line"
-                              : "if and if.b look nothing up, and the assembler finds no data line of this name";
+      text +=
+          any_declaration
+              ? "if and if.b look nothing up: the assembler finds its data line"
+              : "if and if.b look nothing up, and the assembler finds no data line of this name";
       break;
     default:
-      text += lookups.empty() ? "looked up by no line"
-                              : "looked up at " + Lines(lookups);
+      text += lookups.empty() ? "looked up by no line" : "looked up at " + Lines(lookups);
       if (!operands.empty()) {
         text += ", compared by if at " + Lines(operands);
       }
@@ -168,7 +179,11 @@ std::string LabelHover(const Analysis& analysis, const Occurrence& here) {
 std::string FixTitle(const Diagnostic& d, std::string_view line) {
   const vorncheck::FixIt& fix = *d.fixit;
   const auto from = static_cast<std::size_t>(std::max(fix.column - 1, 0));
-  const std::string_view old = from < line.size() ? line.substr(from, static_cast<std::size_t>(std::max(fix.end_column - fix.column + 1, 0))) : std::string_view{};
+  const std::string_view old =
+      from < line.size()
+          ? line.substr(from,
+                        static_cast<std::size_t>(std::max(fix.end_column - fix.column + 1, 0)))
+          : std::string_view{};
   switch (d.finding) {
     case Finding::kTab:
       return "Write a blank for the TAB";
@@ -182,9 +197,11 @@ std::string FixTitle(const Diagnostic& d, std::string_view line) {
   return "Write " + Quoted(fix.text) + " for " + Quoted(old);
 }
 
-Json DiagnosticJson(const Document& document, const Diagnostic& d, const vorncheck::Options& options, Encoding encoding) {
+Json DiagnosticJson(const Document& document, const Diagnostic& d,
+                    const vorncheck::Options& options, Encoding encoding) {
   const Text& text = document.text;
-  const bool error = vorncheck::ReportedSeverity(d.finding, options.warnings_are_errors) == vorncheck::Severity::kError;
+  const bool error = vorncheck::ReportedSeverity(d.finding, options.warnings_are_errors) ==
+                     vorncheck::Severity::kError;
   Json out = {{"range", ToJson(RangeOf(text, d.line, d.column, d.end_column, encoding))},
               {"severity", error ? kSeverityError : kSeverityWarning},
               {"code", std::string(vorncheck::InfoOf(d.finding).name)},
@@ -193,8 +210,9 @@ Json DiagnosticJson(const Document& document, const Diagnostic& d, const vornche
   Json related = Json::array();
   for (const auto* notes : {&d.notes, &d.related}) {
     for (const vorncheck::Note& note : *notes) {
-      related.push_back({{"location", LocationOf(document, {note.line, note.column, note.end_column}, encoding)},
-                         {"message", note.text}});
+      related.push_back(
+          {{"location", LocationOf(document, {note.line, note.column, note.end_column}, encoding)},
+           {"message", note.text}});
     }
   }
   if (!related.empty()) out["relatedInformation"] = std::move(related);
@@ -216,17 +234,19 @@ Json DiagnosticsOf(const Document& document, const vorncheck::Options& options, 
   }
   if (diagnostics.size() > kMostDiagnostics) {
     const Diagnostic& last = diagnostics[kMostDiagnostics];
-    list.push_back({{"range", ToJson(LineRange(document.text, last.line, encoding))},
-                    {"severity", kSeverityInformation},
-                    {"source", "vorncheck"},
-                    {"message", std::to_string(diagnostics.size() - kMostDiagnostics) +
-                                    " more findings from here on are not shown; vorncheck lists them all"}});
+    list.push_back(
+        {{"range", ToJson(LineRange(document.text, last.line, encoding))},
+         {"severity", kSeverityInformation},
+         {"source", "vorncheck"},
+         {"message", std::to_string(diagnostics.size() - kMostDiagnostics) +
+                         " more findings from here on are not shown; vorncheck lists them all"}});
   }
   if (!document.analysis.readable) {
-    list.push_back({{"range", ToJson(LineRange(document.text, 1, encoding))},
-                    {"severity", kSeverityError},
-                    {"source", "vorncheck"},
-                    {"message", "the document could not be checked: " + document.analysis.problem}});
+    list.push_back(
+        {{"range", ToJson(LineRange(document.text, 1, encoding))},
+         {"severity", kSeverityError},
+         {"source", "vorncheck"},
+         {"message", "the document could not be checked: " + document.analysis.problem}});
   }
   return {{"uri", document.uri}, {"version", document.version}, {"diagnostics", std::move(list)}};
 }
@@ -237,7 +257,8 @@ Json HoverAt(const Document& document, Position position, Encoding encoding) {
   std::string text;
   Range range = LineRange(document.text, position.line + 1, encoding);
   if (here != nullptr) {
-    text = IsLabel(*here) ? LabelHover(document.analysis, *here) : VariableHover(document.analysis, *here);
+    text = IsLabel(*here) ? LabelHover(document.analysis, *here)
+                          : VariableHover(document.analysis, *here);
     range = RangeOf(document.text, here->place, encoding);
   }
   for (const Diagnostic* d : document.analysis.FindingsOn(position.line + 1)) {
@@ -261,13 +282,15 @@ Json DefinitionAt(const Document& document, Position position, Encoding encoding
   return locations;
 }
 
-Json ReferencesAt(const Document& document, Position position, bool with_declarations, Encoding encoding) {
+Json ReferencesAt(const Document& document, Position position, bool with_declarations,
+                  Encoding encoding) {
   const Occurrence* here = OccurrenceAt(document, position, encoding);
   if (here == nullptr) return nullptr;
   Json locations = Json::array();
   for (const std::uint32_t i : SameName(document.analysis, *here)) {
     const Occurrence& o = document.analysis.occurrences[i];
-    if (with_declarations || !Defines(o)) locations.push_back(LocationOf(document, o.place, encoding));
+    if (with_declarations || !Defines(o))
+      locations.push_back(LocationOf(document, o.place, encoding));
   }
   return locations;
 }
@@ -280,11 +303,13 @@ Json SymbolsOf(const Document& document, Encoding encoding) {
     std::string name = document.analysis.NameOf(o);
     // A name the outline would show as nothing, or with invisible blanks, is shown quoted.
     if (name.empty() || name.find_first_of(" \t") != std::string::npos ||
-        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+        std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
       name = Quoted(name);
     }
     symbols.push_back({{"name", name},
-                       {"detail", label ? std::string("label") : std::string(vorncheck::StatementWordOf(o.statement))},
+                       {"detail", label ? std::string("label")
+                                        : std::string(vorncheck::StatementWordOf(o.statement))},
                        {"kind", label ? kSymbolFunction : kSymbolVariable},
                        {"range", ToJson(LineRange(document.text, o.place.line, encoding))},
                        {"selectionRange", ToJson(RangeOf(document.text, o.place, encoding))}});
@@ -292,20 +317,23 @@ Json SymbolsOf(const Document& document, Encoding encoding) {
   return symbols;
 }
 
-Json CodeActionsIn(const Document& document, const Range& range, const vorncheck::Options& options, Encoding encoding) {
+Json CodeActionsIn(const Document& document, const Range& range, const vorncheck::Options& options,
+                   Encoding encoding) {
   Json actions = Json::array();
   const std::int64_t first = range.start.line + 1;
   const std::int64_t last = std::max(range.end.line, range.start.line) + 1;
   for (const Diagnostic& d : document.analysis.diagnostics) {
     if (d.line < first || d.line > last || !d.fixit) continue;
     const vorncheck::FixIt& fix = *d.fixit;
-    const Json edit = {{"range", ToJson(RangeOf(document.text, d.line, fix.column, fix.end_column, encoding))},
-                       {"newText", fix.text}};
-    actions.push_back({{"title", FixTitle(d, document.text.Line(d.line - 1))},
-                       {"kind", "quickfix"},
-                       {"isPreferred", true},
-                       {"diagnostics", Json::array({DiagnosticJson(document, d, options, encoding)})},
-                       {"edit", {{"changes", {{document.uri, Json::array({edit})}}}}}});
+    const Json edit = {
+        {"range", ToJson(RangeOf(document.text, d.line, fix.column, fix.end_column, encoding))},
+        {"newText", fix.text}};
+    actions.push_back(
+        {{"title", FixTitle(d, document.text.Line(d.line - 1))},
+         {"kind", "quickfix"},
+         {"isPreferred", true},
+         {"diagnostics", Json::array({DiagnosticJson(document, d, options, encoding)})},
+         {"edit", {{"changes", {{document.uri, Json::array({edit})}}}}}});
   }
   return actions;
 }

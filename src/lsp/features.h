@@ -33,10 +33,12 @@ Json HoverAt(const Document& document, Position position, Encoding encoding);
 Json DefinitionAt(const Document& document, Position position, Encoding encoding);
 // The Locations of every occurrence of the name at position, its declarations or label lines
 // only when asked for.
-Json ReferencesAt(const Document& document, Position position, bool with_declarations, Encoding encoding);
+Json ReferencesAt(const Document& document, Position position, bool with_declarations,
+                  Encoding encoding);
 // The DocumentSymbols: the declarations and the labels.
 Json SymbolsOf(const Document& document, Encoding encoding);
 // The CodeActions of the findings with a fix-it on the lines of range.
-Json CodeActionsIn(const Document& document, const Range& range, const vorncheck::Options& options, Encoding encoding);
+Json CodeActionsIn(const Document& document, const Range& range, const vorncheck::Options& options,
+                   Encoding encoding);
 
 }  // namespace vornls

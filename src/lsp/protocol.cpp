@@ -18,8 +18,12 @@ std::optional<Range> ReadRange(const Json* range) {
   return Range{*start, *end};
 }
 
-Json ToJson(Position position) { return {{"line", position.line}, {"character", position.character}}; }
+Json ToJson(Position position) {
+  return {{"line", position.line}, {"character", position.character}};
+}
 
-Json ToJson(const Range& range) { return {{"start", ToJson(range.start)}, {"end", ToJson(range.end)}}; }
+Json ToJson(const Range& range) {
+  return {{"start", ToJson(range.start)}, {"end", ToJson(range.end)}};
+}
 
 }  // namespace vornls

@@ -37,5 +37,4 @@ std::optional<Range> ReadRange(const Json* range);
 Json ToJson(Position position);
 Json ToJson(const Range& range);
 
-
 }  // namespace vornls

@@ -34,7 +34,6 @@ constexpr std::string_view kHelp =
     "Exit status: 0 after the client's shutdown and exit, 1 when the input ends or exit comes\n"
     "without shutdown or standard output cannot be written, 2 for a bad command line.\n";
 
-
 // Says that standard output did not take the text; the status of a client that could not be
 // written to.
 int FailedWrite() {
@@ -51,7 +50,9 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
       return framing::WriteAll(out, kHelp) ? 0 : FailedWrite();
     }
     if (arg == "--version") {
-      return framing::WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n") ? 0 : FailedWrite();
+      return framing::WriteAll(out, std::string("vornls (vornc) ") + Version() + "\n")
+                 ? 0
+                 : FailedWrite();
     }
     if (arg == "--stdio" || arg.starts_with("--clientProcessId=")) continue;
     if (arg.starts_with("-W") && arg.size() > 2) {
@@ -67,7 +68,9 @@ int RunVornls(const std::vector<std::string>& args, int in, int out) {
   std::signal(SIGPIPE, SIG_IGN);
   bool written = true;
   Server server(
-      [&](const std::string& body) { written = written && framing::WriteAll(out, framing::Framed(body)); },
+      [&](const std::string& body) {
+        written = written && framing::WriteAll(out, framing::Framed(body));
+      },
       [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, options);
   framing::FdSource source(in);
   framing::FrameReader reader(source);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-
 namespace vornls {
 
 namespace {
@@ -69,10 +68,11 @@ Json Announced() { return true; }
 
 const std::array<DocumentMethod, 5> kDocumentMethods{{
     {"textDocument/hover", true, false,
-     [](const DocumentRequest& r) { return HoverAt(r.document, r.position, r.encoding); }, "hoverProvider", Announced},
+     [](const DocumentRequest& r) { return HoverAt(r.document, r.position, r.encoding); },
+     "hoverProvider", Announced},
     {"textDocument/definition", true, false,
-     [](const DocumentRequest& r) { return DefinitionAt(r.document, r.position, r.encoding); }, "definitionProvider",
-     Announced},
+     [](const DocumentRequest& r) { return DefinitionAt(r.document, r.position, r.encoding); },
+     "definitionProvider", Announced},
     {"textDocument/references", true, false,
      [](const DocumentRequest& r) {
        const Json* context = Member(r.params, "context");
@@ -82,12 +82,17 @@ const std::array<DocumentMethod, 5> kDocumentMethods{{
      },
      "referencesProvider", Announced},
     {"textDocument/documentSymbol", false, false,
-     [](const DocumentRequest& r) { return SymbolsOf(r.document, r.encoding); }, "documentSymbolProvider", Announced},
+     [](const DocumentRequest& r) { return SymbolsOf(r.document, r.encoding); },
+     "documentSymbolProvider", Announced},
     {"textDocument/codeAction", false, true,
      [](const DocumentRequest& r) {
-       return WantsQuickFixes(r.params) ? CodeActionsIn(r.document, r.range, r.options, r.encoding) : Json::array();
+       return WantsQuickFixes(r.params) ? CodeActionsIn(r.document, r.range, r.options, r.encoding)
+                                        : Json::array();
      },
-     "codeActionProvider", [] { return Json{{"codeActionKinds", Json::array({"quickfix"})}}; }},
+     "codeActionProvider",
+     [] {
+       return Json{{"codeActionKinds", Json::array({"quickfix"})}};
+     }},
 }};
 
 const DocumentMethod* DocumentMethodNamed(std::string_view method) {
@@ -101,7 +106,8 @@ const DocumentMethod* DocumentMethodNamed(std::string_view method) {
 
 const char* Version() { return VORNLS_VERSION; }
 
-Server::Server(Send send, std::function<void(const std::string& line)> log, vorncheck::Options options)
+Server::Server(Send send, std::function<void(const std::string& line)> log,
+               vorncheck::Options options)
     : send_(std::move(send)), log_(std::move(log)), options_(std::move(options)) {}
 
 void Server::Respond(const Json& id, Json result) {
@@ -109,7 +115,9 @@ void Server::Respond(const Json& id, Json result) {
 }
 
 void Server::Fail(const Json& id, ErrorCode code, const std::string& message) {
-  send_(Dumped({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", static_cast<int>(code)}, {"message", message}}}}));
+  send_(Dumped({{"jsonrpc", "2.0"},
+                {"id", id},
+                {"error", {{"code", static_cast<int>(code)}, {"message", message}}}}));
 }
 
 void Server::Handle(const Frame& frame) {
@@ -135,7 +143,8 @@ void Server::HandleMessage(std::string_view body) {
   const auto method = StringMember(message, "method");
   const Json* params = Member(message, "params");
   static const Json kNoParams = Json::object();
-  const bool id_usable = id != nullptr && (id->is_string() || id->is_number_integer() || id->is_null());
+  const bool id_usable =
+      id != nullptr && (id->is_string() || id->is_number_integer() || id->is_null());
   if (!method) {
     // A response to a request of the server's (it sends none) is passed over.
     if (Member(message, "result") != nullptr || Member(message, "error") != nullptr) return;
@@ -144,7 +153,9 @@ void Server::HandleMessage(std::string_view body) {
   }
   if (StringMember(message, "jsonrpc") != "2.0" || (id != nullptr && !id_usable) ||
       (params != nullptr && !params->is_object() && !params->is_array())) {
-    if (id != nullptr) Fail(id_usable ? *id : Json(nullptr), ErrorCode::kInvalidRequest, "not a JSON-RPC 2.0 request");
+    if (id != nullptr)
+      Fail(id_usable ? *id : Json(nullptr), ErrorCode::kInvalidRequest,
+           "not a JSON-RPC 2.0 request");
     return;
   }
   try {
@@ -164,9 +175,12 @@ Json Server::Initialize(const Json& params) {
   const auto [encoding, name] = ChosenEncoding(params);
   encoding_ = encoding;
   initialized_ = true;
-  Json capabilities = {{"positionEncoding", name}, {"textDocumentSync", {{"openClose", true}, {"change", 1}}}};
-  for (const DocumentMethod& entry : kDocumentMethods) capabilities[entry.capability] = entry.capability_value();
-  return {{"capabilities", std::move(capabilities)}, {"serverInfo", {{"name", "vornls"}, {"version", Version()}}}};
+  Json capabilities = {{"positionEncoding", name},
+                       {"textDocumentSync", {{"openClose", true}, {"change", 1}}}};
+  for (const DocumentMethod& entry : kDocumentMethods)
+    capabilities[entry.capability] = entry.capability_value();
+  return {{"capabilities", std::move(capabilities)},
+          {"serverInfo", {{"name", "vornls"}, {"version", Version()}}}};
 }
 
 Document* Server::DocumentOf(const Json& params) {
@@ -182,7 +196,8 @@ void Server::HandleRequest(const Json& id, const std::string& method, const Json
     if (initialized_) return Fail(id, ErrorCode::kInvalidRequest, "initialize came before");
     return Respond(id, Initialize(params));
   }
-  if (!initialized_) return Fail(id, ErrorCode::kServerNotInitialized, "the server is not initialized");
+  if (!initialized_)
+    return Fail(id, ErrorCode::kServerNotInitialized, "the server is not initialized");
   if (shutdown_) return Fail(id, ErrorCode::kInvalidRequest, "the server is shut down");
   if (method == "shutdown") {
     shutdown_ = true;
@@ -203,9 +218,10 @@ void Server::HandleRequest(const Json& id, const std::string& method, const Json
     return Fail(id, ErrorCode::kInvalidParams, "range is missing or not two positions");
   }
   const Document* document = DocumentOf(params);
-  if (document == nullptr) return Respond(id, entry->needs_position ? Json(nullptr) : Json::array());
-  Respond(id, entry->handler({params, *document, position.value_or(Position{}), range.value_or(Range{}), encoding_,
-                              options_}));
+  if (document == nullptr)
+    return Respond(id, entry->needs_position ? Json(nullptr) : Json::array());
+  Respond(id, entry->handler({params, *document, position.value_or(Position{}),
+                              range.value_or(Range{}), encoding_, options_}));
 }
 
 void Server::HandleNotification(const std::string& method, const Json& params) {
@@ -237,7 +253,8 @@ void Server::Open(const Json& params) {
   document.uri = *uri;
   document.text = Text(*text);
   const Json* version = Member(*item, "version");
-  document.version = version != nullptr && version->is_number_integer() ? version->get<std::int64_t>() : 0;
+  document.version =
+      version != nullptr && version->is_number_integer() ? version->get<std::int64_t>() : 0;
   Refresh(document, options_);
   Publish(document);
 }
@@ -263,7 +280,8 @@ void Server::Change(const Json& params) {
   }
   const Json* item = Member(params, "textDocument");
   const Json* version = item == nullptr ? nullptr : Member(*item, "version");
-  if (version != nullptr && version->is_number_integer()) document->version = version->get<std::int64_t>();
+  if (version != nullptr && version->is_number_integer())
+    document->version = version->get<std::int64_t>();
   Refresh(*document, options_);
   Publish(*document);
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "check/options.h"
-#include "lsp/features.h"
 #include "framing/framing.h"
+#include "lsp/features.h"
 #include "lsp/protocol.h"
 
 namespace vornls {
@@ -29,7 +29,8 @@ class Server {
   using Send = std::function<void(const std::string& body)>;
   // log takes one line of text for standard error; options are vorncheck's, for the findings
   // reported and -Werror.
-  Server(Send send, std::function<void(const std::string& line)> log, vorncheck::Options options = {});
+  Server(Send send, std::function<void(const std::string& line)> log,
+         vorncheck::Options options = {});
 
   // Handles one frame of the stream.
   void Handle(const Frame& frame);

@@ -54,7 +54,8 @@ std::string_view Text::Line(std::int64_t line) const {
 Position Text::PositionAt(std::int64_t line, std::int64_t column, Encoding encoding) const {
   line = std::clamp<std::int64_t>(line, 0, LineCount() - 1);
   const std::string_view bytes = Line(line);
-  const auto stop = static_cast<std::size_t>(std::clamp<std::int64_t>(column, 0, static_cast<std::int64_t>(bytes.size())));
+  const auto stop = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(column, 0, static_cast<std::int64_t>(bytes.size())));
   std::int64_t units = 0;
   for (std::size_t at = 0; at < stop;) {
     const std::size_t length = SequenceLength(static_cast<unsigned char>(bytes[at]));
@@ -73,7 +74,8 @@ std::size_t Text::OffsetOf(Position position, Encoding encoding) const {
   std::size_t at = 0;
   std::int64_t units = 0;
   while (at < bytes.size() && units < position.character) {
-    const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(bytes[at])), bytes.size() - at);
+    const std::size_t length =
+        std::min(SequenceLength(static_cast<unsigned char>(bytes[at])), bytes.size() - at);
     units += UnitsOf(length, encoding);
     at += length;
   }

@@ -37,7 +37,8 @@ class Text {
 
   // The position of byte offset column (counted from 0) of line: past the line's end it stands
   // at the end, and a line past the text's end is its last.
-  [[nodiscard]] Position PositionAt(std::int64_t line, std::int64_t column, Encoding encoding) const;
+  [[nodiscard]] Position PositionAt(std::int64_t line, std::int64_t column,
+                                    Encoding encoding) const;
   // The byte offset in the whole text of a position; a character past the line's end stands at
   // the end of the line, a line past the last at the text's end.
   [[nodiscard]] std::size_t OffsetOf(Position position, Encoding encoding) const;

@@ -37,8 +37,9 @@ constexpr std::array<MnemonicInfo, kMnemonicCount> BuildMnemonicTable() {
     table[at].modes = table[at].modes.With(row.mode);
     table[at].opcodes[static_cast<std::size_t>(row.mode)] = row.opcode;
   }
-  std::sort(table.begin(), table.end(),
-            [](const MnemonicInfo& left, const MnemonicInfo& right) { return left.name < right.name; });
+  std::sort(table.begin(), table.end(), [](const MnemonicInfo& left, const MnemonicInfo& right) {
+    return left.name < right.name;
+  });
   return table;
 }
 
@@ -47,8 +48,9 @@ constexpr std::array<MnemonicInfo, kMnemonicCount> kMnemonics = BuildMnemonicTab
 }  // namespace
 
 const MnemonicInfo* FindMnemonic(std::string_view name) {
-  const auto* found = std::lower_bound(kMnemonics.begin(), kMnemonics.end(), name,
-                                       [](const MnemonicInfo& info, std::string_view key) { return info.name < key; });
+  const auto* found = std::lower_bound(
+      kMnemonics.begin(), kMnemonics.end(), name,
+      [](const MnemonicInfo& info, std::string_view key) { return info.name < key; });
   if (found == kMnemonics.end() || found->name != name) return nullptr;
   return found;
 }

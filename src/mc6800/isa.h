@@ -27,7 +27,9 @@ class ModeSet {
  public:
   constexpr ModeSet() = default;
   // The set with the mode added.
-  [[nodiscard]] constexpr ModeSet With(Mode mode) const { return ModeSet(static_cast<std::uint8_t>(bits_ | Bit(mode))); }
+  [[nodiscard]] constexpr ModeSet With(Mode mode) const {
+    return ModeSet(static_cast<std::uint8_t>(bits_ | Bit(mode)));
+  }
   // Whether the mode is in the set.
   [[nodiscard]] constexpr bool Has(Mode mode) const { return (bits_ & Bit(mode)) != 0; }
   // Whether no mode is in the set.
@@ -36,7 +38,9 @@ class ModeSet {
 
  private:
   constexpr explicit ModeSet(std::uint8_t bits) : bits_(bits) {}
-  static constexpr std::uint8_t Bit(Mode mode) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode)); }
+  static constexpr std::uint8_t Bit(Mode mode) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode));
+  }
   std::uint8_t bits_ = 0;
 };
 
@@ -297,7 +301,8 @@ inline constexpr std::array kRows{
 constexpr std::array<OpcodeInfo, 256> BuildOpcodeTable() {
   std::array<OpcodeInfo, 256> table{};
   for (const Row& row : kRows) {
-    table[row.opcode] = {row.mnemonic, row.instruction, row.mode, LengthOf(row.mnemonic, row.mode), row.cycles};
+    table[row.opcode] = {row.mnemonic, row.instruction, row.mode, LengthOf(row.mnemonic, row.mode),
+                         row.cycles};
   }
   return table;
 }

@@ -30,7 +30,8 @@ bool FindFrame(std::vector<Line>& lines, Facts& facts, Refusal& refusal) {
   const bool jump = i < lines.size() && IsCode(lines[i], "jmp", "startup");
   const std::size_t db = NextLine(lines, i + 1);
   const bool copyright = jump && db < lines.size() && lines[db].kind == LineKind::kData &&
-                         lines[db].label.empty() && lines[db].mnemonic == "db" && lines[db].operand == banner;
+                         lines[db].label.empty() && lines[db].mnemonic == "db" &&
+                         lines[db].operand == banner;
   const std::size_t startup = NextLine(lines, db + 1);
   if (!copyright || startup >= lines.size() || TextOf(lines[startup]) != "startup") {
     refusal = {i < lines.size() ? lines[i].input_line : 0, "not vornc's prologue"};
@@ -69,12 +70,14 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
     // table is asked only whether it has it.
     bool fresh = true;
     if (line.kind == LineKind::kLabel) {
-      fresh = !facts.data.contains(line.label) && facts.label_at.try_emplace(std::string(line.label), i).second;
+      fresh = !facts.data.contains(line.label) &&
+              facts.label_at.try_emplace(std::string(line.label), i).second;
     } else if (line.kind == LineKind::kData) {
-      const DataKind kind = line.operand != "0"        ? DataKind::kText
+      const DataKind kind = line.operand != "0"     ? DataKind::kText
                             : line.mnemonic == "dw" ? DataKind::kWordVariable
                                                     : DataKind::kByteVariable;
-      fresh = !facts.label_at.contains(line.label) && facts.data.try_emplace(std::string(line.label), kind).second;
+      fresh = !facts.label_at.contains(line.label) &&
+              facts.data.try_emplace(std::string(line.label), kind).second;
     } else {
       fresh = !facts.data.contains(line.label) && !facts.label_at.contains(line.label);
     }
@@ -88,7 +91,8 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
 
 // Checks one line of the program's own code: every jump goes to a label, every memory operand
 // is a variable of the size the instruction reads or writes.
-bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts, Refusal& refusal) {
+bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts,
+               Refusal& refusal) {
   const Line& line = lines[i];
   const std::string_view m = line.mnemonic;
   const std::string_view operand = line.operand;
@@ -100,7 +104,8 @@ bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts
   if (m == "int") return IsService(operand) || refuse("a call of an unknown service");
   if (IsBranch(m)) {
     if (facts.label_at.contains(operand) || (m == "jsr" && IsLibraryRoutine(operand))) return true;
-    return refuse("a jump to '" + std::string(operand) + "', which is no label of the program's code");
+    return refuse("a jump to '" + std::string(operand) +
+                  "', which is no label of the program's code");
   }
   const bool word = m == "ldx" || m == "stx" || m == "cpx";
   const bool byte = m == "ldaa" || m == "staa" || m == "cmpa";
@@ -127,11 +132,15 @@ bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts
   if (m == "stx" && (operand == "$80" || operand == "$82")) return true;
   const auto found = facts.data.find(operand);
   if (found == facts.data.end() || found->second == DataKind::kText) {
-    if (m == "stx" || m == "staa") return refuse("a store to '" + std::string(operand) + "', which is no variable (it would change the program)");
-    return refuse("a read of '" + std::string(operand) + "', which is no variable (the program reads memory by its address)");
+    if (m == "stx" || m == "staa")
+      return refuse("a store to '" + std::string(operand) +
+                    "', which is no variable (it would change the program)");
+    return refuse("a read of '" + std::string(operand) +
+                  "', which is no variable (the program reads memory by its address)");
   }
   if (word && found->second == DataKind::kByteVariable) {
-    return refuse("a word access to the byte variable '" + std::string(operand) + "' (it also reaches the byte after it)");
+    return refuse("a word access to the byte variable '" + std::string(operand) +
+                  "' (it also reaches the byte after it)");
   }
   return true;
 }
@@ -149,7 +158,8 @@ bool Facts::IsVariable(std::string_view name) const {
 }
 
 bool IsBranch(std::string_view m) {
-  return m == "jmp" || m == "jsr" || m == "bsr" || (m.size() == 3 && m.front() == 'b' && m != "bit" && m != "bita");
+  return m == "jmp" || m == "jsr" || m == "bsr" ||
+         (m.size() == 3 && m.front() == 'b' && m != "bit" && m != "bita");
 }
 
 bool EndsFlow(const Line& line) {
@@ -193,7 +203,8 @@ void MarkReachable(const std::vector<Line>& lines, Facts& facts) {
       if (IsBranch(line.mnemonic)) {
         // A library routine returns to the next line, as any call does.
         const auto target = facts.label_at.find(line.operand);
-        if (target != facts.label_at.end() && !IsLibraryRoutine(line.operand)) work.push_back(target->second);
+        if (target != facts.label_at.end() && !IsLibraryRoutine(line.operand))
+          work.push_back(target->second);
       }
       if (EndsFlow(line)) break;
     }
@@ -214,8 +225,10 @@ bool GatherFacts(std::vector<Line>& lines, Facts& facts, Refusal& refusal) {
   MarkReachable(lines, facts);
   for (std::size_t i = facts.code_begin; i < lines.size(); ++i) {
     if (!facts.reachable[i]) continue;
-    if (lines[i].kind == LineKind::kData || lines[i].kind == LineKind::kEnd || i >= facts.library_begin) {
-      refusal = {lines[i].input_line, "control can run into data here (the program reaches its own data)"};
+    if (lines[i].kind == LineKind::kData || lines[i].kind == LineKind::kEnd ||
+        i >= facts.library_begin) {
+      refusal = {lines[i].input_line,
+                 "control can run into data here (the program reaches its own data)"};
       return false;
     }
   }

@@ -27,14 +27,16 @@ enum class DataKind : std::uint8_t {
 // Looks names up by std::string_view, without making a std::string of each.
 struct NameHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>()(name);
+  }
 };
 template <typename Value>
 using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 struct Facts {
-  NameMap<DataKind> data;             // every named data line
-  NameMap<std::size_t> label_at;      // every label line, by name
+  NameMap<DataKind> data;         // every named data line
+  NameMap<std::size_t> label_at;  // every label line, by name
   std::size_t code_begin = 0;     // the first line after the prologue
   std::size_t library_begin = 0;  // the library block's first line (its title)
   LineMarks reachable;            // per line: control can come there

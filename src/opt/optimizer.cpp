@@ -20,8 +20,10 @@ namespace vornopt {
 namespace {
 
 // Applies the rules of whole statements, then those across two.
-void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied, bool count_cycles) {
-  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAcross}) ApplyRules(lines, facts, set, applied, count_cycles);
+void ApplyAllRules(std::vector<Line>& lines, const Facts& facts, std::vector<Applied>& applied,
+                   bool count_cycles) {
+  for (RuleSet set : {RuleSet::kStatements, RuleSet::kAcross})
+    ApplyRules(lines, facts, set, applied, count_cycles);
 }
 
 void Finish(const std::vector<Line>& lines, Optimized& out) {
@@ -29,7 +31,8 @@ void Finish(const std::vector<Line>& lines, Optimized& out) {
   out.sources.clear();
   out.sources.reserve(lines.size());
   std::size_t size = 0;
-  for (const Line& line : lines) size += line.label.size() + line.operand.size() + Mnemonic::kMaxSize + 4;
+  for (const Line& line : lines)
+    size += line.label.size() + line.operand.size() + Mnemonic::kMaxSize + 4;
   out.text.reserve(size);
   for (const Line& line : lines) {
     AppendTextOf(line, out.text);
@@ -65,7 +68,8 @@ int CountRoutineCycles(std::string_view name) {
     if (!inside || text.front() != '\t') continue;
     Line line;
     const std::size_t tab = text.find('\t', 1);
-    line = Code(text.substr(1, tab - 1), tab == std::string_view::npos ? std::string_view{} : text.substr(tab + 1));
+    line = Code(text.substr(1, tab - 1),
+                tab == std::string_view::npos ? std::string_view{} : text.substr(tab + 1));
     cycles += CyclesOfLine(line);
     if (line.mnemonic == "rts") break;
   }
@@ -138,13 +142,15 @@ int CyclesOf(std::span<const Line> lines) {
   int cycles = 0;
   for (const Line& line : lines) {
     cycles += CyclesOfLine(line);
-    if (IsCode(line, "jsr") && line.operand.starts_with("lib_")) cycles += RoutineCycles(line.operand);
+    if (IsCode(line, "jsr") && line.operand.starts_with("lib_"))
+      cycles += RoutineCycles(line.operand);
   }
   return cycles;
 }
 
-bool Optimize(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines, Level level,
-              Optimized& out, Refusal& refusal, bool count_cycles) {
+bool Optimize(const std::vector<std::string_view>& input,
+              const std::vector<std::int64_t>& source_lines, Level level, Optimized& out,
+              Refusal& refusal, bool count_cycles) {
   // What does not assemble is no program to prove anything of; what is found of it before the
   // verdict is dropped. A line vornc does not write is said first, as before any assembly.
   std::optional<AssemblesAside> assembles;
@@ -171,7 +177,8 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
       const std::size_t before = lines.size();
       run();
       if (lines.size() < before) {
-        result.passes.push_back(std::string(what) + ": " + std::to_string(before - lines.size()) + " lines fewer");
+        result.passes.push_back(std::string(what) + ": " + std::to_string(before - lines.size()) +
+                                " lines fewer");
       }
     };
     pass("unreachable code removed", [&] { RemoveUnreachable(lines, facts); });
@@ -179,8 +186,10 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
     MoveTextsToEnd(lines);
     pass("unused library routines removed", [&] { RemoveUnusedRoutines(lines); });
     MoveVariablesToDirectPage(lines, facts);
-    const auto moved = std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.kind == LineKind::kEquate; });
-    if (moved > 0) result.passes.push_back("variables moved to the direct page: " + std::to_string(moved));
+    const auto moved = std::count_if(lines.begin(), lines.end(),
+                                     [](const Line& l) { return l.kind == LineKind::kEquate; });
+    if (moved > 0)
+      result.passes.push_back("variables moved to the direct page: " + std::to_string(moved));
     pass("jumps to the next line removed", [&] {
       RemoveJumpsToNext(lines);
       RemoveUnusedLabels(lines);
@@ -208,16 +217,21 @@ bool Optimize(const std::vector<std::string_view>& input, const std::vector<std:
   return true;
 }
 
-void OptimizeOnTheWay(const std::string& name, std::string& text, std::vector<std::int64_t>& sources) {
+void OptimizeOnTheWay(const std::string& name, std::string& text,
+                      std::vector<std::int64_t>& sources) {
   Optimized out;
   Refusal refusal;
-  if (Optimize(mcasm::SplitLines(text), sources, Level::kO2, out, refusal, /*count_cycles=*/false)) {
+  if (Optimize(mcasm::SplitLines(text), sources, Level::kO2, out, refusal,
+               /*count_cycles=*/false)) {
     text = std::move(out.text);
     if (!sources.empty()) sources = std::move(out.sources);
     return;
   }
   std::int64_t line = refusal.input_line;
-  if (!sources.empty()) line = line > 0 && static_cast<std::size_t>(line) <= sources.size() ? sources[static_cast<std::size_t>(line - 1)] : 0;
+  if (!sources.empty())
+    line = line > 0 && static_cast<std::size_t>(line) <= sources.size()
+               ? sources[static_cast<std::size_t>(line - 1)]
+               : 0;
   const std::string where = line > 0 ? name + ":" + std::to_string(line) : name;
   std::fprintf(stderr, "%s: note: not optimized: %s\n", where.c_str(), refusal.reason.c_str());
 }

@@ -18,19 +18,23 @@ namespace {
 
 // The first line from i on that is an instruction or data, past labels and comments.
 std::size_t NextCode(const std::vector<Line>& lines, std::size_t i) {
-  while (i < lines.size() && (lines[i].kind == LineKind::kLabel || lines[i].kind == LineKind::kComment)) ++i;
+  while (i < lines.size() &&
+         (lines[i].kind == LineKind::kLabel || lines[i].kind == LineKind::kComment))
+    ++i;
   return i;
 }
 
 bool IsGeneratedLabel(std::string_view name) {
-  return name.size() >= 2 && name.front() == 'S' && name.find_first_not_of("0123456789", 1) == std::string_view::npos;
+  return name.size() >= 2 && name.front() == 'S' &&
+         name.find_first_not_of("0123456789", 1) == std::string_view::npos;
 }
 
 // The branch that is taken exactly when mnemonic's is not; empty when there is none.
 std::string_view Opposite(std::string_view m) {
   if (!m.starts_with('b')) return {};  // most lines are no branch
-  static constexpr std::string_view kPairs[][2] = {{"bne", "beq"}, {"bge", "blt"}, {"ble", "bgt"}, {"bpl", "bmi"},
-                                                   {"bcc", "bcs"}, {"bvc", "bvs"}, {"bhi", "bls"}};
+  static constexpr std::string_view kPairs[][2] = {{"bne", "beq"}, {"bge", "blt"}, {"ble", "bgt"},
+                                                   {"bpl", "bmi"}, {"bcc", "bcs"}, {"bvc", "bvs"},
+                                                   {"bhi", "bls"}};
   for (const auto& pair : kPairs) {
     if (m == pair[0]) return pair[1];
     if (m == pair[1]) return pair[0];
@@ -78,7 +82,9 @@ void FollowJumps(std::vector<Line>& lines, const Facts& facts) {
       const auto target = facts.label_at.find(line.operand);
       if (target == facts.label_at.end()) break;
       const std::size_t next = NextCode(lines, target->second);
-      if (next == lines.size() || !IsCode(lines[next], "jmp") || lines[next].operand == line.operand) break;
+      if (next == lines.size() || !IsCode(lines[next], "jmp") ||
+          lines[next].operand == line.operand)
+        break;
       line.operand = lines[next].operand;
     }
   }
@@ -106,11 +112,12 @@ void MoveTextsToEnd(std::vector<Line>& lines) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Line& line = lines[i];
-    const bool banner = line.frame && line.kind == LineKind::kData && line.label.empty() && line.mnemonic == "db" &&
-                        line.operand.starts_with("'Copyright");
+    const bool banner = line.frame && line.kind == LineKind::kData && line.label.empty() &&
+                        line.mnemonic == "db" && line.operand.starts_with("'Copyright");
     // A print's text: its label, then its bytes on a data line of their own.
-    const bool text = line.kind == LineKind::kLabel && i + 1 < lines.size() && lines[i + 1].kind == LineKind::kData &&
-                      lines[i + 1].label.empty() && !lines[i + 1].frame;
+    const bool text = line.kind == LineKind::kLabel && i + 1 < lines.size() &&
+                      lines[i + 1].kind == LineKind::kData && lines[i + 1].label.empty() &&
+                      !lines[i + 1].frame;
     if (text) {
       texts.push_back(std::move(line));
       texts.push_back(std::move(lines[++i]));
@@ -123,8 +130,8 @@ void MoveTextsToEnd(std::vector<Line>& lines) {
   }
   lines.resize(kept);
   const std::size_t end = EndLine(lines);
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(texts.begin()),
-               std::make_move_iterator(texts.end()));
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end),
+               std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
 }
 
 void RemoveUnusedRoutines(std::vector<Line>& lines) {
@@ -188,15 +195,17 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
     Line org = Code("org", origin);
     org.kind = LineKind::kOrigin;
     block.push_back(std::move(org));
-    block.insert(block.end(), std::make_move_iterator(cells->begin()), std::make_move_iterator(cells->end()));
+    block.insert(block.end(), std::make_move_iterator(cells->begin()),
+                 std::make_move_iterator(cells->end()));
   }
   Line back = Code("org", kResumeLabel);
   back.kind = LineKind::kOrigin;
   block.push_back(std::move(back));
   const std::size_t end = EndLine(lines);
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), std::make_move_iterator(block.begin()),
-               std::make_move_iterator(block.end()));
-  lines.insert(lines.begin(), std::make_move_iterator(equates.begin()), std::make_move_iterator(equates.end()));
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end),
+               std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+  lines.insert(lines.begin(), std::make_move_iterator(equates.begin()),
+               std::make_move_iterator(equates.end()));
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {
@@ -230,7 +239,8 @@ void RemoveUnusedLabels(std::vector<Line>& lines) {
   };
   LineMarks erase(lines.size(), 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) && !named(lines[i].label);
+    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) &&
+               !named(lines[i].label);
   }
   EraseMarked(lines, erase);
 }
@@ -240,8 +250,8 @@ namespace {
 // Where each line of a program begins and where each name is, as the assembler would place
 // them.
 struct Placement {
-  static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;  // a name of a line not yet placed
-  std::vector<std::uint32_t> address;                          // per line
+  static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;     // a name of a line not yet placed
+  std::vector<std::uint32_t> address;                         // per line
   std::unordered_map<std::string_view, std::uint32_t> names;  // labels and equates; into the lines
   std::size_t placed = 0;  // the lines from here on are not placed
 };
@@ -300,7 +310,8 @@ std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed) {
     if (known == placed.names.end()) return std::nullopt;
     if (known->second != Placement::kFurtherOn) value = known->second + offset;
   }
-  if (value && *value <= 0xFF && instruction->in(mcasm::Mode::kDirect).exists()) return bytes(mcasm::Mode::kDirect);
+  if (value && *value <= 0xFF && instruction->in(mcasm::Mode::kDirect).exists())
+    return bytes(mcasm::Mode::kDirect);
   return bytes(mcasm::Mode::kExtended);
 }
 
@@ -380,7 +391,8 @@ bool ShortenBranches(std::vector<Line>& lines) {
   auto in_reach = [&](std::size_t branch, std::string_view target) {
     const auto found = placed.names.find(target);
     if (found == placed.names.end()) return false;
-    const long distance = static_cast<long>(found->second) - static_cast<long>(placed.address[branch] + 2);
+    const long distance =
+        static_cast<long>(found->second) - static_cast<long>(placed.address[branch] + 2);
     return distance >= -128 && distance <= 127;
   };
   LineMarks erase(lines.size(), 0);
@@ -395,7 +407,8 @@ bool ShortenBranches(std::vector<Line>& lines) {
     if (opposite.empty() || i + 2 >= lines.size()) continue;
     Line& jump = lines[i + 1];
     const Line& after = lines[i + 2];
-    if (!IsCode(jump, "jmp") || after.kind != LineKind::kLabel || after.label != line.operand) continue;
+    if (!IsCode(jump, "jmp") || after.kind != LineKind::kLabel || after.label != line.operand)
+      continue;
     if (!in_reach(i, jump.operand)) continue;
     line.mnemonic = opposite;
     line.operand = jump.operand;

@@ -12,8 +12,8 @@ namespace {
 
 // Every mnemonic vornc writes, in its statements and its library.
 constexpr std::array<std::string_view, 22> kVorncMnemonics{
-    "ldx", "stx", "ldaa", "staa", "ldab", "stab", "adda", "adcb", "suba", "sbcb", "sbca",
-    "cmpa", "cpx", "jsr", "jmp", "bne", "beq", "bge", "ble", "bra", "int", "rts"};
+    "ldx",  "stx", "ldaa", "staa", "ldab", "stab", "adda", "adcb", "suba", "sbcb", "sbca",
+    "cmpa", "cpx", "jsr",  "jmp",  "bne",  "beq",  "bge",  "ble",  "bra",  "int",  "rts"};
 
 // A mnemonic of up to four letters as one number, so that a look-up compares numbers; 0 for a
 // longer one.
@@ -47,7 +47,8 @@ std::int64_t AnnotatedLine(std::string_view text) {
 bool InVorncsLayout(const Line& line, std::string_view raw) {
   const std::size_t head = line.label.size() + 1 + line.mnemonic.size();
   const std::size_t size = head + (line.operand.empty() ? 0 : 1 + line.operand.size());
-  if (raw.size() != size || !raw.starts_with(line.label) || raw[line.label.size()] != '\t') return false;
+  if (raw.size() != size || !raw.starts_with(line.label) || raw[line.label.size()] != '\t')
+    return false;
   if (raw.substr(line.label.size() + 1, line.mnemonic.size()) != line.mnemonic) return false;
   return line.operand.empty() || (raw[head] == '\t' && raw.substr(head + 1) == line.operand);
 }
@@ -161,8 +162,9 @@ std::string TextOf(const Line& line) {
   return text;
 }
 
-bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines,
-                 std::vector<Line>& lines, Refusal& refusal) {
+bool ReadProgram(const std::vector<std::string_view>& input,
+                 const std::vector<std::int64_t>& source_lines, std::vector<Line>& lines,
+                 Refusal& refusal) {
   lines.clear();
   lines.reserve(input.size());
   std::int64_t annotated = 0;
@@ -172,7 +174,8 @@ bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<s
       refusal = {static_cast<int>(i + 1), "a line vornc does not write (hand-written assembly?)"};
       return false;
     }
-    if (line.kind == LineKind::kComment && AnnotatedLine(line.operand) != 0) annotated = AnnotatedLine(line.operand);
+    if (line.kind == LineKind::kComment && AnnotatedLine(line.operand) != 0)
+      annotated = AnnotatedLine(line.operand);
     line.source = i < source_lines.size() ? source_lines[i] : annotated;
     line.input_line = static_cast<int>(i + 1);
     if (line.kind == LineKind::kEnd) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,7 +48,9 @@ class Mnemonic {
   friend bool operator==(const Mnemonic& mnemonic, std::string_view text) {
     return text.size() <= kMaxSize && mnemonic == Mnemonic(text);
   }
-  friend bool operator==(const Mnemonic& mnemonic, const char* text) { return mnemonic == std::string_view(text); }
+  friend bool operator==(const Mnemonic& mnemonic, const char* text) {
+    return mnemonic == std::string_view(text);
+  }
 
  private:
   [[nodiscard]] std::uint64_t Word() const {
@@ -99,17 +101,29 @@ class Text {
   }
   [[nodiscard]] bool empty() const { return size() == 0; }
   [[nodiscard]] char front() const { return *data(); }
-  [[nodiscard]] bool starts_with(std::string_view prefix) const { return std::string_view(*this).starts_with(prefix); }
+  [[nodiscard]] bool starts_with(std::string_view prefix) const {
+    return std::string_view(*this).starts_with(prefix);
+  }
   [[nodiscard]] bool starts_with(char c) const { return !empty() && front() == c; }
   void clear() { Assign(std::string_view{}); }
   void pop_back() { Assign(std::string_view(*this).substr(0, size() - 1)); }
 
-  friend bool operator==(const Text& a, const Text& b) { return std::string_view(a) == std::string_view(b); }
+  friend bool operator==(const Text& a, const Text& b) {
+    return std::string_view(a) == std::string_view(b);
+  }
   friend bool operator==(const Text& a, std::string_view b) { return std::string_view(a) == b; }
-  friend bool operator==(const Text& a, const std::string& b) { return std::string_view(a) == std::string_view(b); }
-  friend bool operator==(const Text& a, const char* b) { return std::string_view(a) == std::string_view(b); }
-  friend std::string operator+(std::string a, const Text& b) { return a.append(b.data(), b.size()); }
-  friend std::string operator+(const Text& a, std::string_view b) { return std::string(a).append(b); }
+  friend bool operator==(const Text& a, const std::string& b) {
+    return std::string_view(a) == std::string_view(b);
+  }
+  friend bool operator==(const Text& a, const char* b) {
+    return std::string_view(a) == std::string_view(b);
+  }
+  friend std::string operator+(std::string a, const Text& b) {
+    return a.append(b.data(), b.size());
+  }
+  friend std::string operator+(const Text& a, std::string_view b) {
+    return std::string(a).append(b);
+  }
 
  private:
   static constexpr std::size_t kTag = kInside + 1;  // the size inside, or kHeap
@@ -127,7 +141,8 @@ class Text {
   void Take(std::string_view text) {
     if (text.size() <= kInside) {
       std::array<char, kTag + 1> bytes{};
-      if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());  // an empty one may be null
+      if (!text.empty())
+        std::memcpy(bytes.data(), text.data(), text.size());  // an empty one may be null
       bytes[kTag] = static_cast<char>(text.size());
       bytes_ = bytes;
       return;
@@ -149,13 +164,13 @@ class Text {
 
 // The small fields last, beside each other: 72 bytes a line.
 struct Line {
-  Text label;  // the label of a label, data or equ line (without a label line's blank)
-  Mnemonic mnemonic;  // lower case for code; db or dw for data
-  Text operand;  // for a comment or a label line: the line's text as it stands
+  Text label;               // the label of a label, data or equ line (without a label line's blank)
+  Mnemonic mnemonic;        // lower case for code; db or dw for data
+  Text operand;             // for a comment or a label line: the line's text as it stands
   std::int64_t source = 0;  // the BASIC line it belongs to; 0 for none (the frame)
   int input_line = 0;       // its line in the input, counted from 1; 0 for a line made here
   LineKind kind = LineKind::kCode;
-  bool frame = false;       // a line of the prologue or the library block
+  bool frame = false;  // a line of the prologue or the library block
 };
 
 // Whether line is an instruction with this mnemonic (and operand, when one is given).
@@ -185,8 +200,9 @@ struct Refusal {
 // of each input line (as vornsim and vornasm know it for a program they compiled); a
 // "* N: ..." comment line (vorncheck --annotate) sets it for the lines after it. Returns false,
 // with refusal set, for a line vornc never writes.
-bool ReadProgram(const std::vector<std::string_view>& input, const std::vector<std::int64_t>& source_lines,
-                 std::vector<Line>& lines, Refusal& refusal);
+bool ReadProgram(const std::vector<std::string_view>& input,
+                 const std::vector<std::int64_t>& source_lines, std::vector<Line>& lines,
+                 Refusal& refusal);
 
 // The cycles one pass through lines takes when no branch is taken, as --report counts them: a
 // call of a library routine with the routine's own cycles, a name of the program as an

@@ -14,7 +14,8 @@ namespace {
 char PlaceholderOf(std::string_view operand, bool& immediate) {
   immediate = operand.starts_with("#{");
   if (immediate) operand.remove_prefix(1);
-  if (operand.size() == 3 && operand[0] == '{' && operand[2] == '}' && operand[1] >= 'a' && operand[1] <= 'z') {
+  if (operand.size() == 3 && operand[0] == '{' && operand[2] == '}' && operand[1] >= 'a' &&
+      operand[1] <= 'z') {
     return operand[1];
   }
   return 0;
@@ -29,7 +30,8 @@ void SplitTemplate(std::string_view text, std::string_view& mnemonic, std::strin
 
 std::string Hex(unsigned value, int digits) {
   std::string text(static_cast<std::size_t>(digits) + 1, '$');
-  for (int d = digits; d > 0; --d, value >>= 4) text[static_cast<std::size_t>(d)] = "0123456789ABCDEF"[value & 0xFu];
+  for (int d = digits; d > 0; --d, value >>= 4)
+    text[static_cast<std::size_t>(d)] = "0123456789ABCDEF"[value & 0xFu];
   return text;
 }
 
@@ -88,11 +90,14 @@ const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mne
   static const std::vector<Group> kGroups = [] {
     std::vector<Group> groups;
     for (const Rule& rule : Rules()) {
-      const RuleSet in = (rule.conditions & when::kStatementEnds) != 0 ? RuleSet::kStatements : RuleSet::kAcross;
+      const RuleSet in =
+          (rule.conditions & when::kStatementEnds) != 0 ? RuleSet::kStatements : RuleSet::kAcross;
       const std::vector<PatternLine>& pattern = PatternOf(rule);
-      auto group = std::find_if(groups.begin(), groups.end(),
-                                [&](const Group& g) { return g.set == in && g.first == pattern.front().mnemonic; });
-      if (group == groups.end()) group = groups.insert(groups.end(), Group{in, pattern.front().mnemonic, {}});
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+        return g.set == in && g.first == pattern.front().mnemonic;
+      });
+      if (group == groups.end())
+        group = groups.insert(groups.end(), Group{in, pattern.front().mnemonic, {}});
       group->rules.push_back({&rule, &pattern});
     }
     return groups;
@@ -104,12 +109,17 @@ const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mne
   return kNone;
 }
 
-Binding& Slot(Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
-const Binding& Slot(const Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
+Binding& Slot(Bindings& bindings, char letter) {
+  return bindings[static_cast<std::size_t>(letter - 'a')];
+}
+const Binding& Slot(const Bindings& bindings, char letter) {
+  return bindings[static_cast<std::size_t>(letter - 'a')];
+}
 
 // Binds letter to operand; false when the operand is not what the placeholder stands for or
 // differs from what the letter matched before.
-bool Bind(char letter, bool immediate, std::string_view operand, const Facts& facts, Bindings& bindings) {
+bool Bind(char letter, bool immediate, std::string_view operand, const Facts& facts,
+          Bindings& bindings) {
   const bool literal = operand.starts_with('#');
   const std::string_view text = literal ? operand.substr(1) : operand;
   std::uint16_t value = 0;
@@ -132,7 +142,9 @@ bool Bind(char letter, bool immediate, std::string_view operand, const Facts& fa
 // there. Every statement of vornc's begins by loading what it uses, by a jump, a call, a
 // return or the end; a label is where some jump comes to, and so the same holds after it.
 bool StatementBeginsAt(const std::vector<Line>& lines, std::size_t i) {
-  while (i < lines.size() && (lines[i].kind == LineKind::kComment || lines[i].kind == LineKind::kLabel)) ++i;
+  while (i < lines.size() &&
+         (lines[i].kind == LineKind::kComment || lines[i].kind == LineKind::kLabel))
+    ++i;
   if (i == lines.size()) return true;
   const Line& line = lines[i];
   if (line.kind != LineKind::kCode) return false;
@@ -141,14 +153,17 @@ bool StatementBeginsAt(const std::vector<Line>& lines, std::size_t i) {
   if (m == "int") return line.operand == "$38";
   // A library routine reads the scratch cells that its statement stored before the call.
   if ((m == "jsr" || m == "bsr") && line.operand.starts_with("lib_")) return false;
-  return m == "ldaa" || m == "ldab" || m == "jmp" || m == "jsr" || m == "bsr" || m == "rts" || m == "bra";
+  return m == "ldaa" || m == "ldab" || m == "jmp" || m == "jsr" || m == "bsr" || m == "rts" ||
+         m == "bra";
 }
 
-bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_t end, const Facts& facts,
-                    const Bindings& bindings, std::size_t intact_from) {
+bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_t end,
+                    const Facts& facts, const Bindings& bindings, std::size_t intact_from) {
   const Binding& k = Slot(bindings, 'k');
-  if ((rule.conditions & when::kStepUp) != 0 && !(k.bound && k.literal && k.value <= 3)) return false;
-  if ((rule.conditions & when::kStepDown) != 0 && !(k.bound && k.literal && k.value >= 65533)) return false;
+  if ((rule.conditions & when::kStepUp) != 0 && !(k.bound && k.literal && k.value <= 3))
+    return false;
+  if ((rule.conditions & when::kStepDown) != 0 && !(k.bound && k.literal && k.value >= 65533))
+    return false;
   const Binding& z = Slot(bindings, 'z');
   if ((rule.conditions & when::kZero) != 0 && !(z.bound && z.literal && z.value == 0)) return false;
   if ((rule.conditions & when::kApart) != 0) {
@@ -172,7 +187,8 @@ bool ConditionsHold(const Rule& rule, const std::vector<Line>& lines, std::size_
 
 // The text of a replacement operand.
 std::string Expand(std::string_view operand, const Bindings& bindings) {
-  if (operand.size() < 3 || (operand.find('{') == std::string_view::npos)) return std::string(operand);
+  if (operand.size() < 3 || (operand.find('{') == std::string_view::npos))
+    return std::string(operand);
   std::string prefix;
   if (operand.front() == '#') {
     prefix = "#";
@@ -196,7 +212,8 @@ bool ReadLiteral(std::string_view text, std::uint16_t& value) {
   if (text.empty() || text.front() != '0') return false;
   // Most are decimal digits alone, read here as the assembler reads them (base ten, leading
   // zeros and all); anything else goes to the assembler's own reader.
-  if (text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (text.size() <= 6 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     unsigned number = 0;
     for (char c : text) number = number * 10 + static_cast<unsigned>(c - '0');
     if (number > 65535) return false;
@@ -211,7 +228,8 @@ bool ReadLiteral(std::string_view text, std::uint16_t& value) {
   return true;
 }
 
-std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings) {
+std::vector<Line> Instantiate(const std::vector<std::string_view>& templates,
+                              const Bindings& bindings) {
   std::vector<Line> lines;
   InstantiateInto(templates, bindings, lines);
   return lines;
@@ -240,8 +258,9 @@ void InstantiateInto(const std::vector<std::string_view>& templates, const Bindi
 
 namespace {
 
-bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern, const std::vector<Line>& lines,
-                std::size_t i, const Facts& facts, Bindings& bindings, std::size_t intact_from) {
+bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern,
+                const std::vector<Line>& lines, std::size_t i, const Facts& facts,
+                Bindings& bindings, std::size_t intact_from) {
   if (i + pattern.size() > lines.size()) return false;
   // Most lines differ in the first mnemonic already.
   if (pattern.empty() || lines[i].mnemonic != pattern.front().mnemonic) return false;
@@ -258,20 +277,22 @@ bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern, const
   for (Binding& binding : bindings) binding.bound = false;
   for (std::size_t p = 0; p < pattern.size(); ++p) {
     const PatternLine& want = pattern[p];
-    if (want.letter != 0 && !Bind(want.letter, want.immediate, lines[i + p].operand, facts, bindings)) return false;
+    if (want.letter != 0 &&
+        !Bind(want.letter, want.immediate, lines[i + p].operand, facts, bindings))
+      return false;
   }
   return ConditionsHold(rule, lines, i + rule.pattern.size(), facts, bindings, intact_from);
 }
 
 }  // namespace
 
-bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
-             std::size_t intact_from) {
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts,
+             Bindings& bindings, std::size_t intact_from) {
   return MatchesCut(rule, PatternOf(rule), lines, i, facts, bindings, intact_from);
 }
 
-bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied,
-                bool count_cycles) {
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
+                std::vector<Applied>& applied, bool count_cycles) {
   // The lines are rewritten in place, the line written (w) behind the line read (i), as long
   // as the replacements leave room; most are shorter than their patterns. A longer one with no
   // room left sends the rest to a new vector (out), the lines from i on still in place.
@@ -295,7 +316,8 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
       // Behind i, the lines are no longer where facts says once anything moved.
       const std::size_t intact_from = !spilled && w == i ? 0 : i;
       for (const Candidate& candidate : RulesStartingWith(set, lines[i].mnemonic)) {
-        if (MatchesCut(*candidate.rule, *candidate.pattern, lines, i, facts, bindings, intact_from)) {
+        if (MatchesCut(*candidate.rule, *candidate.pattern, lines, i, facts, bindings,
+                       intact_from)) {
           matched = candidate.rule;
           break;
         }
@@ -309,7 +331,8 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
     InstantiateInto(matched->replacement, bindings, replacement);
     const std::size_t size = matched->pattern.size();
     const std::span<const Line> replaced(lines.data() + i, size);
-    applied.push_back({matched, lines[i].source, lines[i].input_line, count_cycles ? CyclesOf(replaced) : 0,
+    applied.push_back({matched, lines[i].source, lines[i].input_line,
+                       count_cycles ? CyclesOf(replaced) : 0,
                        count_cycles ? CyclesOf(replacement) : 0});
     if (!spilled && w + replacement.size() > i + size) {
       spilled = true;
@@ -328,7 +351,8 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::
         ++same;
       }
       if (same < size) taken = same + 1;
-      const Line& from = lines[i + (same < size ? same : std::min(taken > 0 ? taken - 1 : 0, size - 1))];
+      const Line& from =
+          lines[i + (same < size ? same : std::min(taken > 0 ? taken - 1 : 0, size - 1))];
       replacement[r].source = from.source;
       replacement[r].input_line = from.input_line;
       put(std::move(replacement[r]), lines.size());

@@ -28,7 +28,8 @@ using Bindings = std::array<Binding, 26>;
 bool ReadLiteral(std::string_view text, std::uint16_t& value);
 
 // The lines of a pattern or replacement with its placeholders filled in from bindings.
-std::vector<Line> Instantiate(const std::vector<std::string_view>& templates, const Bindings& bindings);
+std::vector<Line> Instantiate(const std::vector<std::string_view>& templates,
+                              const Bindings& bindings);
 // The same into lines, which it clears first (so a caller can keep one vector's room).
 void InstantiateInto(const std::vector<std::string_view>& templates, const Bindings& bindings,
                      std::vector<Line>& lines);
@@ -36,8 +37,8 @@ void InstantiateInto(const std::vector<std::string_view>& templates, const Bindi
 // Whether rule's pattern matches lines from i on, with its conditions met; fills bindings.
 // Lines before intact_from are no longer where facts says (a rewrite in place has moved
 // them): a branch back there is taken for one whose target is unknown.
-bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts, Bindings& bindings,
-             std::size_t intact_from = 0);
+bool Matches(const Rule& rule, const std::vector<Line>& lines, std::size_t i, const Facts& facts,
+             Bindings& bindings, std::size_t intact_from = 0);
 
 // Where a rule was applied, for --report.
 struct Applied {
@@ -58,7 +59,7 @@ enum class RuleSet : std::uint8_t { kStatements, kAcross };
 // rule that matches replaces its lines, and the search goes on after them. Returns whether
 // anything changed; notes each application in applied, with its cycles when count_cycles is
 // set (--report says them; they stay 0 otherwise, since counting is a look-up a line).
-bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set, std::vector<Applied>& applied,
-                bool count_cycles = true);
+bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
+                std::vector<Applied>& applied, bool count_cycles = true);
 
 }  // namespace vornopt

@@ -4,9 +4,10 @@
 //
 // A pattern line is "mnemonic operand", where the operand is written out or holds one
 // placeholder: "{a}" matches a word operand, a word variable or "#literal"; "#{a}" a literal
-// only ("#{k}" and "#{z}" are literals that conditions test); "{t}" and "{m}" a variable; "{s}" a label. A placeholder that comes twice matches the
-// same text twice. In a replacement line "{a}" is the text matched, "{a.hi}" and "{a.lo}" its
-// high and low byte (the variable and the variable + 1, or the literal's bytes), "{a+b}" and
+// only ("#{k}" and "#{z}" are literals that conditions test); "{t}" and "{m}" a variable; "{s}" a
+// label. A placeholder that comes twice matches the same text twice. In a replacement line "{a}" is
+// the text matched, "{a.hi}" and "{a.lo}" its high and low byte (the variable and the variable + 1,
+// or the literal's bytes), "{a+b}" and
 // "{a-b}" the 16-bit sum or difference of two literals; "inx*{k}" is inx written k times and
 // "dex*{-k}" dex written 65536 - k times (k is then -3 to -1).
 #pragma once

@@ -5,7 +5,9 @@
 namespace vornc::reference {
 
 unsigned char CharAt(int position) {
-  return position >= 0 && position < kFirstOutsidePosition ? LineBuffer.at[static_cast<std::size_t>(position)] : 0;
+  return position >= 0 && position < kFirstOutsidePosition
+             ? LineBuffer.at[static_cast<std::size_t>(position)]
+             : 0;
 }
 
 ScannedPiece Scan(int start, char delimiter, bool operand) {
@@ -14,7 +16,8 @@ ScannedPiece Scan(int start, char delimiter, bool operand) {
   std::string token(1, static_cast<char>(CharAt(p)));
   int n = p + 1;
   if (p <= LineBuffer.length) {
-    while (n <= LineBuffer.length && !(operand && CharAt(n) < '0') && CharAt(n) != static_cast<unsigned char>(delimiter)) {
+    while (n <= LineBuffer.length && !(operand && CharAt(n) < '0') &&
+           CharAt(n) != static_cast<unsigned char>(delimiter)) {
       token += static_cast<char>(CharAt(n));
       ++n;
     }

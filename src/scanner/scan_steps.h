@@ -82,7 +82,8 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
   const int length = LineBuffer.length;
   for (; n <= length; n += static_cast<int>(kBlockSize)) {
     const ByteBlock block = ByteBlock::Load(&LineText[n]);
-    const BlockMask ends = kStopBelowZero ? block.EqualOrBelow(delimiter, '0') : block.Equal(delimiter);
+    const BlockMask ends =
+        kStopBelowZero ? block.EqualOrBelow(delimiter, '0') : block.Equal(delimiter);
     if (ends != 0) return std::min(n + static_cast<int>(FirstInMask(ends)), length + 1);
   }
   return length + 1;
@@ -90,7 +91,8 @@ inline int FindPieceEnd(int n, unsigned char delimiter) {
 
 // The one character at p as a piece: a view of the line buffer, or of a code 0 beyond it.
 inline LinePiece CharPieceAt(int p) {
-  if (static_cast<unsigned>(p) < kFirstOutsidePosition) return ScannedPieces::Of(&LineBuffer.at[p], 1);
+  if (static_cast<unsigned>(p) < kFirstOutsidePosition)
+    return ScannedPieces::Of(&LineBuffer.at[p], 1);
   return ScannedPieces::OutsideLine(p);
 }
 

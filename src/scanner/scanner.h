@@ -21,7 +21,8 @@ inline void ReadLineFromBuffer() { LineText = LineBuffer.at.data(); }
 // The scanner's one report to the listener: a scan read the positions from to to, all behind
 // the line's end.
 inline void ReportBehindLine(int from, int to) {
-  if (Listener != nullptr) [[unlikely]] Listener->notes.NoteRead(from, to);
+  if (Listener != nullptr) [[unlikely]]
+    Listener->notes.NoteRead(from, to);
 }
 
 // The character at a position of the line, guards included; 0 beyond them.
@@ -38,7 +39,8 @@ inline int PositionOf(LinePiece piece) {
   const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
   const auto text = reinterpret_cast<std::uintptr_t>(LineText);
   const auto buffer = reinterpret_cast<std::uintptr_t>(LineBuffer.at.data());
-  if (at > text && at <= text + static_cast<std::uintptr_t>(LineBuffer.length)) return static_cast<int>(at - text);
+  if (at > text && at <= text + static_cast<std::uintptr_t>(LineBuffer.length))
+    return static_cast<int>(at - text);
   if (at > buffer && at < buffer + kFirstOutsidePosition) return static_cast<int>(at - buffer);
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/byte_groups.h"
-#include "common/failure.h"
 #include "common/compile_listener.h"
+#include "common/failure.h"
 #include "common/state.h"
 
 namespace vornc {
@@ -57,7 +57,8 @@ std::uint64_t NameGroup(LinePiece name, std::size_t i) {
 
 std::uint64_t HeadOf(LinePiece name) {
   const std::uint64_t characters = LoadGroup(reinterpret_cast<const unsigned char*>(name.data()));
-  return name.size() >= kGroupSize ? characters : characters & ((std::uint64_t{1} << (8 * name.size())) - 1);
+  return name.size() >= kGroupSize ? characters
+                                   : characters & ((std::uint64_t{1} << (8 * name.size())) - 1);
 }
 
 // Hashes a name from its head and its length, with one multiply by 2^64 divided by the golden
@@ -77,7 +78,8 @@ NameSlot& FindSlotOf(const NameTable& names, LinePiece name) {
   std::uint64_t hash = HashHead(name, head);
   // The groups of characters behind the head, one multiply each.
   if (kLongName) {
-    for (std::size_t i = kGroupSize; i < name.size(); i += kGroupSize) hash = (hash ^ NameGroup(name, i)) * kGolden;
+    for (std::size_t i = kGroupSize; i < name.size(); i += kGroupSize)
+      hash = (hash ^ NameGroup(name, i)) * kGolden;
   }
   for (std::size_t i = hash >> names.slot_shift;; i = (i + 1) & names.slot_mask) {
     NameSlot& slot = names.first_slot[i];
@@ -153,7 +155,9 @@ NameSlot& SlotFor(NameTable& names, LinePiece name) {
 
 }  // namespace
 
-void AddVariable(LinePiece name, char kind) { Names->entries.push_back({SlotName(SlotFor(*Names, name)), kind}); }
+void AddVariable(LinePiece name, char kind) {
+  Names->entries.push_back({SlotName(SlotFor(*Names, name)), kind});
+}
 
 bool IsDeclared(LinePiece name) { return FindSlot(*Names, name).chars != nullptr; }
 
@@ -187,7 +191,9 @@ void ResetNames(NameTable& names) {
 
 void ResetVariables() { ResetNames(*Names); }
 
-bool HoldsName(const NameTable& names, LinePiece name) { return FindSlot(names, name).chars != nullptr; }
+bool HoldsName(const NameTable& names, LinePiece name) {
+  return FindSlot(names, name).chars != nullptr;
+}
 
 LinePiece AddName(NameTable& names, LinePiece name) { return SlotName(SlotFor(names, name)); }
 

@@ -5,7 +5,8 @@
 namespace vornasm {
 
 std::string CompileBasicSource(const std::string& file, std::string& assembly,
-                               std::vector<std::int64_t>& of_assembly_line, std::vector<std::string>& texts) {
+                               std::vector<std::int64_t>& of_assembly_line,
+                               std::vector<std::string>& texts) {
   basic_compile::CompiledProgram program;
   const basic_compile::CompileResult result = basic_compile::CompileBasicFile(file, program);
   if (!result.readable) return "cannot read " + file + ": " + result.problem;

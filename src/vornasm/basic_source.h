@@ -12,6 +12,7 @@ namespace vornasm {
 // of each assembly line (entry i for line i + 1, 0 for the frame), with the lines' texts;
 // returns "" or what went wrong: a file that cannot be read, a program on which vornc stops.
 std::string CompileBasicSource(const std::string& file, std::string& assembly,
-                               std::vector<std::int64_t>& of_assembly_line, std::vector<std::string>& texts);
+                               std::vector<std::int64_t>& of_assembly_line,
+                               std::vector<std::string>& texts);
 
 }  // namespace vornasm

@@ -36,7 +36,8 @@ char FccDelimiter(std::string_view text) {
 
 // Whether c added to run would leave it no delimiter: c is the last of them that it lacks.
 bool TakesLastDelimiter(std::string_view run, char c) {
-  if (kFccDelimiters.find(c) == std::string_view::npos || run.find(c) != std::string_view::npos) return false;
+  if (kFccDelimiters.find(c) == std::string_view::npos || run.find(c) != std::string_view::npos)
+    return false;
   for (char delimiter : kFccDelimiters) {
     if (delimiter != c && run.find(delimiter) == std::string_view::npos) return false;
   }
@@ -57,11 +58,11 @@ std::string Folded(std::string_view name) {
 // operator word or a mnemonic.
 bool CrasmReserves(std::string_view name) {
   static constexpr std::string_view kWords[] = {
-      "a",     "b",     "x",    "s",     "sp",    "pc",   "cc",    "ccr",  "cpu",  "output", "code",
-      "dummy", "equ",   "db",   "dw",    "dl",    "ddb",  "asc",   "ds",   "align", "if",    "else",
-      "endc",  "macro", "endm", "exitm", "include", "list", "page", "skip", "addr", "bit",   "end",
-      "org",   "fcb",   "fdb",  "fcc",   "rmb",   "int",  "even",  "odd",  "nam",  "title", "mlist",
-      "clist", "ilist", "fail", "scode", "hex",
+      "a",    "b",     "x",     "s",     "sp",    "pc",    "cc",      "ccr",   "cpu",  "output",
+      "code", "dummy", "equ",   "db",    "dw",    "dl",    "ddb",     "asc",   "ds",   "align",
+      "if",   "else",  "endc",  "macro", "endm",  "exitm", "include", "list",  "page", "skip",
+      "addr", "bit",   "end",   "org",   "fcb",   "fdb",   "fcc",     "rmb",   "int",  "even",
+      "odd",  "nam",   "title", "mlist", "clist", "ilist", "fail",    "scode", "hex",
   };
   std::string folded = Folded(name);
   for (std::string_view word : kWords) {
@@ -73,8 +74,9 @@ bool CrasmReserves(std::string_view name) {
 // Whether GNU as for the 68HC11 would read the name as a register (case does not count),
 // its soft registers r0 to r7 among them.
 bool GasReserves(std::string_view name) {
-  static constexpr std::string_view kRegisters[] = {"a",  "b",  "d",  "x",  "y",  "sp", "pc", "ccr", "ix", "iy",
-                                                    "r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
+  static constexpr std::string_view kRegisters[] = {"a",  "b",   "d",  "x",  "y",  "sp",
+                                                    "pc", "ccr", "ix", "iy", "r0", "r1",
+                                                    "r2", "r3",  "r4", "r5", "r6", "r7"};
   std::string folded = Folded(name);
   for (std::string_view word : kRegisters) {
     if (folded == word) return true;
@@ -147,10 +149,10 @@ struct Writer {
   std::string out;
   int file = 0;
   int line = 0;
-  std::string start;  // the start address as the end directive named it, if it did
+  std::string start;       // the start address as the end directive named it, if it did
   std::uint32_t here = 0;  // the address of the line being written, for "*"
   std::map<std::uint32_t, int> sections;  // for GNU as: how many sections begin at an address
-  int section = 0;                         // for GNU as: the sections begun so far
+  int section = 0;                        // for GNU as: the sections begun so far
   // For GNU as: the section of each label, from a first writing of the whole export.
   std::map<std::string, int, std::less<>> label_sections;
   const std::map<std::string, int, std::less<>>* known_sections = nullptr;
@@ -222,7 +224,9 @@ struct Writer {
         ++pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
         // 1FH and 0x1F are for vornasm alone; GNU as writes $1F and %101 as 0x1F and 0b101.
-        if (c >= '0' && c <= '9' && text.substr(piece_start, pos - piece_start).find_first_not_of("0123456789") != std::string_view::npos) {
+        if (c >= '0' && c <= '9' &&
+            text.substr(piece_start, pos - piece_start).find_first_not_of("0123456789") !=
+                std::string_view::npos) {
           numeric = true;
         }
         if (Gas() && c != '$' && c != '%') {
@@ -237,18 +241,22 @@ struct Writer {
           result += text.substr(piece_start, pos - piece_start);
         }
       } else if (c == '\'') {
-        if (pos + 1 < text.size()) result += std::to_string(static_cast<unsigned char>(text[pos + 1]));
+        if (pos + 1 < text.size())
+          result += std::to_string(static_cast<unsigned char>(text[pos + 1]));
         pos += 2;
         if (pos < text.size() && text[pos] == '\'') ++pos;
       } else if (mcasm::IsLabelChar(c)) {
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
         std::string_view name = text.substr(piece_start, pos - piece_start);
-        bool register_x = (name == "x" || name == "X") && piece_start > 0 && text[piece_start - 1] == ',' && pos == text.size();
+        bool register_x = (name == "x" || name == "X") && piece_start > 0 &&
+                          text[piece_start - 1] == ',' && pos == text.size();
         if ((name == "hi" || name == "lo") && pos < text.size() && text[pos] == '(') numeric = true;
         if (name == ".") numeric = true;  // the location counter
-        if (const mcasm::Symbol* symbol = assembly.symbols.Find(name); symbol != nullptr && !register_x) {
+        if (const mcasm::Symbol* symbol = assembly.symbols.Find(name);
+            symbol != nullptr && !register_x) {
           if (DefinedLater(*symbol)) forward = true;
-          if (symbol->kind == mcasm::SymbolKind::kSet) numeric = true;  // its value where it is used
+          if (symbol->kind == mcasm::SymbolKind::kSet)
+            numeric = true;  // its value where it is used
           result += names.Of(name);
         } else {
           result += name;
@@ -277,14 +285,18 @@ struct Writer {
   static bool LabelPlusNumber(std::string_view text) {
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
     std::size_t pos = 0;
-    if (text.empty() || !mcasm::IsLabelChar(text.front()) || (text.front() >= '0' && text.front() <= '9')) return false;
+    if (text.empty() || !mcasm::IsLabelChar(text.front()) ||
+        (text.front() >= '0' && text.front() <= '9'))
+      return false;
     while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
     if (pos == text.size()) return true;
     if (text[pos] != '+' && text[pos] != '-') return false;
     std::string_view number = text.substr(pos + 1);
     bool hex = number.starts_with('$');
     if (hex) number.remove_prefix(1);
-    return !number.empty() && number.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789") == std::string_view::npos;
+    return !number.empty() &&
+           number.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789") ==
+               std::string_view::npos;
   }
 
   // Whether the expression names a label of the program.
@@ -295,7 +307,8 @@ struct Writer {
       } else if (mcasm::IsLabelChar(text[pos]) && !(text[pos] >= '0' && text[pos] <= '9')) {
         std::size_t name_start = pos;
         while (pos < text.size() && mcasm::IsLabelChar(text[pos])) ++pos;
-        if (assembly.symbols.Find(text.substr(name_start, pos - name_start)) != nullptr) return true;
+        if (assembly.symbols.Find(text.substr(name_start, pos - name_start)) != nullptr)
+          return true;
       } else {
         ++pos;
       }
@@ -313,12 +326,14 @@ struct Writer {
   // Whether an operand written as far as written so far expects a value next, so that a "*"
   // there is the location counter rather than a product.
   static bool StartsValue(std::string_view written) {
-    return written.empty() || std::string_view("#<>(+-*/,&|!^~=").find(written.back()) != std::string_view::npos;
+    return written.empty() ||
+           std::string_view("#<>(+-*/,&|!^~=").find(written.back()) != std::string_view::npos;
   }
 
   // The value of an expression, as the assembler found it, in hexadecimal.
   std::string Value(std::string_view text, const LineInfo& info) const {
-    return Hex(static_cast<std::uint32_t>(mcasm::Evaluate(text, assembly.symbols, info.address).value));
+    return Hex(
+        static_cast<std::uint32_t>(mcasm::Evaluate(text, assembly.symbols, info.address).value));
   }
 
   // An operand as written, or its value when it holds hi or lo.
@@ -334,7 +349,8 @@ struct Writer {
     std::string bytes;
     for (std::uint32_t i = 0; i < info.size; ++i) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, i == 0 ? "%s%02X" : ",%s%02X", Gas() ? "0x" : "$", image.memory[info.address + i]);
+      std::snprintf(hex, sizeof hex, i == 0 ? "%s%02X" : ",%s%02X", Gas() ? "0x" : "$",
+                    image.memory[info.address + i]);
       bytes += hex;
     }
     std::string what(source);
@@ -396,14 +412,17 @@ struct Writer {
         lines.push_back({"", Bytes(), std::to_string(byte), ""});
         continue;
       }
-      if (flavour == Export::kMotorola && (run.size() >= kLongestFccRun || TakesLastDelimiter(run, c))) flush();
+      if (flavour == Export::kMotorola &&
+          (run.size() >= kLongestFccRun || TakesLastDelimiter(run, c)))
+        flush();
       run += c;
     }
     flush();
   }
 
   // The items of db or dw: texts between apostrophes ('' for one) and expressions.
-  void Data(std::string_view operand, bool words, const LineInfo& info, std::vector<OutLine>& lines) const {
+  void Data(std::string_view operand, bool words, const LineInfo& info,
+            std::vector<OutLine>& lines) const {
     std::size_t pos = 0;
     std::string items;
     auto flush = [&] {
@@ -415,7 +434,8 @@ struct Writer {
         std::string bytes;
         ++pos;
         while (pos < operand.size()) {
-          if (operand[pos] == '\'' && !(pos + 1 < operand.size() && operand[pos + 1] == '\'')) break;
+          if (operand[pos] == '\'' && !(pos + 1 < operand.size() && operand[pos + 1] == '\''))
+            break;
           bytes += operand[pos];
           pos += operand[pos] == '\'' ? 2 : 1;
         }
@@ -434,9 +454,12 @@ struct Writer {
   }
 
   // An instruction; as its bytes when crasm would choose another mode.
-  void Instruction(const LineFields& fields, const LineInfo& info, std::string_view source, std::vector<OutLine>& lines) {
+  void Instruction(const LineFields& fields, const LineInfo& info, std::string_view source,
+                   std::vector<OutLine>& lines) {
     // The table's name: "LDA A" and the synonyms (bhs, lsla) are written as ldaa, bcc, asla.
-    std::string mnemonic = fields.word.instruction != nullptr ? std::string(fields.word.instruction->mnemonic) : Folded(fields.mnemonic);
+    std::string mnemonic = fields.word.instruction != nullptr
+                               ? std::string(fields.word.instruction->mnemonic)
+                               : Folded(fields.mnemonic);
     if (info.service) {
       lines.push_back({"", "swi", "", ""});
       lines.push_back({"", Bytes(), Expression(fields.operand, info), ""});
@@ -445,7 +468,8 @@ struct Writer {
     std::string_view operand = fields.operand;
     if (info.mode == Mode::kIndexed) {
       // The offset before ",X" (none for X alone); a "<" or ">" in it takes a byte.
-      std::string_view offset = operand.size() >= 2 ? operand.substr(0, operand.size() - 2) : std::string_view();
+      std::string_view offset =
+          operand.size() >= 2 ? operand.substr(0, operand.size() - 2) : std::string_view();
       lines.push_back({"", mnemonic, (offset.empty() ? "" : Expression(offset, info)) + ",x", ""});
       return;
     }
@@ -475,7 +499,8 @@ struct Writer {
       lines.push_back({"", mnemonic, (info.mode == Mode::kDirect ? "*" : "") + text, ""});
       return;
     }
-    std::uint32_t address = info.size == 3 ? image.memory[info.address + 1] << 8 | image.memory[info.address + 2] : 0;
+    std::uint32_t address =
+        info.size == 3 ? image.memory[info.address + 1] << 8 | image.memory[info.address + 2] : 0;
     bool extended_low = info.mode == Mode::kExtended && address < 0x100;
     if (Crasm() && (extended_low || (info.mode == Mode::kDirect && forward))) {
       lines.push_back(AsBytes(info, "", source));
@@ -494,7 +519,8 @@ struct Writer {
       // The assembler read the word as a label where an operand uses it.
       std::string_view word = fields.mnemonic.substr(0, fields.mnemonic.find(' '));
       const mcasm::Symbol* symbol = assembly.symbols.Find(word);
-      if (symbol != nullptr && symbol->file == file && symbol->line == line) mcasm::ReadLineFields(source, fields, true);
+      if (symbol != nullptr && symbol->file == file && symbol->line == line)
+        mcasm::ReadLineFields(source, fields, true);
     }
     here = info.address;
     if (fields.word.directive == mcasm::Directive::kInclude && info.kind == LineKind::kNothing) {
@@ -539,7 +565,7 @@ struct Writer {
         break;
       case LineKind::kReserve:
         // crasm's ds puts zeros: a gap is the location counter moved on.
-        lines.push_back(Crasm()  ? OutLine{"", "* = * +", Expression(operand, info), ""}
+        lines.push_back(Crasm() ? OutLine{"", "* = * +", Expression(operand, info), ""}
                         : Gas() ? Section(info.address + info.size)
                                 : OutLine{"", "rmb", Expression(operand, info), ""});
         break;
@@ -547,7 +573,7 @@ struct Writer {
         lines.push_back({"", Gas() ? "=" : "equ", Expression(operand, info), ""});
         break;
       case LineKind::kOrg:
-        lines.push_back(Crasm()  ? OutLine{"", "* =", Expression(operand, info), ""}
+        lines.push_back(Crasm() ? OutLine{"", "* =", Expression(operand, info), ""}
                         : Gas() ? Section(info.value)
                                 : OutLine{"", "org", Expression(operand, info), ""});
         if (fields.label == "*") fields.label = {};  // "* = EXPR"
@@ -555,7 +581,8 @@ struct Writer {
       case LineKind::kEnd:
         // One end closes the export, after the last file; it names the start address.
         if (info.has_value) start = Expression(operand, info);
-        if (file + 1 < static_cast<int>(files.size())) Comment(" end of " + files[static_cast<std::size_t>(file)].name);
+        if (file + 1 < static_cast<int>(files.size()))
+          Comment(" end of " + files[static_cast<std::size_t>(file)].name);
         break;
       default:
         break;
@@ -568,9 +595,10 @@ struct Writer {
       if (lines.empty() || (Crasm() && lines.front().mnemonic.starts_with("*")) ||
           (Gas() && lines.front().mnemonic == ".section")) {
         const mcasm::Symbol* symbol = assembly.symbols.Find(fields.label);
-        lines.insert(lines.begin(), Crasm() || (Gas() && !lines.empty())
-                                        ? OutLine{"", "=", Hex(symbol != nullptr ? symbol->value : here), ""}
-                                        : OutLine{});
+        lines.insert(lines.begin(),
+                     Crasm() || (Gas() && !lines.empty())
+                         ? OutLine{"", "=", Hex(symbol != nullptr ? symbol->value : here), ""}
+                         : OutLine{});
       }
       lines.front().label = label;
       if (names.Renamed(fields.label)) lines.front().comment = "was " + std::string(fields.label);
@@ -637,12 +665,14 @@ void WriteAll(Writer& writer) {
   // The names the command line defined, as the program's first lines.
   for (const mcasm::Symbol& symbol : writer.assembly.symbols.All()) {
     if (symbol.file < 0) {
-      writer.Put({std::string(writer.names.Of(symbol.name)), flavour == Export::kGas ? "=" : "equ", writer.Hex(symbol.value), "-D"});
+      writer.Put({std::string(writer.names.Of(symbol.name)), flavour == Export::kGas ? "=" : "equ",
+                  writer.Hex(symbol.value), "-D"});
     }
   }
   const std::vector<mcasm::SourceFile>& files = writer.files;
   for (writer.file = 0; writer.file < static_cast<int>(files.size()); ++writer.file) {
-    if (!files[static_cast<std::size_t>(writer.file)].included) writer.File(files[static_cast<std::size_t>(writer.file)]);
+    if (!files[static_cast<std::size_t>(writer.file)].included)
+      writer.File(files[static_cast<std::size_t>(writer.file)]);
   }
   if (flavour != Export::kMotorola) {
     writer.Comment(writer.start.empty() ? " end" : " end " + writer.start);
@@ -653,16 +683,21 @@ void WriteAll(Writer& writer) {
 
 }  // namespace
 
-std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
-                        const mcasm::Image& image, Export flavour) {
+std::string WriteExport(const std::vector<mcasm::SourceFile>& files,
+                        const mcasm::Assembly& assembly, const mcasm::Image& image,
+                        Export flavour) {
   std::map<std::string, int, std::less<>> label_sections;
   if (flavour == Export::kGas) {
     // A first writing finds the section of each label, for the branches to labels below.
-    Writer first{files, assembly, image, flavour, Names(assembly.symbols, flavour), {}, 0, 0, {}, 0, {}, 0, {}, &label_sections};
+    Writer first{
+        files, assembly, image, flavour,        Names(assembly.symbols, flavour), {}, 0, 0, {}, 0,
+        {},    0,        {},    &label_sections};
     WriteAll(first);
     label_sections = std::move(first.label_sections);
   }
-  Writer writer{files, assembly, image, flavour, Names(assembly.symbols, flavour), {}, 0, 0, {}, 0, {}, 0, {}, &label_sections};
+  Writer writer{
+      files, assembly, image, flavour,        Names(assembly.symbols, flavour), {}, 0, 0, {}, 0,
+      {},    0,        {},    &label_sections};
   WriteAll(writer);
   return writer.out;
 }

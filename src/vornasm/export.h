@@ -9,8 +9,8 @@
 
 namespace vornasm {
 
-// Writes the assembled program in plain Motorola syntax, in crasm's or in GNU as's. Every line up to each
-// file's end is written again: labels, instructions and equ with their operands as written
+// Writes the assembled program in plain Motorola syntax, in crasm's or in GNU as's. Every line up
+// to each file's end is written again: labels, instructions and equ with their operands as written
 // (numbers, labels, * and the operators as they stand; a character constant and an operand
 // with hi or lo, or for crasm one with "/", which crasm puts above "*", become their value),
 // int as swi and a byte, db and dw as fcb and fdb (db and dw for crasm), texts as fcc (asc
@@ -25,7 +25,7 @@ namespace vornasm {
 // a direct address is marked "*", numbers are written 0x and 0b, data .byte, .word and .ascii,
 // equ "=", a register's name as a label is renamed, and end is a comment. The program's files
 // follow one another. assembly must hold its lines.
-std::string WriteExport(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
-                        const mcasm::Image& image, Export flavour);
+std::string WriteExport(const std::vector<mcasm::SourceFile>& files,
+                        const mcasm::Assembly& assembly, const mcasm::Image& image, Export flavour);
 
 }  // namespace vornasm

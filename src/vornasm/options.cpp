@@ -12,7 +12,8 @@ namespace {
 // Whether arg is the option short or long, alone or as "long=VALUE".
 bool Is(std::string_view arg, std::string_view short_name, std::string_view long_name) {
   if (!short_name.empty() && arg == short_name) return true;
-  return arg == long_name || (arg.starts_with(long_name) && arg.size() > long_name.size() && arg[long_name.size()] == '=');
+  return arg == long_name || (arg.starts_with(long_name) && arg.size() > long_name.size() &&
+                              arg[long_name.size()] == '=');
 }
 
 // The text between double quotes, for messages.
@@ -42,18 +43,20 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
   known = true;
   std::string_view value;
   auto need = [&](std::string_view name, const char* what) -> std::string {
-    if (!mcasm::OptionValue(argc, argv, i, name, value)) return std::string(name) + " needs " + what;
+    if (!mcasm::OptionValue(argc, argv, i, name, value))
+      return std::string(name) + " needs " + what;
     return "";
   };
   for (const FileOption& option : kFileOptions) {
     if (!Is(arg, option.short_name, option.long_name)) continue;
-    std::string problem = need(arg.starts_with("--") ? option.long_name : option.short_name, "a file name");
+    std::string problem =
+        need(arg.starts_with("--") ? option.long_name : option.short_name, "a file name");
     if (!problem.empty()) return problem;
     if (!(options.*option.file).empty()) return std::string(option.short_name) + " is given twice";
     // "-l -m prog.bas" would write the listing to a file named -m and the map over the program.
     if (value.size() > 1 && value.front() == '-') {
-      return std::string(option.short_name) + " needs a file name, not the option " + Quoted(value) +
-             " (a file whose name begins with '-' is ./" + std::string(value) + ")";
+      return std::string(option.short_name) + " needs a file name, not the option " +
+             Quoted(value) + " (a file whose name begins with '-' is ./" + std::string(value) + ")";
     }
     options.*option.file = value;
     return problem;
@@ -61,9 +64,12 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
   std::string problem;
   unsigned number = 0;
   if (arg == "--source" || arg.starts_with("--source=")) {
-    if (problem = need("--source", "the VORN BASIC program"); problem.empty()) options.basic_source = value;
+    if (problem = need("--source", "the VORN BASIC program"); problem.empty())
+      options.basic_source = value;
   } else if (Is(arg, "-f", "--format")) {
-    if (problem = need(arg.starts_with("--") ? "--format" : "-f", "srec, ihex or bin"); !problem.empty()) return problem;
+    if (problem = need(arg.starts_with("--") ? "--format" : "-f", "srec, ihex or bin");
+        !problem.empty())
+      return problem;
     if (value == "srec") {
       options.format = image_formats::Format::kSRecords;
     } else if (value == "ihex") {
@@ -81,26 +87,31 @@ std::string ValuedOption(int argc, const char* const* argv, int& i, Options& opt
     options.record_bytes = static_cast<int>(number);
   } else if (Is(arg, "", "--fill")) {
     if (problem = need("--fill", "a byte"); !problem.empty()) return problem;
-    if (!mcasm::ReadCommandNumber(value, 0xFF, number)) return "--fill needs a byte from 0 to 255 ($FF), not " + Quoted(value);
+    if (!mcasm::ReadCommandNumber(value, 0xFF, number))
+      return "--fill needs a byte from 0 to 255 ($FF), not " + Quoted(value);
     options.fill = static_cast<std::uint8_t>(number);
   } else if (Is(arg, "", "--start")) {
     if (problem = need("--start", "an address"); !problem.empty()) return problem;
-    if (!mcasm::ReadCommandNumber(value, 0xFFFF, number)) return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
+    if (!mcasm::ReadCommandNumber(value, 0xFFFF, number))
+      return "--start needs an address from $0000 to $FFFF, not " + Quoted(value);
     options.start = static_cast<std::uint16_t>(number);
   } else if (arg.starts_with("-D") || Is(arg, "", "--define")) {
     if (arg.size() > 2 && !arg.starts_with("--")) {
       value = arg.substr(2);  // -DNAME=VALUE
-    } else if (problem = need(arg.starts_with("--") ? "--define" : "-D", "NAME=VALUE"); !problem.empty()) {
+    } else if (problem = need(arg.starts_with("--") ? "--define" : "-D", "NAME=VALUE");
+               !problem.empty()) {
       return problem;
     }
     std::string_view name = value.substr(0, value.find('='));
     std::string_view text = name.size() < value.size() ? value.substr(name.size() + 1) : "1";
     if (!mcasm::IsLabelName(name)) return "-D needs a label name, not " + Quoted(name);
-    if (!mcasm::ReadCommandNumber(text, 0xFFFF, number)) return "-D " + std::string(name) + " needs a value from 0 to $FFFF, not " + Quoted(text);
+    if (!mcasm::ReadCommandNumber(text, 0xFFFF, number))
+      return "-D " + std::string(name) + " needs a value from 0 to $FFFF, not " + Quoted(text);
     options.definitions.emplace_back(std::string(name), static_cast<std::uint16_t>(number));
   } else if (Is(arg, "", "--max-errors")) {
     if (problem = need("--max-errors", "a number"); !problem.empty()) return problem;
-    if (!mcasm::ReadCommandNumber(value, 100000, number) || number == 0) return "--max-errors needs a positive number, not " + Quoted(value);
+    if (!mcasm::ReadCommandNumber(value, 100000, number) || number == 0)
+      return "--max-errors needs a positive number, not " + Quoted(value);
     options.max_errors = static_cast<int>(number);
   } else {
     known = false;
@@ -120,7 +131,8 @@ const char* UsageText() {
          "\n"
          "  -o, --output FILE    the image (default: the first SOURCE with .s19)\n"
          "  -f, --format FMT     srec (S-records), ihex (Intel HEX) or bin (raw binary);\n"
-         "                       by default from the extension: .s19 .srec .s28 .mot, .hex .ihx, .bin\n"
+         "                       by default from the extension: .s19 .srec .s28 .mot, .hex .ihx, "
+         ".bin\n"
          "      --record-bytes N at most N data bytes in each record (default 32)\n"
          "      --fill BYTE      what fills the gaps of a raw binary (default $FF)\n"
          "      --start ADDR     the start address when no end directive names one\n"
@@ -174,7 +186,9 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     } else if (arg == "--version") {
       options.version = true;
     } else if (arg == "--motorola" || arg == "--crasm" || arg == "--gas") {
-      const Export wanted = arg == "--motorola" ? Export::kMotorola : arg == "--crasm" ? Export::kCrasm : Export::kGas;
+      const Export wanted = arg == "--motorola" ? Export::kMotorola
+                            : arg == "--crasm"  ? Export::kCrasm
+                                                : Export::kGas;
       if (options.exported != Export::kNone && options.exported != wanted) {
         return std::string(export_option) + " and " + std::string(arg) + ": give one of them";
       }
@@ -194,15 +208,18 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   }
   if (options.help || options.version) return "";
   if (options.sources.empty()) return "no source file named";
-  if (options.optimize && options.sources.size() != 1) return "-O optimizes one program: give one source file";
-  if (options.deps && options.deps_file.empty() && options.exported != Export::kNone && options.output.empty()) {
+  if (options.optimize && options.sources.size() != 1)
+    return "-O optimizes one program: give one source file";
+  if (options.deps && options.deps_file.empty() && options.exported != Export::kNone &&
+      options.output.empty()) {
     return "--deps names the files made: with --motorola or --crasm give -o FILE or --deps=FILE";
   }
   if (options.exported != Export::kNone && options.format) {
     return "-f chooses the format of an image; --motorola and --crasm write assembly text";
   }
   if (options.record_bytes > image_formats::kMaxSRecordBytes &&
-      options.format.value_or(image_formats::Format::kSRecords) == image_formats::Format::kSRecords &&
+      options.format.value_or(image_formats::Format::kSRecords) ==
+          image_formats::Format::kSRecords &&
       options.exported == Export::kNone) {
     image_formats::Format format = image_formats::Format::kSRecords;
     bool named = image_formats::FormatOfName(options.output, format);

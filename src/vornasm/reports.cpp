@@ -32,9 +32,11 @@ void Append(std::string& out, const char* format, auto... values) {
 }
 
 // The bytes column: up to four bytes from address.
-void PutBytes(std::string& out, const mcasm::Image& image, std::uint32_t address, std::uint32_t count) {
+void PutBytes(std::string& out, const mcasm::Image& image, std::uint32_t address,
+              std::uint32_t count) {
   std::string bytes;
-  for (std::uint32_t i = 0; i < count; ++i) Append(bytes, i == 0 ? "%02X" : " %02X", image.memory[address + i]);
+  for (std::uint32_t i = 0; i < count; ++i)
+    Append(bytes, i == 0 ? "%02X" : " %02X", image.memory[address + i]);
   Append(out, "%-*s", kBytesWidth, bytes.c_str());
 }
 
@@ -55,13 +57,14 @@ bool HasAddress(const LineInfo& info, bool has_label) {
 
 // One line of the listing: its address or value, its first bytes, cycles, number and text, then
 // a row for each further four bytes.
-void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info, int number, std::string_view text,
-              bool has_label) {
+void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info, int number,
+              std::string_view text, bool has_label) {
   bool shows_bytes = info.kind == LineKind::kInstruction || info.kind == LineKind::kData;
   std::uint32_t first_row = shows_bytes ? std::min(info.size, kBytesPerRow) : 0;
   if (HasAddress(info, has_label)) {
     Append(out, "%04X  ", info.address & 0xFFFF);
-  } else if (info.kind == LineKind::kEqu || info.kind == LineKind::kOrg || (info.kind == LineKind::kEnd && info.has_value)) {
+  } else if (info.kind == LineKind::kEqu || info.kind == LineKind::kOrg ||
+             (info.kind == LineKind::kEnd && info.has_value)) {
     Append(out, "%04X %c", info.value, info.kind == LineKind::kEqu ? '=' : ' ');
   } else {
     out.append(kAddressWidth, ' ');
@@ -84,7 +87,9 @@ void ListLine(std::string& out, const mcasm::Image& image, const LineInfo& info,
 }
 
 // Whether the symbol is a label of vornc's run-time library.
-bool IsLibrary(const Symbol& symbol) { return symbol.kind == SymbolKind::kCode && symbol.name.starts_with("lib_"); }
+bool IsLibrary(const Symbol& symbol) {
+  return symbol.kind == SymbolKind::kCode && symbol.name.starts_with("lib_");
+}
 
 // What defined the symbol, as the map names it.
 const char* KindName(const Symbol& symbol) {
@@ -108,8 +113,8 @@ std::size_t LongestName(const std::vector<Symbol>& symbols) {
   return longest;
 }
 
-void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, const Symbol& symbol, std::size_t width,
-                bool value_first) {
+void SymbolLine(std::string& out, const std::vector<mcasm::SourceFile>& files, const Symbol& symbol,
+                std::size_t width, bool value_first) {
   std::string name(symbol.name);
   name.resize(width, ' ');
   if (value_first) {
@@ -151,7 +156,8 @@ std::string Heading(const mcasm::SourceFile& file, const std::vector<LineInfo>& 
     if (name.empty() && mcasm::SameWord(fields.mnemonic, "nam")) name = fields.operand;
     if (title.empty() && mcasm::SameWord(fields.mnemonic, "ttl")) {
       // The title is the rest of the line, blanks and all.
-      std::size_t after = static_cast<std::size_t>(fields.mnemonic.data() - text.data()) + fields.mnemonic.size();
+      std::size_t after =
+          static_cast<std::size_t>(fields.mnemonic.data() - text.data()) + fields.mnemonic.size();
       title = text.substr(after);
       title.remove_prefix(std::min(title.find_first_not_of(" \t"), title.size()));
       title.remove_suffix(title.size() - (title.find_last_not_of(" \t") + 1));
@@ -165,13 +171,14 @@ std::string Heading(const mcasm::SourceFile& file, const std::vector<LineInfo>& 
 
 }  // namespace
 
-std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
-                         const mcasm::Image& image) {
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files,
+                         const mcasm::Assembly& assembly, const mcasm::Image& image) {
   return WriteListing(files, assembly, image, BasicListing{});
 }
 
-std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
-                         const mcasm::Image& image, const BasicListing& basic) {
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files,
+                         const mcasm::Assembly& assembly, const mcasm::Image& image,
+                         const BasicListing& basic) {
   std::int64_t shown = 0;
   std::string out;
   for (std::size_t f = 0; f < files.size(); ++f) {
@@ -180,9 +187,10 @@ std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcas
     out += "\n\nADDR  BYTES          CYC   LINE  SOURCE\n";
     for (std::size_t i = 0; i < files[f].lines.size(); ++i) {
       std::string_view text = files[f].lines[i];
-      bool has_label = !text.empty() && text.front() != ' ' && text.front() != '\t' && text.front() != '*' &&
-                       text.front() != ';';
-      const std::int64_t source_line = f == 0 && i < basic.of_assembly_line.size() ? basic.of_assembly_line[i] : 0;
+      bool has_label = !text.empty() && text.front() != ' ' && text.front() != '\t' &&
+                       text.front() != '*' && text.front() != ';';
+      const std::int64_t source_line =
+          f == 0 && i < basic.of_assembly_line.size() ? basic.of_assembly_line[i] : 0;
       if (source_line != 0 && source_line != shown) {
         out.append(kSourceColumn, ' ');
         out += "* " + basic.file + ":" + std::to_string(source_line) + ": ";
@@ -201,7 +209,8 @@ std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcas
   return out;
 }
 
-std::string WriteSymbolMap(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly) {
+std::string WriteSymbolMap(const std::vector<mcasm::SourceFile>& files,
+                           const mcasm::Assembly& assembly) {
   std::vector<Symbol> symbols = Defined(assembly);
   std::size_t width = LongestName(symbols);
   std::string out = "By name\n\n";

@@ -13,8 +13,8 @@ namespace vornasm {
 // bytes it put there in hexadecimal (four to a row, more on rows of their own), its cycles,
 // its line number and its text; an equ line shows its value, an org its address. The symbol
 // table ends it. assembly must hold its lines.
-std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
-                         const mcasm::Image& image);
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files,
+                         const mcasm::Assembly& assembly, const mcasm::Image& image);
 
 // The BASIC program that the first file was compiled from, for the listing: the source line of
 // each assembly line (entry i for line i + 1, 0 for the frame) and the texts of the lines.
@@ -26,13 +26,15 @@ struct BasicListing {
 
 // The listing as above, with each BASIC line, named and numbered, in the source column in
 // front of the first assembly line it wrote.
-std::string WriteListing(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly,
-                         const mcasm::Image& image, const BasicListing& basic);
+std::string WriteListing(const std::vector<mcasm::SourceFile>& files,
+                         const mcasm::Assembly& assembly, const mcasm::Image& image,
+                         const BasicListing& basic);
 
 // The symbol map: every label and equ name with its value, kind and defining line, sorted by
 // name and then by address. The kinds: code, data (a label on a db, dw, fcb, fdb, fcc or rmb
 // line: storage that a declaration wrote), library (a routine of vornc's run-time library,
 // named lib_...), equ.
-std::string WriteSymbolMap(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly);
+std::string WriteSymbolMap(const std::vector<mcasm::SourceFile>& files,
+                           const mcasm::Assembly& assembly);
 
 }  // namespace vornasm

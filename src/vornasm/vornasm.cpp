@@ -1,5 +1,6 @@
 #include "vornasm/vornasm.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "asm/assembler.h"
 #include "asm/line_fields.h"
@@ -19,9 +19,9 @@
 #include "opt/optimizer.h"
 #include "vornasm/export.h"
 #include "vornasm/options.h"
-#include "whole_files/whole_files.h"
 #include "vornasm/reports.h"
 #include "vornasm/source_text.h"
+#include "whole_files/whole_files.h"
 
 namespace vornasm {
 
@@ -52,7 +52,8 @@ std::string WithExtension(const std::string& path, const char* extension) {
 bool IsBasicSource(const std::string& name) { return name.size() > 4 && name.ends_with(".bas"); }
 
 // The files a run makes, for --deps: standard output is none.
-std::vector<std::string> DependencyTargets(const std::string& image_output, const Options& options) {
+std::vector<std::string> DependencyTargets(const std::string& image_output,
+                                           const Options& options) {
   std::vector<std::string> targets;
   for (const std::string* name : {&image_output, &options.listing, &options.map}) {
     if (!name->empty() && *name != "-") targets.push_back(*name);
@@ -78,7 +79,8 @@ std::string ForMake(const std::string& name) {
 // "TARGETS: SOURCES" and a line end: the sources as named, the installed monitor by its path.
 std::string DependencyLine(const std::string& image_output, const Options& options) {
   std::string line;
-  for (const std::string& target : DependencyTargets(image_output, options)) line += (line.empty() ? "" : " ") + ForMake(target);
+  for (const std::string& target : DependencyTargets(image_output, options))
+    line += (line.empty() ? "" : " ") + ForMake(target);
   line += ":";
   for (const std::string& source : options.sources) line += " " + ForMake(source);
   if (!options.basic_source.empty()) line += " " + ForMake(options.basic_source);
@@ -90,24 +92,29 @@ std::string DependencyLine(const std::string& image_output, const Options& optio
 std::string InstalledMonitor() {
   char program[4096];
   const ssize_t size = ::readlink("/proc/self/exe", program, sizeof program);
-  if (size <= 0 || static_cast<std::size_t>(size) == sizeof program) return "share/vornc/monitor.asm";
+  if (size <= 0 || static_cast<std::size_t>(size) == sizeof program)
+    return "share/vornc/monitor.asm";
   std::string prefix(program, static_cast<std::size_t>(size));
-  for (int folder = 0; folder < 2; ++folder) prefix.resize(std::min(prefix.size(), prefix.rfind('/')));
+  for (int folder = 0; folder < 2; ++folder)
+    prefix.resize(std::min(prefix.size(), prefix.rfind('/')));
   return prefix + "/share/vornc/monitor.asm";
 }
 
 // Writes each error as "FILE:LINE: error: TEXT" with the line below it, in the order of the
 // files and their lines (an error that the second pass finds may stand above one of the first);
 // a file without an end directive first, as it explains the errors it causes.
-void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& assembly, int limit) {
-  std::stable_sort(assembly.errors.begin(), assembly.errors.end(), [](const mcasm::AsmError& a, const mcasm::AsmError& b) {
-    if (a.cut_short != b.cut_short) return a.cut_short;
-    return a.file != b.file ? a.file < b.file : a.line < b.line;
-  });
+void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& assembly,
+                  int limit) {
+  std::stable_sort(assembly.errors.begin(), assembly.errors.end(),
+                   [](const mcasm::AsmError& a, const mcasm::AsmError& b) {
+                     if (a.cut_short != b.cut_short) return a.cut_short;
+                     return a.file != b.file ? a.file < b.file : a.line < b.line;
+                   });
   for (const mcasm::AsmError& error : assembly.errors) {
     const mcasm::SourceFile& file = files[static_cast<std::size_t>(error.file)];
     if (error.line > 0) {
-      std::fprintf(stderr, "%s:%d: error: %s\n", file.name.c_str(), error.line, error.message.c_str());
+      std::fprintf(stderr, "%s:%d: error: %s\n", file.name.c_str(), error.line,
+                   error.message.c_str());
       std::string_view text = file.lines[static_cast<std::size_t>(error.line - 1)];
       std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
     } else {
@@ -123,7 +130,8 @@ void ReportErrors(const std::vector<mcasm::SourceFile>& files, mcasm::Assembly& 
 void ReportWarnings(const std::vector<mcasm::SourceFile>& files, const mcasm::Assembly& assembly) {
   for (const mcasm::AsmError& warning : assembly.warnings) {
     const mcasm::SourceFile& file = files[static_cast<std::size_t>(warning.file)];
-    std::fprintf(stderr, "%s:%d: warning: %s\n", file.name.c_str(), warning.line, warning.message.c_str());
+    std::fprintf(stderr, "%s:%d: warning: %s\n", file.name.c_str(), warning.line,
+                 warning.message.c_str());
     std::string_view text = file.lines[static_cast<std::size_t>(warning.line - 1)];
     std::fprintf(stderr, "    %.*s\n", static_cast<int>(text.size()), text.data());
   }
@@ -162,7 +170,8 @@ std::string ImageBytes(const Options& options, const std::string& output, const 
   if (options.format) {
     format = *options.format;
   } else if (!image_formats::FormatOfName(output, format)) {
-    problem = "cannot tell the format of " + output + " from its extension (use -f srec, ihex or bin)";
+    problem =
+        "cannot tell the format of " + output + " from its extension (use -f srec, ihex or bin)";
     return "";
   }
   switch (format) {
@@ -197,20 +206,25 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.monitor) options.sources.push_back(InstalledMonitor());
   for (std::size_t i = 1; i < options.sources.size(); ++i) {
     if (compile_basic != nullptr && IsBasicSource(options.sources[i])) {
-      return BadUse("a VORN BASIC program goes alone, as the one source (" + options.sources[i] + ")");
+      return BadUse("a VORN BASIC program goes alone, as the one source (" + options.sources[i] +
+                    ")");
     }
   }
-  if (compile_basic != nullptr && IsBasicSource(options.sources.front()) && !options.basic_source.empty()) {
+  if (compile_basic != nullptr && IsBasicSource(options.sources.front()) &&
+      !options.basic_source.empty()) {
     return BadUse("--source is for an assembly file; the listing of " + options.sources.front() +
                   " shows its lines anyway");
   }
-  const std::string image_output = options.exported != Export::kNone
-                                       ? (options.output.empty() ? "-" : options.output)
-                                       : (options.output.empty() ? WithExtension(options.sources.front(), ".s19") : options.output);
+  const std::string image_output =
+      options.exported != Export::kNone
+          ? (options.output.empty() ? "-" : options.output)
+          : (options.output.empty() ? WithExtension(options.sources.front(), ".s19")
+                                    : options.output);
   {
     std::vector<std::string> inputs = options.sources;
     if (!options.basic_source.empty()) inputs.push_back(options.basic_source);
-    std::vector<wholefiles::NamedFile> outputs{{options.output.empty() ? "the image" : "-o", image_output}};
+    std::vector<wholefiles::NamedFile> outputs{
+        {options.output.empty() ? "the image" : "-o", image_output}};
     if (!options.listing.empty()) outputs.push_back({"-l", options.listing});
     if (!options.map.empty()) outputs.push_back({"-m", options.map});
     if (options.deps) {
@@ -222,7 +236,8 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
       }
       outputs.push_back({"--deps", DependencyFile(image_output, options)});
     }
-    if (problem = wholefiles::RefusedOutputs(inputs, outputs); !problem.empty()) return BadUse(problem);
+    if (problem = wholefiles::RefusedOutputs(inputs, outputs); !problem.empty())
+      return BadUse(problem);
   }
   std::deque<SourceText> texts(options.sources.size());  // a deque: the texts never move
   std::vector<mcasm::SourceFile> files;
@@ -242,24 +257,28 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
       continue;
     }
     if (int failure = texts[i].Open(options.sources[i]); failure != 0) {
-      std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(), std::strerror(failure));
+      std::fprintf(stderr, "vornasm: cannot read %s: %s\n", options.sources[i].c_str(),
+                   std::strerror(failure));
       return kStatusFailed;
     }
     // The installed monitor goes by its name in the listing, the map and the messages: its
     // place is the installation's, the same for every user (man vornasm, FILES).
     const bool monitor = options.monitor && i + 1 == options.sources.size();
-    files.push_back({monitor ? "monitor.asm" : options.sources[i], mcasm::SplitLines(texts[i].Text())});
+    files.push_back(
+        {monitor ? "monitor.asm" : options.sources[i], mcasm::SplitLines(texts[i].Text())});
   }
   ReadIncludedFiles(texts, files);
   // The lines of each macro's use, behind the files, for the assembler to assemble where the
   // use stands; only a file that holds "macr" is looked through for definitions.
   std::deque<std::string> expanded;
-  if (std::any_of(texts.begin(), texts.end(), [](const SourceText& text) { return mcasm::MayDefineMacros(text.Text()); })) {
+  if (std::any_of(texts.begin(), texts.end(),
+                  [](const SourceText& text) { return mcasm::MayDefineMacros(text.Text()); })) {
     mcasm::ExpandMacros(files, expanded);
   }
   if (!options.basic_source.empty()) {
     if (options.listing.empty()) return BadUse("--source is for the listing: give -l FILE too");
-    if (options.sources.size() != 1 || compile_basic == nullptr) return BadUse("--source goes with one assembly file");
+    if (options.sources.size() != 1 || compile_basic == nullptr)
+      return BadUse("--source goes with one assembly file");
     std::string compiled;
     basic.file = options.basic_source;
     problem = compile_basic(options.basic_source, compiled, basic.of_assembly_line, basic.texts);
@@ -281,7 +300,8 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   assembly_options.max_errors = options.max_errors;
   assembly_options.keep_lines = !options.listing.empty() || options.exported != Export::kNone;
   assembly_options.start = options.start;
-  for (const auto& [name, value] : options.definitions) assembly_options.definitions.push_back({name, value});
+  for (const auto& [name, value] : options.definitions)
+    assembly_options.definitions.push_back({name, value});
   // Without the line of each byte, the assembly touches less memory; a failed one is made
   // again with them, so that every message names what it should.
   assembly_options.record_sources = false;
@@ -303,7 +323,8 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   if (options.exported != Export::kNone) {
     outputs[0].bytes = WriteExport(files, *assembly, *image, options.exported);
   } else {
-    outputs[0].bytes = ImageBytes(options, image_output, *image, BaseName(options.sources.front()), problem);
+    outputs[0].bytes =
+        ImageBytes(options, image_output, *image, BaseName(options.sources.front()), problem);
     if (!problem.empty()) return BadUse(problem);
   }
   auto add = [&outputs](const std::string& path, std::string bytes) {
@@ -313,7 +334,8 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   };
   if (!options.listing.empty()) add(options.listing, WriteListing(files, *assembly, *image, basic));
   if (!options.map.empty()) add(options.map, WriteSymbolMap(files, *assembly));
-  if (options.deps) add(DependencyFile(image_output, options), DependencyLine(image_output, options));
+  if (options.deps)
+    add(DependencyFile(image_output, options), DependencyLine(image_output, options));
   problem = wholefiles::WriteAll(outputs);
   if (!problem.empty()) {
     std::fprintf(stderr, "vornasm: %s\n", problem.c_str());
@@ -322,7 +344,8 @@ int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic)
   // crasm has no way to name a start address: its S-records end with S9 0000.
   if (options.exported == Export::kCrasm && image->start != 0) {
     std::fprintf(stderr,
-                 "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program starts at "
+                 "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this "
+                 "program starts at "
                  "$%04X, which the loader must be told (vornsim --start $%04X)\n",
                  image->start, image->start);
   }

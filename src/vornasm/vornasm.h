@@ -16,7 +16,8 @@ constexpr int kStatusBadUse = 2;   // a bad command line
 // each assembly line (entry i for line i + 1, 0 for none), with each line's text in texts;
 // returns "" or what went wrong.
 using BasicCompiler = std::string (*)(const std::string& file, std::string& assembly,
-                                      std::vector<std::int64_t>& of_assembly_line, std::vector<std::string>& texts);
+                                      std::vector<std::int64_t>& of_assembly_line,
+                                      std::vector<std::string>& texts);
 
 // Runs vornasm with its command line; returns the exit status. --source needs compile_basic.
 int RunAssembler(int argc, const char* const* argv, BasicCompiler compile_basic = nullptr);

@@ -1,9 +1,9 @@
 // vorncheck: says what vornc does with each line of a VORN BASIC program.
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "check/vorncheck.h"
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   std::string err;
   int status = vorncheck::RunVorncheck(args, out, err);
   if (const int failure = WriteAll(STDOUT_FILENO, out); failure != 0) {
-    err += "vorncheck: cannot write to standard output: " + std::string(std::strerror(failure)) + "\n";
+    err +=
+        "vorncheck: cannot write to standard output: " + std::string(std::strerror(failure)) + "\n";
     status = vorncheck::kWriteFailed;
   }
   if (WriteAll(STDERR_FILENO, err) != 0) status = vorncheck::kWriteFailed;

@@ -63,12 +63,14 @@ std::string Where(const std::string& file, int line) {
 
 void Report(const std::string& file, const Optimized& out) {
   for (const Applied& applied : out.applied) {
-    std::string basic = applied.source > 0 ? " (BASIC line " + std::to_string(applied.source) + ")" : "";
+    std::string basic =
+        applied.source > 0 ? " (BASIC line " + std::to_string(applied.source) + ")" : "";
     std::fprintf(stderr, "%s: %.*s%s: %d cycles -> %d\n", Where(file, applied.input_line).c_str(),
-                 static_cast<int>(applied.rule->name.size()), applied.rule->name.data(), basic.c_str(),
-                 applied.cycles_before, applied.cycles_after);
+                 static_cast<int>(applied.rule->name.size()), applied.rule->name.data(),
+                 basic.c_str(), applied.cycles_before, applied.cycles_after);
   }
-  for (const std::string& pass : out.passes) std::fprintf(stderr, "%s: %s\n", file.c_str(), pass.c_str());
+  for (const std::string& pass : out.passes)
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), pass.c_str());
 }
 
 }  // namespace
@@ -118,11 +120,12 @@ int RunOptimizer(int argc, const char* const* argv) {
     files[0].bytes = std::move(out.text);
     if (options.report) Report(in, out);
   } else if (options.force_plain) {
-    std::fprintf(stderr, "%s: note: %s; copied unchanged (--force-plain)\n", Where(in, refusal.input_line).c_str(),
-                 refusal.reason.c_str());
+    std::fprintf(stderr, "%s: note: %s; copied unchanged (--force-plain)\n",
+                 Where(in, refusal.input_line).c_str(), refusal.reason.c_str());
     files[0].bytes = std::move(text);
   } else {
-    std::fprintf(stderr, "%s: error: %s\n", Where(in, refusal.input_line).c_str(), refusal.reason.c_str());
+    std::fprintf(stderr, "%s: error: %s\n", Where(in, refusal.input_line).c_str(),
+                 refusal.reason.c_str());
     return kStatusRefused;
   }
   if (const std::string problem = wholefiles::WriteAll(files); !problem.empty()) {

@@ -52,7 +52,8 @@ std::string OpenInput(const Options& options, Machine& machine, bool raw_now, bo
   return "";
 }
 
-std::string BuildMachine(Options& options, Machine& machine, std::FILE* out, mc6800::ByteSource* receives) {
+std::string BuildMachine(Options& options, Machine& machine, std::FILE* out,
+                         mc6800::ByteSource* receives) {
   mc6800::Receiver input(receives != nullptr ? receives : machine.source.get(), options.input_hold);
   const std::span<const mc6800::DeviceKind* const> kinds = DeviceKinds();
   for (std::size_t k = 0; k < options.devices.size(); ++k) {

@@ -37,7 +37,8 @@ struct Machine {
 // input (a terminal there put in raw mode). Returns an empty text, or why not. With raw_now
 // false, a terminal is left as it is (machine.terminal says it is one); without
 // standard_input, the devices receive nothing unless --input names a file.
-std::string OpenInput(const Options& options, Machine& machine, bool raw_now = true, bool standard_input = true);
+std::string OpenInput(const Options& options, Machine& machine, bool raw_now = true,
+                      bool standard_input = true);
 
 // Makes the devices and maps them into options.run.devices. Returns an empty text, or what
 // overlaps. The devices write to out and receive from receives when it is set, else from the

@@ -11,10 +11,11 @@
 
 int main(int argc, char** argv) {
 #ifdef VORNSIM_DAP
-  const int status =
-      vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger, dap::ServeDap);
+  const int status = vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram,
+                                           debug::RunDebugger, dap::ServeDap);
 #else
-  const int status = vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
+  const int status =
+      vornsim::RunSimulator(argc, argv, vornsim::CompileBasicProgram, debug::RunDebugger);
 #endif
   return wholefiles::CloseStandardStreams("vornsim", status, vornsim::kStatusBadUse);
 }

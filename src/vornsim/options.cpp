@@ -182,11 +182,12 @@ std::string MachineHelp() {
 }
 
 // Reads an option whose value is an address range into ranges; false when it has none.
-bool ReadRangeOption(int argc, const char* const* argv, int& i, std::string_view name, AddressRange& range,
-                     std::string& wrong) {
+bool ReadRangeOption(int argc, const char* const* argv, int& i, std::string_view name,
+                     AddressRange& range, std::string& wrong) {
   std::string_view value;
   if (!mcasm::OptionValue(argc, argv, i, name, value) || !ReadRange(value, range)) {
-    wrong = std::string(name) + " needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"" +
+    wrong = std::string(name) +
+            " needs a range FIRST-LAST of addresses from $0000 to $FFFF, not \"" +
             std::string(value) + "\"";
     return false;
   }
@@ -199,62 +200,62 @@ const char* VersionText() { return "vornsim (vornc) " VORNC_VERSION "\n"; }
 
 const char* UsageText() {
   static constexpr const char* kGeneral =
-    "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
-         "               PROGRAM.asm | PROGRAM.bas\n"
-         "       vornsim --trace=basic [options] PROGRAM.bas\n"
-         "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
-         "       vornsim [options] --acia ADDR|--pia ADDR [--input FILE] IMAGE...\n"
-         "       vornsim --dap\n"
-         "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
-         "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
-         "output goes to standard output. An image runs from the start address it holds; a raw\n"
-         "binary is loaded at ADDR and runs from there. PROGRAM.bas is compiled with vornc's own\n"
-         "code in memory first, and the faults and the trace then name its lines.\n"
-         "\n"
-         "  --trace        one line per instruction on standard error: address, instruction,\n"
-         "                 and A, B, X, SP and the flags HNZVC after it ran\n"
-         "  --trace=FIRST-LAST\n"
-         "                 the same, for the instructions at FIRST to LAST alone\n"
-         "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
-         "                 (of PROGRAM.bas)\n"
-         "  --labels[=MAP] each trace line ends with the code label at or below its address\n"
-         "                 (\"putc+3\"), from the program's source or vornasm's symbol map MAP\n"
-         "  --stats        the number of instructions and cycles on standard error at the end\n"
-         "  -O             optimize the program with vornopt before it runs (its BASIC lines\n"
-         "                 are kept; a program vornopt refuses runs as it is, with a note)\n"
-         "  --profile[=FILE]\n"
-         "                 at the end, the instructions, cycles and entries of each line (of\n"
-         "                 PROGRAM.bas: each BASIC line and library routine), most cycles first,\n"
-         "                 on standard error or in FILE\n"
-         "  --profile-format=table|callgrind\n"
-         "                 callgrind: the profile for callgrind_annotate and KCachegrind, in FILE\n"
-         "                 or callgrind.out.NAME (NAME the program's file name); implies --profile\n"
-         "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
-         "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
-         "  --dump FIRST-LAST\n"
-         "                 at the end, memory from FIRST to LAST as a hex dump on standard error\n"
-         "  --warm-start ADDR\n"
-         "                 the run ends, with status 0, when execution reaches ADDR\n"
-         "\n";
+      "Usage: vornsim [--trace] [--stats] [--max-steps N] [--profile[=FILE]]\n"
+      "               PROGRAM.asm | PROGRAM.bas\n"
+      "       vornsim --trace=basic [options] PROGRAM.bas\n"
+      "       vornsim [options] PROGRAM.s19 | PROGRAM.hex | --org ADDR PROGRAM.bin\n"
+      "       vornsim [options] --acia ADDR|--pia ADDR [--input FILE] IMAGE...\n"
+      "       vornsim --dap\n"
+      "Assembles PROGRAM.asm, MC6800 assembly text as vornc writes it, or loads an image that\n"
+      "vornasm wrote, and runs it on a simulated MC6800 with 64 KiB of memory. The program's\n"
+      "output goes to standard output. An image runs from the start address it holds; a raw\n"
+      "binary is loaded at ADDR and runs from there. PROGRAM.bas is compiled with vornc's own\n"
+      "code in memory first, and the faults and the trace then name its lines.\n"
+      "\n"
+      "  --trace        one line per instruction on standard error: address, instruction,\n"
+      "                 and A, B, X, SP and the flags HNZVC after it ran\n"
+      "  --trace=FIRST-LAST\n"
+      "                 the same, for the instructions at FIRST to LAST alone\n"
+      "  --trace=basic  one line on standard error for each BASIC line that control enters\n"
+      "                 (of PROGRAM.bas)\n"
+      "  --labels[=MAP] each trace line ends with the code label at or below its address\n"
+      "                 (\"putc+3\"), from the program's source or vornasm's symbol map MAP\n"
+      "  --stats        the number of instructions and cycles on standard error at the end\n"
+      "  -O             optimize the program with vornopt before it runs (its BASIC lines\n"
+      "                 are kept; a program vornopt refuses runs as it is, with a note)\n"
+      "  --profile[=FILE]\n"
+      "                 at the end, the instructions, cycles and entries of each line (of\n"
+      "                 PROGRAM.bas: each BASIC line and library routine), most cycles first,\n"
+      "                 on standard error or in FILE\n"
+      "  --profile-format=table|callgrind\n"
+      "                 callgrind: the profile for callgrind_annotate and KCachegrind, in FILE\n"
+      "                 or callgrind.out.NAME (NAME the program's file name); implies --profile\n"
+      "  --max-steps N  stop with a fault after N instructions (default 100000000)\n"
+      "  --org ADDR     where a .bin image goes and starts ($hex, 0xhex or decimal)\n"
+      "  --dump FIRST-LAST\n"
+      "                 at the end, memory from FIRST to LAST as a hex dump on standard error\n"
+      "  --warm-start ADDR\n"
+      "                 the run ends, with status 0, when execution reaches ADDR\n"
+      "\n";
   static constexpr const char* kEnd =
-         "  --start reset|ADDR\n"
-         "                 start from the reset vector at $FFFE (the default for images without\n"
-         "                 a start address, or with 0), or at ADDR\n"
-         "  --debug        the debugger: breakpoints, watches and steps at BASIC lines,\n"
-         "                 forwards and backwards (type \"help\" at its prompt)\n"
-         "  --batch        with --debug: no prompt; run the commands and end\n"
-         "  -x FILE        with --debug: the commands from FILE\n"
-         "  --map FILE     with --debug: an image's labels from FILE, as vornasm -m writes it\n"
-         "  --dap          serve the Debug Adapter Protocol on standard input and output, for\n"
-         "                 an editor's debugger (the client's launch request names PROGRAM)\n"
-         "  --help         this text\n"
-         "  --version      the version\n"
-         "\n"
-         "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
-         "masked, reaches the warm start or waits for input after its end; 1 for an assembly\n"
-         "error; 2 for a run-time fault; 3 for a bad command line, an unreadable file or a\n"
-         "profile that cannot be written. With --debug: 0 when every command ran, 1 when one\n"
-         "was refused.\n";
+      "  --start reset|ADDR\n"
+      "                 start from the reset vector at $FFFE (the default for images without\n"
+      "                 a start address, or with 0), or at ADDR\n"
+      "  --debug        the debugger: breakpoints, watches and steps at BASIC lines,\n"
+      "                 forwards and backwards (type \"help\" at its prompt)\n"
+      "  --batch        with --debug: no prompt; run the commands and end\n"
+      "  -x FILE        with --debug: the commands from FILE\n"
+      "  --map FILE     with --debug: an image's labels from FILE, as vornasm -m writes it\n"
+      "  --dap          serve the Debug Adapter Protocol on standard input and output, for\n"
+      "                 an editor's debugger (the client's launch request names PROGRAM)\n"
+      "  --help         this text\n"
+      "  --version      the version\n"
+      "\n"
+      "Exit status: 0 when the program ends through int $38, stops in wai with interrupts\n"
+      "masked, reaches the warm start or waits for input after its end; 1 for an assembly\n"
+      "error; 2 for a run-time fault; 3 for a bad command line, an unreadable file or a\n"
+      "profile that cannot be written. With --debug: 0 when every command ran, 1 when one\n"
+      "was refused.\n";
   static const std::string kText = std::string(kGeneral) + MachineHelp() + kEnd;
   return kText.c_str();
 }
@@ -277,36 +278,45 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       } else if (arg == "--org" || arg.starts_with("--org=")) {
         std::string_view address;
         if (!mcasm::OptionValue(argc, argv, i, "--org", address)) return "--org needs an address";
-        if (!ReadAddress(address, options.org)) return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
+        if (!ReadAddress(address, options.org))
+          return "--org needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
         options.has_org = true;
       } else if (arg == "--machine" || arg.starts_with("--machine=")) {
         std::string_view machine;
-        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine)) return "--machine needs a machine: " + MachineNames(true);
+        if (!mcasm::OptionValue(argc, argv, i, "--machine", machine))
+          return "--machine needs a machine: " + MachineNames(true);
         if (std::string wrong = ReadMachine(machine, options); !wrong.empty()) return wrong;
       } else if (arg == "--warm-start" || arg.starts_with("--warm-start=")) {
         std::string_view address;
         std::uint16_t warm_start = 0;
-        if (!mcasm::OptionValue(argc, argv, i, "--warm-start", address)) return "--warm-start needs an address";
-        if (!ReadAddress(address, warm_start)) return "--warm-start needs an address from $0000 to $FFFF, not \"" + std::string(address) + "\"";
+        if (!mcasm::OptionValue(argc, argv, i, "--warm-start", address))
+          return "--warm-start needs an address";
+        if (!ReadAddress(address, warm_start))
+          return "--warm-start needs an address from $0000 to $FFFF, not \"" +
+                 std::string(address) + "\"";
         options.run.warm_start = warm_start;
       } else if (arg == "--input" || arg.starts_with("--input=")) {
         std::string_view value;
-        if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty()) return "--input needs a file name";
+        if (!mcasm::OptionValue(argc, argv, i, "--input", value) || value.empty())
+          return "--input needs a file name";
         options.input_file = value;
       } else if (arg.starts_with("--input-end=")) {
         std::string_view value = arg.substr(std::string_view("--input-end=").size());
-        if (value != "stop" && value != "hold") return "--input-end knows stop and hold, not \"" + std::string(value) + "\"";
+        if (value != "stop" && value != "hold")
+          return "--input-end knows stop and hold, not \"" + std::string(value) + "\"";
         options.input_hold = value == "hold";
       } else if (arg == "--start" || arg.starts_with("--start=")) {
         std::string_view value;
         if (options.start_at != StartAt::kImage) return "--start is given twice";
-        if (!mcasm::OptionValue(argc, argv, i, "--start", value)) return "--start needs reset or an address";
+        if (!mcasm::OptionValue(argc, argv, i, "--start", value))
+          return "--start needs reset or an address";
         if (value == "reset") {
           options.start_at = StartAt::kReset;
         } else if (ReadAddress(value, options.start)) {
           options.start_at = StartAt::kAddress;
         } else {
-          return "--start needs reset or an address from $0000 to $FFFF, not \"" + std::string(value) + "\"";
+          return "--start needs reset or an address from $0000 to $FFFF, not \"" +
+                 std::string(value) + "\"";
         }
       } else if (arg == "--labels" || arg.starts_with("--labels=")) {
         options.labels = true;
@@ -320,7 +330,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         if (!ReadRangeOption(argc, argv, i, "--dump", range, wrong)) return wrong;
         options.dumps.push_back(range);
       } else if (arg.starts_with("--trace=$") || arg.starts_with("--trace=0") ||
-                 (arg.size() > 8 && arg.starts_with("--trace=") && arg[8] >= '1' && arg[8] <= '9')) {
+                 (arg.size() > 8 && arg.starts_with("--trace=") && arg[8] >= '1' &&
+                  arg[8] <= '9')) {
         AddressRange range;
         if (!ReadRange(arg.substr(std::string_view("--trace=").size()), range)) {
           return "--trace=FIRST-LAST needs a range of addresses from $0000 to $FFFF, not \"" +
@@ -359,7 +370,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
       } else if (arg == "-x" || arg == "--map" || arg.starts_with("--map=")) {
         const char* name = arg == "-x" ? "-x" : "--map";
         std::string_view file;
-        if (!mcasm::OptionValue(argc, argv, i, name, file) || file.empty()) return std::string(name) + " needs a file";
+        if (!mcasm::OptionValue(argc, argv, i, name, file) || file.empty())
+          return std::string(name) + " needs a file";
         (arg == "-x" ? options.commands_file : options.map_file) = file;
       } else if (arg == "--stats") {
         options.stats = true;
@@ -373,7 +385,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
         } else {
           count = arg.substr(std::string_view("--max-steps=").size());
         }
-        if (!ReadCount(count, options.run.max_steps)) return "--max-steps needs a number, not \"" + std::string(count) + "\"";
+        if (!ReadCount(count, options.run.max_steps))
+          return "--max-steps needs a number, not \"" + std::string(count) + "\"";
       } else if (std::string wrong; ReadDeviceOption(argc, argv, i, options, wrong)) {
         if (!wrong.empty()) return wrong;
       } else {
@@ -388,7 +401,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
   if (options.dap && !options.program.empty()) {
     return "--dap takes no program: the debug client names it in its launch request";
   }
-  if (options.program.empty() && !options.help && !options.version && !options.dap) return "no program named";
+  if (options.program.empty() && !options.help && !options.version && !options.dap)
+    return "no program named";
   if (options.programs.size() > 1) {
     // Several images make one machine's memory: the bare machine's.
     UseBareMachine(options);
@@ -400,7 +414,8 @@ std::string ReadOptions(int argc, const char* const* argv, Options& options) {
     if (std::string wrong = device->Check(); !wrong.empty()) return wrong;
     if (device->Present()) UseBareMachine(options);
   }
-  if (!options.debug && (options.batch || !options.commands_file.empty() || !options.map_file.empty())) {
+  if (!options.debug &&
+      (options.batch || !options.commands_file.empty() || !options.map_file.empty())) {
     return "--batch, -x and --map go with --debug";
   }
   return "";

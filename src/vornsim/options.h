@@ -32,12 +32,12 @@ struct Options {
   bool profile = false;
   std::string profile_file;
   ProfileFormat profile_format = ProfileFormat::kTable;
-  bool stats = false;  // instructions and cycles to standard error at the end
-  bool dap = false;  // --dap: the Debug Adapter Protocol on standard input and output
+  bool stats = false;     // instructions and cycles to standard error at the end
+  bool dap = false;       // --dap: the Debug Adapter Protocol on standard input and output
   bool optimize = false;  // -O: the program's text goes through vornopt first
   bool help = false;
   bool version = false;
-  bool has_org = false;        // --org was given: where a binary image goes and starts
+  bool has_org = false;  // --org was given: where a binary image goes and starts
   std::uint16_t org = 0;
   // The devices' settings, one for each of DeviceKinds() (device_list.h), in its order.
   std::vector<std::unique_ptr<mc6800::DeviceSetup>> devices;
@@ -52,7 +52,7 @@ struct Options {
   // --labels[=MAP]: the trace names the code labels, of the source or of vornasm's map MAP.
   bool labels = false;
   std::vector<std::string> label_maps;
-  std::string program;  // the assembly file or the (first) image
+  std::string program;                // the assembly file or the (first) image
   std::vector<std::string> programs;  // every file named, program first
   // --debug: the debugger's command line; --batch: no prompt, commands from -x FILE (or
   // standard input), and the end after them.

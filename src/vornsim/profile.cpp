@@ -12,9 +12,10 @@ constexpr std::size_t kAddresses = 0x10000;
 // nothing else or an instruction (a data name or an equ names no code); empty for none.
 std::string_view CodeLabel(std::string_view line) {
   mcasm::LineFields fields;
-  if (mcasm::ReadLineFields(line, fields) != mcasm::LayoutProblem::kNone || fields.label.empty()) return {};
-  const bool code =
-      fields.mnemonic.empty() || fields.word.instruction != nullptr || fields.word.directive == mcasm::Directive::kInt;
+  if (mcasm::ReadLineFields(line, fields) != mcasm::LayoutProblem::kNone || fields.label.empty())
+    return {};
+  const bool code = fields.mnemonic.empty() || fields.word.instruction != nullptr ||
+                    fields.word.directive == mcasm::Directive::kInt;
   return code ? fields.label : std::string_view{};
 }
 
@@ -47,7 +48,8 @@ std::string Printable(std::string_view text) {
 
 // Marks each address with the unit of the line that put its instruction there, and each
 // unit's lowest instruction as its start.
-void MapAddresses(const Image& image, const std::vector<UnitIndex>& unit_of_line, ProfileLayout& layout) {
+void MapAddresses(const Image& image, const std::vector<UnitIndex>& unit_of_line,
+                  ProfileLayout& layout) {
   layout.unit_of.assign(kAddresses, kNoUnit);
   layout.address_flags.assign(kAddresses, 0);
   std::vector<bool> started(layout.units.size(), false);
@@ -66,23 +68,27 @@ void MapAddresses(const Image& image, const std::vector<UnitIndex>& unit_of_line
 
 // An assembly run: a unit for each line with an instruction, in the routine of the code label
 // at or above it ("(main)" above the first).
-void LayOutAssembly(const std::vector<std::string_view>& lines, const std::vector<bool>& has_instruction,
-                    std::vector<UnitIndex>& unit_of_line, ProfileLayout& layout) {
+void LayOutAssembly(const std::vector<std::string_view>& lines,
+                    const std::vector<bool>& has_instruction, std::vector<UnitIndex>& unit_of_line,
+                    ProfileLayout& layout) {
   std::uint32_t function = AddFunction(layout, "(main)", 0);
   for (std::size_t i = 1; i <= lines.size(); ++i) {
-    if (std::string_view label = CodeLabel(lines[i - 1]); !label.empty()) function = AddFunction(layout, label, 0);
+    if (std::string_view label = CodeLabel(lines[i - 1]); !label.empty())
+      function = AddFunction(layout, label, 0);
     if (!has_instruction[i]) continue;
     unit_of_line[i] = static_cast<UnitIndex>(layout.units.size());
-    layout.units.push_back({0, static_cast<std::int64_t>(i), function, layout.files[0] + ":" + std::to_string(i),
-                            Printable(lines[i - 1]), false});
+    layout.units.push_back({0, static_cast<std::int64_t>(i), function,
+                            layout.files[0] + ":" + std::to_string(i), Printable(lines[i - 1]),
+                            false});
   }
 }
 
 // A BASIC run: a unit for each BASIC line with an instruction, in the routine of the BASIC
 // label at or above it; the frame's instructions are grouped by the label above them: the
 // prologue, then each routine of the library.
-void LayOutBasic(const std::vector<std::string_view>& lines, const std::vector<bool>& has_instruction,
-                 const BasicLines& basic, std::vector<UnitIndex>& unit_of_line, ProfileLayout& layout) {
+void LayOutBasic(const std::vector<std::string_view>& lines,
+                 const std::vector<bool>& has_instruction, const BasicLines& basic,
+                 std::vector<UnitIndex>& unit_of_line, ProfileLayout& layout) {
   std::uint32_t basic_function = AddFunction(layout, "(main)", 0);
   std::string frame_routine = "(prologue)";
   UnitIndex frame_unit = kNoUnit;
@@ -92,12 +98,14 @@ void LayOutBasic(const std::vector<std::string_view>& lines, const std::vector<b
     const std::string_view label = CodeLabel(lines[i - 1]);
     if (source_line != 0) {
       // A BASIC label writes "L" and the label; the generated labels (S0, ...) begin with S.
-      if (label.size() > 1 && label.front() == 'L') basic_function = AddFunction(layout, label.substr(1), 0);
+      if (label.size() > 1 && label.front() == 'L')
+        basic_function = AddFunction(layout, label.substr(1), 0);
       if (!has_instruction[i]) continue;
       UnitIndex& unit = unit_of_basic_line[static_cast<std::size_t>(source_line)];
       if (unit == kNoUnit) {
         unit = static_cast<UnitIndex>(layout.units.size());
-        layout.units.push_back({0, source_line, basic_function, basic.file + ":" + std::to_string(source_line),
+        layout.units.push_back({0, source_line, basic_function,
+                                basic.file + ":" + std::to_string(source_line),
                                 Printable(basic.Text(source_line)), false});
       }
       unit_of_line[i] = unit;
@@ -111,9 +119,10 @@ void LayOutBasic(const std::vector<std::string_view>& lines, const std::vector<b
     if (frame_unit == kNoUnit) {
       frame_unit = static_cast<UnitIndex>(layout.units.size());
       const std::uint32_t function = AddFunction(layout, frame_routine, 1);
-      const char* text =
-          frame_routine == "(prologue)" ? "(the prologue: the jump over the banner)" : "(library routine)";
-      layout.units.push_back({1, static_cast<std::int64_t>(i), function, frame_routine, text, true});
+      const char* text = frame_routine == "(prologue)" ? "(the prologue: the jump over the banner)"
+                                                       : "(library routine)";
+      layout.units.push_back(
+          {1, static_cast<std::int64_t>(i), function, frame_routine, text, true});
     }
     unit_of_line[i] = frame_unit;
   }
@@ -121,8 +130,8 @@ void LayOutBasic(const std::vector<std::string_view>& lines, const std::vector<b
 
 }  // namespace
 
-ProfileLayout LayOutProfile(const Image& image, const std::vector<std::string_view>& lines, const std::string& program,
-                            const BasicLines* basic) {
+ProfileLayout LayOutProfile(const Image& image, const std::vector<std::string_view>& lines,
+                            const std::string& program, const BasicLines* basic) {
   ProfileLayout layout;
   const std::vector<bool> has_instruction = LinesWithInstructions(image, lines.size());
   std::vector<UnitIndex> unit_of_line(lines.size() + 1, kNoUnit);
@@ -145,8 +154,8 @@ Profiler::Profiler(const ProfileLayout& layout)
   frames_.reserve(256);
 }
 
-void Profiler::Call(std::uint16_t site, std::uint16_t target, std::uint16_t sp, std::uint64_t instructions,
-                    std::uint64_t cycles) {
+void Profiler::Call(std::uint16_t site, std::uint16_t target, std::uint16_t sp,
+                    std::uint64_t instructions, std::uint64_t cycles) {
   std::uint32_t edge = edge_at_site_[site];
   if (edge == kNoEdge || edges_[edge].target != target) [[unlikely]] {
     const std::uint32_t key = static_cast<std::uint32_t>(site) << 16 | target;

@@ -53,8 +53,8 @@ struct ProfileLayout {
 // compiled from VORN BASIC, basic names its lines): for an assembly run one unit per line that
 // holds an instruction, in the routine of the label above it; for a BASIC run one unit per
 // BASIC line, in the routine of its label, and one per library routine.
-ProfileLayout LayOutProfile(const Image& image, const std::vector<std::string_view>& lines, const std::string& program,
-                            const BasicLines* basic);
+ProfileLayout LayOutProfile(const Image& image, const std::vector<std::string_view>& lines,
+                            const std::string& program, const BasicLines* basic);
 
 // The counts of one unit.
 struct UnitCounts {
@@ -84,7 +84,8 @@ class Profiler {
   // instruction just before pc in memory.
   void Instruction(std::uint16_t pc, std::uint8_t cycles, bool jumped) {
     const UnitIndex unit = layout_.unit_of[pc];
-    if (unit == kNoUnit) [[unlikely]] return;
+    if (unit == kNoUnit) [[unlikely]]
+      return;
     UnitCounts& counts = counts_[unit];
     ++counts.instructions;
     counts.cycles += cycles;

@@ -65,7 +65,8 @@ void WriteProfileTable(std::FILE* out, const std::string& program, const Profile
   for (UnitIndex unit = 0; unit < counts.size(); ++unit) {
     total.instructions += counts[unit].instructions;
     total.cycles += counts[unit].cycles;
-    if (counts[unit].instructions != 0) place_width = std::max(place_width, layout.units[unit].name.size());
+    if (counts[unit].instructions != 0)
+      place_width = std::max(place_width, layout.units[unit].name.size());
   }
   const int cycles_width = std::max(6, Digits(total.cycles));
   const int instructions_width = std::max(12, Digits(total.instructions));
@@ -73,21 +74,23 @@ void WriteProfileTable(std::FILE* out, const std::string& program, const Profile
   for (const UnitCounts& unit : counts) most_entries = std::max(most_entries, unit.entries);
   const int entries_width = std::max(7, Digits(most_entries));
   const int place = static_cast<int>(place_width);
-  std::fprintf(out, "profile of %s: %" PRIu64 " instructions, %" PRIu64 " cycles\n", program.c_str(),
-               total.instructions, total.cycles);
-  std::fprintf(out, "%*s  %6s  %*s  %*s  %-*s  text\n", cycles_width, "cycles", "share", instructions_width,
-               "instructions", entries_width, "entered", place, "place");
+  std::fprintf(out, "profile of %s: %" PRIu64 " instructions, %" PRIu64 " cycles\n",
+               program.c_str(), total.instructions, total.cycles);
+  std::fprintf(out, "%*s  %6s  %*s  %*s  %-*s  text\n", cycles_width, "cycles", "share",
+               instructions_width, "instructions", entries_width, "entered", place, "place");
   for (UnitIndex unit : RowsByCycles(counts)) {
     const UnitCounts& row = counts[unit];
     const std::uint64_t share = PerMille(row.cycles, total.cycles);
     const ProfileUnit& about = layout.units[unit];
-    std::fprintf(out, "%*" PRIu64 "  %3" PRIu64 ".%" PRIu64 "%%  %*" PRIu64 "  %*" PRIu64 "  %-*s  %s\n", cycles_width,
-                 row.cycles, share / 10, share % 10, instructions_width, row.instructions, entries_width, row.entries,
-                 place, about.name.c_str(), about.text.c_str());
+    std::fprintf(
+        out, "%*" PRIu64 "  %3" PRIu64 ".%" PRIu64 "%%  %*" PRIu64 "  %*" PRIu64 "  %-*s  %s\n",
+        cycles_width, row.cycles, share / 10, share % 10, instructions_width, row.instructions,
+        entries_width, row.entries, place, about.name.c_str(), about.text.c_str());
   }
 }
 
-void WriteCallgrind(std::FILE* out, const std::string& command, const ProfileLayout& layout, const Profiler& profiler) {
+void WriteCallgrind(std::FILE* out, const std::string& command, const ProfileLayout& layout,
+                    const Profiler& profiler) {
   const std::vector<UnitCounts>& counts = profiler.Counts();
   std::uint64_t instructions = 0;
   std::uint64_t cycles = 0;
@@ -114,19 +117,22 @@ void WriteCallgrind(std::FILE* out, const std::string& command, const ProfileLay
   for (std::uint32_t f = 0; f < layout.functions.size(); ++f) {
     if (units_of[f].empty() && calls_of[f].empty()) continue;
     std::fputc('\n', out);
-    WriteName(out, "fl", layout.functions[f].file, layout.files[layout.functions[f].file], file_named);
+    WriteName(out, "fl", layout.functions[f].file, layout.files[layout.functions[f].file],
+              file_named);
     WriteName(out, "fn", f, layout.functions[f].name, function_named);
     for (UnitIndex unit : units_of[f]) {
-      std::fprintf(out, "%" PRId64 " %" PRIu64 " %" PRIu64 "\n", layout.units[unit].line, counts[unit].instructions,
-                   counts[unit].cycles);
+      std::fprintf(out, "%" PRId64 " %" PRIu64 " %" PRIu64 "\n", layout.units[unit].line,
+                   counts[unit].instructions, counts[unit].cycles);
     }
     for (const CallEdge* edge : calls_of[f]) {
       const ProfileUnit& callee = layout.units[layout.unit_of[edge->target]];
       const std::uint32_t callee_file = layout.functions[callee.function].file;
       WriteName(out, "cfi", callee_file, layout.files[callee_file], file_named);
-      WriteName(out, "cfn", callee.function, layout.functions[callee.function].name, function_named);
-      std::fprintf(out, "calls=%" PRIu64 " %" PRId64 "\n%" PRId64 " %" PRIu64 " %" PRIu64 "\n", edge->calls,
-                   callee.line, layout.units[edge->caller].line, edge->instructions, edge->cycles);
+      WriteName(out, "cfn", callee.function, layout.functions[callee.function].name,
+                function_named);
+      std::fprintf(out, "calls=%" PRIu64 " %" PRId64 "\n%" PRId64 " %" PRIu64 " %" PRIu64 "\n",
+                   edge->calls, callee.line, layout.units[edge->caller].line, edge->instructions,
+                   edge->cycles);
     }
   }
   std::fprintf(out, "\ntotals: %" PRIu64 " %" PRIu64 "\n", instructions, cycles);

@@ -18,6 +18,7 @@ void WriteProfileTable(std::FILE* out, const std::string& program, const Profile
 // Writes the profile in the callgrind format: the events Ir (instructions) and Cycles, the
 // costs of each routine's lines, and each call with its count and inclusive costs. command is
 // the run's command line, for the file's "cmd:" line.
-void WriteCallgrind(std::FILE* out, const std::string& command, const ProfileLayout& layout, const Profiler& profiler);
+void WriteCallgrind(std::FILE* out, const std::string& command, const ProfileLayout& layout,
+                    const Profiler& profiler);
 
 }  // namespace vornsim

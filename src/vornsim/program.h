@@ -28,10 +28,10 @@ struct LoadedProgram {
   std::string text;                     // the assembly text (or the image file's bytes)
   std::vector<std::string_view> lines;  // the assembly lines; none for an image
   bool from_basic = false;
-  BasicLines basic;                     // for a program compiled from VORN BASIC
-  std::unique_ptr<Image> image;         // as assembled or loaded, before it runs
-  mcasm::Assembly assembly;             // the labels, and with keep_lines each line's kind
-  std::deque<std::string> expanded;     // the lines of the macros' uses, which the assembly views
+  BasicLines basic;                  // for a program compiled from VORN BASIC
+  std::unique_ptr<Image> image;      // as assembled or loaded, before it runs
+  mcasm::Assembly assembly;          // the labels, and with keep_lines each line's kind
+  std::deque<std::string> expanded;  // the lines of the macros' uses, which the assembly views
   // Whether the image named its start (not 0, for S-records and Intel HEX); one that did not
   // starts from the reset vector, on the bare machine.
   bool start_given = true;
@@ -40,7 +40,8 @@ struct LoadedProgram {
 // Reads, compiles and assembles (or loads) options.program into program, as vornsim runs it.
 // Returns 0, or vornsim's exit status after saying on standard error what went wrong. With
 // keep_lines, program.assembly keeps what each assembly line turned into.
-int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_lines, LoadedProgram& program);
+int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_lines,
+                LoadedProgram& program);
 
 struct Machine;
 
@@ -60,6 +61,7 @@ struct MachineWorld {
 // on the bare machine; --start) and builds the devices the options name into
 // options.run.devices, reading what the options say: the one construction of the machine,
 // for a run and for the debugger. Returns 0, or vornsim's exit status after saying why not.
-int SetUpMachine(Options& options, LoadedProgram& program, Machine& machine, const MachineWorld& world);
+int SetUpMachine(Options& options, LoadedProgram& program, Machine& machine,
+                 const MachineWorld& world);
 
 }  // namespace vornsim

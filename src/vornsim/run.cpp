@@ -21,7 +21,8 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
   cpu.devices.KeepTime(nullptr);  // the outcome outlives the count it pointed to
   runner.outcome.has_previous = runner.has_previous;
   runner.outcome.previous = runner.previous;
-  if constexpr (kProfile) options.profiler->Finish(runner.outcome.instructions, runner.outcome.cycles);
+  if constexpr (kProfile)
+    options.profiler->Finish(runner.outcome.instructions, runner.outcome.cycles);
   return std::move(runner.outcome);
 }
 
@@ -30,9 +31,11 @@ RunOutcome RunWith(Image& image, const RunOptions& options, std::FILE* out, std:
 RunOutcome Run(Image& image, const RunOptions& options, std::FILE* out, std::FILE* trace) {
   const bool shows = options.trace || options.trace_basic;
   if (options.profiler != nullptr) {
-    return shows ? RunWith<true, true>(image, options, out, trace) : RunWith<true, false>(image, options, out, trace);
+    return shows ? RunWith<true, true>(image, options, out, trace)
+                 : RunWith<true, false>(image, options, out, trace);
   }
-  return shows ? RunWith<false, true>(image, options, out, trace) : RunWith<false, false>(image, options, out, trace);
+  return shows ? RunWith<false, true>(image, options, out, trace)
+               : RunWith<false, false>(image, options, out, trace);
 }
 
 }  // namespace vornsim

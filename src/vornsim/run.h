@@ -23,9 +23,10 @@ constexpr std::uint32_t kNoWarmStart = 0x10000;
 // The source lines of a program that vornsim compiled from VORN BASIC, so that the trace and
 // the faults speak of them.
 struct BasicLines {
-  std::string file;                            // the source's name
-  std::vector<std::int64_t> of_assembly_line;  // the source line of assembly line i + 1; 0 for the frame
-  std::vector<std::string> texts;              // source line i + 1, as vornc read it
+  std::string file;  // the source's name
+  std::vector<std::int64_t>
+      of_assembly_line;            // the source line of assembly line i + 1; 0 for the frame
+  std::vector<std::string> texts;  // source line i + 1, as vornc read it
 
   // The source line that wrote an assembly line (counted from 1); 0 for none.
   [[nodiscard]] std::int64_t Of(int assembly_line) const {
@@ -33,7 +34,9 @@ struct BasicLines {
     return assembly_line >= 1 && index < of_assembly_line.size() ? of_assembly_line[index] : 0;
   }
   // The text of a source line, counted from 1.
-  [[nodiscard]] const std::string& Text(std::int64_t line) const { return texts[static_cast<std::size_t>(line - 1)]; }
+  [[nodiscard]] const std::string& Text(std::int64_t line) const {
+    return texts[static_cast<std::size_t>(line - 1)];
+  }
 };
 
 struct RunOptions {

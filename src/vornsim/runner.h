@@ -66,11 +66,13 @@ inline std::optional<std::uint16_t> PolledNowhere(const Image& image, const mc68
     const Memory& m = *memory;
     const std::uint16_t pc = cpu.pc;
     const mc6800::OpcodeInfo& info = mc6800::kOpcodeTable[m[pc]];
-    const bool reads = !info.mnemonic.starts_with("st") && !info.mnemonic.starts_with("j") && !info.mnemonic.starts_with("clr");
+    const bool reads = !info.mnemonic.starts_with("st") && !info.mnemonic.starts_with("j") &&
+                       !info.mnemonic.starts_with("clr");
     std::optional<std::uint16_t> address;
     const auto at = [&](int offset) { return m[static_cast<std::uint16_t>(pc + offset)]; };
     if (info.mode == mc6800::Mode::kDirect) address = at(1);
-    if (info.mode == mc6800::Mode::kExtended) address = static_cast<std::uint16_t>(at(1) << 8 | at(2));
+    if (info.mode == mc6800::Mode::kExtended)
+      address = static_cast<std::uint16_t>(at(1) << 8 | at(2));
     if (info.mode == mc6800::Mode::kIndexed) address = static_cast<std::uint16_t>(cpu.x + at(1));
     std::uint16_t offset = 0;
     const bool device = address && stopped.devices.ForRead(*address, offset) != nullptr;
@@ -102,12 +104,12 @@ struct Runner {
   std::FILE* trace;
   RunOutcome outcome;
   bool has_previous = false;
-  std::uint16_t previous = 0;  // the address of the instruction that ran last
-  std::int64_t basic_line = 0;  // the source line control is in, for the trace of source lines
+  std::uint16_t previous = 0;        // the address of the instruction that ran last
+  std::int64_t basic_line = 0;       // the source line control is in, for the trace of source lines
   std::uint16_t previous_next_ = 0;  // where the instruction that ran last was followed in memory
   std::uint32_t lowest_ = mcasm::LowestWritten(image);  // the program's lowest byte
-  bool waiting_ = false;              // in wai, since the cycle waiting_since_
-  bool told_devices_ = false;         // the devices know of this wait
+  bool waiting_ = false;                                // in wai, since the cycle waiting_since_
+  bool told_devices_ = false;                           // the devices know of this wait
   std::uint64_t waiting_since_ = 0;
 
   void Fault(std::uint16_t address, std::string message) {
@@ -121,7 +123,8 @@ struct Runner {
   // rest, with the faults' texts, is out of the run loop.
   bool MayRun(std::uint16_t pc) {
     const Guard guard = runner_detail::kGuards[image.memory[pc]];
-    if (pc != options.warm_start && outcome.instructions != options.max_steps && image.instruction_start[pc] &&
+    if (pc != options.warm_start && outcome.instructions != options.max_steps &&
+        image.instruction_start[pc] &&
         (guard == Guard::kNone || (!options.builtin_services && guard != Guard::kSwi))) [[likely]] {
       return true;
     }
@@ -135,23 +138,30 @@ struct Runner {
       return false;
     }
     if (outcome.instructions == options.max_steps) {
-      Fault(pc, "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
+      Fault(pc,
+            "more than " + std::to_string(options.max_steps) + " instructions (see --max-steps)");
       outcome.polled_nowhere = runner_detail::PolledNowhere(image, outcome.cpu);
       return false;
     }
     if (!image.instruction_start[pc]) {
       bool inside = image.written[pc];
-      std::string from = has_previous ? ", coming from the instruction at " + runner_detail::Hex(previous, 4) : "";
+      std::string from =
+          has_previous ? ", coming from the instruction at " + runner_detail::Hex(previous, 4) : "";
       Fault(pc, "execution reached " + runner_detail::Hex(pc, 4) + ", which holds no instruction" +
-                    (inside ? " (it is data or inside an instruction)" : " (it is outside the program)") + from);
+                    (inside ? " (it is data or inside an instruction)"
+                            : " (it is outside the program)") +
+                    from);
       return false;
     }
     Guard guard = runner_detail::kGuards[image.memory[pc]];
     if (guard == Guard::kNone) return true;
     if (!options.builtin_services) {
-      if (guard == Guard::kSwi && !(image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1])) {
-        Fault(pc, "swi with no SWI vector at $FFFA: the services of the bare machine come from the target monitor, "
-                  "which vornasm --monitor assembles behind the program");
+      if (guard == Guard::kSwi &&
+          !(image.written[mc6800::vector::kSwi] && image.written[mc6800::vector::kSwi + 1])) {
+        Fault(pc,
+              "swi with no SWI vector at $FFFA: the services of the bare machine come from the "
+              "target monitor, "
+              "which vornasm --monitor assembles behind the program");
         return false;
       }
       return true;
@@ -184,7 +194,8 @@ struct Runner {
         Fault(pc, "unknown service " + runner_detail::Hex(number, 2));
         return false;
       case ServiceOutcome::kTextWithoutEnd:
-        Fault(pc, "the text at " + runner_detail::Hex(outcome.cpu.x, 4) + " has no zero byte to end it by $FFFF");
+        Fault(pc, "the text at " + runner_detail::Hex(outcome.cpu.x, 4) +
+                      " has no zero byte to end it by $FFFF");
         return false;
       case ServiceOutcome::kWriteFailed:
         Fault(pc, "cannot write to standard output");
@@ -223,7 +234,8 @@ struct Runner {
         return false;
       }
     }
-    Fault(previous, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+    Fault(previous,
+          "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
     return false;
   }
 
@@ -252,8 +264,10 @@ struct Runner {
     FormatTraceLine(pc, instruction, outcome.cpu, line, sizeof line);
     std::fputs(line, trace);
     if (options.labels != nullptr) TraceLabel(pc);
-    const std::int64_t basic = options.basic != nullptr ? options.basic->Of(image.line_of_address[pc]) : 0;
-    if (basic != 0) std::fprintf(trace, "  %s:%lld", options.basic->file.c_str(), static_cast<long long>(basic));
+    const std::int64_t basic =
+        options.basic != nullptr ? options.basic->Of(image.line_of_address[pc]) : 0;
+    if (basic != 0)
+      std::fprintf(trace, "  %s:%lld", options.basic->file.c_str(), static_cast<long long>(basic));
     std::fputc('\n', trace);
   }
 
@@ -265,12 +279,15 @@ struct Runner {
     if (label->first == pc) {
       std::fprintf(trace, "  %s", label->second.c_str());
     } else {
-      std::fprintf(trace, "  %s+%u", label->second.c_str(), static_cast<unsigned>(pc - label->first));
+      std::fprintf(trace, "  %s+%u", label->second.c_str(),
+                   static_cast<unsigned>(pc - label->first));
     }
   }
 
   // The source line of the instruction at address; 0 for the frame.
-  std::int64_t BasicLineAt(std::uint32_t address) const { return options.basic->Of(image.line_of_address[address]); }
+  std::int64_t BasicLineAt(std::uint32_t address) const {
+    return options.basic->Of(image.line_of_address[address]);
+  }
 
   // Whether pc is the first instruction of its source line: the instruction before it in memory
   // belongs to another line, or there is none.
@@ -289,15 +306,18 @@ struct Runner {
     if (basic == basic_line && !(pc != previous_next_ && StartsItsLine(pc, basic))) return;
     basic_line = basic;
     const std::string& text = options.basic->Text(basic);
-    std::fprintf(trace, "%s:%lld: %s\n", options.basic->file.c_str(), static_cast<long long>(basic), text.c_str());
+    std::fprintf(trace, "%s:%lld: %s\n", options.basic->file.c_str(), static_cast<long long>(basic),
+                 text.c_str());
   }
 
   // Counts the instruction at pc for the profile: its unit, and the call or return it makes.
-  void Profile(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp_before, std::uint8_t cycles) {
+  void Profile(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp_before,
+               std::uint8_t cycles) {
     Profiler& profiler = *options.profiler;
     profiler.Instruction(pc, cycles, pc != previous_next_);
     const Guard kind = runner_detail::kGuards[opcode];
-    if (kind == Guard::kNone) [[likely]] return;
+    if (kind == Guard::kNone) [[likely]]
+      return;
     const mc6800::Cpu& cpu = outcome.cpu;
     if (kind == Guard::kCall) {
       profiler.Call(pc, cpu.pc, cpu.sp, outcome.instructions, outcome.cycles);
@@ -320,7 +340,8 @@ struct Runner {
 
   // Runs one instruction, or takes an interrupt; false when the run is over.
   bool Next() {
-    if (outcome.cycles >= outcome.cpu.devices.NextClock()) [[unlikely]] mc6800::ClockDevices(outcome.cpu, outcome.cycles);
+    if (outcome.cycles >= outcome.cpu.devices.NextClock()) [[unlikely]]
+      mc6800::ClockDevices(outcome.cpu, outcome.cycles);
     if (mc6800::Waiting(outcome.cpu)) [[unlikely]] {
       if (!waiting_) {
         waiting_since_ = outcome.cycles;
@@ -331,10 +352,12 @@ struct Runner {
     }
     std::uint16_t pc = outcome.cpu.pc;
     if (!MayRun(pc)) return false;
-    if (kShows && options.trace_basic && options.basic != nullptr) [[unlikely]] TraceBasic(pc);
+    if (kShows && options.trace_basic && options.basic != nullptr) [[unlikely]]
+      TraceBasic(pc);
     char instruction[32] = "";
     const bool traced = Traced(pc);
-    if (traced) [[unlikely]] Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
+    if (traced) [[unlikely]]
+      Disassemble(image.memory, pc, options.builtin_services, instruction, sizeof instruction);
     [[maybe_unused]] const std::uint8_t opcode = image.memory[pc];
     [[maybe_unused]] const std::uint16_t sp_before = outcome.cpu.sp;
     mc6800::StepResult step = Step(outcome.cpu, image.memory);
@@ -360,11 +383,13 @@ struct Runner {
     previous = pc;
     if constexpr (kProfile || kShows) {
       // int is swi and its service byte.
-      const int length =
-          step.outcome == mc6800::StepOutcome::kService ? 2 : mc6800::kOpcodeTable[image.memory[pc]].bytes;
+      const int length = step.outcome == mc6800::StepOutcome::kService
+                             ? 2
+                             : mc6800::kOpcodeTable[image.memory[pc]].bytes;
       previous_next_ = static_cast<std::uint16_t>(pc + length);
     }
-    if (traced) [[unlikely]] Trace(pc, instruction);
+    if (traced) [[unlikely]]
+      Trace(pc, instruction);
     if (step.outcome == mc6800::StepOutcome::kService) return Service(pc, step.service);
     return true;
   }

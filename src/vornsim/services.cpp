@@ -1,11 +1,12 @@
 #include "vornsim/services.h"
 
-
 namespace vornsim {
 
 namespace {
 
-ServiceOutcome Written(bool ok) { return ok ? ServiceOutcome::kContinue : ServiceOutcome::kWriteFailed; }
+ServiceOutcome Written(bool ok) {
+  return ok ? ServiceOutcome::kContinue : ServiceOutcome::kWriteFailed;
+}
 
 // Writes the bytes from address up to, not including, the next zero byte, then a LF. A text
 // ends by $FFFF: one that would run on to $0000 is a fault.
@@ -14,15 +15,19 @@ ServiceOutcome WriteText(std::uint16_t address, const Memory& memory, std::FILE*
   while (memory[address + length] != 0) {
     if (address + ++length == memory.size()) return ServiceOutcome::kTextWithoutEnd;
   }
-  return Written(std::fwrite(memory.data() + address, 1, length, out) == length && std::fputc('\n', out) != EOF);
+  return Written(std::fwrite(memory.data() + address, 1, length, out) == length &&
+                 std::fputc('\n', out) != EOF);
 }
 
 // Writes a signed number in decimal, then a LF.
-ServiceOutcome WriteNumber(int number, std::FILE* out) { return Written(std::fprintf(out, "%d\n", number) > 0); }
+ServiceOutcome WriteNumber(int number, std::FILE* out) {
+  return Written(std::fprintf(out, "%d\n", number) > 0);
+}
 
 }  // namespace
 
-ServiceOutcome PerformService(std::uint8_t number, const mc6800::Cpu& cpu, const Memory& memory, std::FILE* out) {
+ServiceOutcome PerformService(std::uint8_t number, const mc6800::Cpu& cpu, const Memory& memory,
+                              std::FILE* out) {
   switch (number) {
     case service::kWriteText:
       return WriteText(cpu.x, memory, out);

@@ -26,6 +26,7 @@ enum class ServiceOutcome : std::uint8_t {
 
 // Performs a service. Each of the three writing services ends what it wrote with a LF, since
 // a VORN BASIC program has no other way to end a line.
-ServiceOutcome PerformService(std::uint8_t number, const mc6800::Cpu& cpu, const Memory& memory, std::FILE* out);
+ServiceOutcome PerformService(std::uint8_t number, const mc6800::Cpu& cpu, const Memory& memory,
+                              std::FILE* out);
 
 }  // namespace vornsim

@@ -95,7 +95,8 @@ void KeepOld(PendingFile& file) {
   if (fd < 0) return;
   ::close(fd);
   // The name mkstemp chose is free for the link once its empty file is gone.
-  if (::unlink(pattern.c_str()) == 0 && ::link(file.path.c_str(), pattern.c_str()) == 0) file.backup = pattern;
+  if (::unlink(pattern.c_str()) == 0 && ::link(file.path.c_str(), pattern.c_str()) == 0)
+    file.backup = pattern;
 }
 
 // Removes the temporary files and the second names of old files that are still there.
@@ -233,19 +234,21 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !first_path.empty() && first_path == PlannedPath(b);
 }
 
-std::string RefusedOutputs(const std::vector<std::string>& inputs, const std::vector<NamedFile>& outputs) {
+std::string RefusedOutputs(const std::vector<std::string>& inputs,
+                           const std::vector<NamedFile>& outputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const NamedFile& output = outputs[i];
     if (output.path == "-") continue;
     for (const std::string& input : inputs) {
       if (input != "-" && SameFile(output.path, input)) {
-        return output.option + " " + output.path + " is the input " + input + "; it is not written over";
+        return output.option + " " + output.path + " is the input " + input +
+               "; it is not written over";
       }
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[j].path != "-" && SameFile(outputs[j].path, output.path)) {
-        return outputs[j].option + " " + outputs[j].path + " and " + output.option + " " + output.path +
-               " are one file";
+        return outputs[j].option + " " + outputs[j].path + " and " + output.option + " " +
+               output.path + " are one file";
       }
     }
   }

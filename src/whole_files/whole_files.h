@@ -80,7 +80,8 @@ struct NamedFile {
 // Says what is wrong with the outputs of a run: one that is one of the inputs, or two that
 // are one file ("" when neither). Standard output ("-") and what is not a regular file (a
 // device, a pipe) may be named more than once.
-std::string RefusedOutputs(const std::vector<std::string>& inputs, const std::vector<NamedFile>& outputs);
+std::string RefusedOutputs(const std::vector<std::string>& inputs,
+                           const std::vector<NamedFile>& outputs);
 
 // Ends a program's use of standard output and standard error: flushes both and closes them,
 // and when either has failed (a write, the flush or the close) says so on standard error, as

@@ -235,8 +235,9 @@ TEST(AssemblerTest, LabelsAndTheirAddresses) {
   });
   ASSERT_TRUE(result.ok) << result.error.line << ": " << result.error.message;
   EXPECT_EQ(Bytes(*result.image),
-            (std::vector<std::uint8_t>{0x7E, 0x01, 0x05, 'A', 'B', 0xFE, 0x01, 0x15, 0x26, 0x00, 0x20, 0xFE, 0xCE,
-                                       0x01, 0x16, 0xBD, 0x01, 0x0A, 0x7E, 0x01, 0x12, 0x01, 0x02}));
+            (std::vector<std::uint8_t>{0x7E, 0x01, 0x05, 'A',  'B',  0xFE, 0x01, 0x15,
+                                       0x26, 0x00, 0x20, 0xFE, 0xCE, 0x01, 0x16, 0xBD,
+                                       0x01, 0x0A, 0x7E, 0x01, 0x12, 0x01, 0x02}));
   const Image& image = *result.image;
   EXPECT_TRUE(image.instruction_start[0x0100]);
   EXPECT_FALSE(image.instruction_start[0x0101]);
@@ -258,7 +259,8 @@ TEST(AssemblerTest, BranchesReachMinus128ToPlus127) {
   Assembled too_far = AssembleLines(reach);
   EXPECT_FALSE(too_far.ok);
   EXPECT_EQ(too_far.error.line, 1);
-  EXPECT_EQ(too_far.error.message, "the target is 128 bytes away, beyond a branch offset (-128 to 127 bytes)");
+  EXPECT_EQ(too_far.error.message,
+            "the target is 128 bytes away, beyond a branch offset (-128 to 127 bytes)");
 
   std::vector<std::string> back = {"here"};
   for (int i = 0; i < 126; ++i) back.push_back("\tdb\t0");
@@ -322,18 +324,25 @@ const ErrorCase kErrorCases[] = {
     {{"\tequ\t5", "\tend"}, 1, "equ needs a label to define"},
     {{"x\tequ", "\tend"}, 1, "equ needs an operand"},
     {{"x\tequ\t1", "x\tequ\t2", "\tend"}, 2, "the label \"x\" is defined twice (first at line 1)"},
-    {{"\torg\tlater", "later", "\tend"}, 1, "the operand of org uses a label that is defined only further down"},
-    {{"\trmb\t$10001", "\tend"}, 1, "the value 65537 does not fit in a count of bytes (0 to 65536)"},
+    {{"\torg\tlater", "later", "\tend"},
+     1,
+     "the operand of org uses a label that is defined only further down"},
+    {{"\trmb\t$10001", "\tend"},
+     1,
+     "the value 65537 does not fit in a count of bytes (0 to 65536)"},
     {{"\tldx\t#1/0", "\tend"}, 1, "division by zero in \"#1/0\""},
     // A settled line whose second byte, not its first, lands on another line's: its bytes from
     // the second on were put from the line's start, one too few, and nothing was reported.
-    {{"\torg\t$0501", "\tint\t$38", "\torg\t$0500", "\tint\t$38", "\tend"}, 4,
+    {{"\torg\t$0501", "\tint\t$38", "\torg\t$0500", "\tint\t$38", "\tend"},
+     4,
      "$0501 already holds a byte from line 2"},
     {{"\tldx\t#(1", "\tend"}, 1, "cannot read the operand \"#(1\""},
     // The reader recursed once for each parenthesis: a long enough run of them ended the stack.
-    {{"\tldx\t#" + std::string(65, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
+    {{"\tldx\t#" + std::string(65, '(') + "1" + std::string(65, ')'), "\tend"},
+     1,
      "the operand nests parentheses more than 64 deep"},
-    {{"\tldaa\t#hi(" + std::string(64, '(') + "1" + std::string(65, ')'), "\tend"}, 1,
+    {{"\tldaa\t#hi(" + std::string(64, '(') + "1" + std::string(65, ')'), "\tend"},
+     1,
      "the operand nests parentheses more than 64 deep"},
     {{"\tldx\t# 1", "\tend"}, 1, "cannot read the operand \"# 1\""},
     {{"\tfcc\t/abc", "\tend"}, 1, "the text is not closed"},
@@ -341,7 +350,9 @@ const ErrorCase kErrorCases[] = {
     {{"*\tdb\t0", "\tend"}, 1, "\"*\" is not a valid label name"},
     {{"\tfcc\t/ab/c", "\tend"}, 1, "cannot read the operand \"/ab/c\""},
     // A file that begins as vornc's output does needs its end: vornc's compile was cut short.
-    {{"\tjmp\tstartup", "startup", "\tint\t$38"}, 3, "the program has no end directive (was its compile cut short?)"},
+    {{"\tjmp\tstartup", "startup", "\tint\t$38"},
+     3,
+     "the program has no end directive (was its compile cut short?)"},
 };
 
 TEST(AssemblerTest, ReportsTheFirstErrorWithItsLine) {
@@ -364,36 +375,63 @@ struct ProgramCase {
 
 const ProgramCase kProgramCases[] = {
     {"equ names a value; a direct address known before its use",
-     {"port\tequ\t$40", "\tldaa\tport", "\tldaa\tport+$100", "\tend"}, 0x0100, {0x96, 0x40, 0xB6, 0x01, 0x40}},
+     {"port\tequ\t$40", "\tldaa\tport", "\tldaa\tport+$100", "\tend"},
+     0x0100,
+     {0x96, 0x40, 0xB6, 0x01, 0x40}},
     {"a forward reference is extended, even below $100",
-     {"\tldaa\tport", "port\tequ\t$40", "\tend"}, 0x0100, {0xB6, 0x00, 0x40}},
+     {"\tldaa\tport", "port\tequ\t$40", "\tend"},
+     0x0100,
+     {0xB6, 0x00, 0x40}},
     {"org moves the location counter, rmb reserves without writing",
-     {"\torg\t$2000", "buf\trmb\t3", "\tldx\t#buf", "\tend"}, 0x2000, {0, 0, 0, 0xCE, 0x20, 0x00}},
-    {"* is the address of the line's first byte", {"\torg\t$0300", "\tfdb\t*,*", "\tbra\t*", "\tend"}, 0x0300,
+     {"\torg\t$2000", "buf\trmb\t3", "\tldx\t#buf", "\tend"},
+     0x2000,
+     {0, 0, 0, 0xCE, 0x20, 0x00}},
+    {"* is the address of the line's first byte",
+     {"\torg\t$0300", "\tfdb\t*,*", "\tbra\t*", "\tend"},
+     0x0300,
      {0x03, 0x00, 0x03, 0x00, 0x20, 0xFE}},
     {"labels are case-sensitive, mnemonics are not",
-     {"Start\tNOP", "start\tnop", "\tJMP\tstart", "\tEnd"}, 0x0100, {0x01, 0x01, 0x7E, 0x01, 0x01}},
+     {"Start\tNOP", "start\tnop", "\tJMP\tstart", "\tEnd"},
+     0x0100,
+     {0x01, 0x01, 0x7E, 0x01, 0x01}},
     {"parentheses nest 64 deep; minus signs come in any number (an odd count negates)",
-     {"\tldaa\t#" + std::string(64, '(') + "2" + std::string(64, ')'), "\tldab\t#" + std::string(100001, '-') + "1",
-      "\tend"},
-     0x0100, {0x86, 0x02, 0xC6, 0xFF}},
+     {"\tldaa\t#" + std::string(64, '(') + "2" + std::string(64, ')'),
+      "\tldab\t#" + std::string(100001, '-') + "1", "\tend"},
+     0x0100,
+     {0x86, 0x02, 0xC6, 0xFF}},
 };
 
 // The Motorola conventions over several lines, each program without an end directive.
 const ProgramCase kMotorolaPrograms[] = {
-    {"NAME = EXPR and an indented equ", {"VAL = 5", "  TWO EQU 2", " LDAA #VAL", " LDAB #TWO"}, 0x0100,
+    {"NAME = EXPR and an indented equ",
+     {"VAL = 5", "  TWO EQU 2", " LDAA #VAL", " LDAB #TWO"},
+     0x0100,
      {0x86, 0x05, 0xC6, 0x02}},
     {"set may change a name's value; each use sees the one above it",
-     {"CNT SET 1", " FCB CNT", "CNT SET CNT+1", " FCB CNT", " FDB CNT"}, 0x0100, {0x01, 0x02, 0x00, 0x02}},
-    {"* = EXPR, in column 1 or not", {"* = $0200", " NOP", " *=$0300", "\t* =\t$0201", " CLRA"}, 0x0200, {0x01, 0x4F}},
-    {"conditional assembly: ifeq, else, endif", {" IFEQ 0", " FCB 1", " ELSE", " FCB 2", " ENDIF", " FCB 3"}, 0x0100,
+     {"CNT SET 1", " FCB CNT", "CNT SET CNT+1", " FCB CNT", " FDB CNT"},
+     0x0100,
+     {0x01, 0x02, 0x00, 0x02}},
+    {"* = EXPR, in column 1 or not",
+     {"* = $0200", " NOP", " *=$0300", "\t* =\t$0201", " CLRA"},
+     0x0200,
+     {0x01, 0x4F}},
+    {"conditional assembly: ifeq, else, endif",
+     {" IFEQ 0", " FCB 1", " ELSE", " FCB 2", " ENDIF", " FCB 3"},
+     0x0100,
      {0x01, 0x03}},
     {"conditional blocks nest; a block left out defines nothing",
-     {"FLAG EQU 1", " IF FLAG", " FCB 1", " IFNE 0", "GONE FCB 2", " ENDC", " ELSE", " FCB 3", " ENDIF", " FCB 4"},
-     0x0100, {0x01, 0x04}},
-    {"a word in column 1 that an operand uses is a label", {"inca", " bra inca", "clra", " ldaa #1"}, 0x0100,
+     {"FLAG EQU 1", " IF FLAG", " FCB 1", " IFNE 0", "GONE FCB 2", " ENDC", " ELSE", " FCB 3",
+      " ENDIF", " FCB 4"},
+     0x0100,
+     {0x01, 0x04}},
+    {"a word in column 1 that an operand uses is a label",
+     {"inca", " bra inca", "clra", " ldaa #1"},
+     0x0100,
      {0x20, 0xFE, 0x4F, 0x86, 0x01}},
-    {"a label named X is no index register", {"X EQU $40", " LDAA X", " LDAA ,X"}, 0x0100, {0x96, 0x40, 0xA6, 0x00}},
+    {"a label named X is no index register",
+     {"X EQU $40", " LDAA X", " LDAA ,X"},
+     0x0100,
+     {0x96, 0x40, 0xA6, 0x00}},
 };
 
 TEST(AssemblerTest, MotorolaPrograms) {
@@ -401,8 +439,9 @@ TEST(AssemblerTest, MotorolaPrograms) {
     SCOPED_TRACE(c.what);
     Assembled result = AssembleLines(c.lines);
     ASSERT_TRUE(result.ok) << result.error.line << ": " << result.error.message;
-    std::vector<std::uint8_t> bytes(result.image->memory.begin() + c.address,
-                                    result.image->memory.begin() + c.address + static_cast<long>(c.bytes.size()));
+    std::vector<std::uint8_t> bytes(
+        result.image->memory.begin() + c.address,
+        result.image->memory.begin() + c.address + static_cast<long>(c.bytes.size()));
     EXPECT_EQ(bytes, c.bytes);
   }
 }
@@ -416,7 +455,8 @@ std::vector<std::string> Reports(const std::vector<std::string_view>& lines) {
   options.max_errors = 20;
   mcasm::Assemble(files, options, *image, assembly);
   std::vector<std::string> found;
-  for (const AsmError& error : assembly.errors) found.push_back(std::to_string(error.line) + ": " + error.message);
+  for (const AsmError& error : assembly.errors)
+    found.push_back(std::to_string(error.line) + ": " + error.message);
   for (const AsmError& warning : assembly.warnings) {
     found.push_back(std::to_string(warning.line) + ": warning: " + warning.message);
   }
@@ -427,21 +467,28 @@ std::vector<std::string> Reports(const std::vector<std::string_view>& lines) {
 // its uses; the column-1 reading warns where it may not be what was meant.
 TEST(AssemblerTest, MotorolaErrorsAndWarnings) {
   using Found = std::vector<std::string>;
-  EXPECT_EQ(Reports({"BAD EQU 1+", " LDAA #BAD", " LDAB BAD", " ORG BAD", " FCB BAD", " IF BAD", " ENDIF"}),
+  EXPECT_EQ(Reports({"BAD EQU 1+", " LDAA #BAD", " LDAB BAD", " ORG BAD", " FCB BAD", " IF BAD",
+                     " ENDIF"}),
             (Found{"1: cannot read the operand \"1+\""}));
   EXPECT_EQ(Reports({" IF 1", " NOP", " ELSE", " ELSE", " ENDIF", " ENDC", " IFEQ 0"}),
-            (Found{"4: a second else for the if at line 1", "6: endc without an if above it", "7: the if at line 7 has no endif"}));
+            (Found{"4: a second else for the if at line 1", "6: endc without an if above it",
+                   "7: the if at line 7 has no endif"}));
   EXPECT_EQ(Reports({" IF LATER", " ENDIF", "LATER EQU 1"}),
             (Found{"1: the operand of if uses a label that is defined only further down"}));
-  EXPECT_EQ(Reports({" IFEQ 1", "GONE NOP", " ENDIF", " JMP GONE"}), (Found{"4: undefined label \"GONE\""}));
+  EXPECT_EQ(Reports({" IFEQ 1", "GONE NOP", " ENDIF", " JMP GONE"}),
+            (Found{"4: undefined label \"GONE\""}));
   EXPECT_EQ(Reports({" FCC 5,AB", " DS", " SET 1", "X = ", " BSZ LATER", "LATER NOP"}),
-            (Found{"1: fcc 5 needs 5 characters", "2: DS needs an operand", "3: set needs a label to define",
-                   "4: = needs an operand", "5: the operand of bsz uses a label that is defined only further down"}));
-  EXPECT_EQ(Reports({"inca ldaa #1", "clra", " bra clra"}),
-            (Found{"1: warning: \"inca\" in column 1 is read as a mnemonic; a label there needs a \":\"",
-                   "2: warning: \"clra\" in column 1 is read as a label, since an operand uses it"}));
-  EXPECT_EQ(Reports({"T1 SET 1", "T1 EQU 2"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
-  EXPECT_EQ(Reports({"T1 EQU 2", "T1 SET 1", " LDAA #T1"}), (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
+            (Found{"1: fcc 5 needs 5 characters", "2: DS needs an operand",
+                   "3: set needs a label to define", "4: = needs an operand",
+                   "5: the operand of bsz uses a label that is defined only further down"}));
+  EXPECT_EQ(
+      Reports({"inca ldaa #1", "clra", " bra clra"}),
+      (Found{"1: warning: \"inca\" in column 1 is read as a mnemonic; a label there needs a \":\"",
+             "2: warning: \"clra\" in column 1 is read as a label, since an operand uses it"}));
+  EXPECT_EQ(Reports({"T1 SET 1", "T1 EQU 2"}),
+            (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
+  EXPECT_EQ(Reports({"T1 EQU 2", "T1 SET 1", " LDAA #T1"}),
+            (Found{"2: the label \"T1\" is defined twice (first at line 1)"}));
 }
 
 // The program's files with the lines of each macro's use behind them, assembled; every error
@@ -462,10 +509,11 @@ MacroRun AssembleWithMacros(const std::vector<std::string_view>& lines, std::siz
   options.max_errors = 20;
   MacroRun run;
   run.ok = mcasm::Assemble(files, options, *image, assembly);
-  run.bytes.assign(image->memory.begin() + 0x100, image->memory.begin() + 0x100 + static_cast<long>(count));
+  run.bytes.assign(image->memory.begin() + 0x100,
+                   image->memory.begin() + 0x100 + static_cast<long>(count));
   for (const AsmError& error : assembly.errors) {
-    run.errors.push_back(files[static_cast<std::size_t>(error.file)].name + ":" + std::to_string(error.line) + ": " +
-                         error.message);
+    run.errors.push_back(files[static_cast<std::size_t>(error.file)].name + ":" +
+                         std::to_string(error.line) + ": " + error.message);
   }
   return run;
 }
@@ -474,16 +522,16 @@ MacroRun AssembleWithMacros(const std::vector<std::string_view>& lines, std::siz
 // constants with their commas kept whole), \@ a number of the use; a macro may use another,
 // and be used above its definition; the definition puts nothing.
 TEST(AssemblerTest, Macros) {
-  MacroRun run = AssembleWithMacros({" PAIR 1,2", "PAIR MACR", " FCB \\1", " FCB \\2", " ENDM",
-                                     "TWICE MACRO", "L\\@ PAIR \\1,\\1", " ENDM", "start TWICE ','", " pair 'A',\"B,C\"",
-                                     " BRA L2"},
-                                    10);
+  MacroRun run = AssembleWithMacros(
+      {" PAIR 1,2", "PAIR MACR", " FCB \\1", " FCB \\2", " ENDM", "TWICE MACRO",
+       "L\\@ PAIR \\1,\\1", " ENDM", "start TWICE ','", " pair 'A',\"B,C\"", " BRA L2"},
+      10);
   ASSERT_TRUE(run.ok) << (run.errors.empty() ? "" : run.errors.front());
   EXPECT_EQ(run.bytes, (std::vector<std::uint8_t>{1, 2, ',', ',', 'A', 'B', ',', 'C', 0x20, 0xF8}));
 
   // One error for a line; an error in a use's lines is in the file of that use.
-  EXPECT_EQ(AssembleWithMacros({" MACRO", " ENDM", " ENDM", "M MACR", " LDAA #\\1", " ENDM", "M MACR", " ENDM",
-                                " M 300", "R MACR", " R", " ENDM", " R"},
+  EXPECT_EQ(AssembleWithMacros({" MACRO", " ENDM", " ENDM", "M MACR", " LDAA #\\1", " ENDM",
+                                "M MACR", " ENDM", " M 300", "R MACR", " R", " ENDM", " R"},
                                0)
                 .errors,
             (std::vector<std::string>{
@@ -491,7 +539,8 @@ TEST(AssemblerTest, Macros) {
                 "a.asm:3: endm without a macro above it",
                 "a.asm:7: the macro \"M\" is defined twice",
                 "M@a.asm:9:1: the value 300 does not fit in a byte (-128 to 255)",
-                "R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@a.asm:13:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1: the macro \"R\" is not "
+                "R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@R@a.asm:13:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1: the "
+                "macro \"R\" is not "
                 "expanded here: its uses nest more than 16 deep, or make more than 262144 lines",
             }));
 
@@ -514,8 +563,9 @@ TEST(AssemblerTest, DirectivesAndTheLocationCounter) {
     SCOPED_TRACE(c.what);
     Assembled result = AssembleLines(c.lines);
     ASSERT_TRUE(result.ok) << result.error.line << ": " << result.error.message;
-    std::vector<std::uint8_t> bytes(result.image->memory.begin() + c.address,
-                                    result.image->memory.begin() + c.address + static_cast<long>(c.bytes.size()));
+    std::vector<std::uint8_t> bytes(
+        result.image->memory.begin() + c.address,
+        result.image->memory.begin() + c.address + static_cast<long>(c.bytes.size()));
     EXPECT_EQ(bytes, c.bytes);
   }
 }
@@ -543,14 +593,16 @@ TEST(AssemblerTest, SeveralFilesAndEveryError) {
   EXPECT_FALSE(mcasm::Assemble(files, options, *image, assembly));
   std::vector<std::string> found;
   for (const AsmError& error : assembly.errors) {
-    found.push_back(files[error.file].name + ":" + std::to_string(error.line) + ": " + error.message);
+    found.push_back(files[error.file].name + ":" + std::to_string(error.line) + ": " +
+                    error.message);
   }
-  EXPECT_EQ(found, (std::vector<std::string>{
-                       "a.asm:2: unknown mnemonic \"foo\"",
-                       "b.asm:2: the label \"twice\" is defined twice (first at a.asm:3)",
-                       "b.asm:3: the target is 199 bytes away, beyond a branch offset (-128 to 127 bytes)",
-                       "b.asm:6: the start address is named twice (first at a.asm:4)",
-                   }));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{
+                "a.asm:2: unknown mnemonic \"foo\"",
+                "b.asm:2: the label \"twice\" is defined twice (first at a.asm:3)",
+                "b.asm:3: the target is 199 bytes away, beyond a branch offset (-128 to 127 bytes)",
+                "b.asm:6: the start address is named twice (first at a.asm:4)",
+            }));
 
   files[0].lines[1] = "\tnop";
   files[1].lines = {"sub\trts", "\tend"};
@@ -568,7 +620,8 @@ TEST(AssemblerTest, SeveralFilesAndEveryError) {
 TEST(AssemblerTest, VeryLongLines) {
   const std::string text(60000, 'a');
   const std::string comment = " ; " + std::string(10000, 'c');
-  Assembled result = AssembleLines({"big\tfcb\t'" + text + "',0" + comment, "\tldx\t#big" + comment + text, "\tend"});
+  Assembled result = AssembleLines(
+      {"big\tfcb\t'" + text + "',0" + comment, "\tldx\t#big" + comment + text, "\tend"});
   ASSERT_TRUE(result.ok) << result.error.message;
   EXPECT_EQ(result.image->memory[0x0100 + 59999], 'a');
   EXPECT_EQ(result.image->memory[0x0100 + 60000], 0);

@@ -25,8 +25,8 @@ constexpr NumberCase kCases[] = {
     {"0X1f", 0xFFFF, true, 31},
     {"$FFFF", 0xFFFF, true, 0xFFFF},
     {"$10000", 0xFFFF, false, 0},
-    {"$0000FFFF", 0xFFFF, true, 0xFFFF},   // eight digits still read
-    {"$00000FFFF", 0xFFFF, false, 0},      // nine do not
+    {"$0000FFFF", 0xFFFF, true, 0xFFFF},  // eight digits still read
+    {"$00000FFFF", 0xFFFF, false, 0},     // nine do not
     {"99999999", 100000, false, 0},
     {"100000", 100000, true, 100000},
     {"", 0xFFFF, false, 0},
@@ -43,7 +43,8 @@ TEST(CommandLine, NumbersReadOrRefused) {
   for (const NumberCase& c : kCases) {
     unsigned value = 12345;
     EXPECT_EQ(mcasm::ReadCommandNumber(c.text, c.limit, value), c.read) << '"' << c.text << '"';
-    EXPECT_EQ(value, c.read ? c.value : 12345u) << '"' << c.text << "\" leaves the value as it was when refused";
+    EXPECT_EQ(value, c.read ? c.value : 12345u)
+        << '"' << c.text << "\" leaves the value as it was when refused";
   }
 }
 
@@ -63,7 +64,8 @@ TEST(CommandLine, OptionValueApartOrAfterTheEqualsSign) {
   ASSERT_TRUE(mcasm::OptionValue(argc, argv, i, "--org", value));
   EXPECT_EQ(value, "") << "an empty value after '=' is the caller's to refuse";
   i = 5;
-  EXPECT_FALSE(mcasm::OptionValue(argc, argv, i, "--org", value)) << "nothing follows the last option";
+  EXPECT_FALSE(mcasm::OptionValue(argc, argv, i, "--org", value))
+      << "nothing follows the last option";
 }
 
 }  // namespace

@@ -4,33 +4,34 @@
 // vornasm's assembler turns into the same bytes as vornc's output.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-#include <filesystem>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "agreement.h"
 #include "check/checker.h"
 #include "check/line_facts.h"
+#include "check/vorncheck.h"
 #include "common/compile_listener.h"
 #include "driver/end_in_process.h"
 #include "driver/run.h"
-#include "scanner/scanner.h"
-#include "variables/variable_table.h"
-#include "check/vorncheck.h"
 #include "in_process.h"
+#include "scanner/scanner.h"
 #include "source_maker.h"
 #include "support/run_program.h"
+#include "variables/variable_table.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Whether vornasm's assembler gives the same bytes for both texts, or refuses both.
-testing::AssertionResult AssembleTheSame(const std::string& plain, const std::string& annotated, int& assembled) {
+testing::AssertionResult AssembleTheSame(const std::string& plain, const std::string& annotated,
+                                         int& assembled) {
   bool ok = false;
   const std::string problem = agreement::AssembleTheSame(plain, annotated, ok);
   if (!problem.empty()) return testing::AssertionFailure() << problem;
@@ -67,7 +68,8 @@ TEST(CheckAgreesWithVornc, UndefinedVariableFirstWhereVorncStopsAndTheSameOutput
     fs::remove("prog.asm");
     std::string out;
     std::string err;
-    const int status = vorncheck::RunVorncheck({"--format=json", "-q", "--annotate", "prog.asm", "prog.bas"}, out, err);
+    const int status = vorncheck::RunVorncheck(
+        {"--format=json", "-q", "--annotate", "prog.asm", "prog.bas"}, out, err);
     const std::string annotated = testing_support::ReadFile("prog.asm");
     const bool written = fs::exists("prog.asm");
     fs::current_path(before);
@@ -125,7 +127,8 @@ class LineAgreement final : public vornc::CompileListener {
     } else {
       vorncheck::LineFacts kept;
       vorncheck::TakeLineFacts(kept, *reading);
-      if (Differs(kept, facts)) problems.push_back("line " + std::to_string(line_) + ": the kept reading differs");
+      if (Differs(kept, facts))
+        problems.push_back("line " + std::to_string(line_) + ": the kept reading differs");
     }
     std::vector<std::string> expected;
     for (int i = 0; i < facts.lookup_count; ++i) {
@@ -142,7 +145,8 @@ class LineAgreement final : public vornc::CompileListener {
         break;
       case vorncheck::Statement::kLabel:
         // "L", the label, a blank, CR LF.
-        if (written != facts.label.text.size() + 4) problems.push_back(place + "not its label line");
+        if (written != facts.label.text.size() + 4)
+          problems.push_back(place + "not its label line");
         break;
       default:
         if (written == 0) problems.push_back(place + "a statement wrote nothing");
@@ -159,33 +163,39 @@ class LineAgreement final : public vornc::CompileListener {
   // The same piece: the same characters of the line buffer, at the same column.
   static bool Same(const vorncheck::Piece& a, const vorncheck::Piece& b) {
     if (a.present != b.present) return false;
-    return !a.present || (a.text.data() == b.text.data() && a.text.size() == b.text.size() && a.column == b.column);
+    return !a.present || (a.text.data() == b.text.data() && a.text.size() == b.text.size() &&
+                          a.column == b.column);
   }
   // Whether the facts taken from the compile's reading differ from those of reading the line
   // again, in anything a check looks at.
   static bool Differs(const vorncheck::LineFacts& a, const vorncheck::LineFacts& b) {
-    if (a.statement != b.statement || a.length != b.length || a.rest != b.rest || a.jumps != b.jumps ||
-        a.lookup_count != b.lookup_count || a.operator_char != b.operator_char ||
-        a.operator_column != b.operator_column || a.behind_count != b.behind_count) {
+    if (a.statement != b.statement || a.length != b.length || a.rest != b.rest ||
+        a.jumps != b.jumps || a.lookup_count != b.lookup_count ||
+        a.operator_char != b.operator_char || a.operator_column != b.operator_column ||
+        a.behind_count != b.behind_count) {
       return true;
     }
-    for (const auto piece : {&vorncheck::LineFacts::first_word, &vorncheck::LineFacts::name, &vorncheck::LineFacts::label,
-                             &vorncheck::LineFacts::text, &vorncheck::LineFacts::literal,
-                             &vorncheck::LineFacts::first_literal, &vorncheck::LineFacts::left,
-                             &vorncheck::LineFacts::relation, &vorncheck::LineFacts::right,
-                             &vorncheck::LineFacts::jump_word}) {
+    for (const auto piece : {&vorncheck::LineFacts::first_word, &vorncheck::LineFacts::name,
+                             &vorncheck::LineFacts::label, &vorncheck::LineFacts::text,
+                             &vorncheck::LineFacts::literal, &vorncheck::LineFacts::first_literal,
+                             &vorncheck::LineFacts::left, &vorncheck::LineFacts::relation,
+                             &vorncheck::LineFacts::right, &vorncheck::LineFacts::jump_word}) {
       if (!Same(a.*piece, b.*piece)) return true;
     }
     for (int i = 0; i < a.lookup_count; ++i) {
-      if (!Same(a.lookups[static_cast<std::size_t>(i)], b.lookups[static_cast<std::size_t>(i)])) return true;
+      if (!Same(a.lookups[static_cast<std::size_t>(i)], b.lookups[static_cast<std::size_t>(i)]))
+        return true;
     }
     for (int i = 0; i < a.behind_count; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      if (a.behind[at].column != b.behind[at].column || a.behind[at].c != b.behind[at].c) return true;
+      if (a.behind[at].column != b.behind[at].column || a.behind[at].c != b.behind[at].c)
+        return true;
     }
     return false;
   }
-  static std::string Shown(std::string_view name, int column) { return std::string(name) + "@" + std::to_string(column); }
+  static std::string Shown(std::string_view name, int column) {
+    return std::string(name) + "@" + std::to_string(column);
+  }
 
   std::int64_t line_ = 0;
   std::uint64_t begin_ = 0;
@@ -204,10 +214,12 @@ TEST(CheckAgreesWithVornc, EveryLineOfTheCorpusReadsAsTheCompilerTakesIt) {
     compile.source_fd = fd;
     compile.source_name = "prog.bas";
     compile.listener = &agreement;
-    const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+    const vornc::InProcessEnd end =
+        vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
     ::close(fd);
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(agreement.problems, std::vector<std::string>{}) << testing::PrintToString(source.substr(0, 300));
+    EXPECT_EQ(agreement.problems, std::vector<std::string>{})
+        << testing::PrintToString(source.substr(0, 300));
     lines += agreement.lines;
     lookups += agreement.lookups;
     if (HasFailure()) return;

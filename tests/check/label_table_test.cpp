@@ -19,7 +19,8 @@ TEST(LabelTable, APieceHashesAsItsTextWhateverStandsBehindIt) {
     const std::string text = letters.substr(0, size);
     // What follows a piece in the line buffer is anything an earlier line left there.
     const std::string padded = text + std::string(vornc::kPieceSlack, '\xA5');
-    EXPECT_EQ(Table::Hash(vornc::TestPieces::Of(padded, size)), Table::Hash(std::string_view(text))) << size;
+    EXPECT_EQ(Table::Hash(vornc::TestPieces::Of(padded, size)), Table::Hash(std::string_view(text)))
+        << size;
   }
   EXPECT_NE(Table::Hash(std::string_view("lbl1")), Table::Hash(std::string_view("lbl1\0", 5)));
 }
@@ -28,7 +29,9 @@ TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
   Table table;
   std::vector<std::string> texts;
   // Short texts that slots hold themselves, and long ones kept beside them.
-  for (int i = 0; i < 5000; ++i) texts.push_back(i % 3 == 0 ? "a_long_label_number_" + std::to_string(i) : "l" + std::to_string(i));
+  for (int i = 0; i < 5000; ++i)
+    texts.push_back(i % 3 == 0 ? "a_long_label_number_" + std::to_string(i)
+                               : "l" + std::to_string(i));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     ASSERT_EQ(table.Intern(texts[i]), i);
     if (i % 2 == 0) table.Mark(static_cast<Table::Id>(i));
@@ -44,7 +47,8 @@ TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
     EXPECT_EQ(table.Marked(id), i % 2 == 0);
   }
   EXPECT_EQ(table.size(), texts.size());
-  for (const char* absent : {"", "l", "l5000", "a_long_label_number_1", "L1"}) EXPECT_EQ(table.Find(absent), Table::kNone) << absent;
+  for (const char* absent : {"", "l", "l5000", "a_long_label_number_1", "L1"})
+    EXPECT_EQ(table.Find(absent), Table::kNone) << absent;
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ using mc6800::StepOutcome;
 
 // Flags written as "HNZVC" with "-" for a clear flag, as in "H-Z-C".
 std::uint8_t Flags(const std::string& text) {
-  const std::uint8_t bits[] = {mc6800::flag::kH, mc6800::flag::kN, mc6800::flag::kZ, mc6800::flag::kV,
-                               mc6800::flag::kC};
+  const std::uint8_t bits[] = {mc6800::flag::kH, mc6800::flag::kN, mc6800::flag::kZ,
+                               mc6800::flag::kV, mc6800::flag::kC};
   std::uint8_t cc = 0;
   for (int i = 0; i < 5; ++i) {
     if (text[i] != '-') cc |= bits[i];
@@ -28,8 +28,8 @@ std::uint8_t Flags(const std::string& text) {
 std::string FlagText(std::uint8_t cc) {
   std::string text = "-----";
   const char letters[] = "HNZVC";
-  const std::uint8_t bits[] = {mc6800::flag::kH, mc6800::flag::kN, mc6800::flag::kZ, mc6800::flag::kV,
-                               mc6800::flag::kC};
+  const std::uint8_t bits[] = {mc6800::flag::kH, mc6800::flag::kN, mc6800::flag::kZ,
+                               mc6800::flag::kV, mc6800::flag::kC};
   for (int i = 0; i < 5; ++i) {
     if ((cc & bits[i]) != 0) text[i] = letters[i];
   }
@@ -96,11 +96,56 @@ const FlagCase kFlagCases[] = {
     // (no borrow from the low bytes), C untouched.
     {"cpx equal keeps C", {0x8C, 0x12, 0x34}, 0, 0, 0x1234, "----C", 0, 0, 0x1234, "--Z-C"},
     {"cpx equal keeps no C", {0x8C, 0x12, 0x34}, 0, 0, 0x1234, "-N-V-", 0, 0, 0x1234, "--Z--"},
-    {"cpx 8000 with 0001: N from 80-00, no V", {0x8C, 0x00, 0x01}, 0, 0, 0x8000, "-----", 0, 0, 0x8000, "-N---"},
-    {"cpx 0000 with 0001: high bytes equal", {0x8C, 0x00, 0x01}, 0, 0, 0x0000, "-----", 0, 0, 0x0000, "-----"},
-    {"cpx 8000 with 7FFF: 80-7F overflows", {0x8C, 0x7F, 0xFF}, 0, 0, 0x8000, "-----", 0, 0, 0x8000, "---V-"},
-    {"cpx 0100 with 0200: negative", {0x8C, 0x02, 0x00}, 0, 0, 0x0100, "-----", 0, 0, 0x0100, "-N---"},
-    {"cpx FFFF with 0000: negative", {0x8C, 0x00, 0x00}, 0, 0, 0xFFFF, "----C", 0, 0, 0xFFFF, "-N--C"},
+    {"cpx 8000 with 0001: N from 80-00, no V",
+     {0x8C, 0x00, 0x01},
+     0,
+     0,
+     0x8000,
+     "-----",
+     0,
+     0,
+     0x8000,
+     "-N---"},
+    {"cpx 0000 with 0001: high bytes equal",
+     {0x8C, 0x00, 0x01},
+     0,
+     0,
+     0x0000,
+     "-----",
+     0,
+     0,
+     0x0000,
+     "-----"},
+    {"cpx 8000 with 7FFF: 80-7F overflows",
+     {0x8C, 0x7F, 0xFF},
+     0,
+     0,
+     0x8000,
+     "-----",
+     0,
+     0,
+     0x8000,
+     "---V-"},
+    {"cpx 0100 with 0200: negative",
+     {0x8C, 0x02, 0x00},
+     0,
+     0,
+     0x0100,
+     "-----",
+     0,
+     0,
+     0x0100,
+     "-N---"},
+    {"cpx FFFF with 0000: negative",
+     {0x8C, 0x00, 0x00},
+     0,
+     0,
+     0xFFFF,
+     "----C",
+     0,
+     0,
+     0xFFFF,
+     "-N--C"},
     {"cpx 0005 with 0000", {0x8C, 0x00, 0x00}, 0, 0, 0x0005, "-N-V-", 0, 0, 0x0005, "-----"},
 };
 
@@ -112,7 +157,8 @@ TEST(CpuTest, FlagsFollowTheMc6800) {
     cpu.a = c.a;
     cpu.b = c.b;
     cpu.x = c.x;
-    cpu.cc = static_cast<std::uint8_t>(mc6800::flag::kAlwaysSet | mc6800::flag::kI | Flags(c.flags_in));
+    cpu.cc =
+        static_cast<std::uint8_t>(mc6800::flag::kAlwaysSet | mc6800::flag::kI | Flags(c.flags_in));
     mc6800::StepResult result = Step(cpu, memory);
     EXPECT_EQ(result.outcome, StepOutcome::kExecuted);
     EXPECT_EQ(cpu.a, c.want_a);
@@ -133,20 +179,34 @@ struct CycleCase {
 };
 
 const CycleCase kCycleCases[] = {
-    {"ldx #", {0xCE, 0, 1}, 3, 3},        {"ldx dir", {0xDE, 0x80}, 4, 2},
-    {"ldx ext", {0xFE, 0x12, 0x34}, 5, 3}, {"stx dir", {0xDF, 0x80}, 5, 2},
-    {"stx ext", {0xFF, 0x12, 0x34}, 6, 3}, {"cpx #", {0x8C, 0, 0}, 3, 3},
-    {"cpx dir", {0x9C, 0x80}, 4, 2},       {"cpx ext", {0xBC, 0x12, 0x34}, 5, 3},
-    {"ldaa #", {0x86, 1}, 2, 2},           {"ldaa dir", {0x96, 0x80}, 3, 2},
-    {"ldaa ext", {0xB6, 0x12, 0x34}, 4, 3}, {"staa dir", {0x97, 0x80}, 4, 2},
-    {"staa ext", {0xB7, 0x12, 0x34}, 5, 3}, {"ldab dir", {0xD6, 0x80}, 3, 2},
-    {"stab dir", {0xD7, 0x80}, 4, 2},      {"stab ext", {0xF7, 0x12, 0x34}, 5, 3},
-    {"cmpa dir", {0x91, 0x80}, 3, 2},      {"adda dir", {0x9B, 0x83}, 3, 2},
-    {"adcb dir", {0xD9, 0x82}, 3, 2},      {"suba dir", {0x90, 0x83}, 3, 2},
-    {"sbcb dir", {0xD2, 0x82}, 3, 2},      {"sbca dir", {0x92, 0x82}, 3, 2},
-    {"adda ext", {0xBB, 0x12, 0x34}, 4, 3}, {"sbca ext", {0xB2, 0x12, 0x34}, 4, 3},
-    {"bne not taken", {0x26, 0x10}, 4, 2}, {"beq taken", {0x27, 0x10}, 4, 0},
-    {"bra", {0x20, 0x10}, 4, 0},           {"jmp ext", {0x7E, 0x12, 0x34}, 3, 0},
+    {"ldx #", {0xCE, 0, 1}, 3, 3},
+    {"ldx dir", {0xDE, 0x80}, 4, 2},
+    {"ldx ext", {0xFE, 0x12, 0x34}, 5, 3},
+    {"stx dir", {0xDF, 0x80}, 5, 2},
+    {"stx ext", {0xFF, 0x12, 0x34}, 6, 3},
+    {"cpx #", {0x8C, 0, 0}, 3, 3},
+    {"cpx dir", {0x9C, 0x80}, 4, 2},
+    {"cpx ext", {0xBC, 0x12, 0x34}, 5, 3},
+    {"ldaa #", {0x86, 1}, 2, 2},
+    {"ldaa dir", {0x96, 0x80}, 3, 2},
+    {"ldaa ext", {0xB6, 0x12, 0x34}, 4, 3},
+    {"staa dir", {0x97, 0x80}, 4, 2},
+    {"staa ext", {0xB7, 0x12, 0x34}, 5, 3},
+    {"ldab dir", {0xD6, 0x80}, 3, 2},
+    {"stab dir", {0xD7, 0x80}, 4, 2},
+    {"stab ext", {0xF7, 0x12, 0x34}, 5, 3},
+    {"cmpa dir", {0x91, 0x80}, 3, 2},
+    {"adda dir", {0x9B, 0x83}, 3, 2},
+    {"adcb dir", {0xD9, 0x82}, 3, 2},
+    {"suba dir", {0x90, 0x83}, 3, 2},
+    {"sbcb dir", {0xD2, 0x82}, 3, 2},
+    {"sbca dir", {0x92, 0x82}, 3, 2},
+    {"adda ext", {0xBB, 0x12, 0x34}, 4, 3},
+    {"sbca ext", {0xB2, 0x12, 0x34}, 4, 3},
+    {"bne not taken", {0x26, 0x10}, 4, 2},
+    {"beq taken", {0x27, 0x10}, 4, 0},
+    {"bra", {0x20, 0x10}, 4, 0},
+    {"jmp ext", {0x7E, 0x12, 0x34}, 3, 0},
     {"jsr ext", {0xBD, 0x12, 0x34}, 9, 0},
 };
 
@@ -177,13 +237,13 @@ struct BranchCase {
 };
 
 const BranchCase kBranchCases[] = {
-    {"bne Z clear", 0x26, "-----", true},  {"bne Z set", 0x26, "--Z--", false},
-    {"beq Z set", 0x27, "--Z--", true},    {"beq Z clear", 0x27, "-N-VC", false},
-    {"bge N=V=0", 0x2C, "-----", true},    {"bge N=V=1", 0x2C, "-N-V-", true},
-    {"bge N only", 0x2C, "-N---", false},  {"bge V only", 0x2C, "---V-", false},
+    {"bne Z clear", 0x26, "-----", true},   {"bne Z set", 0x26, "--Z--", false},
+    {"beq Z set", 0x27, "--Z--", true},     {"beq Z clear", 0x27, "-N-VC", false},
+    {"bge N=V=0", 0x2C, "-----", true},     {"bge N=V=1", 0x2C, "-N-V-", true},
+    {"bge N only", 0x2C, "-N---", false},   {"bge V only", 0x2C, "---V-", false},
     {"bge ignores C", 0x2C, "----C", true}, {"ble Z", 0x2F, "--Z--", true},
-    {"ble N only", 0x2F, "-N---", true},   {"ble V only", 0x2F, "---V-", true},
-    {"ble none", 0x2F, "----C", false},    {"ble N=V=1", 0x2F, "-N-V-", false},
+    {"ble N only", 0x2F, "-N---", true},    {"ble V only", 0x2F, "---V-", true},
+    {"ble none", 0x2F, "----C", false},     {"ble N=V=1", 0x2F, "-N-V-", false},
     {"bra always", 0x20, "-----", true},
 };
 
@@ -202,7 +262,7 @@ TEST(CpuTest, BranchesTestTheirFlags) {
 TEST(CpuTest, JsrAndRtsUseTheStackHighByteBelow) {
   Memory memory{};
   const std::vector<std::uint8_t> code = {0xBD, 0x03, 0x00};  // jsr $0300
-  memory[0x0300] = 0x39;  // rts
+  memory[0x0300] = 0x39;                                      // rts
   Cpu cpu = StartAt(memory, code);
   Step(cpu, memory);
   EXPECT_EQ(cpu.pc, 0x0300);
@@ -251,17 +311,22 @@ TEST(CpuTest, IntHandsTheServiceToTheMonitorAndUnknownOpcodesStop) {
 // The three library routines of every compiled program, run on the scratch cells.
 TEST(CpuTest, LibraryRoutinesWrapAtSixteenBits) {
   // lib_sum, lib_chast, lib_cmpw as vornc writes them, each ending in rts.
-  const std::vector<std::uint8_t> sum = {0x96, 0x81, 0xD6, 0x80, 0x9B, 0x83, 0xD9, 0x82, 0x97, 0x81, 0xD7, 0x80, 0xDE, 0x80};
-  const std::vector<std::uint8_t> chast = {0x96, 0x81, 0xD6, 0x80, 0x90, 0x83, 0xD2, 0x82, 0x97, 0x81, 0xD7, 0x80, 0xDE, 0x80};
-  const std::vector<std::uint8_t> cmpw = {0x96, 0x81, 0x90, 0x83, 0x97, 0x81, 0x96, 0x80, 0x92, 0x82, 0x97, 0x80, 0xDE, 0x80};
+  const std::vector<std::uint8_t> sum = {0x96, 0x81, 0xD6, 0x80, 0x9B, 0x83, 0xD9,
+                                         0x82, 0x97, 0x81, 0xD7, 0x80, 0xDE, 0x80};
+  const std::vector<std::uint8_t> chast = {0x96, 0x81, 0xD6, 0x80, 0x90, 0x83, 0xD2,
+                                           0x82, 0x97, 0x81, 0xD7, 0x80, 0xDE, 0x80};
+  const std::vector<std::uint8_t> cmpw = {0x96, 0x81, 0x90, 0x83, 0x97, 0x81, 0x96,
+                                          0x80, 0x92, 0x82, 0x97, 0x80, 0xDE, 0x80};
   struct Case {
     const std::vector<std::uint8_t>* code;
     std::uint16_t first, second, result;
   };
   const Case cases[] = {
-      {&sum, 0x00FF, 0x0001, 0x0100}, {&sum, 0x7FFF, 0x0001, 0x8000}, {&sum, 0xFFFF, 0x0002, 0x0001},
-      {&chast, 0x0100, 0x0001, 0x00FF}, {&chast, 0x0000, 0x0001, 0xFFFF}, {&chast, 0x8000, 0x0001, 0x7FFF},
-      {&cmpw, 0x0005, 0x0005, 0x0000}, {&cmpw, 0x0003, 0x0007, 0xFFFC}, {&cmpw, 0x7530, 0x8AD0, 0xEA60},
+      {&sum, 0x00FF, 0x0001, 0x0100},   {&sum, 0x7FFF, 0x0001, 0x8000},
+      {&sum, 0xFFFF, 0x0002, 0x0001},   {&chast, 0x0100, 0x0001, 0x00FF},
+      {&chast, 0x0000, 0x0001, 0xFFFF}, {&chast, 0x8000, 0x0001, 0x7FFF},
+      {&cmpw, 0x0005, 0x0005, 0x0000},  {&cmpw, 0x0003, 0x0007, 0xFFFC},
+      {&cmpw, 0x7530, 0x8AD0, 0xEA60},
   };
   for (const Case& c : cases) {
     Memory memory{};

@@ -26,8 +26,12 @@ using mc6800::TextSource;
 // A device that answers each read with its offset plus $40 and counts its clocks.
 class Echo final : public mc6800::Device {
  public:
-  std::uint8_t Read(std::uint16_t offset) override { return static_cast<std::uint8_t>(0x40 + offset); }
-  void Write(std::uint16_t offset, std::uint8_t value) override { writes += std::to_string(offset) + "=" + std::to_string(value) + " "; }
+  std::uint8_t Read(std::uint16_t offset) override {
+    return static_cast<std::uint8_t>(0x40 + offset);
+  }
+  void Write(std::uint16_t offset, std::uint8_t value) override {
+    writes += std::to_string(offset) + "=" + std::to_string(value) + " ";
+  }
   std::uint64_t Clock(std::uint64_t now) override {
     ++clocks;
     return now + 100;
@@ -44,7 +48,8 @@ struct Sent {
     std::fflush(file);
     std::rewind(file);
     std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+      text.push_back(static_cast<char>(c));
     return text;
   }
 };
@@ -73,8 +78,10 @@ TEST(DeviceMap, DevicesShareAPageAndTheBytesBetweenThemAreMemory) {
   const struct {
     std::uint16_t address;
     std::uint8_t read;
-  } rows[] = {{0x8003, 0x11}, {0x8004, 0x40}, {0x8005, 0x41}, {0x8006, 0x22}, {0x8008, 0x44}, {0x800B, 0x47}};
-  for (const auto& row : rows) EXPECT_EQ(ReadThrough(cpu, *memory, row.address), row.read) << row.address;
+  } rows[] = {{0x8003, 0x11}, {0x8004, 0x40}, {0x8005, 0x41},
+              {0x8006, 0x22}, {0x8008, 0x44}, {0x800B, 0x47}};
+  for (const auto& row : rows)
+    EXPECT_EQ(ReadThrough(cpu, *memory, row.address), row.read) << row.address;
 }
 
 TEST(DeviceMap, AWritesOnlyDeviceLeavesItsReadsToMemory) {
@@ -96,7 +103,8 @@ TEST(DeviceMap, EachDeviceIsClockedOnceWhenItsTimeComes) {
   mc6800::Cpu cpu;
   Echo device;
   ASSERT_TRUE(cpu.devices.Add(0x8000, 1, device));
-  ASSERT_TRUE(cpu.devices.Add(0x9000, 1, device, DeviceMap::Takes::kReadsAndWrites, 1));  // its second register
+  ASSERT_TRUE(cpu.devices.Add(0x9000, 1, device, DeviceMap::Takes::kReadsAndWrites,
+                              1));  // its second register
   EXPECT_EQ(cpu.devices.NextClock(), 0u);
   mc6800::ClockDevices(cpu, 0);
   EXPECT_EQ(device.clocks, 1);
@@ -110,8 +118,9 @@ TEST(DeviceMap, EachDeviceIsClockedOnceWhenItsTimeComes) {
 // The ACIA's registers at offsets 0 (status, control) and 1 (data).
 struct AciaRow {
   const char* what;
-  std::vector<const char*> steps;  // "cXX" writes control, "s" reads status, "d" reads data, "k" clocks once
-  std::string seen;                // what the reads found, in hexadecimal, blank after each
+  std::vector<const char*>
+      steps;         // "cXX" writes control, "s" reads status, "d" reads data, "k" clocks once
+  std::string seen;  // what the reads found, in hexadecimal, blank after each
   bool irq;
 };
 
@@ -126,7 +135,10 @@ const AciaRow kAciaRows[] = {
     {"with the receive interrupt on, RDRF raises IRQ", {"c95", "k", "s"}, "83 ", true},
     {"reading the byte drops IRQ", {"c95", "k", "d", "s"}, "41 02 ", false},
     {"the transmit interrupt: TDRE raises IRQ", {"c35", "s"}, "82 ", true},
-    {"a master reset keeps a byte not yet read", {"k", "c03", "s", "c15", "s", "d"}, "00 03 41 ", false},
+    {"a master reset keeps a byte not yet read",
+     {"k", "c03", "s", "c15", "s", "d"},
+     "00 03 41 ",
+     false},
 };
 
 TEST(Acia6850, StatusAndControlAsTheDataSheetSays) {
@@ -139,10 +151,13 @@ TEST(Acia6850, StatusAndControlAsTheDataSheetSays) {
     std::uint64_t now = 0;
     for (const std::string step : row.steps) {
       char hex[4];
-      if (step[0] == 'c') acia.Write(Acia6850::kStatusOffset, static_cast<std::uint8_t>(std::stoi(step.substr(1), nullptr, 16)));
+      if (step[0] == 'c')
+        acia.Write(Acia6850::kStatusOffset,
+                   static_cast<std::uint8_t>(std::stoi(step.substr(1), nullptr, 16)));
       if (step == "k") now = acia.Clock(now);
       if (step == "s" || step == "d") {
-        std::snprintf(hex, sizeof hex, "%02X ", acia.Read(step == "s" ? Acia6850::kStatusOffset : Acia6850::kDataOffset));
+        std::snprintf(hex, sizeof hex, "%02X ",
+                      acia.Read(step == "s" ? Acia6850::kStatusOffset : Acia6850::kDataOffset));
         seen += hex;
       }
     }
@@ -159,7 +174,8 @@ TEST(Acia6850, TheNextByteComesOneCharacterTimeAfterTheLastWasTaken) {
   EXPECT_EQ(acia.Read(Acia6850::kDataOffset), 'A');
   EXPECT_EQ(next, Receiver::kCharacterCycles);
   next = acia.Clock(next);
-  EXPECT_EQ(acia.Read(Acia6850::kStatusOffset) & Acia6850::kReceiveFull, 0) << "the character time has not passed";
+  EXPECT_EQ(acia.Read(Acia6850::kStatusOffset) & Acia6850::kReceiveFull, 0)
+      << "the character time has not passed";
   acia.Clock(next);
   EXPECT_EQ(acia.Read(Acia6850::kStatusOffset) & Acia6850::kReceiveFull, Acia6850::kReceiveFull);
   EXPECT_EQ(acia.Read(Acia6850::kDataOffset), 'B');
@@ -212,8 +228,14 @@ const PiaRow kPiaRows[] = {
     {"after reset offset 0 is DDRA", {{0, 0x0F}}, 0, 0x0F},
     {"CRA bit 2 selects the peripheral register; inputs read the lines", {{1, 0x04}}, 0, 0x3C},
     {"output lines read the output register", {{0, 0xF0}, {1, 0x04}, {0, 0xA5}}, 0, 0xAC},
-    {"the DDR stays behind the output register", {{0, 0xF0}, {1, 0x04}, {0, 0xA5}, {1, 0x00}}, 0, 0xF0},
-    {"the flags cannot be written: bit 7 is the key's strobe, bit 6 stays clear", {{1, 0xFF}, {1, 0x00}, {1, 0x7F}}, 1, 0xBF},
+    {"the DDR stays behind the output register",
+     {{0, 0xF0}, {1, 0x04}, {0, 0xA5}, {1, 0x00}},
+     0,
+     0xF0},
+    {"the flags cannot be written: bit 7 is the key's strobe, bit 6 stays clear",
+     {{1, 0xFF}, {1, 0x00}, {1, 0x7F}},
+     1,
+     0xBF},
     {"side B: DDRB, then PRB", {{2, 0x0F}, {3, 0x04}, {2, 0xFF}}, 2, 0x0F},
     {"side B's inputs read what the peripheral puts there: nothing", {{3, 0x04}}, 2, 0x00},
 };
@@ -225,7 +247,8 @@ TEST(Pia6821, RegistersAsTheDataSheetSays) {
     TextSource source("\x3C");
     Pia6821 pia(sent.file, Receiver(&source, true));
     pia.Clock(0);  // the keyboard puts $3C on side A
-    for (auto [offset, value] : row.writes) pia.Write(static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(value));
+    for (auto [offset, value] : row.writes)
+      pia.Write(static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(value));
     EXPECT_EQ(pia.Read(static_cast<std::uint16_t>(row.read)), row.seen);
   }
 }
@@ -252,7 +275,7 @@ TEST(Pia6821, PortBSendsTheLinesItDrives) {
   pia.Write(Pia6821::kDataB, 'H');
   pia.Write(Pia6821::kDataB, 'i');
   pia.Write(Pia6821::kControlB, 0x00);
-  pia.Write(Pia6821::kDataB, 0x0F);     // DDRB: the low four lines
+  pia.Write(Pia6821::kDataB, 0x0F);  // DDRB: the low four lines
   pia.Write(Pia6821::kControlB, 0x04);
   pia.Write(Pia6821::kDataB, 0x41);
   EXPECT_EQ(sent.Text(), std::string("Hi\x01", 3));
@@ -268,13 +291,26 @@ struct FrameRow {
 };
 
 const FrameRow kFrameRows[] = {
-    {"on time", {{100, false}, {120, true}, {140, false}, {240, true}, {260, false}, {280, true}}, 500, "A"},
+    {"on time",
+     {{100, false}, {120, true}, {140, false}, {240, true}, {260, false}, {280, true}},
+     500,
+     "A"},
     {"each bit 19 cycles: the middles still fall in their bits",
-     {{100, false}, {119, true}, {138, false}, {233, true}, {252, false}, {271, true}}, 500, "A"},
-    {"$00, then $80 right after its stop bit", {{100, false}, {280, true}, {300, false}, {460, true}}, 700,
+     {{100, false}, {119, true}, {138, false}, {233, true}, {252, false}, {271, true}},
+     500,
+     "A"},
+    {"$00, then $80 right after its stop bit",
+     {{100, false}, {280, true}, {300, false}, {460, true}},
+     700,
      std::string("\x00\x80", 2)},
-    {"the run ends in the stop bit", {{100, false}, {120, true}, {140, false}, {240, true}, {260, false}, {280, true}}, 285, "A"},
-    {"the run ends inside the data bits: nothing", {{100, false}, {120, true}, {140, false}}, 150, ""},
+    {"the run ends in the stop bit",
+     {{100, false}, {120, true}, {140, false}, {240, true}, {260, false}, {280, true}},
+     285,
+     "A"},
+    {"the run ends inside the data bits: nothing",
+     {{100, false}, {120, true}, {140, false}},
+     150,
+     ""},
 };
 
 TEST(SerialLine, TheProgramsFramesAreDecodedFromTheMiddleOfEachBit) {
@@ -301,7 +337,8 @@ TEST(SerialLine, AProgramLookingForAStartBitGetsTheNextFrame) {
   EXPECT_EQ(looks, Receiver::kPatience - 1);
   const std::uint64_t start = now;
   std::string levels;
-  for (int bit = 0; bit < 11; ++bit) levels += line.Sample(start + 10 * static_cast<std::uint64_t>(bit) + 5) ? '1' : '0';
+  for (int bit = 0; bit < 11; ++bit)
+    levels += line.Sample(start + 10 * static_cast<std::uint64_t>(bit) + 5) ? '1' : '0';
   EXPECT_EQ(levels, "01000001011") << "start, 1 0 0 0 0 0 1 0 low first, stop, idle";
 }
 
@@ -318,7 +355,8 @@ TEST(Rom, AWriteIsRefusedWithItsAddressOrIgnored) {
     ASSERT_TRUE(rom.MapOver(cpu.devices, 0xFFFF));
     EXPECT_EQ(mc6800::Step(cpu, *memory).outcome, mc6800::StepOutcome::kExecuted);
     EXPECT_EQ((*memory)[0xF010], 0x41);
-    EXPECT_EQ(mc6800::Step(cpu, *memory).outcome, ignore ? mc6800::StepOutcome::kExecuted : mc6800::StepOutcome::kHalted);
+    EXPECT_EQ(mc6800::Step(cpu, *memory).outcome,
+              ignore ? mc6800::StepOutcome::kExecuted : mc6800::StepOutcome::kHalted);
     if (!ignore) {
       EXPECT_EQ(rom.WrittenAt(), 0xF010);
       EXPECT_EQ(rom.Written(), 0x42);

@@ -46,12 +46,20 @@ struct Machine {
   mc6800::StepResult Next() { return Step(cpu, *memory); }
 
   // The seven bytes an interrupt stacked below $01FF, from CC up to the low byte of PC.
-  std::vector<std::uint8_t> Stacked() const { return {memory->begin() + 0x01F9, memory->begin() + 0x0200}; }
+  std::vector<std::uint8_t> Stacked() const {
+    return {memory->begin() + 0x01F9, memory->begin() + 0x0200};
+  }
 };
 
 // The stack an interrupt leaves: CC, B, A, X high and low, PC high and low, from SP+1 up.
 std::vector<std::uint8_t> Frame(const char* flags, std::uint16_t pc) {
-  return {CcOf(flags), 0x22, 0x11, 0x33, 0x44, static_cast<std::uint8_t>(pc >> 8), static_cast<std::uint8_t>(pc)};
+  return {CcOf(flags),
+          0x22,
+          0x11,
+          0x33,
+          0x44,
+          static_cast<std::uint8_t>(pc >> 8),
+          static_cast<std::uint8_t>(pc)};
 }
 
 TEST(Interrupts, IrqIsTakenBetweenInstructionsWhenIIsClear) {
@@ -165,8 +173,8 @@ TEST(Interrupts, ResetLoadsPcFromItsVector) {
 
 TEST(Interrupts, AnUndefinedOpcodeChangesNothing) {
   // Holes of the MC6800's map, some of them instructions on later processors.
-  for (const std::uint8_t opcode : std::initializer_list<std::uint8_t>{0x00, 0x02, 0x21, 0x3D, 0x41, 0x87, 0x8F, 0x9D, 0xCD,
-                                                                       0xFD}) {
+  for (const std::uint8_t opcode : std::initializer_list<std::uint8_t>{
+           0x00, 0x02, 0x21, 0x3D, 0x41, 0x87, 0x8F, 0x9D, 0xCD, 0xFD}) {
     SCOPED_TRACE(opcode);
     Machine machine({opcode, 0x01});
     Cpu before = machine.cpu;
@@ -249,10 +257,12 @@ TEST(DeviceWindow, TheAciaSaysItCanSendAndPassesEachByteOn) {
   ASSERT_NE(out, nullptr);
   mc6800::Acia6850 acia(out);
   // poll: ldab $8004; bitb #2; beq poll; staa $8005; clr $8004 (a control write), then swi.
-  const std::vector<std::uint8_t> code = {0xF6, 0x80, 0x04, 0xC5, 0x02, 0x27, 0xF9, 0xB7, 0x80, 0x05, 0x7F, 0x80, 0x04};
+  const std::vector<std::uint8_t> code = {0xF6, 0x80, 0x04, 0xC5, 0x02, 0x27, 0xF9,
+                                          0xB7, 0x80, 0x05, 0x7F, 0x80, 0x04};
   Machine machine(code);
   acia.MapAt(machine.cpu.devices, 0x8004);
-  for (std::uint8_t byte : {std::uint8_t{'h'}, std::uint8_t{'\r'}, std::uint8_t{0}, std::uint8_t{0xFF}}) {
+  for (std::uint8_t byte :
+       {std::uint8_t{'h'}, std::uint8_t{'\r'}, std::uint8_t{0}, std::uint8_t{0xFF}}) {
     machine.cpu.pc = kAt;
     machine.cpu.a = byte;
     for (int i = 0; i < 5; ++i) machine.Next();

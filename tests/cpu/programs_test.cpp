@@ -44,11 +44,13 @@ TEST(Programs, DaaGivesTheDecimalSumOfEveryPairOfBcdBytes) {
     for (int left = 0; left < 100; ++left) {
       for (int right = 0; right < 100; ++right) {
         // ldaa #left; adca #right; daa, after clc or sec
-        Routine routine({carry_in != 0 ? std::uint8_t{0x0D} : std::uint8_t{0x0C}, 0x86, Bcd(left), 0x89, Bcd(right), 0x19});
+        Routine routine({carry_in != 0 ? std::uint8_t{0x0D} : std::uint8_t{0x0C}, 0x86, Bcd(left),
+                         0x89, Bcd(right), 0x19});
         ASSERT_TRUE(routine.Run());
         int sum = left + right + carry_in;
         ASSERT_EQ(routine.cpu.a, Bcd(sum % 100)) << left << "+" << right << "+" << carry_in;
-        ASSERT_EQ((routine.cpu.cc & mc6800::flag::kC) != 0, sum >= 100) << left << "+" << right << "+" << carry_in;
+        ASSERT_EQ((routine.cpu.cc & mc6800::flag::kC) != 0, sum >= 100)
+            << left << "+" << right << "+" << carry_in;
         ASSERT_EQ((routine.cpu.cc & mc6800::flag::kZ) != 0, sum % 100 == 0);
       }
     }
@@ -100,12 +102,16 @@ TEST(Programs, SixteenBitSubtractionBranchesAsTheWordsCompare) {
       // branch over inc $0050, so that $50 says whether it was taken.
       for (std::uint8_t branch : {std::uint8_t{0x2D}, std::uint8_t{0x25}}) {
         Routine routine({0x7F, 0x00, 0x50, 0x86, static_cast<std::uint8_t>(left >> 8), 0xC6,
-                         static_cast<std::uint8_t>(left), 0xC0, static_cast<std::uint8_t>(right), 0x82,
-                         static_cast<std::uint8_t>(right >> 8), branch, 0x03, 0x7C, 0x00, 0x50});
+                         static_cast<std::uint8_t>(left), 0xC0, static_cast<std::uint8_t>(right),
+                         0x82, static_cast<std::uint8_t>(right >> 8), branch, 0x03, 0x7C, 0x00,
+                         0x50});
         ASSERT_TRUE(routine.Run());
         bool taken = (*routine.memory)[0x50] == 0;
-        bool less = branch == 0x2D ? static_cast<std::int16_t>(left) < static_cast<std::int16_t>(right) : left < right;
-        ASSERT_EQ(taken, less) << std::hex << left << " with " << right << (branch == 0x2D ? " blt" : " bcs");
+        bool less = branch == 0x2D
+                        ? static_cast<std::int16_t>(left) < static_cast<std::int16_t>(right)
+                        : left < right;
+        ASSERT_EQ(taken, less) << std::hex << left << " with " << right
+                               << (branch == 0x2D ? " blt" : " bcs");
       }
     }
   }

@@ -42,9 +42,10 @@ struct Session {
     for (Json& message : sent) message.erase("seq");
     return sent;
   }
-  std::vector<Json> Request(const std::string& command, const std::string& arguments = "{}", int slices = 10000) {
-    return Send(R"({"seq":)" + std::to_string(++seq) + R"(,"type":"request","command":")" + command +
-                    R"(","arguments":)" + arguments + "}",
+  std::vector<Json> Request(const std::string& command, const std::string& arguments = "{}",
+                            int slices = 10000) {
+    return Send(R"({"seq":)" + std::to_string(++seq) + R"(,"type":"request","command":")" +
+                    command + R"(","arguments":)" + arguments + "}",
                 slices);
   }
 };
@@ -53,19 +54,20 @@ std::string Quoted(const std::string& text) { return Json(text).dump(); }
 
 // The messages the adapter sends, as JSON texts without their seq.
 std::string Ok(int request, const std::string& command, const std::string& body = "{}") {
-  return R"({"type":"response","request_seq":)" + std::to_string(request) + R"(,"success":true,"command":")" +
-         command + R"(","body":)" + body + "}";
+  return R"({"type":"response","request_seq":)" + std::to_string(request) +
+         R"(,"success":true,"command":")" + command + R"(","body":)" + body + "}";
 }
 std::string Err(int request, const std::string& command, const std::string& message) {
-  return R"({"type":"response","request_seq":)" + std::to_string(request) + R"(,"success":false,"command":")" +
-         command + R"(","message":)" + Quoted(message) + R"(,"body":{"error":{"id":1,"format":)" + Quoted(message) +
-         R"(,"showUser":true}}})";
+  return R"({"type":"response","request_seq":)" + std::to_string(request) +
+         R"(,"success":false,"command":")" + command + R"(","message":)" + Quoted(message) +
+         R"(,"body":{"error":{"id":1,"format":)" + Quoted(message) + R"(,"showUser":true}}})";
 }
 std::string Ev(const std::string& name, const std::string& body = "{}") {
   return R"({"type":"event","event":")" + name + R"(","body":)" + body + "}";
 }
 std::string Stopped(const std::string& reason, const std::string& more = "") {
-  return Ev("stopped", R"({"reason":")" + reason + R"(","threadId":1,"allThreadsStopped":true)" + more + "}");
+  return Ev("stopped",
+            R"({"reason":")" + reason + R"(","threadId":1,"allThreadsStopped":true)" + more + "}");
 }
 
 // A step of a scripted session: a request (command and arguments) and the exact messages sent
@@ -81,7 +83,8 @@ void RunScript(Session& session, const std::vector<Step>& steps) {
     SCOPED_TRACE(step.command + " " + step.arguments);
     const std::vector<Json> sent = session.Request(step.command, step.arguments);
     ASSERT_EQ(sent.size(), step.expected.size()) << Json(sent).dump();
-    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], Json::parse(step.expected[i])) << i;
+    for (std::size_t i = 0; i < sent.size(); ++i)
+      EXPECT_EQ(sent[i], Json::parse(step.expected[i])) << i;
   }
 }
 
@@ -99,32 +102,43 @@ std::string Launch(const std::string& program, const std::string& more = "") {
 
 TEST(DapLifecycle, MistakesAndOrderGetErrorResponses) {
   Session session;
-  RunScript(session, {
-      {"threads", "{}", {Err(1, "threads", "initialize comes first")}},
-      {"launch", Launch(kSum), {Err(2, "launch", "initialize comes first")}},
-      {"initialize", R"({"adapterID":"vornsim"})", {Ok(3, "initialize", kCapabilities)}},
-      {"initialize", "{}", {Err(4, "initialize", "initialize came before")}},
-      {"stackTrace", R"({"threadId":1})", {Err(5, "stackTrace", "no program is launched")}},
-      {"configurationDone", "{}", {Err(6, "configurationDone", "no program is launched")}},
-      {"launch", "{}", {Err(7, "launch", "launch needs the program's path in \"program\"")}},
-      {"launch", Launch(TEST_SOURCE_DIR "/dap/none.bas"),
-       {Err(8, "launch", "vornsim: cannot read " TEST_SOURCE_DIR "/dap/none.bas: No such file or directory")}},
-      {"launch", Launch(kSum, R"(,"input":")" TEST_SOURCE_DIR R"(/dap/none.txt")"),
-       {Err(9, "launch", "cannot read the input file " TEST_SOURCE_DIR "/dap/none.txt")}},
-      {"goto", "{}", {Err(10, "goto", "no request goto")}},
-      {"threads", "{}", {Ok(11, "threads", R"({"threads":[{"id":1,"name":"main"}]})")}},
-      {"launch", Launch(kSum), {Ok(12, "launch"), Ev("initialized")}},
-      {"launch", Launch(kSum), {Err(13, "launch", "a program is launched already")}},
-      {"stackTrace", R"({"threadId":1})", {Err(14, "stackTrace", "configurationDone comes first")}},
-      {"setBreakpoints", R"({"breakpoints":[]})", {Err(15, "setBreakpoints", "setBreakpoints needs source.path")}},
-      {"disconnect", "{}", {Ok(16, "disconnect")}},
-  });
+  RunScript(
+      session,
+      {
+          {"threads", "{}", {Err(1, "threads", "initialize comes first")}},
+          {"launch", Launch(kSum), {Err(2, "launch", "initialize comes first")}},
+          {"initialize", R"({"adapterID":"vornsim"})", {Ok(3, "initialize", kCapabilities)}},
+          {"initialize", "{}", {Err(4, "initialize", "initialize came before")}},
+          {"stackTrace", R"({"threadId":1})", {Err(5, "stackTrace", "no program is launched")}},
+          {"configurationDone", "{}", {Err(6, "configurationDone", "no program is launched")}},
+          {"launch", "{}", {Err(7, "launch", "launch needs the program's path in \"program\"")}},
+          {"launch",
+           Launch(TEST_SOURCE_DIR "/dap/none.bas"),
+           {Err(8, "launch",
+                "vornsim: cannot read " TEST_SOURCE_DIR
+                "/dap/none.bas: No such file or directory")}},
+          {"launch",
+           Launch(kSum, R"(,"input":")" TEST_SOURCE_DIR R"(/dap/none.txt")"),
+           {Err(9, "launch", "cannot read the input file " TEST_SOURCE_DIR "/dap/none.txt")}},
+          {"goto", "{}", {Err(10, "goto", "no request goto")}},
+          {"threads", "{}", {Ok(11, "threads", R"({"threads":[{"id":1,"name":"main"}]})")}},
+          {"launch", Launch(kSum), {Ok(12, "launch"), Ev("initialized")}},
+          {"launch", Launch(kSum), {Err(13, "launch", "a program is launched already")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Err(14, "stackTrace", "configurationDone comes first")}},
+          {"setBreakpoints",
+           R"({"breakpoints":[]})",
+           {Err(15, "setBreakpoints", "setBreakpoints needs source.path")}},
+          {"disconnect", "{}", {Ok(16, "disconnect")}},
+      });
   EXPECT_TRUE(session.server.Disconnected());
 }
 
 TEST(DapLifecycle, MalformedMessages) {
   Session session;
-  const std::string no_request = "not a request: a message needs type \"request\", a seq and a command";
+  const std::string no_request =
+      "not a request: a message needs type \"request\", a seq and a command";
   struct Row {
     std::string body;
     std::string expected;  // "" for no answer
@@ -136,8 +150,10 @@ TEST(DapLifecycle, MalformedMessages) {
       {R"({"seq":2,"type":"request"})", Err(2, "", no_request)},
       {R"({"type":"request","command":"threads"})", Err(0, "threads", no_request)},
       {R"({"seq":-4,"type":"request","command":"threads"})", Err(0, "threads", no_request)},
-      {R"({"seq":5,"type":"request","command":"threads","arguments":[]})", Err(5, "threads", "the arguments are no object")},
-      {R"({"seq":6,"type":"response","request_seq":1,"success":true,"command":"runInTerminal"})", ""},
+      {R"({"seq":5,"type":"request","command":"threads","arguments":[]})",
+       Err(5, "threads", "the arguments are no object")},
+      {R"({"seq":6,"type":"response","request_seq":1,"success":true,"command":"runInTerminal"})",
+       ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.body);
@@ -153,13 +169,18 @@ TEST(DapLifecycle, MalformedMessages) {
 
 TEST(DapLifecycle, EveryMessageHasTheNextSeq) {
   std::vector<std::int64_t> seqs;
-  dap::Server counted([&](const std::string& body) { seqs.push_back(Json::parse(body)["seq"].get<std::int64_t>()); },
-                      vornsim::CompileBasicProgram);
+  dap::Server counted(
+      [&](const std::string& body) {
+        seqs.push_back(Json::parse(body)["seq"].get<std::int64_t>());
+      },
+      vornsim::CompileBasicProgram);
   counted.HandleMessage(R"({"seq":1,"type":"request","command":"initialize","arguments":{}})");
-  counted.HandleMessage(R"({"seq":2,"type":"request","command":"launch","arguments":{"program":")" + kSum + R"("}})");
+  counted.HandleMessage(R"({"seq":2,"type":"request","command":"launch","arguments":{"program":")" +
+                        kSum + R"("}})");
   counted.HandleMessage("{");
   ASSERT_EQ(seqs.size(), 4U);
-  for (std::size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], static_cast<std::int64_t>(i) + 1);
+  for (std::size_t i = 0; i < seqs.size(); ++i)
+    EXPECT_EQ(seqs[i], static_cast<std::int64_t>(i) + 1);
 }
 
 }  // namespace
@@ -171,85 +192,121 @@ namespace {
 // line 12 at $016D, the gosub of line 7 is the jsr at $014E.
 std::string Source() { return R"({"name":"sum.bas","path":)" + Quoted(kSum) + "}"; }
 std::string Frame(int id, const std::string& name, int line, const std::string& pc) {
-  return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" + std::to_string(line) +
-         R"(,"column":1,"source":)" + Source() + R"(,"instructionPointerReference":")" + pc + R"("})";
+  return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" +
+         std::to_string(line) + R"(,"column":1,"source":)" + Source() +
+         R"(,"instructionPointerReference":")" + pc + R"("})";
 }
 std::string Value(int request, const std::string& result, const std::string& more = "") {
-  return Ok(request, "evaluate", R"({"result":")" + result + R"(","variablesReference":0)" + more + "}");
+  return Ok(request, "evaluate",
+            R"({"result":")" + result + R"(","variablesReference":0)" + more + "}");
 }
 
 TEST(DapSession, BreakpointsVariablesStepsBackwardsAndTheEnd) {
   Session session;
   const std::string at6 = R"(,"hitBreakpointIds":[1])";
   const std::string at12 = R"(,"hitBreakpointIds":[4])";
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(kSum, R"(,"stopOnEntry":true)"), {Ok(2, "launch"), Ev("initialized")}},
-      {"setBreakpoints",
-       R"({"source":{"path":)" + Quoted(kSum) +
-           R"(},"breakpoints":[{"line":5},{"line":12,"condition":"count.=.02"},{"line":20},{"line":6,"condition":"count >"}]})",
-       {Ok(3, "setBreakpoints",
-           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x013E","line":6,"source":)" + Source() +
-               R"(,"message":"line 5 has no code; breakpoint set at line 6"},)"
-               R"({"id":2,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "},"
-               R"({"verified":false,"message":"no line from 20 on has code"},)"
-               R"({"verified":false,"message":"condition: an expression is missing"}]})")}},
-      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("entry")}},
-      {"continue", R"({"threadId":1})", {Ok(5, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at6)}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(6, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 6", 6, "0x013E") + R"(],"totalFrames":1})")}},
-      {"scopes", R"({"frameId":1})",
-       {Ok(7, "scopes",
-           R"({"scopes":[{"name":"Variables","presentationHint":"locals","variablesReference":1,"namedVariables":2,"expensive":false},)"
-           R"({"name":"Registers","presentationHint":"registers","variablesReference":2,"namedVariables":6,"expensive":false}]})")}},
-      {"variables", R"({"variablesReference":1})",
-       {Ok(8, "variables",
-           R"({"variables":[{"name":"count","value":"0","type":"integer","evaluateName":"count","memoryReference":"0x012C","variablesReference":0},)"
-           R"({"name":"total","value":"0","type":"integer","evaluateName":"total","memoryReference":"0x0130","variablesReference":0}]})")}},
-      // ldx #0 and stx total left Z set and N, V clear; the prologue touched neither A nor B.
-      {"variables", R"({"variablesReference":2})",
-       {Ok(9, "variables",
-           R"({"variables":[{"name":"A","value":"$00","evaluateName":"$a","variablesReference":0},)"
-           R"({"name":"B","value":"$00","evaluateName":"$b","variablesReference":0},)"
-           R"({"name":"X","value":"$0000","evaluateName":"$x","variablesReference":0},)"
-           R"({"name":"SP","value":"$FFFF","evaluateName":"$sp","variablesReference":0},)"
-           R"({"name":"PC","value":"$013E","evaluateName":"$pc","variablesReference":0},)"
-           R"({"name":"CC","value":"$D4","evaluateName":"$cc","variablesReference":3}]})")}},
-      {"variables", R"({"variablesReference":3})",
-       {Ok(10, "variables",
-           R"({"variables":[{"name":"H","value":"0","variablesReference":0},{"name":"I","value":"1","variablesReference":0},)"
-           R"({"name":"N","value":"0","variablesReference":0},{"name":"Z","value":"1","variablesReference":0},)"
-           R"({"name":"V","value":"0","variablesReference":0},{"name":"C","value":"0","variablesReference":0}]})")}},
-      {"next", R"({"threadId":1})", {Ok(11, "next"), Stopped("step")}},
-      {"stepIn", R"({"threadId":1})", {Ok(12, "stepIn"), Stopped("step")}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(13, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 12", 12, "0x016D") + "," +
-                                 Frame(2, "gosub at line 7", 7, "0x014E") + R"(],"totalFrames":2})")}},
-      {"stepOut", R"({"threadId":1})", {Ok(14, "stepOut"), Stopped("step")}},
-      {"evaluate", R"({"expression":"$pc"})", {Value(15, "337")}},
-      {"continue", R"({"threadId":1})", {Ok(16, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at6)}},
-      // Line 6 no more; line 12 when count is 2 (number 3 went to the refused condition).
-      {"setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":12,"condition":"count.=.02"}]})",
-       {Ok(17, "setBreakpoints",
-           R"({"breakpoints":[{"id":4,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "}]}")}},
-      {"continue", R"({"threadId":1})",
-       {Ok(18, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at12)}},
-      {"evaluate", R"({"expression":"total","context":"hover"})",
-       {Value(19, "1", R"(,"type":"integer","memoryReference":"0x0130")")}},
-      {"evaluate", R"({"expression":"print/x count"})", {Value(20, "$0002", R"(,"type":"integer","memoryReference":"0x012C")")}},
-      {"evaluate", R"({"expression":"cuont"})", {Err(21, "evaluate", "no variable \"cuont\" (did you mean \"count\"?)")}},
-      {"next", R"({"threadId":1})", {Ok(22, "next"), Stopped("step")}},
-      {"evaluate", R"({"expression":"total"})", {Value(23, "3", R"(,"type":"integer","memoryReference":"0x0130")")}},
-      // Back to the start of line 12, where the breakpoint is.
-      {"stepBack", R"({"threadId":1})", {Ok(24, "stepBack"), Stopped("breakpoint", at12)}},
-      {"evaluate", R"({"expression":"total"})", {Value(25, "1", R"(,"type":"integer","memoryReference":"0x0130")")}},
-      {"setVariable", R"({"variablesReference":1,"name":"total","value":"010"})", {Ok(26, "setVariable", R"({"value":"10"})")}},
-      {"continue", R"({"threadId":1})",
-       {Ok(27, "continue", R"({"allThreadsContinued":true})"), Ev("output", R"({"category":"stdout","output":"15\n"})"),
-        Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
-      {"continue", R"({"threadId":1})", {Err(28, "continue", "the program has ended")}},
-      {"disconnect", "{}", {Ok(29, "disconnect")}},
-  });
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch", Launch(kSum, R"(,"stopOnEntry":true)"), {Ok(2, "launch"), Ev("initialized")}},
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(kSum) +
+               R"(},"breakpoints":[{"line":5},{"line":12,"condition":"count.=.02"},{"line":20},{"line":6,"condition":"count >"}]})",
+           {Ok(3, "setBreakpoints",
+               R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x013E","line":6,"source":)" +
+                   Source() +
+                   R"(,"message":"line 5 has no code; breakpoint set at line 6"},)"
+                   R"({"id":2,"verified":true,"instructionReference":"0x016D","line":12,"source":)" +
+                   Source() +
+                   "},"
+                   R"({"verified":false,"message":"no line from 20 on has code"},)"
+                   R"({"verified":false,"message":"condition: an expression is missing"}]})")}},
+          {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("entry")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(5, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at6)}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(6, "stackTrace",
+               R"({"stackFrames":[)" + Frame(1, "line 6", 6, "0x013E") + R"(],"totalFrames":1})")}},
+          {"scopes",
+           R"({"frameId":1})",
+           {Ok(7, "scopes",
+               R"({"scopes":[{"name":"Variables","presentationHint":"locals","variablesReference":1,"namedVariables":2,"expensive":false},)"
+               R"({"name":"Registers","presentationHint":"registers","variablesReference":2,"namedVariables":6,"expensive":false}]})")}},
+          {"variables",
+           R"({"variablesReference":1})",
+           {Ok(8, "variables",
+               R"({"variables":[{"name":"count","value":"0","type":"integer","evaluateName":"count","memoryReference":"0x012C","variablesReference":0},)"
+               R"({"name":"total","value":"0","type":"integer","evaluateName":"total","memoryReference":"0x0130","variablesReference":0}]})")}},
+          // ldx #0 and stx total left Z set and N, V clear; the prologue touched neither A nor B.
+          {"variables",
+           R"({"variablesReference":2})",
+           {Ok(9, "variables",
+               R"({"variables":[{"name":"A","value":"$00","evaluateName":"$a","variablesReference":0},)"
+               R"({"name":"B","value":"$00","evaluateName":"$b","variablesReference":0},)"
+               R"({"name":"X","value":"$0000","evaluateName":"$x","variablesReference":0},)"
+               R"({"name":"SP","value":"$FFFF","evaluateName":"$sp","variablesReference":0},)"
+               R"({"name":"PC","value":"$013E","evaluateName":"$pc","variablesReference":0},)"
+               R"({"name":"CC","value":"$D4","evaluateName":"$cc","variablesReference":3}]})")}},
+          {"variables",
+           R"({"variablesReference":3})",
+           {Ok(10, "variables",
+               R"({"variables":[{"name":"H","value":"0","variablesReference":0},{"name":"I","value":"1","variablesReference":0},)"
+               R"({"name":"N","value":"0","variablesReference":0},{"name":"Z","value":"1","variablesReference":0},)"
+               R"({"name":"V","value":"0","variablesReference":0},{"name":"C","value":"0","variablesReference":0}]})")}},
+          {"next", R"({"threadId":1})", {Ok(11, "next"), Stopped("step")}},
+          {"stepIn", R"({"threadId":1})", {Ok(12, "stepIn"), Stopped("step")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(13, "stackTrace",
+               R"({"stackFrames":[)" + Frame(1, "line 12", 12, "0x016D") + "," +
+                   Frame(2, "gosub at line 7", 7, "0x014E") + R"(],"totalFrames":2})")}},
+          {"stepOut", R"({"threadId":1})", {Ok(14, "stepOut"), Stopped("step")}},
+          {"evaluate", R"({"expression":"$pc"})", {Value(15, "337")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(16, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at6)}},
+          // Line 6 no more; line 12 when count is 2 (number 3 went to the refused condition).
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(kSum) +
+               R"(},"breakpoints":[{"line":12,"condition":"count.=.02"}]})",
+           {Ok(17, "setBreakpoints",
+               R"({"breakpoints":[{"id":4,"verified":true,"instructionReference":"0x016D","line":12,"source":)" +
+                   Source() + "}]}")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(18, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at12)}},
+          {"evaluate",
+           R"({"expression":"total","context":"hover"})",
+           {Value(19, "1", R"(,"type":"integer","memoryReference":"0x0130")")}},
+          {"evaluate",
+           R"({"expression":"print/x count"})",
+           {Value(20, "$0002", R"(,"type":"integer","memoryReference":"0x012C")")}},
+          {"evaluate",
+           R"({"expression":"cuont"})",
+           {Err(21, "evaluate", "no variable \"cuont\" (did you mean \"count\"?)")}},
+          {"next", R"({"threadId":1})", {Ok(22, "next"), Stopped("step")}},
+          {"evaluate",
+           R"({"expression":"total"})",
+           {Value(23, "3", R"(,"type":"integer","memoryReference":"0x0130")")}},
+          // Back to the start of line 12, where the breakpoint is.
+          {"stepBack", R"({"threadId":1})", {Ok(24, "stepBack"), Stopped("breakpoint", at12)}},
+          {"evaluate",
+           R"({"expression":"total"})",
+           {Value(25, "1", R"(,"type":"integer","memoryReference":"0x0130")")}},
+          {"setVariable",
+           R"({"variablesReference":1,"name":"total","value":"010"})",
+           {Ok(26, "setVariable", R"({"value":"10"})")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(27, "continue", R"({"allThreadsContinued":true})"),
+            Ev("output", R"({"category":"stdout","output":"15\n"})"),
+            Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
+          {"continue", R"({"threadId":1})", {Err(28, "continue", "the program has ended")}},
+          {"disconnect", "{}", {Ok(29, "disconnect")}},
+      });
 }
 
 }  // namespace
@@ -258,93 +315,141 @@ namespace {
 
 TEST(DapSession, LabelsWatchesMemoryAndGoingBack) {
   Session session;
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
-      // The second call of add, when count is 2.
-      {"setFunctionBreakpoints", R"({"breakpoints":[{"name":"add","hitCondition":"2"},{"name":"nowhere"},{"name":"add","hitCondition":"0"}]})",
-       {Ok(3, "setFunctionBreakpoints",
-           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":12,"source":)" + Source() + "},"
-           R"({"verified":false,"message":"no label nowhere"},)"
-           R"({"verified":false,"message":"a hit count is the number of the first hit that stops: 3, >= 3 or > 2"}]})")}},
-      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
-      {"evaluate", R"({"expression":"count"})", {Value(5, "2", R"(,"type":"integer","memoryReference":"0x012C")")}},
-      {"dataBreakpointInfo", R"({"name":"total","variablesReference":1})",
-       {Ok(6, "dataBreakpointInfo", R"({"dataId":"total","description":"total","accessTypes":["write","read"],"canPersist":false})")}},
-      {"dataBreakpointInfo", R"({"name":"A","variablesReference":2})",
-       {Ok(7, "dataBreakpointInfo", R"({"dataId":null,"description":"only a program variable can be watched"})")}},
-      {"setDataBreakpoints", R"({"breakpoints":[{"dataId":"total"},{"dataId":"nothing"}]})",
-       {Ok(8, "setDataBreakpoints", R"({"breakpoints":[{"id":3,"verified":true},{"verified":false,"message":"no variable nothing"}]})")}},
-      {"continue", R"({"threadId":1})",
-       {Ok(9, "continue", R"({"allThreadsContinued":true})"),
-        Stopped("data breakpoint", R"(,"hitBreakpointIds":[3],"description":"total 1 -> 3")")}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(10, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 13", 13, "0x017D") + "," +
-                                 Frame(2, "gosub at line 7", 7, "0x014E") + R"(],"totalFrames":2})")}},
-      // count 2, the bra over total, total 3; the low byte of add's return address, $0151.
-      {"readMemory", R"({"memoryReference":"0x012C","count":6})", {Ok(11, "readMemory", R"({"address":"0x012C","data":"AAIgAgAD"})")}},
-      {"readMemory", R"({"memoryReference":"0xFFFE","offset":1,"count":3})",
-       {Ok(12, "readMemory", R"({"address":"0xFFFF","data":"UQ==","unreadableBytes":2})")}},
-      {"disassemble", R"({"memoryReference":"0x016D","instructionCount":2})",
-       {Ok(13, "disassemble",
-           R"({"instructions":[{"address":"0x016D","instructionBytes":"FE 01 30","instruction":"ldx  $0130","symbol":"Ladd","location":)" +
-               Source() + R"(,"line":12},{"address":"0x0170","instructionBytes":"DF 80","instruction":"stx  $80"}]})")}},
-      {"setVariable", R"({"variablesReference":2,"name":"A","value":"$41"})", {Ok(14, "setVariable", R"({"value":"$41"})")}},
-      {"setVariable", R"({"variablesReference":3,"name":"C","value":"1"})", {Ok(15, "setVariable", R"({"value":"1"})")}},
-      // total 3 left N, Z and V clear: $C0, I and now C.
-      {"evaluate", R"({"expression":"$cc"})", {Value(16, "209")}},
-      {"setVariable", R"({"variablesReference":3,"name":"C","value":"2"})", {Err(17, "setVariable", "a flag is 0 or 1")}},
-      {"reverseContinue", R"({"threadId":1})", {Ok(18, "reverseContinue"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
-      {"terminate", "{}", {Ok(19, "terminate"), Ev("terminated")}},
-      {"disconnect", "{}", {Ok(20, "disconnect")}},
-  });
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
+          // The second call of add, when count is 2.
+          {"setFunctionBreakpoints",
+           R"({"breakpoints":[{"name":"add","hitCondition":"2"},{"name":"nowhere"},{"name":"add","hitCondition":"0"}]})",
+           {Ok(3, "setFunctionBreakpoints",
+               R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":12,"source":)" +
+                   Source() +
+                   "},"
+                   R"({"verified":false,"message":"no label nowhere"},)"
+                   R"({"verified":false,"message":"a hit count is the number of the first hit that stops: 3, >= 3 or > 2"}]})")}},
+          {"configurationDone",
+           "{}",
+           {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+          {"evaluate",
+           R"({"expression":"count"})",
+           {Value(5, "2", R"(,"type":"integer","memoryReference":"0x012C")")}},
+          {"dataBreakpointInfo",
+           R"({"name":"total","variablesReference":1})",
+           {Ok(6, "dataBreakpointInfo",
+               R"({"dataId":"total","description":"total","accessTypes":["write","read"],"canPersist":false})")}},
+          {"dataBreakpointInfo",
+           R"({"name":"A","variablesReference":2})",
+           {Ok(7, "dataBreakpointInfo",
+               R"({"dataId":null,"description":"only a program variable can be watched"})")}},
+          {"setDataBreakpoints",
+           R"({"breakpoints":[{"dataId":"total"},{"dataId":"nothing"}]})",
+           {Ok(8, "setDataBreakpoints",
+               R"({"breakpoints":[{"id":3,"verified":true},{"verified":false,"message":"no variable nothing"}]})")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(9, "continue", R"({"allThreadsContinued":true})"),
+            Stopped("data breakpoint", R"(,"hitBreakpointIds":[3],"description":"total 1 -> 3")")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(10, "stackTrace",
+               R"({"stackFrames":[)" + Frame(1, "line 13", 13, "0x017D") + "," +
+                   Frame(2, "gosub at line 7", 7, "0x014E") + R"(],"totalFrames":2})")}},
+          // count 2, the bra over total, total 3; the low byte of add's return address, $0151.
+          {"readMemory",
+           R"({"memoryReference":"0x012C","count":6})",
+           {Ok(11, "readMemory", R"({"address":"0x012C","data":"AAIgAgAD"})")}},
+          {"readMemory",
+           R"({"memoryReference":"0xFFFE","offset":1,"count":3})",
+           {Ok(12, "readMemory", R"({"address":"0xFFFF","data":"UQ==","unreadableBytes":2})")}},
+          {"disassemble",
+           R"({"memoryReference":"0x016D","instructionCount":2})",
+           {Ok(13, "disassemble",
+               R"({"instructions":[{"address":"0x016D","instructionBytes":"FE 01 30","instruction":"ldx  $0130","symbol":"Ladd","location":)" +
+                   Source() +
+                   R"(,"line":12},{"address":"0x0170","instructionBytes":"DF 80","instruction":"stx  $80"}]})")}},
+          {"setVariable",
+           R"({"variablesReference":2,"name":"A","value":"$41"})",
+           {Ok(14, "setVariable", R"({"value":"$41"})")}},
+          {"setVariable",
+           R"({"variablesReference":3,"name":"C","value":"1"})",
+           {Ok(15, "setVariable", R"({"value":"1"})")}},
+          // total 3 left N, Z and V clear: $C0, I and now C.
+          {"evaluate", R"({"expression":"$cc"})", {Value(16, "209")}},
+          {"setVariable",
+           R"({"variablesReference":3,"name":"C","value":"2"})",
+           {Err(17, "setVariable", "a flag is 0 or 1")}},
+          {"reverseContinue",
+           R"({"threadId":1})",
+           {Ok(18, "reverseContinue"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+          {"terminate", "{}", {Ok(19, "terminate"), Ev("terminated")}},
+          {"disconnect", "{}", {Ok(20, "disconnect")}},
+      });
 }
 
 TEST(DapSession, ReadWatchesAndInstructionBreakpoints) {
   Session session;
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
-      {"setDataBreakpoints", R"({"breakpoints":[{"dataId":"count","accessType":"read"}]})",
-       {Ok(3, "setDataBreakpoints", R"({"breakpoints":[{"id":1,"verified":true}]})")}},
-      // The first read of count is line 6's ldx count at $013E.
-      {"configurationDone", "{}",
-       {Ok(4, "configurationDone"), Stopped("data breakpoint", R"(,"hitBreakpointIds":[1],"description":"count read: 0")")}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(5, "stackTrace", R"({"stackFrames":[)" + Frame(1, "line 6", 6, "0x0141") + R"(],"totalFrames":1})")}},
-      {"setDataBreakpoints", R"({"breakpoints":[]})", {Ok(6, "setDataBreakpoints", R"({"breakpoints":[]})")}},
-      // Line 8's jmp back to the loop, $0160 and 3.
-      {"setInstructionBreakpoints", R"({"breakpoints":[{"instructionReference":"0x0160","offset":3},{"instructionReference":"nowhere"}]})",
-       {Ok(7, "setInstructionBreakpoints",
-           R"({"breakpoints":[{"id":2,"verified":true,"instructionReference":"0x0163","line":8,"source":)" + Source() +
-               R"(},{"verified":false,"message":"no address in memory"}]})")}},
-      {"continue", R"({"threadId":1})",
-       {Ok(8, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", R"(,"hitBreakpointIds":[2])")}},
-      {"evaluate", R"({"expression":"count"})", {Value(9, "1", R"(,"type":"integer","memoryReference":"0x012C")")}},
-      {"disconnect", "{}", {Ok(10, "disconnect")}},
-  });
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
+          {"setDataBreakpoints",
+           R"({"breakpoints":[{"dataId":"count","accessType":"read"}]})",
+           {Ok(3, "setDataBreakpoints", R"({"breakpoints":[{"id":1,"verified":true}]})")}},
+          // The first read of count is line 6's ldx count at $013E.
+          {"configurationDone",
+           "{}",
+           {Ok(4, "configurationDone"),
+            Stopped("data breakpoint",
+                    R"(,"hitBreakpointIds":[1],"description":"count read: 0")")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(5, "stackTrace",
+               R"({"stackFrames":[)" + Frame(1, "line 6", 6, "0x0141") + R"(],"totalFrames":1})")}},
+          {"setDataBreakpoints",
+           R"({"breakpoints":[]})",
+           {Ok(6, "setDataBreakpoints", R"({"breakpoints":[]})")}},
+          // Line 8's jmp back to the loop, $0160 and 3.
+          {"setInstructionBreakpoints",
+           R"({"breakpoints":[{"instructionReference":"0x0160","offset":3},{"instructionReference":"nowhere"}]})",
+           {Ok(7, "setInstructionBreakpoints",
+               R"({"breakpoints":[{"id":2,"verified":true,"instructionReference":"0x0163","line":8,"source":)" +
+                   Source() + R"(},{"verified":false,"message":"no address in memory"}]})")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(8, "continue", R"({"allThreadsContinued":true})"),
+            Stopped("breakpoint", R"(,"hitBreakpointIds":[2])")}},
+          {"evaluate",
+           R"({"expression":"count"})",
+           {Value(9, "1", R"(,"type":"integer","memoryReference":"0x012C")")}},
+          {"disconnect", "{}", {Ok(10, "disconnect")}},
+      });
 }
 
 // A hit condition on line 12, the body of the gosub add: count is the number of the hit at the
 // first stop, or the breakpoint is refused.
 TEST(DapSession, HitConditions) {
-  const std::string refused = "a hit count is the number of the first hit that stops: 3, >= 3 or > 2";
+  const std::string refused =
+      "a hit count is the number of the first hit that stops: 3, >= 3 or > 2";
   struct Row {
     std::string condition;
     std::string count;  // count at the stop; "" for a refused condition
   };
   const std::vector<Row> rows = {
       {"2", "2"}, {" 3 ", "3"}, {">= 2", "2"}, {">=3", "3"}, {"> 1", "2"}, {">2", "3"},
-      {"0", ""},  {"> ", ""},   {"== 2", ""},  {"% 2", ""},  {"2x", ""},  {"-1", ""},
+      {"0", ""},  {"> ", ""},   {"== 2", ""},  {"% 2", ""},  {"2x", ""},   {"-1", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.condition);
     Session session;
     session.Request("initialize");
     session.Request("launch", Launch(kSum));
-    const std::vector<Json> placed = session.Request(
-        "setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":12,"hitCondition":)" +
-                              Quoted(row.condition) + "}]}");
+    const std::vector<Json> placed =
+        session.Request("setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) +
+                                              R"(},"breakpoints":[{"line":12,"hitCondition":)" +
+                                              Quoted(row.condition) + "}]}");
     ASSERT_EQ(placed.size(), 1U);
     const Json& breakpoint = placed[0]["body"]["breakpoints"][0];
     if (row.count.empty()) {
@@ -355,7 +460,8 @@ TEST(DapSession, HitConditions) {
     const std::vector<Json> stopped = session.Request("configurationDone");
     ASSERT_EQ(stopped.size(), 2U);
     EXPECT_EQ(stopped[1]["body"]["reason"], "breakpoint");
-    EXPECT_EQ(session.Request("evaluate", R"({"expression":"count"})")[0]["body"]["result"], row.count);
+    EXPECT_EQ(session.Request("evaluate", R"({"expression":"count"})")[0]["body"]["result"],
+              row.count);
   }
 }
 
@@ -366,24 +472,35 @@ TEST(DapSession, AnAssemblyProgramHasItsOwnLines) {
   const std::string call = TEST_SOURCE_DIR "/dap/call.asm";
   const std::string source = R"({"name":"call.asm","path":)" + Quoted(call) + "}";
   const auto frame = [&](int id, const std::string& name, int line, const std::string& pc) {
-    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" + std::to_string(line) +
-           R"(,"column":1,"source":)" + source + R"(,"instructionPointerReference":")" + pc + R"("})";
+    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" +
+           std::to_string(line) + R"(,"column":1,"source":)" + source +
+           R"(,"instructionPointerReference":")" + pc + R"("})";
   };
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(call), {Ok(2, "launch"), Ev("initialized")}},
-      {"setBreakpoints", R"({"source":{"path":)" + Quoted(call) + R"(},"breakpoints":[{"line":4}]})",
-       {Ok(3, "setBreakpoints",
-           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x0105","line":4,"source":)" + source + "}]}")}},
-      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(5, "stackTrace", R"({"stackFrames":[)" + frame(1, "line 4", 4, "0x0105") + "," +
-                                frame(2, "call at line 2", 2, "0x0100") + R"(],"totalFrames":2})")}},
-      {"next", R"({"threadId":1})", {Ok(6, "next"), Stopped("step")}},
-      {"evaluate", R"({"expression":"$a"})", {Value(7, "42")}},
-      {"continue", R"({"threadId":1})",
-       {Ok(8, "continue", R"({"allThreadsContinued":true})"), Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
-  });
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch", Launch(call), {Ok(2, "launch"), Ev("initialized")}},
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(call) + R"(},"breakpoints":[{"line":4}]})",
+           {Ok(3, "setBreakpoints",
+               R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x0105","line":4,"source":)" +
+                   source + "}]}")}},
+          {"configurationDone",
+           "{}",
+           {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(5, "stackTrace",
+               R"({"stackFrames":[)" + frame(1, "line 4", 4, "0x0105") + "," +
+                   frame(2, "call at line 2", 2, "0x0100") + R"(],"totalFrames":2})")}},
+          {"next", R"({"threadId":1})", {Ok(6, "next"), Stopped("step")}},
+          {"evaluate", R"({"expression":"$a"})", {Value(7, "42")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(8, "continue", R"({"allThreadsContinued":true})"), Ev("exited", R"({"exitCode":0})"),
+            Ev("terminated")}},
+      });
 }
 
 // count.s19 is vornasm's image of a count down from 3 (count, a byte at $0100; start at $0101;
@@ -394,31 +511,47 @@ TEST(DapSession, AnImageWithItsSymbolMap) {
   Session session;
   const std::string image = TEST_SOURCE_DIR "/dap/count.s19";
   const std::string map = TEST_SOURCE_DIR "/dap/count.map";
-  const auto launch = [&](const std::string& map_file) { return Launch(image, R"(,"map":)" + Quoted(map_file)); };
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", launch(TEST_SOURCE_DIR "/dap/none.map"),
-       {Err(2, "launch", "cannot read the symbol map " TEST_SOURCE_DIR "/dap/none.map")}},
-      {"launch", launch(kSum), {Err(3, "launch", kSum + ": line 1: a symbol map begins with \"By name\"")}},
-      {"launch", launch(map), {Ok(4, "launch"), Ev("initialized")}},
-      {"setExceptionBreakpoints", R"({"filters":[]})", {Ok(5, "setExceptionBreakpoints", R"({"breakpoints":[]})")}},
-      {"setExceptionBreakpoints", R"({"filters":["uncaught"]})",
-       {Ok(6, "setExceptionBreakpoints",
-           R"({"breakpoints":[{"verified":false,"message":"a run-time fault always stops the program"}]})")}},
-      // The second time at loop, count went from 3 to 2.
-      {"setFunctionBreakpoints", R"({"breakpoints":[{"name":"loop","hitCondition":"2"}]})",
-       {Ok(7, "setFunctionBreakpoints", R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x0104"}]})")}},
-      {"configurationDone", "{}", {Ok(8, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(9, "stackTrace",
-           R"({"stackFrames":[{"id":1,"line":0,"column":0,"instructionPointerReference":"0x0104","name":"loop",)"
-           R"("presentationHint":"subtle"}],"totalFrames":1})")}},
-      {"variables", R"({"variablesReference":1})",
-       {Ok(10, "variables",
-           R"({"variables":[{"name":"count","value":"2","type":"byte","evaluateName":"count","memoryReference":"0x0100",)"
-           R"("variablesReference":0}]})")}},
-      {"disconnect", "{}", {Ok(11, "disconnect")}},
-  });
+  const auto launch = [&](const std::string& map_file) {
+    return Launch(image, R"(,"map":)" + Quoted(map_file));
+  };
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch",
+           launch(TEST_SOURCE_DIR "/dap/none.map"),
+           {Err(2, "launch", "cannot read the symbol map " TEST_SOURCE_DIR "/dap/none.map")}},
+          {"launch",
+           launch(kSum),
+           {Err(3, "launch", kSum + ": line 1: a symbol map begins with \"By name\"")}},
+          {"launch", launch(map), {Ok(4, "launch"), Ev("initialized")}},
+          {"setExceptionBreakpoints",
+           R"({"filters":[]})",
+           {Ok(5, "setExceptionBreakpoints", R"({"breakpoints":[]})")}},
+          {"setExceptionBreakpoints",
+           R"({"filters":["uncaught"]})",
+           {Ok(6, "setExceptionBreakpoints",
+               R"({"breakpoints":[{"verified":false,"message":"a run-time fault always stops the program"}]})")}},
+          // The second time at loop, count went from 3 to 2.
+          {"setFunctionBreakpoints",
+           R"({"breakpoints":[{"name":"loop","hitCondition":"2"}]})",
+           {Ok(7, "setFunctionBreakpoints",
+               R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x0104"}]})")}},
+          {"configurationDone",
+           "{}",
+           {Ok(8, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(9, "stackTrace",
+               R"({"stackFrames":[{"id":1,"line":0,"column":0,"instructionPointerReference":"0x0104","name":"loop",)"
+               R"("presentationHint":"subtle"}],"totalFrames":1})")}},
+          {"variables",
+           R"({"variablesReference":1})",
+           {Ok(10, "variables",
+               R"({"variables":[{"name":"count","value":"2","type":"byte","evaluateName":"count","memoryReference":"0x0100",)"
+               R"("variablesReference":0}]})")}},
+          {"disconnect", "{}", {Ok(11, "disconnect")}},
+      });
 }
 
 // fault.bas prints 5 and runs on into the library block's text at $0139. The stop there can be
@@ -427,25 +560,30 @@ TEST(DapSession, AFaultStopsTheProgramAndGoingOnEndsIt) {
   Session session;
   const std::string fault = TEST_SOURCE_DIR "/dap/fault.bas";
   const std::string text =
-      "run-time fault at $0139: execution reached $0139, which holds no instruction (it is data or inside an "
+      "run-time fault at $0139: execution reached $0139, which holds no instruction (it is data or "
+      "inside an "
       "instruction), coming from the instruction at $0137";
   const std::vector<std::string> at_fault = {
       Ev("output", R"({"category":"stderr","output":)" + Quoted(text + "\n") + "}"),
       Stopped("exception", R"(,"description":"run-time fault","text":)" + Quoted(text))};
-  std::vector<std::string> configured = {Ok(3, "configurationDone"), Ev("output", R"({"category":"stdout","output":"5\n"})")};
+  std::vector<std::string> configured = {Ok(3, "configurationDone"),
+                                         Ev("output", R"({"category":"stdout","output":"5\n"})")};
   configured.insert(configured.end(), at_fault.begin(), at_fault.end());
   std::vector<std::string> again = {Ok(5, "continue", R"({"allThreadsContinued":true})")};
   again.insert(again.end(), at_fault.begin(), at_fault.end());
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(fault), {Ok(2, "launch"), Ev("initialized")}},
-      {"configurationDone", "{}", configured},
-      {"stepBack", R"({"threadId":1})", {Ok(4, "stepBack"), Stopped("step")}},
-      {"continue", R"({"threadId":1})", again},
-      {"continue", R"({"threadId":1})",
-       {Ok(6, "continue", R"({"allThreadsContinued":true})"), Ev("exited", R"({"exitCode":2})"), Ev("terminated")}},
-      {"stepBack", R"({"threadId":1})", {Err(7, "stepBack", "the program has ended")}},
-  });
+  RunScript(session,
+            {
+                {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+                {"launch", Launch(fault), {Ok(2, "launch"), Ev("initialized")}},
+                {"configurationDone", "{}", configured},
+                {"stepBack", R"({"threadId":1})", {Ok(4, "stepBack"), Stopped("step")}},
+                {"continue", R"({"threadId":1})", again},
+                {"continue",
+                 R"({"threadId":1})",
+                 {Ok(6, "continue", R"({"allThreadsContinued":true})"),
+                  Ev("exited", R"({"exitCode":2})"), Ev("terminated")}},
+                {"stepBack", R"({"threadId":1})", {Err(7, "stepBack", "the program has ended")}},
+            });
 }
 
 // A client that counts lines and columns from 0, and sends its breakpoints as bare lines, as
@@ -453,36 +591,56 @@ TEST(DapSession, AFaultStopsTheProgramAndGoingOnEndsIt) {
 TEST(DapSession, LinesFromZeroAndBareLines) {
   Session session;
   const auto frame = [&](int id, const std::string& name, int line, const std::string& pc) {
-    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" + std::to_string(line) +
-           R"(,"column":0,"source":)" + Source() + R"(,"instructionPointerReference":")" + pc + R"("})";
+    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" +
+           std::to_string(line) + R"(,"column":0,"source":)" + Source() +
+           R"(,"instructionPointerReference":")" + pc + R"("})";
   };
-  RunScript(session, {
-      {"initialize", R"({"linesStartAt1":false,"columnsStartAt1":false})", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
-      {"setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"lines":[11,30]})",
-       {Ok(3, "setBreakpoints",
-           R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":11,"source":)" + Source() +
-               R"(},{"verified":false,"message":"no line from 31 on has code"}]})")}},
-      {"configurationDone", "{}", {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
-      {"stackTrace", R"({"threadId":1})",
-       {Ok(5, "stackTrace", R"({"stackFrames":[)" + frame(1, "line 12", 11, "0x016D") + "," +
-                                frame(2, "gosub at line 7", 6, "0x014E") + R"(],"totalFrames":2})")}},
-      {"variables", R"({"variablesReference":1,"filter":"indexed"})", {Ok(6, "variables", R"({"variables":[]})")}},
-  });
+  RunScript(
+      session,
+      {
+          {"initialize",
+           R"({"linesStartAt1":false,"columnsStartAt1":false})",
+           {Ok(1, "initialize", kCapabilities)}},
+          {"launch", Launch(kSum), {Ok(2, "launch"), Ev("initialized")}},
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(kSum) + R"(},"lines":[11,30]})",
+           {Ok(3, "setBreakpoints",
+               R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0x016D","line":11,"source":)" +
+                   Source() +
+                   R"(},{"verified":false,"message":"no line from 31 on has code"}]})")}},
+          {"configurationDone",
+           "{}",
+           {Ok(4, "configurationDone"), Stopped("breakpoint", R"(,"hitBreakpointIds":[1])")}},
+          {"stackTrace",
+           R"({"threadId":1})",
+           {Ok(5, "stackTrace",
+               R"({"stackFrames":[)" + frame(1, "line 12", 11, "0x016D") + "," +
+                   frame(2, "gosub at line 7", 6, "0x014E") + R"(],"totalFrames":2})")}},
+          {"variables",
+           R"({"variablesReference":1,"filter":"indexed"})",
+           {Ok(6, "variables", R"({"variables":[]})")}},
+      });
 }
 
 // Run Without Debugging: no breakpoint is set, nothing stops the program.
 TEST(DapSession, NoDebugRunsToTheEnd) {
   Session session;
-  RunScript(session, {
-      {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
-      {"launch", Launch(kSum, R"(,"noDebug":true,"stopOnEntry":true)"), {Ok(2, "launch"), Ev("initialized")}},
-      {"setBreakpoints", R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":6}]})",
-       {Ok(3, "setBreakpoints", R"({"breakpoints":[{"verified":false,"message":"the program runs without debugging"}]})")}},
-      {"configurationDone", "{}",
-       {Ok(4, "configurationDone"), Ev("output", R"({"category":"stdout","output":"6\n"})"), Ev("exited", R"({"exitCode":0})"),
-        Ev("terminated")}},
-  });
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch",
+           Launch(kSum, R"(,"noDebug":true,"stopOnEntry":true)"),
+           {Ok(2, "launch"), Ev("initialized")}},
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(kSum) + R"(},"breakpoints":[{"line":6}]})",
+           {Ok(3, "setBreakpoints",
+               R"({"breakpoints":[{"verified":false,"message":"the program runs without debugging"}]})")}},
+          {"configurationDone",
+           "{}",
+           {Ok(4, "configurationDone"), Ev("output", R"({"category":"stdout","output":"6\n"})"),
+            Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
+      });
 }
 
 }  // namespace
@@ -519,7 +677,9 @@ struct Pipes {
 class Stream : Pipes {
  public:
   Stream() {
-    thread_ = std::thread([this] { status_ = dap::RunDap(to_server_[0], from_server_[1], vornsim::CompileBasicProgram); });
+    thread_ = std::thread([this] {
+      status_ = dap::RunDap(to_server_[0], from_server_[1], vornsim::CompileBasicProgram);
+    });
   }
   ~Stream() {
     Close();
@@ -528,10 +688,13 @@ class Stream : Pipes {
     ::close(from_server_[0]);
     ::close(from_server_[1]);
   }
-  void Write(const std::string& bytes) { ASSERT_EQ(::write(to_server_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Write(const std::string& bytes) {
+    ASSERT_EQ(::write(to_server_[1], bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
   void Request(int seq, const std::string& command, const std::string& arguments = "{}") {
-    Write(framing::Framed(R"({"seq":)" + std::to_string(seq) + R"(,"type":"request","command":")" + command +
-                          R"(","arguments":)" + arguments + "}"));
+    Write(framing::Framed(R"({"seq":)" + std::to_string(seq) + R"(,"type":"request","command":")" +
+                          command + R"(","arguments":)" + arguments + "}"));
   }
   // The next message, without its seq; null when the stream ends.
   Json Next() {
@@ -571,7 +734,8 @@ TEST(DapStream, APauseIsReadWhileTheProgramRuns) {
   EXPECT_EQ(stream.Next(), Json::parse(Ok(3, "configurationDone")));
   // spin.bas prints, then counts for ever. Its output comes after the first slice of the
   // run, so the pause comes while it runs; and again after a continue.
-  EXPECT_EQ(stream.Next(), Json::parse(Ev("output", R"({"category":"stdout","output":"spinning\n"})")));
+  EXPECT_EQ(stream.Next(),
+            Json::parse(Ev("output", R"({"category":"stdout","output":"spinning\n"})")));
   stream.Request(4, "pause", R"({"threadId":1})");
   EXPECT_EQ(stream.Next(), Json::parse(Ok(4, "pause")));
   EXPECT_EQ(stream.Next(), Json::parse(Stopped("pause")));
@@ -583,7 +747,9 @@ TEST(DapStream, APauseIsReadWhileTheProgramRuns) {
   // A broken header is answered, and the next message is found behind it.
   stream.Write("Content-Length: many\r\n\r\n");
   stream.Request(7, "disconnect");
-  EXPECT_EQ(stream.Next(), Json::parse(Err(0, "", "bad message header: the Content-Length field holds no length")));
+  EXPECT_EQ(
+      stream.Next(),
+      Json::parse(Err(0, "", "bad message header: the Content-Length field holds no length")));
   EXPECT_EQ(stream.Next(), Json::parse(Ok(7, "disconnect")));
   EXPECT_EQ(stream.Status(), 0);
 }
@@ -636,15 +802,15 @@ TEST(DapLifecycle, EveryRequestWithArgumentsOfAnyShapeGetsOneResponse) {
         Session session;
         for (const std::string& command : setup.commands) {
           session.Request(command,
-                          command != "launch"   ? "{}"
-                          : setup.running ? Launch(kSpin, R"(,"maxSteps":1000000000000)")
-                                          : Launch(kSum, R"(,"stopOnEntry":true)"),
+                          command != "launch" ? "{}"
+                          : setup.running     ? Launch(kSpin, R"(,"maxSteps":1000000000000)")
+                                              : Launch(kSum, R"(,"stopOnEntry":true)"),
                           setup.running ? 1 : 10000);
         }
         ASSERT_EQ(session.server.Running(), setup.running);
         const std::string command(row.command);
-        SCOPED_TRACE(command + " " + shape + " after " + std::to_string(setup.commands.size()) + " requests" +
-                     (setup.running ? ", running" : ""));
+        SCOPED_TRACE(command + " " + shape + " after " + std::to_string(setup.commands.size()) +
+                     " requests" + (setup.running ? ", running" : ""));
         const std::vector<Json> sent = session.Request(command, shape, setup.running ? 1 : 10000);
         int responses = 0;
         for (const Json& message : sent) {
@@ -673,27 +839,31 @@ TEST(DapLifecycle, EveryRequestWithArgumentsOfAnyShapeGetsOneResponse) {
 namespace {
 
 // The fuzzer's seeds, their program found in the source folder: every message with a seq is
-// answered once, and the whole session's ends with the program terminated and the session disconnected.
+// answered once, and the whole session's ends with the program terminated and the session
+// disconnected.
 TEST(DapStream, TheFuzzSeedsRunThrough) {
   for (const std::string name : {"session", "broken_headers"}) {
     SCOPED_TRACE(name);
     std::ifstream file(TEST_SOURCE_DIR "/fuzz/dap_corpus/" + name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
     framing::TextSource source(bytes);
     framing::FrameReader reader(source);
     Session session;
     std::vector<Json> sent;
     int requests = 0;
-    for (framing::Frame frame = reader.Next(); frame.kind != framing::FrameKind::kEnd; frame = reader.Next()) {
+    for (framing::Frame frame = reader.Next(); frame.kind != framing::FrameKind::kEnd;
+         frame = reader.Next()) {
       std::string body = frame.body;
-      for (std::size_t at = body.find("\"tests/dap/"); at != std::string::npos; at = body.find("\"tests/dap/", at + 2)) {
+      for (std::size_t at = body.find("\"tests/dap/"); at != std::string::npos;
+           at = body.find("\"tests/dap/", at + 2)) {
         body.replace(at + 1, 6, TEST_SOURCE_DIR "/");
       }
       const Json message = Json::parse(body, nullptr, false);
       // A message with a seq gets a response to it, unless it is a response itself.
-      if (frame.kind == framing::FrameKind::kMessage && message.is_object() && message.value("seq", 0) > 0 &&
-          message.value("type", "") != "response") {
+      if (frame.kind == framing::FrameKind::kMessage && message.is_object() &&
+          message.value("seq", 0) > 0 && message.value("type", "") != "response") {
         ++requests;
       }
       session.sent.clear();
@@ -711,7 +881,8 @@ TEST(DapStream, TheFuzzSeedsRunThrough) {
     }
     EXPECT_EQ(responses_to_requests, requests);
     if (std::string(name) == "session") {
-      EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Json& m) { return m.value("event", "") == "terminated"; }));
+      EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                              [](const Json& m) { return m.value("event", "") == "terminated"; }));
       EXPECT_TRUE(session.server.Disconnected());
     }
   }

@@ -20,7 +20,6 @@ using debug::Motion;
 using debug::StopReason;
 using debug_testing::kProgram;
 
-
 class Collect final : public debug::OutputSink {
  public:
   void Write(std::string_view bytes) override { text.append(bytes); }
@@ -72,8 +71,8 @@ TEST(DebugEngine, GoingBackAndForthLandsWhereAFreshRunIs) {
   const std::uint64_t end = whole.engine.Steps();
   const std::string output = whole.output.text;
   ASSERT_EQ(output, "4\n7\n9\n10\n");
-  for (const std::uint64_t target : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{15}, std::uint64_t{16},
-                                     std::uint64_t{17}, end / 2, end - 1}) {
+  for (const std::uint64_t target : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{15},
+                                     std::uint64_t{16}, std::uint64_t{17}, end / 2, end - 1}) {
     SCOPED_TRACE("step " + std::to_string(target));
     Loaded fresh;
     for (std::uint64_t i = 0; i < target; ++i) fresh.engine.Run(Motion::kStepInstruction);
@@ -89,7 +88,8 @@ TEST(DebugEngine, GoingBackAndForthLandsWhereAFreshRunIs) {
 }
 
 // Where each stop of repeated motions lands: the step and the BASIC line.
-std::vector<std::pair<std::uint64_t, std::int64_t>> Stops(Engine& engine, Motion motion, bool backwards) {
+std::vector<std::pair<std::uint64_t, std::int64_t>> Stops(Engine& engine, Motion motion,
+                                                          bool backwards) {
   std::vector<std::pair<std::uint64_t, std::int64_t>> stops;
   for (int i = 0; i < 1000; ++i) {
     const StopReason reason = engine.Run(motion, backwards).reason;
@@ -149,7 +149,8 @@ TEST(DebugEngine, InTheLibraryBlockTheCallingLineIsTheInnermostFrame) {
   ASSERT_TRUE(loaded.loaded);
   Engine& engine = loaded.engine;
   const auto into_library = [&] {
-    for (int i = 0; i < 20 && engine.LineAt(engine.Cpu().pc) != 0; ++i) engine.Run(Motion::kStepInstruction);
+    for (int i = 0; i < 20 && engine.LineAt(engine.Cpu().pc) != 0; ++i)
+      engine.Run(Motion::kStepInstruction);
     return engine.LineAt(engine.Cpu().pc) == 0;
   };
   const auto lines = [&] {
@@ -163,12 +164,13 @@ TEST(DebugEngine, InTheLibraryBlockTheCallingLineIsTheInnermostFrame) {
   ASSERT_EQ(engine.Run(Motion::kContinue).reason, StopReason::kBreakpoint);
   ASSERT_TRUE(into_library());  // let depth=depth+01 calls the sum routine
   EXPECT_EQ(lines(), (std::vector<std::int64_t>{16, 13, 6}));
-  EXPECT_EQ(engine.Run(Motion::kFinish, true).reason, StopReason::kBreakpoint);  // back at line 16's start
+  EXPECT_EQ(engine.Run(Motion::kFinish, true).reason,
+            StopReason::kBreakpoint);  // back at line 16's start
   ASSERT_TRUE(into_library());
   engine.DeleteBreakpoint(point);
   EXPECT_EQ(engine.Run(Motion::kFinish, true).reason, StopReason::kFinish);
   EXPECT_EQ(engine.CurrentLine(), 13);  // the gosub that called deeper
-  ASSERT_TRUE(into_library());  // through the gosub, into deeper's line 16 and its routine
+  ASSERT_TRUE(into_library());          // through the gosub, into deeper's line 16 and its routine
   EXPECT_EQ(lines(), (std::vector<std::int64_t>{16, 13, 6}));
   EXPECT_EQ(engine.Run(Motion::kUntil).reason, StopReason::kUntil);
   EXPECT_EQ(engine.CurrentLine(), 17);  // deeper's next line

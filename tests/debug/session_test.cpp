@@ -15,7 +15,6 @@ namespace {
 
 using debug_testing::kProgram;
 
-
 // Hand-written assembly: a byte counted down to zero.
 const char* const kAssembly =
     "* counts down from three\n"
@@ -28,10 +27,13 @@ const char* const kAssembly =
     "\tend\tstart\n";
 
 // kAssembly as vornasm -m hand.map hand.asm writes it.
-const char* const kImage = "S007000068616E645D\nS10F010003B601004AB7010026FA3F389C\nS5030001FB\nS9030101FA\n";
+const char* const kImage =
+    "S007000068616E645D\nS10F010003B601004AB7010026FA3F389C\nS5030001FB\nS9030101FA\n";
 const char* const kSymbolMap =
-    "By name\n\ncount  $0100  data     hand.asm:2\nloop   $0104  code     hand.asm:4\nstart  $0101  code     hand.asm:3\n"
-    "\nBy address\n\n$0100  count  data     hand.asm:2\n$0101  start  code     hand.asm:3\n$0104  loop   code     hand.asm:4\n";
+    "By name\n\ncount  $0100  data     hand.asm:2\nloop   $0104  code     hand.asm:4\nstart  $0101 "
+    " code     hand.asm:3\n"
+    "\nBy address\n\n$0100  count  data     hand.asm:2\n$0101  start  code     hand.asm:3\n$0104  "
+    "loop   code     hand.asm:4\n";
 
 struct Session {
   const char* what;
@@ -44,7 +46,8 @@ struct Session {
 
 TEST(VornsimDebug, ScriptedSessionsPrintExactTranscripts) {
   const Session sessions[] = {
-      {"a session forwards: breakpoints, print, backtrace, step into and finish out of gosubs", "prog.bas",
+      {"a session forwards: breakpoints, print, backtrace, step into and finish out of gosubs",
+       "prog.bas",
        R"(break 12
 run
 print n
@@ -93,9 +96,10 @@ Breakpoint 1, line 12
 10
 Program exited with status 0
 )",
-       R"()",
-       0},
-      {"a session backwards: reverse-continue to breakpoints and watches, reverse steps, why; the output is not printed twice", "prog.bas",
+       R"()", 0},
+      {"a session backwards: reverse-continue to breakpoints and watches, reverse steps, why; the "
+       "output is not printed twice",
+       "prog.bas",
        R"(break 16
 watch total
 run
@@ -151,9 +155,10 @@ total = 10 since step 213, line 12 (before: 9)
 No more reverse-execution history.
 $0100	jmp  $012A
 )",
-       R"()",
-       0},
-      {"mistakes are refused and the session goes on; registers, memory, displays, list, disassemble", "prog.bas",
+       R"()", 0},
+      {"mistakes are refused and the session goes on; registers, memory, displays, list, "
+       "disassemble",
+       "prog.bas",
        R"(step
 frobnicate
 break 5
@@ -354,9 +359,10 @@ Breakpoint 1, line 4
 Watch 2: count 1 -> 0
 6		bne	loop
 )",
-       R"()",
-       0},
-      {"tbreak, conditions, ignore counts, read watches, disable and enable, until, displays, set var and set $a", "prog.bas",
+       R"()", 0},
+      {"tbreak, conditions, ignore counts, read watches, disable and enable, until, displays, set "
+       "var and set $a",
+       "prog.bas",
        R"(tbreak 16
 break 12 if n.<.03
 rwatch depth
@@ -424,12 +430,13 @@ Num Enb Expression
 100
 Program exited with status 0
 )",
-       R"()",
-       0},
+       R"()", 0},
       {"an image with the labels of its symbol map", "hand.s19",
        "info variables\nbreak loop\nrun\nstepi\nstepi\nprint count\nwhy count\n",
-       "byte count = 3\nBreakpoint 1 at $0104: loop.\n\nBreakpoint 1, $0104 in loop\n$0104 <loop>\tdeca\n"
-       "$0105 <loop+1>\tstaa $0100\n$0108 <loop+4>\tbne  $0104\ncount = 2\ncount = 2 since step 3, $0105 (before: 3)\n$0105\tstaa $0100\n",
+       "byte count = 3\nBreakpoint 1 at $0104: loop.\n\nBreakpoint 1, $0104 in loop\n$0104 "
+       "<loop>\tdeca\n"
+       "$0105 <loop+1>\tstaa $0100\n$0108 <loop+4>\tbne  $0104\ncount = 2\ncount = 2 since step 3, "
+       "$0105 (before: 3)\n$0105\tstaa $0100\n",
        "", 0},
   };
   for (const Session& session : sessions) {
@@ -441,7 +448,8 @@ Program exited with status 0
     dir.Write("hand.map", kSymbolMap);
     dir.Write("cmds", session.commands);
     std::vector<std::string> args{"--debug", "--batch", "-x", "cmds", session.program};
-    if (std::string(session.program) == "hand.s19") args.insert(args.begin(), {"--map", "hand.map"});
+    if (std::string(session.program) == "hand.s19")
+      args.insert(args.begin(), {"--map", "hand.map"});
     const vornsim_testing::SimResult result = vornsim_testing::RunVornsim(args, dir.Path());
     EXPECT_EQ(result.out, session.out);
     EXPECT_EQ(result.err, session.err);
@@ -459,19 +467,36 @@ struct Start {
 
 TEST(VornsimDebug, ProgramsThatCannotBeDebuggedAndCommandLinesThatAreWrong) {
   const Start starts[] = {
-      {"a fault ends the run with vornsim's status, and the session goes on", {"--debug", "--batch", "-x", "cmds", "fault.bas"},
-       "run-time fault at $012E: execution reached $012E, which holds no instruction (it is data or inside an "
-       "instruction), coming from the instruction at $012A\n2\tdefchar flag;\nProgram exited with status 2\n1\tdefint a;\n"
+      {"a fault ends the run with vornsim's status, and the session goes on",
+       {"--debug", "--batch", "-x", "cmds", "fault.bas"},
+       "run-time fault at $012E: execution reached $012E, which holds no instruction (it is data "
+       "or inside an "
+       "instruction), coming from the instruction at $012A\n2\tdefchar flag;\nProgram exited with "
+       "status 2\n1\tdefint a;\n"
        "a = 0\n",
-       "", 0},
-      {"vornc stops for an undefined variable: reported as vornsim reports it", {"--debug", "--batch", "-x", "cmds", "undef.bas"},
-       "", "undef.bas:2:5: error: use of undeclared variable 'b'; vornc stops at this line [-Wundefined]\nlet b=01;\n    ^\n", 1},
-      {"a script that cannot be read", {"--debug", "--batch", "-x", "none", "fault.bas"}, "",
-       "vornsim: cannot read none: No such file or directory\n", 3},
-      {"--batch without --debug", {"--batch", "fault.bas"}, "",
-       "vornsim: --batch, -x and --map go with --debug\nTry 'vornsim --help'.\n", 3},
-      {"--debug with --trace", {"--debug", "--trace", "fault.bas"}, "",
-       "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n", 3},
+       "",
+       0},
+      {"vornc stops for an undefined variable: reported as vornsim reports it",
+       {"--debug", "--batch", "-x", "cmds", "undef.bas"},
+       "",
+       "undef.bas:2:5: error: use of undeclared variable 'b'; vornc stops at this line "
+       "[-Wundefined]\nlet b=01;\n    ^\n",
+       1},
+      {"a script that cannot be read",
+       {"--debug", "--batch", "-x", "none", "fault.bas"},
+       "",
+       "vornsim: cannot read none: No such file or directory\n",
+       3},
+      {"--batch without --debug",
+       {"--batch", "fault.bas"},
+       "",
+       "vornsim: --batch, -x and --map go with --debug\nTry 'vornsim --help'.\n",
+       3},
+      {"--debug with --trace",
+       {"--debug", "--trace", "fault.bas"},
+       "",
+       "vornsim: --debug does not go with --trace, --stats or --profile\nTry 'vornsim --help'.\n",
+       3},
   };
   for (const Start& start : starts) {
     SCOPED_TRACE(start.what);
@@ -523,7 +548,8 @@ TEST(VornsimDebug, TheGuidesSessionPrintsWhatTheGuideShows) {
   testing_support::TempDir dir;
   dir.Write("sum.bas", program);
   dir.Write("cmds", commands);
-  const vornsim_testing::SimResult result = vornsim_testing::RunVornsim({"--debug", "--batch", "-x", "cmds", "sum.bas"}, dir.Path());
+  const vornsim_testing::SimResult result =
+      vornsim_testing::RunVornsim({"--debug", "--batch", "-x", "cmds", "sum.bas"}, dir.Path());
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);

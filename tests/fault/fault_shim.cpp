@@ -13,15 +13,15 @@
 //   VORNC_FAULT_AT      for read: instead of the Nth call, every read or pread of FILE whose
 //                       bytes would include the byte at this offset fails, as on a bad sector
 // Every other call goes to the C library unchanged.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -101,7 +101,8 @@ void Log(const Fault& f) {
 bool ShouldFail(Op op, int fd, const char* path = nullptr, std::string_view bytes = {}) {
   Fault& f = TheFault();
   if (f.fired || f.op != op) return false;
-  if (op == Op::kOpen ? (path == nullptr || std::strcmp(path, f.file) != 0) : fd != f.tracked_fd || fd < 0) {
+  if (op == Op::kOpen ? (path == nullptr || std::strcmp(path, f.file) != 0)
+                      : fd != f.tracked_fd || fd < 0) {
     return false;
   }
   if (f.match != nullptr && bytes.find(f.match) == std::string_view::npos) return false;
@@ -120,7 +121,8 @@ int Open(const char* function, const char* path, int flags, mode_t mode) {
   if (ShouldFail(Op::kOpen, -1, path)) return Failure();
   int fd = Real<OpenFunction>(function)(path, flags, mode);
   Fault& f = TheFault();
-  if (fd >= 0 && path != nullptr && f.file != nullptr && std::strcmp(path, f.file) == 0) f.tracked_fd = fd;
+  if (fd >= 0 && path != nullptr && f.file != nullptr && std::strcmp(path, f.file) == 0)
+    f.tracked_fd = fd;
   return fd;
 }
 

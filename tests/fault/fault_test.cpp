@@ -4,9 +4,9 @@
 // successful writes stored: a prefix of the complete output, never anything else.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <cerrno>
 #include <filesystem>
-#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -62,7 +62,8 @@ struct Fault {
 
 // Runs vornc prog.bas prog.asm in dir with the fault armed, in front of it the command prefix
 // (a taskset); fired tells whether it fired.
-RunResult RunWithFault(const TempDir& dir, const Fault& fault, bool& fired, const std::vector<std::string>& prefix = {}) {
+RunResult RunWithFault(const TempDir& dir, const Fault& fault, bool& fired,
+                       const std::vector<std::string>& prefix = {}) {
   const std::string log = (dir.Path() / ".fault-log").string();
   std::vector<std::string> args = {"LD_PRELOAD=" FAULT_SHIM_PATH,
                                    "VORNC_FAULT_OP=" + fault.op,
@@ -113,7 +114,8 @@ class FaultTest : public testing::Test {
 
 using testing_support::Progress;
 
-std::string ErrorLine(const std::string& code, const std::string& operation, const std::string& file) {
+std::string ErrorLine(const std::string& code, const std::string& operation,
+                      const std::string& file) {
   return "Runtime error " + code + " at " + operation + " " + file + ".\r\n";
 }
 
@@ -152,14 +154,16 @@ TEST_F(FaultTest, OpeningTheFiles) {
 // end. The output holds exactly the lines of the blocks read before.
 TEST_F(FaultTest, ReadingTheSource) {
   const RunResult complete = Complete(PrintSource(kPrintLines));
-  const int reads = kPrintLines / kLinesPerBlock + 2;  // the blocks, then the one that finds the end
+  const int reads =
+      kPrintLines / kLinesPerBlock + 2;  // the blocks, then the one that finds the end
   for (int nth : {1, 2, reads / 2, reads - 1, reads}) {
     SCOPED_TRACE("read #" + std::to_string(nth));
     RunResult result = Inject({"read", "prog.bas", nth, EIO});
     EXPECT_EQ(result.status, 162);
     const int compiled = std::min(kPrintLines, (nth - 1) * kLinesPerBlock);
     EXPECT_EQ(result.console, Banner() + Progress(compiled) + ErrorLine("162", "read", "prog.bas"));
-    EXPECT_EQ(result.output, FirstLines(complete.output, 3 + 6 * static_cast<std::size_t>(compiled)));
+    EXPECT_EQ(result.output,
+              FirstLines(complete.output, 3 + 6 * static_cast<std::size_t>(compiled)));
   }
 }
 
@@ -183,7 +187,8 @@ TEST_F(FaultTest, WritingTheOutput) {
     RunResult result = Inject({"write", "prog.asm", c.nth, c.error});
     EXPECT_EQ(result.status, std::stoi(c.code));
     EXPECT_TRUE(result.console.ends_with("\r" + ErrorLine(c.code, "write", "prog.asm")));
-    EXPECT_EQ(result.output, complete.output.substr(0, (static_cast<std::size_t>(c.nth) - 1) * kOutputWrite));
+    EXPECT_EQ(result.output,
+              complete.output.substr(0, (static_cast<std::size_t>(c.nth) - 1) * kOutputWrite));
   }
 }
 
@@ -192,8 +197,9 @@ TEST_F(FaultTest, WritingTheOutput) {
 // error is a full disk.
 TEST_F(FaultTest, PartialWritesLoseNothing) {
   const RunResult complete = Complete(PrintSource(kPrintLines));
-  for (const Fault& fault : {Fault{"write", "prog.asm", 2, 0, "short"}, Fault{"write", "prog.asm", 1, EINTR},
-                             Fault{"write", "stdout", 1, 0, "short"}, Fault{"write", "stdout", 1, EINTR}}) {
+  for (const Fault& fault :
+       {Fault{"write", "prog.asm", 2, 0, "short"}, Fault{"write", "prog.asm", 1, EINTR},
+        Fault{"write", "stdout", 1, 0, "short"}, Fault{"write", "stdout", 1, EINTR}}) {
     SCOPED_TRACE(fault.file + " " + fault.result + " " + std::to_string(fault.error));
     RunResult result = Inject(fault);
     EXPECT_EQ(result.status, 0);
@@ -213,8 +219,8 @@ TEST_F(FaultTest, ClosingTheFiles) {
     SCOPED_TRACE(file);
     RunResult result = Inject({"close", file, 1, EIO});
     EXPECT_EQ(result.status, 162);
-    EXPECT_EQ(result.console,
-              complete.console.substr(0, complete.console.find("\r\r\n") + 1) + ErrorLine("162", "close", file));
+    EXPECT_EQ(result.console, complete.console.substr(0, complete.console.find("\r\r\n") + 1) +
+                                  ErrorLine("162", "close", file));
     EXPECT_EQ(result.output, complete.output);
   }
   // An interrupted close has still closed the file.
@@ -257,7 +263,8 @@ TEST_F(FaultTest, WritingTheConsole) {
 std::vector<std::string> OnOneProcessor() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (!std::filesystem::exists("/usr/bin/taskset") || ::sched_getaffinity(0, sizeof set, &set) != 0) return {};
+  if (!std::filesystem::exists("/usr/bin/taskset") || ::sched_getaffinity(0, sizeof set, &set) != 0)
+    return {};
   int first = 0;
   while (!CPU_ISSET(first, &set)) ++first;
   return {"/usr/bin/taskset", "-c", std::to_string(first)};
@@ -274,15 +281,17 @@ TEST_F(FaultTest, ALargeFileEndsWhereTheLineLoopEnds) {
   std::string source = "defint a;\r\n";
   while (source.size() < 1200 * 1024) source += "let a=a+01;\r\n";
   Complete(source);
-  std::vector<Fault> faults = {Fault{"write", "prog.asm", 1, ENOSPC}, Fault{"write", "prog.asm", 2, EIO},
+  std::vector<Fault> faults = {Fault{"write", "prog.asm", 1, ENOSPC},
+                               Fault{"write", "prog.asm", 2, EIO},
                                Fault{"write", "prog.asm", 4, ENOSPC}};
   // Bad bytes at the start, in the middle and at the end of a block, and on both sides of where a
   // stretch of the threads starts inside one (a thread reads only part of such a block).
   const long long block = static_cast<long long>(kSourceBlock);
   const long long stretch_start =
       2 * block + static_cast<long long>(vornc::AheadSettings{}.stretch_size % kSourceBlock);
-  for (const long long at : {100000LL, block, 1000000LL, 2 * block - 1, 2 * block + 1, stretch_start - 1, stretch_start,
-                             stretch_start + 40, 3 * block - 20}) {
+  for (const long long at :
+       {100000LL, block, 1000000LL, 2 * block - 1, 2 * block + 1, stretch_start - 1, stretch_start,
+        stretch_start + 40, 3 * block - 20}) {
     faults.push_back(Fault{"read", "prog.bas", 1, EIO, "error", "", at});
   }
   for (const Fault& fault : faults) {
@@ -307,8 +316,9 @@ TEST_F(FaultTest, AFullDeviceEndsTheFileAndThePipeAtTheSameLine) {
   while (source.size() < 1200 * 1024) source += "let a=a+01;\r\n";
   dir_.Write("prog.bas", source);
   const RunResult file = RunProgram(VORNC_PATH, {"prog.bas", "/dev/full"}, dir_.Path());
-  const RunResult pipe =
-      RunProgram("/bin/sh", {"-c", std::string("cat prog.bas | '") + VORNC_PATH + "' /dev/stdin /dev/full"}, dir_.Path());
+  const RunResult pipe = RunProgram(
+      "/bin/sh", {"-c", std::string("cat prog.bas | '") + VORNC_PATH + "' /dev/stdin /dev/full"},
+      dir_.Path());
   EXPECT_EQ(file.status, 101);
   EXPECT_EQ(file.status, pipe.status);
   EXPECT_EQ(file.console, pipe.console);

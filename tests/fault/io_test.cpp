@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 
 #include "support/run_program.h"
 
@@ -28,7 +28,8 @@ std::string ManyLines() {
 // Runs vornc prog.bas prog.asm in dir through the shell, with the shell's redirection of
 // standard output; returns vornc's exit status.
 int RunWithStdout(const TempDir& dir, const std::string& redirection) {
-  const std::string command = "exec '" + std::string(VORNC_PATH) + "' prog.bas prog.asm " + redirection;
+  const std::string command =
+      "exec '" + std::string(VORNC_PATH) + "' prog.bas prog.asm " + redirection;
   return RunProgram("/bin/sh", {"-c", command}, dir.Path()).status;
 }
 
@@ -75,8 +76,8 @@ TEST(ConsoleFailureTest, PipeWithoutReader) {
 TEST(ConsoleFailureTest, PipeThatClosesEarly) {
   TempDir dir;
   dir.Write("prog.bas", ManyLines());
-  const std::string command =
-      "'" + std::string(VORNC_PATH) + "' prog.bas prog.asm | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
+  const std::string command = "'" + std::string(VORNC_PATH) +
+                              "' prog.bas prog.asm | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
   RunResult result = RunProgram("/bin/bash", {"-c", command}, dir.Path(), "prog.asm");
   EXPECT_EQ(result.status, 101);
   EXPECT_TRUE(result.output.starts_with(Prologue()));
@@ -98,7 +99,8 @@ TEST(FileNameTest, RefusedNames) {
   };
   const std::vector<Case> cases = {
       {long_name, "prog.asm", "Runtime error 003 at open " + long_name + ".", 3},
-      {long_path + "prog.bas", "prog.asm", "Runtime error 003 at open " + long_path + "prog.bas.", 3},
+      {long_path + "prog.bas", "prog.asm", "Runtime error 003 at open " + long_path + "prog.bas.",
+       3},
       {"prog.bas", long_name, "Runtime error 003 at create " + long_name + ".", 3},
       {"prog.bas", long_path + "out", "Runtime error 003 at create " + long_path + "out.", 3},
       {"prog.bas/inner.bas", "prog.asm", "Runtime error 003 at open prog.bas/inner.bas.", 3},

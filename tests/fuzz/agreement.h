@@ -22,7 +22,8 @@ inline std::int64_t StopLine(const in_process::Run& run) {
   const std::size_t at = run.console.rfind(" at line ");
   if (at == std::string::npos) return -1;
   std::int64_t line = 0;
-  for (std::size_t i = at + 9; i < run.console.size() && run.console[i] >= '0' && run.console[i] <= '9'; ++i) {
+  for (std::size_t i = at + 9;
+       i < run.console.size() && run.console[i] >= '0' && run.console[i] <= '9'; ++i) {
     line = line * 10 + (run.console[i] - '0');
   }
   return line;
@@ -63,23 +64,27 @@ inline bool IsOutputWithComments(std::string_view annotated, std::string_view ou
 // "" when vornasm's assembler gives the same bytes for both texts, or refuses both with the
 // same message but for its line numbers (the comment lines move them); otherwise what differs.
 // assembled tells whether they assembled.
-inline std::string AssembleTheSame(const std::string& plain, const std::string& annotated, bool& assembled) {
+inline std::string AssembleTheSame(const std::string& plain, const std::string& annotated,
+                                   bool& assembled) {
   auto plain_image = std::make_unique<mcasm::Image>();
   auto annotated_image = std::make_unique<mcasm::Image>();
   mcasm::AsmError plain_error;
   mcasm::AsmError annotated_error;
   const bool plain_ok = mcasm::Assemble(mcasm::SplitLines(plain), *plain_image, plain_error);
-  const bool annotated_ok = mcasm::Assemble(mcasm::SplitLines(annotated), *annotated_image, annotated_error);
+  const bool annotated_ok =
+      mcasm::Assemble(mcasm::SplitLines(annotated), *annotated_image, annotated_error);
   const auto without_digits = [](std::string text) {
     std::erase_if(text, [](char c) { return c >= '0' && c <= '9'; });
     return text;
   };
   assembled = plain_ok;
-  if (plain_ok != annotated_ok || without_digits(plain_error.message) != without_digits(annotated_error.message)) {
+  if (plain_ok != annotated_ok ||
+      without_digits(plain_error.message) != without_digits(annotated_error.message)) {
     return "vornc's output: " + (plain_ok ? std::string("assembles") : plain_error.message) +
            "; annotated: " + (annotated_ok ? std::string("assembles") : annotated_error.message);
   }
-  if (plain_image->memory != annotated_image->memory || plain_image->written != annotated_image->written) {
+  if (plain_image->memory != annotated_image->memory ||
+      plain_image->written != annotated_image->written) {
     return "other bytes";
   }
   return "";

@@ -61,7 +61,8 @@ std::int64_t FirstUndefinedLine(const std::string& json) {
   const std::size_t first = json.find("\"name\":\"undefined\"");
   if (first == std::string::npos) return 0;
   const std::size_t object = json.rfind("{\"file\"", first);
-  const std::size_t line = object == std::string::npos ? std::string::npos : json.find("\"line\":", object);
+  const std::size_t line =
+      object == std::string::npos ? std::string::npos : json.find("\"line\":", object);
   if (line == std::string::npos) Fail("a finding without its line", json);
   return std::strtoll(json.c_str() + line + 7, nullptr, 10);
 }
@@ -85,18 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string text_out;
   std::string text_err;
-  const int text_status = vorncheck::RunVorncheck({"-Wunused", program.string()}, text_out, text_err);
+  const int text_status =
+      vorncheck::RunVorncheck({"-Wunused", program.string()}, text_out, text_err);
   std::string json;
   std::string json_err;
-  const int json_status =
-      vorncheck::RunVorncheck({"--format=json", "-q", "--annotate", annotated.string(), program.string()}, json, json_err);
-  if (text_status != vorncheck::kClean && text_status != vorncheck::kErrors) Fail("the text run failed", text_err);
-  if (json_status != text_status) Fail("the JSON run ended otherwise than the text run", json + json_err);
+  const int json_status = vorncheck::RunVorncheck(
+      {"--format=json", "-q", "--annotate", annotated.string(), program.string()}, json, json_err);
+  if (text_status != vorncheck::kClean && text_status != vorncheck::kErrors)
+    Fail("the text run failed", text_err);
+  if (json_status != text_status)
+    Fail("the JSON run ended otherwise than the text run", json + json_err);
   if (!json.starts_with("[\n") || !json.ends_with("]\n")) Fail("the JSON report is no array", json);
 
   const std::int64_t first = FirstUndefinedLine(json);
   if (first != stop) {
-    Fail("the first undefined variable is at line " + std::to_string(first) + ", vornc stops at " + std::to_string(stop),
+    Fail("the first undefined variable is at line " + std::to_string(first) + ", vornc stops at " +
+             std::to_string(stop),
          json);
   }
   if (stop != 0) {
@@ -106,9 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!fs::exists(annotated)) Fail("no annotated file of a complete compile", json_err);
   const std::string with_comments = ReadAll(annotated);
-  if (!agreement::IsOutputWithComments(with_comments, vornc.output)) Fail("the annotated file is not vornc's output", "");
+  if (!agreement::IsOutputWithComments(with_comments, vornc.output))
+    Fail("the annotated file is not vornc's output", "");
   bool assembled = false;
-  if (const std::string problem = agreement::AssembleTheSame(vornc.output, with_comments, assembled); !problem.empty()) {
+  if (const std::string problem =
+          agreement::AssembleTheSame(vornc.output, with_comments, assembled);
+      !problem.empty()) {
     Fail(problem, "");
   }
   return 0;

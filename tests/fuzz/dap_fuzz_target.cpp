@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       },
       vornsim::CompileBasicProgram);
-  for (framing::Frame frame = reader.Next(); frame.kind != framing::FrameKind::kEnd && !server.Disconnected();
-       frame = reader.Next()) {
+  for (framing::Frame frame = reader.Next();
+       frame.kind != framing::FrameKind::kEnd && !server.Disconnected(); frame = reader.Next()) {
     server.Handle(frame);
     for (int slice = 0; slice < 5 && server.Running(); ++slice) server.RunSlice();
   }

@@ -36,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Fail("the run ended in an unexpected way", run);
   }
-  if (std::string problem = properties::CheckOutput(run.output, end, run.label_counter); !problem.empty()) {
+  if (std::string problem = properties::CheckOutput(run.output, end, run.label_counter);
+      !problem.empty()) {
     Fail(problem, run);
   }
-  if (std::string problem = properties::CheckConsole(run.console, end); !problem.empty()) Fail(problem, run);
+  if (std::string problem = properties::CheckConsole(run.console, end); !problem.empty())
+    Fail(problem, run);
 
-  const in_process::Run again =
-      in_process::Compile({reinterpret_cast<const char*>(data), size}, in_process::Feed::kPipeInPieces);
+  const in_process::Run again = in_process::Compile({reinterpret_cast<const char*>(data), size},
+                                                    in_process::Feed::kPipeInPieces);
   if (again.status != run.status || again.output != run.output || again.console != run.console ||
       again.label_counter != run.label_counter || again.descriptors_leaked) {
     Fail("the same source read from a pipe in pieces gave another result", again);

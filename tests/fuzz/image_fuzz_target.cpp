@@ -30,12 +30,14 @@ using image_formats::Format;
 void CheckRoundTrips(const mcasm::Image& image, int record_bytes, std::string_view module) {
   const bool any = mcasm::LowestWritten(image) < 0x10000;
   for (const Format format : {Format::kSRecords, Format::kIntelHex}) {
-    const std::string text = format == Format::kSRecords ? image_formats::WriteSRecords(image, module, record_bytes)
-                                                         : image_formats::WriteIntelHex(image, record_bytes);
+    const std::string text = format == Format::kSRecords
+                                 ? image_formats::WriteSRecords(image, module, record_bytes)
+                                 : image_formats::WriteIntelHex(image, record_bytes);
     auto back = std::make_unique<mcasm::Image>();
     const std::string problem = image_formats::ReadImage(text, format, 0, *back);
     if (!problem.empty()) Fail("a written file does not read back: " + problem);
-    if (back->memory != image.memory || back->written != image.written) Fail("a written file reads back other bytes");
+    if (back->memory != image.memory || back->written != image.written)
+      Fail("a written file reads back other bytes");
     if (back->start != image.start) Fail("a written file reads back another start");
   }
   const std::string binary = image_formats::WriteBinary(image, 0xFF);
@@ -51,7 +53,8 @@ void CheckRoundTrips(const mcasm::Image& image, int record_bytes, std::string_vi
   for (std::uint32_t address = 0; address < 0x10000; ++address) {
     const bool inside = address >= low && address < low + binary.size();
     if (back->written[address] != inside) Fail("a binary file reads back other addresses");
-    if (inside && back->memory[address] != (image.written[address] ? image.memory[address] : 0xFF)) {
+    if (inside &&
+        back->memory[address] != (image.written[address] ? image.memory[address] : 0xFF)) {
       Fail("a binary file reads back other bytes");
     }
   }
@@ -63,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t pick = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  const Format format = pick % 3 == 0 ? Format::kSRecords : pick % 3 == 1 ? Format::kIntelHex : Format::kBinary;
+  const Format format = pick % 3 == 0   ? Format::kSRecords
+                        : pick % 3 == 1 ? Format::kIntelHex
+                                        : Format::kBinary;
   const int record_bytes = 1 + (pick / 3) % 40;
   const auto origin = static_cast<std::uint16_t>((pick & 0xF0) << 8 | (pick & 0x0F) << 4);
 
@@ -81,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto laid = std::make_unique<mcasm::Image>();
   std::size_t at = 1;
   while (at + 2 <= size) {
-    std::uint32_t address = static_cast<std::uint32_t>(data[at]) << 8 | static_cast<std::uint32_t>(data[at] ^ data[at + 1]);
+    std::uint32_t address = static_cast<std::uint32_t>(data[at]) << 8 |
+                            static_cast<std::uint32_t>(data[at] ^ data[at + 1]);
     const std::size_t length = data[at + 1] % 64;
     at += 2;
     for (std::size_t i = 0; i < length && at < size && address < 0x10000; ++i, ++at, ++address) {
@@ -90,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   laid->start = static_cast<std::uint16_t>(size * 977);
-  CheckRoundTrips(*laid, 1 + static_cast<int>(size % image_formats::kMaxSRecordBytes), text.substr(0, pick));
+  CheckRoundTrips(*laid, 1 + static_cast<int>(size % image_formats::kMaxSRecordBytes),
+                  text.substr(0, pick));
   return 0;
 }

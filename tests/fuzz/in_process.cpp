@@ -1,15 +1,15 @@
 #include "in_process.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "common/state.h"
 #include "driver/end_in_process.h"
@@ -58,7 +58,9 @@ std::string ReadAll(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) std::abort();
   std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  if (!bytes.empty() && ::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) std::abort();
+  if (!bytes.empty() &&
+      ::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    std::abort();
   return bytes;
 }
 
@@ -79,7 +81,8 @@ vornc::InProcessEnd RunWithConsole(int argc, char** argv, int console_fd) {
   std::fflush(stdout);
   const int saved_stdout = ::dup(STDOUT_FILENO);
   ::dup2(console_fd, STDOUT_FILENO);
-  const vornc::InProcessEnd end = vornc::RunInProcess([&] { return vornc::RunCompiler(argc, argv); });
+  const vornc::InProcessEnd end =
+      vornc::RunInProcess([&] { return vornc::RunCompiler(argc, argv); });
   ::dup2(saved_stdout, STDOUT_FILENO);
   ::close(saved_stdout);
   return end;
@@ -140,4 +143,3 @@ Run Compile(std::string_view source, Feed feed, const char* output_path) {
 }
 
 }  // namespace in_process
-

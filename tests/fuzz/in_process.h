@@ -27,6 +27,7 @@ enum class Feed {
 // Compiles source with vornc's RunCompiler. The source and the output are named
 // /proc/self/fd/N, the output a memory file unless output_path names another; standard output
 // goes to another memory file for the length of the run.
-Run Compile(std::string_view source, Feed feed = Feed::kMemoryFile, const char* output_path = nullptr);
+Run Compile(std::string_view source, Feed feed = Feed::kMemoryFile,
+            const char* output_path = nullptr);
 
 }  // namespace in_process

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       },
       [](const std::string&) {});
-  for (framing::Frame frame = reader.Next(); frame.kind != framing::FrameKind::kEnd && !server.Exited();
-       frame = reader.Next()) {
+  for (framing::Frame frame = reader.Next();
+       frame.kind != framing::FrameKind::kEnd && !server.Exited(); frame = reader.Next()) {
     server.Handle(frame);
   }
   return 0;

@@ -24,8 +24,10 @@ namespace {
   std::abort();
 }
 
-void Compare(const opt_testing::Observed& plain, const opt_testing::Observed& optimised, const std::string& what) {
-  if (!optimised.assembled) Fail(what + ": the optimised program does not assemble: " + optimised.fault);
+void Compare(const opt_testing::Observed& plain, const opt_testing::Observed& optimised,
+             const std::string& what) {
+  if (!optimised.assembled)
+    Fail(what + ": the optimised program does not assemble: " + optimised.fault);
   if (plain.step_limit || plain.fault.find("stack") != std::string::npos) return;
   if (plain.output != optimised.output) Fail(what + ": another output");
   if (plain.ended != optimised.ended) Fail(what + ": another end");

@@ -50,7 +50,8 @@ std::int64_t GeneratedLabel(std::string_view text) {
 // writes bra, only the text form of print writes jmp to an S label, and only the conditions
 // write bne, bge, ble and beq; every other jmp goes to an L label.
 std::int64_t BranchTarget(std::string_view line) {
-  for (std::string_view branch : {"\tbra\t", "\tjmp\t", "\tbne\t", "\tbge\t", "\tble\t", "\tbeq\t"}) {
+  for (std::string_view branch :
+       {"\tbra\t", "\tjmp\t", "\tbne\t", "\tbge\t", "\tble\t", "\tbeq\t"}) {
     if (line.starts_with(branch)) return GeneratedLabel(line.substr(branch.size()));
   }
   return -1;
@@ -62,14 +63,19 @@ std::string CheckLabels(const std::vector<std::string_view>& lines, std::int64_t
   for (std::string_view line : lines) {
     std::int64_t n = GeneratedLabel(line);
     if (n < 0) continue;
-    if (n >= static_cast<std::int64_t>(lines.size())) return "label S" + std::to_string(n) + " beyond any count";
-    if (defined.size() <= static_cast<std::size_t>(n)) defined.resize(static_cast<std::size_t>(n) + 1, 0);
-    if (++defined[static_cast<std::size_t>(n)] > 1) return "label S" + std::to_string(n) + " defined twice";
+    if (n >= static_cast<std::int64_t>(lines.size()))
+      return "label S" + std::to_string(n) + " beyond any count";
+    if (defined.size() <= static_cast<std::size_t>(n))
+      defined.resize(static_cast<std::size_t>(n) + 1, 0);
+    if (++defined[static_cast<std::size_t>(n)] > 1)
+      return "label S" + std::to_string(n) + " defined twice";
     ++label_lines;
   }
-  if (static_cast<std::int64_t>(defined.size()) != label_lines) return "the S label numbers have a gap";
+  if (static_cast<std::int64_t>(defined.size()) != label_lines)
+    return "the S label numbers have a gap";
   if (label_counter >= 0 && label_counter != label_lines) {
-    return std::to_string(label_lines) + " S label lines but LabelCounter " + std::to_string(label_counter);
+    return std::to_string(label_lines) + " S label lines but LabelCounter " +
+           std::to_string(label_counter);
   }
   for (std::string_view line : lines) {
     std::int64_t target = BranchTarget(line);
@@ -81,25 +87,31 @@ std::string CheckLabels(const std::vector<std::string_view>& lines, std::int64_t
 }  // namespace
 
 std::string CheckOutput(std::string_view output, End end, std::int64_t label_counter) {
-  if (!output.starts_with(Joined(frame_text::kPrologueLines))) return "the output does not start with the prologue";
+  if (!output.starts_with(Joined(frame_text::kPrologueLines)))
+    return "the output does not start with the prologue";
   std::vector<std::string_view> lines;
   if (!SplitLines(output, lines)) return "a line of the output does not end with CR LF alone";
   if (end == End::kComplete) {
-    if (lines.size() < 3 + kLibraryLines.size()) return "a complete output is too short for its frame";
+    if (lines.size() < 3 + kLibraryLines.size())
+      return "a complete output is too short for its frame";
     for (std::size_t i = 0; i < kLibraryLines.size(); ++i) {
-      if (lines[lines.size() - kLibraryLines.size() + i] != kLibraryLines[i]) return "a complete output does not end with the library";
+      if (lines[lines.size() - kLibraryLines.size() + i] != kLibraryLines[i])
+        return "a complete output does not end with the library";
     }
   }
   return CheckLabels(lines, label_counter);
 }
 
 std::string CheckConsole(std::string_view console, End end) {
-  if (!console.starts_with(Joined(frame_text::kBannerLines))) return "the console does not start with the banner";
+  if (!console.starts_with(Joined(frame_text::kBannerLines)))
+    return "the console does not start with the banner";
   if (!console.ends_with("\r\n")) return "the console does not end with a line end";
   std::string_view rest = console.substr(0, console.size() - 2);
   std::string_view last = rest.substr(rest.find_last_of("\r\n") + 1);
-  if (end == End::kComplete && last != "Compiling finished.") return "a complete run does not end with its message";
-  if (end == End::kUndefinedStop && !(last.starts_with("Variable ") && last.ends_with(" not defined!"))) {
+  if (end == End::kComplete && last != "Compiling finished.")
+    return "a complete run does not end with its message";
+  if (end == End::kUndefinedStop &&
+      !(last.starts_with("Variable ") && last.ends_with(" not defined!"))) {
     return "a stopped run does not end with the undefined-variable message";
   }
   return "";

@@ -30,7 +30,8 @@ testing::AssertionResult EndOf(int status, bool ended_early, properties::End& en
   } else if (status == 1 && ended_early) {
     end = properties::End::kUndefinedStop;
   } else {
-    return testing::AssertionFailure() << "exit status " << status << (ended_early ? " (ended early)" : "");
+    return testing::AssertionFailure()
+           << "exit status " << status << (ended_early ? " (ended early)" : "");
   }
   return testing::AssertionSuccess();
 }
@@ -81,9 +82,11 @@ TEST(PropertyTest, RunsInProcessDoNotInfluenceEachOther) {
   SourceMaker maker(7);
   const std::vector<std::string> sources = {
       "defint a;\r\nlet a=01;\r\nprint \"X\";\r\n" + std::string(300, 'y') + "\r\n",
-      "let zz=01;\r\n",                                   // stops: the output stays open
+      "let zz=01;\r\n",  // stops: the output stays open
       "defchar c;\r\nif c.<.01 goto l;\r\nvar\r\nloop:\r\n",
-      maker.Source(), maker.Source(), maker.Source()};
+      maker.Source(),
+      maker.Source(),
+      maker.Source()};
   std::vector<in_process::Run> first;
   for (const std::string& source : sources) first.push_back(in_process::Compile(source));
   for (std::size_t i = sources.size(); i-- > 0;) {
@@ -165,7 +168,8 @@ struct AheadCase {
   int threads;
 };
 constexpr AheadCase kAheadCases[] = {
-    {1, 0, 1}, {2, 3, 2}, {5, 0, 3}, {7, 2048, 2}, {16, 12, 4}, {64, 0, 2}, {300, 64, 3}, {4096, 2048, 3},
+    {1, 0, 1},   {2, 3, 2},  {5, 0, 3},    {7, 2048, 2},
+    {16, 12, 4}, {64, 0, 2}, {300, 64, 3}, {4096, 2048, 3},
 };
 
 // Compiles source as the line loop does and then compiled ahead in every way above: the status,
@@ -173,8 +177,8 @@ constexpr AheadCase kAheadCases[] = {
 void ExpectSameCompiledAhead(const std::string& source) {
   const in_process::Run alone = in_process::Compile(source);
   for (const AheadCase& ahead : kAheadCases) {
-    SCOPED_TRACE(testing::Message() << "stretches of " << ahead.stretch_size << ", window " << ahead.window
-                                    << ", " << ahead.threads << " threads");
+    SCOPED_TRACE(testing::Message() << "stretches of " << ahead.stretch_size << ", window "
+                                    << ahead.window << ", " << ahead.threads << " threads");
     CompiledAhead in_stretches(ahead.stretch_size, ahead.window, ahead.threads);
     const in_process::Run run = in_process::Compile(source);
     EXPECT_EQ(run.status, alone.status);
@@ -191,13 +195,16 @@ void ExpectSameCompiledAhead(const std::string& source) {
 // stretches whole.
 std::string WellFormedSource(std::uint64_t seed, std::size_t size) {
   std::mt19937_64 random(seed);
-  const auto pick = [&](std::initializer_list<const char*> from) { return std::string(from.begin()[random() % from.size()]); };
+  const auto pick = [&](std::initializer_list<const char*> from) {
+    return std::string(from.begin()[random() % from.size()]);
+  };
   std::string source = "defint a;\r\ndefint b;\r\ndefint total;\r\ndefchar c;\r\n";
   while (source.size() < size) {
     const std::string name = pick({"a", "b", "total"});
     switch (random() % 8) {
       case 0:
-        source += "let " + name + "=" + pick({"a", "b", "01"}) + pick({"+", "-"}) + pick({"total", "02"}) + ";";
+        source += "let " + name + "=" + pick({"a", "b", "01"}) + pick({"+", "-"}) +
+                  pick({"total", "02"}) + ";";
         break;
       case 1:
         source += "let.b c=" + pick({"c", "01"}) + ";";
@@ -209,7 +216,8 @@ std::string WellFormedSource(std::uint64_t seed, std::size_t size) {
         source += "print " + name + ";";
         break;
       case 4:
-        source += "if " + name + "." + pick({"<", "=", ">=", "<>"}) + "." + pick({"a", "01"}) + " " + pick({"goto", "gosub"}) + " loop;";
+        source += "if " + name + "." + pick({"<", "=", ">=", "<>"}) + "." + pick({"a", "01"}) +
+                  " " + pick({"goto", "gosub"}) + " loop;";
         break;
       case 5:
         source += "if.b c.>.01 goto loop;";
@@ -231,12 +239,15 @@ std::string WellFormedSource(std::uint64_t seed, std::size_t size) {
 TEST(PropertyTest, AFailedWriteEndsCompiledAheadWhereTheLineLoopEnds) {
   for (std::uint64_t seed : {1, 2}) {
     const std::string source = WellFormedSource(seed, 1024 * 1024);
-    const in_process::Run alone = in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
+    const in_process::Run alone =
+        in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
     ASSERT_EQ(alone.status, 101) << alone.console.substr(0, 300);
     for (const AheadCase& ahead : {AheadCase{32768, 2048, 3}, AheadCase{5000, 300, 2}}) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << ", stretches of " << ahead.stretch_size);
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", stretches of " << ahead.stretch_size);
       CompiledAhead in_stretches(ahead.stretch_size, ahead.window, ahead.threads);
-      const in_process::Run run = in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
+      const in_process::Run run =
+          in_process::Compile(source, in_process::Feed::kMemoryFile, "/dev/full");
       EXPECT_EQ(run.status, alone.status);
       EXPECT_EQ(run.console, alone.console);
       EXPECT_FALSE(run.descriptors_leaked);
@@ -252,8 +263,8 @@ TEST(PropertyTest, CompiledAheadGivesTheSameResult) {
       "defint a;\r\nlet a=01;\r\n",
       // Characters left behind short lines, across stretches: the empty line's first word, the
       // name of a bare var, a stop character behind the line.
-      "print xyz;\r\n\r\nvar\r\ndefint counter;\r\nvar\r\nlet a=b\r\n:\r\n" + std::string(200, 'x') +
-          "\r\ngoto\r\nreturn\r\n",
+      "print xyz;\r\n\r\nvar\r\ndefint counter;\r\nvar\r\nlet a=b\r\n:\r\n" +
+          std::string(200, 'x') + "\r\ngoto\r\nreturn\r\n",
       // Undefined variables at the start, in the middle and at the end.
       "let q=01;\r\n",
       "defint a;\r\nlet a=01;\r\nprint a;\r\nprint b;\r\nprint a;\r\n",
@@ -282,7 +293,8 @@ std::vector<fs::path> FilesIn(const std::string& folder) {
   const fs::path dir = fs::path(FUZZ_SOURCE_DIR) / folder;
   if (fs::exists(dir)) {
     for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.is_regular_file() && entry.path().filename() != "README.md") files.push_back(entry.path());
+      if (entry.is_regular_file() && entry.path().filename() != "README.md")
+        files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());

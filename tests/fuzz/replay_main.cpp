@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
       continue;
     }
     for (const auto& entry : fs::directory_iterator(named)) {
-      if (entry.is_regular_file() && entry.path().filename() != "README.md") inputs.push_back(entry.path());
+      if (entry.is_regular_file() && entry.path().filename() != "README.md")
+        inputs.push_back(entry.path());
     }
   }
   std::sort(inputs.begin(), inputs.end());

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool warm_start = (data[0] & 4) != 0;
   const bool srecords = (data[0] & 16) != 0;
   // Programs go where vornc's do most of the time, anywhere else now and then.
-  const auto origin = static_cast<std::uint16_t>((data[0] & 8) != 0 ? data[1] << 8 | data[2] : mcasm::kDefaultOrigin);
+  const auto origin = static_cast<std::uint16_t>((data[0] & 8) != 0 ? data[1] << 8 | data[2]
+                                                                    : mcasm::kDefaultOrigin);
   const auto acia_base = static_cast<std::uint16_t>(data[2] << 8 | data[3]);
   const std::string_view bytes(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
 
@@ -71,12 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (warm_start) options.warm_start = static_cast<std::uint32_t>(data[1] << 8 | data[3]);
 
   const vornsim::RunOutcome outcome = vornsim::Run(*image, options, Sink(), Sink());
-  if (outcome.ended == !outcome.fault.empty()) Fail("the run ended and faulted, or neither: " + outcome.fault);
+  if (outcome.ended == !outcome.fault.empty())
+    Fail("the run ended and faulted, or neither: " + outcome.fault);
   if (outcome.instructions > options.max_steps + 1) Fail("more instructions than the bound");
   if (outcome.stopped_in_wai && outcome.reached_warm_start) Fail("two ends at once");
-  if (outcome.input_ended && (outcome.stopped_in_wai || outcome.reached_warm_start)) Fail("two ends at once");
+  if (outcome.input_ended && (outcome.stopped_in_wai || outcome.reached_warm_start))
+    Fail("two ends at once");
   if (outcome.input_ended && !acia_machine) Fail("the input ended without a device to take it");
-  if (outcome.reached_warm_start && outcome.cpu.pc != options.warm_start) Fail("a warm start elsewhere");
+  if (outcome.reached_warm_start && outcome.cpu.pc != options.warm_start)
+    Fail("a warm start elsewhere");
   if (outcome.fault_line < 0) Fail("a fault on a negative line");
   return 0;
 }

@@ -34,8 +34,9 @@ class SourceMaker {
 
   std::string Line() {
     static const std::vector<std::string> words = {
-        "var", "defchar", "defint", "let", "let.b", "print", "print.b", "if", "if.b", "goto", "gosub",
-        "return", "end", "stop", "loop:", ":", "LET", "rem", "defint", "defint", "let", "print", "if"};
+        "var",  "defchar", "defint", "let",    "let.b", "print", "print.b", "if",
+        "if.b", "goto",    "gosub",  "return", "end",   "stop",  "loop:",   ":",
+        "LET",  "rem",     "defint", "defint", "let",   "print", "if"};
     std::string line(static_cast<std::size_t>(Below(4) == 0 ? Below(4) : 0), ' ');
     if (Below(10) == 0) {
       line += RandomBytes(Below(300));
@@ -48,10 +49,40 @@ class SourceMaker {
   }
 
   std::string Piece() {
-    static const std::vector<std::string> pieces = {
-        " ", " ", "a", "b", "total", "x ", "05", "0", "01+02", ";", ";", "=", "=", ".", ".<.", ".=.", ".<>.",
-        ".>=.", "+", "-", "*", "\"", "\"HI\"", "goto", " goto ", " gosub ", "loop", "\t", std::string(1, '\0'),
-        "\xff", "\x80", ":", "$1F", "-5"};
+    static const std::vector<std::string> pieces = {" ",
+                                                    " ",
+                                                    "a",
+                                                    "b",
+                                                    "total",
+                                                    "x ",
+                                                    "05",
+                                                    "0",
+                                                    "01+02",
+                                                    ";",
+                                                    ";",
+                                                    "=",
+                                                    "=",
+                                                    ".",
+                                                    ".<.",
+                                                    ".=.",
+                                                    ".<>.",
+                                                    ".>=.",
+                                                    "+",
+                                                    "-",
+                                                    "*",
+                                                    "\"",
+                                                    "\"HI\"",
+                                                    "goto",
+                                                    " goto ",
+                                                    " gosub ",
+                                                    "loop",
+                                                    "\t",
+                                                    std::string(1, '\0'),
+                                                    "\xff",
+                                                    "\x80",
+                                                    ":",
+                                                    "$1F",
+                                                    "-5"};
     switch (Below(12)) {
       case 0:
         return RandomBytes(1 + Below(3));

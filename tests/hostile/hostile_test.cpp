@@ -48,7 +48,8 @@ RunResult Compile(const TempDir& dir) {
 }
 
 // Writes count copies of chunk as prog.bas without holding the whole file in memory.
-void WriteRepeated(const TempDir& dir, const std::string& head, const std::string& chunk, std::size_t count) {
+void WriteRepeated(const TempDir& dir, const std::string& head, const std::string& chunk,
+                   std::size_t count) {
   std::ofstream out(dir.Path() / "prog.bas", std::ios::binary);
   out << head;
   for (std::size_t i = 0; i < count; ++i) out << chunk;
@@ -56,7 +57,8 @@ void WriteRepeated(const TempDir& dir, const std::string& head, const std::strin
 
 // The console of a complete run over lines lines, with the report's entries.
 std::string Finished(int lines, const std::string& entries = "") {
-  return Banner() + testing_support::Progress(lines) + "\r\nDefined variables:\r\n" + entries + "\r\nCompiling finished.\r\n";
+  return Banner() + testing_support::Progress(lines) + "\r\nDefined variables:\r\n" + entries +
+         "\r\nCompiling finished.\r\n";
 }
 
 TEST(HostileTest, ExecutableAsSource) {
@@ -64,7 +66,8 @@ TEST(HostileTest, ExecutableAsSource) {
   std::filesystem::copy_file(VORNC_PATH, dir.Path() / "prog.bas");
   RunResult result = Compile(dir);
   ASSERT_TRUE(result.status == 0 || result.status == 1) << result.status;
-  const auto end = result.status == 0 ? properties::End::kComplete : properties::End::kUndefinedStop;
+  const auto end =
+      result.status == 0 ? properties::End::kComplete : properties::End::kUndefinedStop;
   EXPECT_EQ(properties::CheckOutput(result.output, end), "");
   EXPECT_EQ(properties::CheckConsole(result.console, end), "");
 }
@@ -141,19 +144,42 @@ TEST(HostileTest, NulAndHighBytesInNamesAndTexts) {
   };
   const std::vector<Case> cases = {
       {"nul",
-       {"defint a" + nul + "b;", "let.b a" + nul + "b=0" + nul + "\x01;", "print \"x" + nul + "y\";",
-        "print a" + nul + "b;", "l" + nul + ":", "goto " + nul + "z;", "let q" + nul + "=01;"},
-       {"\tbra\tS0", "a" + nul + "b\tdw\t0", "S0", "\tldaa\t#0" + nul + "\x01", "\tstaa\ta" + nul + "b", "\tjmp\tS1",
-        "S2", "\tdb\t'x" + nul + "y',0", "S1", "\tldx\t#S2", "\tint\t$23", "\tldx\ta" + nul + "b", "\tint\t$24",
-        "Ll" + nul + " ", "\tjmp\tL" + nul + "z"},
+       {"defint a" + nul + "b;", "let.b a" + nul + "b=0" + nul + "\x01;",
+        "print \"x" + nul + "y\";", "print a" + nul + "b;", "l" + nul + ":", "goto " + nul + "z;",
+        "let q" + nul + "=01;"},
+       {"\tbra\tS0", "a" + nul + "b\tdw\t0", "S0", "\tldaa\t#0" + nul + "\x01",
+        "\tstaa\ta" + nul + "b", "\tjmp\tS1", "S2", "\tdb\t'x" + nul + "y',0", "S1", "\tldx\t#S2",
+        "\tint\t$23", "\tldx\ta" + nul + "b", "\tint\t$24", "Ll" + nul + " ",
+        "\tjmp\tL" + nul + "z"},
        "Variable q" + nul + " at line 7 not defined!"},
       {"high",
-       {"defint \xe9t\xe9;", "let \xe9t\xe9=\xe9t\xe9+0\xff;", "print \"\x80\xff\";", "\xc3\xa9:",
-        "if \xe9t\xe9.<.0\x90 goto \xa0;", "print.b \xff;"},
-       {"\tbra\tS0", "\xe9t\xe9\tdw\t0", "S0", "\tldx\t\xe9t\xe9", "\tstx\t$80", "\tldx\t#0\xff", "\tstx\t$82",
-        "\tjsr\tlib_sum", "\tstx\t\xe9t\xe9", "\tjmp\tS1", "S2", "\tdb\t'\x80\xff',0", "S1", "\tldx\t#S2",
-        "\tint\t$23", "L\xc3\xa9 ", "\tldx\t\xe9t\xe9", "\tstx\t$80", "\tldx\t#0\x90", "\tstx\t$82",
-        "\tjsr\tlib_cmpw", "\tcpx\t#0", "\tbge\tS3", "\tjmp\tL\xa0", "S3"},
+       {"defint \xe9t\xe9;", "let \xe9t\xe9=\xe9t\xe9+0\xff;", "print \"\x80\xff\";",
+        "\xc3\xa9:", "if \xe9t\xe9.<.0\x90 goto \xa0;", "print.b \xff;"},
+       {"\tbra\tS0",
+        "\xe9t\xe9\tdw\t0",
+        "S0",
+        "\tldx\t\xe9t\xe9",
+        "\tstx\t$80",
+        "\tldx\t#0\xff",
+        "\tstx\t$82",
+        "\tjsr\tlib_sum",
+        "\tstx\t\xe9t\xe9",
+        "\tjmp\tS1",
+        "S2",
+        "\tdb\t'\x80\xff',0",
+        "S1",
+        "\tldx\t#S2",
+        "\tint\t$23",
+        "L\xc3\xa9 ",
+        "\tldx\t\xe9t\xe9",
+        "\tstx\t$80",
+        "\tldx\t#0\x90",
+        "\tstx\t$82",
+        "\tjsr\tlib_cmpw",
+        "\tcpx\t#0",
+        "\tbge\tS3",
+        "\tjmp\tL\xa0",
+        "S3"},
        "Variable \xff at line 6 not defined!"},
   };
   for (const Case& c : cases) {

@@ -33,29 +33,36 @@ struct Session {
   void Send(const std::string& body) { server.HandleMessage(body); }
   // Sends initialize with capabilities and, when text is given, opens it as file:///p.bas.
   void Begin(const std::string& capabilities, const std::string* text) {
-    Send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":)" + capabilities + "}}");
+    Send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":)" +
+         capabilities + "}}");
     Send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
     if (text != nullptr) {
       Send(Json{{"jsonrpc", "2.0"},
                 {"method", "textDocument/didOpen"},
-                {"params", {{"textDocument", {{"uri", "file:///p.bas"}, {"languageId", "vornbasic"}, {"version", 1}, {"text", *text}}}}}}
+                {"params",
+                 {{"textDocument",
+                   {{"uri", "file:///p.bas"},
+                    {"languageId", "vornbasic"},
+                    {"version", 1},
+                    {"text", *text}}}}}}
                .dump());
     }
   }
 };
 
 // A request at a position of file:///p.bas.
-std::string At(int id, const std::string& method, int line, int character, const std::string& more = "") {
+std::string At(int id, const std::string& method, int line, int character,
+               const std::string& more = "") {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
-         R"(","params":{"textDocument":{"uri":"file:///p.bas"},"position":{"line":)" + std::to_string(line) +
-         R"(,"character":)" + std::to_string(character) + "}" + more + "}}";
+         R"(","params":{"textDocument":{"uri":"file:///p.bas"},"position":{"line":)" +
+         std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}" + more + "}}";
 }
 
 std::string CodeActions(int id, int first_line, int last_line) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///p.bas"},"range":{"start":{"line":)" +
-         std::to_string(first_line) + R"(,"character":0},"end":{"line":)" + std::to_string(last_line) +
-         R"(,"character":0}},"context":{"diagnostics":[]}}})";
+         std::to_string(first_line) + R"(,"character":0},"end":{"line":)" +
+         std::to_string(last_line) + R"(,"character":0}},"context":{"diagnostics":[]}}})";
 }
 
 // The publishDiagnostics of file:///p.bas at version with the diagnostics given as JSON.
@@ -65,8 +72,9 @@ std::string Published(const std::string& diagnostics, int version = 1) {
 }
 
 std::string Range(int line, int from, int to) {
-  return R"({"start":{"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(from) + R"(},"end":{"line":)" +
-         std::to_string(line) + R"(,"character":)" + std::to_string(to) + "}}";
+  return R"({"start":{"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(from) +
+         R"(},"end":{"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(to) +
+         "}}";
 }
 
 std::string Result(int id, const std::string& result) {
@@ -74,28 +82,34 @@ std::string Result(int id, const std::string& result) {
 }
 
 std::string Error(const std::string& id, int code, const std::string& message) {
-  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" + message + R"("}})";
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) +
+         R"(,"message":")" + message + R"("}})";
 }
 
 std::string Hover(const std::string& text, const std::string& range) {
   return R"({"contents":{"kind":"plaintext","value":")" + text + R"("},"range":)" + range + "}";
 }
 
-std::string Location(const std::string& range) { return R"({"uri":"file:///p.bas","range":)" + range + "}"; }
+std::string Location(const std::string& range) {
+  return R"({"uri":"file:///p.bas","range":)" + range + "}";
+}
 
-const std::string kCase = R"({"range":)" + Range(0, 0, 5) +
-                          R"(,"severity":2,"code":"case","source":"vorncheck","message":"'PRINT' is no statement word, since statement words are in lower case: the line is passed over"})";
+const std::string kCase =
+    R"({"range":)" + Range(0, 0, 5) +
+    R"(,"severity":2,"code":"case","source":"vorncheck","message":"'PRINT' is no statement word, since statement words are in lower case: the line is passed over"})";
 const std::string kMissingSemicolon =
     R"({"range":)" + Range(1, 8, 8) +
     R"(,"severity":2,"code":"leftover","source":"vorncheck","message":"no ';' ends the first operand, so the operator is read behind the line's end: it reads ';' left at column 9 by line 1","relatedInformation":[{"location":{"uri":"file:///p.bas","range":)" +
     Range(0, 8, 9) + R"(},"message":"';' left here"}]})";
-const std::string kTab = R"({"range":)" + Range(0, 0, 1) +
-                         R"(,"severity":2,"code":"tab","source":"vorncheck","message":"a TAB is no blank: the first word is '\\x09print': the line is passed over"})";
+const std::string kTab =
+    R"({"range":)" + Range(0, 0, 1) +
+    R"(,"severity":2,"code":"tab","source":"vorncheck","message":"a TAB is no blank: the first word is '\\x09print': the line is passed over"})";
 const std::string kUndefinedCount =
     R"({"range":)" + Range(1, 4, 9) +
     R"(,"severity":1,"code":"undefined","source":"vorncheck","message":"use of undeclared variable 'count'; vornc stops at this line","relatedInformation":[{"location":{"uri":"file:///p.bas","range":)" +
     Range(0, 7, 12) + R"(},"message":"the variable 'Count' declared here differs in case"}]})";
-const char* const kLoop = "defint n;\nlet n=05;\nloop:\nlet n=n-01;\nif n.>.0 goto loop;\ngosub loop;\nend\n";
+const char* const kLoop =
+    "defint n;\nlet n=05;\nloop:\nlet n=n-01;\nif n.>.0 goto loop;\ngosub loop;\nend\n";
 
 struct Row {
   const char* what;
@@ -107,79 +121,130 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows{
-      {"diagnostics on open: an upper-case word; its fix", "{}", "PRINT \"HI\";\nend\n", {CodeActions(1, 0, 0)},
+      {"diagnostics on open: an upper-case word; its fix",
+       "{}",
+       "PRINT \"HI\";\nend\n",
+       {CodeActions(1, 0, 0)},
        {Published("[" + kCase + "]"),
-        Result(1, R"([{"title":"Write 'print' for 'PRINT'","kind":"quickfix","isPreferred":true,"diagnostics":[)" + kCase +
-                      R"(],"edit":{"changes":{"file:///p.bas":[{"range":)" + Range(0, 0, 5) + R"(,"newText":"print"}]}}}])")}},
-      {"a leading TAB and its fix", "{}", "\tprint \"HI\";\nend\n", {CodeActions(1, 0, 1)},
+        Result(
+            1,
+            R"([{"title":"Write 'print' for 'PRINT'","kind":"quickfix","isPreferred":true,"diagnostics":[)" +
+                kCase + R"(],"edit":{"changes":{"file:///p.bas":[{"range":)" + Range(0, 0, 5) +
+                R"(,"newText":"print"}]}}}])")}},
+      {"a leading TAB and its fix",
+       "{}",
+       "\tprint \"HI\";\nend\n",
+       {CodeActions(1, 0, 1)},
        {Published("[" + kTab + "]"),
-        Result(1, R"([{"title":"Write a blank for the TAB","kind":"quickfix","isPreferred":true,"diagnostics":[)" + kTab +
-                      R"(],"edit":{"changes":{"file:///p.bas":[{"range":)" + Range(0, 0, 1) + R"(,"newText":" "}]}}}])")}},
-      {"a missing ';': the line that left what the scan read, and the fix", "{}", "defint n;\nlet n=01\nend\n",
+        Result(
+            1,
+            R"([{"title":"Write a blank for the TAB","kind":"quickfix","isPreferred":true,"diagnostics":[)" +
+                kTab + R"(],"edit":{"changes":{"file:///p.bas":[{"range":)" + Range(0, 0, 1) +
+                R"(,"newText":" "}]}}}])")}},
+      {"a missing ';': the line that left what the scan read, and the fix",
+       "{}",
+       "defint n;\nlet n=01\nend\n",
        {CodeActions(1, 1, 1), CodeActions(2, 2, 2), At(3, "textDocument/hover", 1, 2)},
        {Published("[" + kMissingSemicolon + "]"),
-        Result(1, R"([{"title":"Insert ';'","kind":"quickfix","isPreferred":true,"diagnostics":[)" + kMissingSemicolon +
-                      R"(],"edit":{"changes":{"file:///p.bas":[{"range":)" + Range(1, 8, 8) + R"(,"newText":";"}]}}}])"),
+        Result(1, R"([{"title":"Insert ';'","kind":"quickfix","isPreferred":true,"diagnostics":[)" +
+                      kMissingSemicolon + R"(],"edit":{"changes":{"file:///p.bas":[{"range":)" +
+                      Range(1, 8, 8) + R"(,"newText":";"}]}}}])"),
         Result(2, "[]"),
-        Result(3, Hover("this line reads behind its end: no ';' ends the first operand, so the operator is read behind the "
+        Result(3, Hover("this line reads behind its end: no ';' ends the first operand, so the "
+                        "operator is read behind the "
                         "line's end: it reads ';' left at column 9 by line 1",
                         Range(1, 0, 8)))}},
-      {"an undeclared variable: the declaration differing in case, the hover", "{}", "defint Count;\nlet count=01;\nend\n",
-       {At(1, "textDocument/hover", 1, 5), At(2, "textDocument/hover", 0, 7), At(3, "textDocument/definition", 1, 5)},
+      {"an undeclared variable: the declaration differing in case, the hover",
+       "{}",
+       "defint Count;\nlet count=01;\nend\n",
+       {At(1, "textDocument/hover", 1, 5), At(2, "textDocument/hover", 0, 7),
+        At(3, "textDocument/definition", 1, 5)},
        {Published("[" + kUndefinedCount + "]"),
-        Result(1, Hover("variable 'count'\\nno line declares it\\ndeclared at this point: no, vornc finds no defint or defchar "
-                        "of it above this line\\nline 1: the variable 'Count' declared here differs in case",
+        Result(1, Hover("variable 'count'\\nno line declares it\\ndeclared at this point: no, "
+                        "vornc finds no defint or defchar "
+                        "of it above this line\\nline 1: the variable 'Count' declared here "
+                        "differs in case",
                         Range(1, 4, 9))),
-        Result(2, Hover("variable 'Count'\\ndefint at line 1: a word variable (integer)\\nlooked up by no line", Range(0, 7, 12))),
+        Result(2, Hover("variable 'Count'\\ndefint at line 1: a word variable (integer)\\nlooked "
+                        "up by no line",
+                        Range(0, 7, 12))),
         Result(3, "null")}},
-      {"a variable: its declaration, look-ups and an operand of if", "{}", kLoop,
-       {At(1, "textDocument/hover", 3, 6), At(2, "textDocument/hover", 4, 3), At(3, "textDocument/definition", 3, 6),
+      {"a variable: its declaration, look-ups and an operand of if",
+       "{}",
+       kLoop,
+       {At(1, "textDocument/hover", 3, 6), At(2, "textDocument/hover", 4, 3),
+        At(3, "textDocument/definition", 3, 6),
         At(4, "textDocument/references", 4, 3, R"(,"context":{"includeDeclaration":true})"),
         At(5, "textDocument/references", 0, 8, R"(,"context":{"includeDeclaration":false})"),
         At(6, "textDocument/definition", 3, 9), At(7, "textDocument/hover", 0, 7)},
        {Published("[]"),
-        Result(1, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\ndeclared at this point: yes", Range(3, 6, 7))),
-        Result(2, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\nif and if.b look nothing up: the "
+        Result(1, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\ndeclared at "
+                        "this point: yes",
+                        Range(3, 6, 7))),
+        Result(2, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\nif and if.b "
+                        "look nothing up: the "
                         "assembler finds its data line",
                         Range(4, 3, 4))),
         Result(3, "[" + Location(Range(0, 7, 8)) + "]"),
-        Result(4, "[" + Location(Range(0, 7, 8)) + "," + Location(Range(1, 4, 5)) + "," + Location(Range(3, 4, 5)) + "," +
-                      Location(Range(3, 6, 7)) + "," + Location(Range(4, 3, 4)) + "]"),
-        Result(5, "[" + Location(Range(1, 4, 5)) + "," + Location(Range(3, 4, 5)) + "," + Location(Range(3, 6, 7)) + "," +
+        Result(4, "[" + Location(Range(0, 7, 8)) + "," + Location(Range(1, 4, 5)) + "," +
+                      Location(Range(3, 4, 5)) + "," + Location(Range(3, 6, 7)) + "," +
                       Location(Range(4, 3, 4)) + "]"),
+        Result(5, "[" + Location(Range(1, 4, 5)) + "," + Location(Range(3, 4, 5)) + "," +
+                      Location(Range(3, 6, 7)) + "," + Location(Range(4, 3, 4)) + "]"),
         Result(6, "null"),
-        Result(7, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\nlooked up at lines 2 and 4, "
+        Result(7, Hover("variable 'n'\\ndefint at line 1: a word variable (integer)\\nlooked up at "
+                        "lines 2 and 4, "
                         "compared by if at line 5",
                         Range(0, 7, 8)))}},
-      {"a label: where it is defined, the jumps to it, symbols", "{}", kLoop,
-       {At(1, "textDocument/hover", 4, 16), At(2, "textDocument/definition", 5, 6), At(3, "textDocument/hover", 2, 0),
+      {"a label: where it is defined, the jumps to it, symbols",
+       "{}",
+       kLoop,
+       {At(1, "textDocument/hover", 4, 16), At(2, "textDocument/definition", 5, 6),
+        At(3, "textDocument/hover", 2, 0),
         At(4, "textDocument/references", 2, 1, R"(,"context":{"includeDeclaration":false})"),
         R"({"jsonrpc":"2.0","id":5,"method":"textDocument/documentSymbol","params":{"textDocument":{"uri":"file:///p.bas"}}})"},
-       {Published("[]"), Result(1, Hover("label 'loop'\\ndefined at line 3\\njumped to 2 times, from lines 5 and 6", Range(4, 14, 18))),
+       {Published("[]"),
+        Result(1, Hover("label 'loop'\\ndefined at line 3\\njumped to 2 times, from lines 5 and 6",
+                        Range(4, 14, 18))),
         Result(2, "[" + Location(Range(2, 0, 4)) + "]"),
-        Result(3, Hover("label 'loop'\\ndefined at line 3\\njumped to 2 times, from lines 5 and 6", Range(2, 0, 4))),
+        Result(3, Hover("label 'loop'\\ndefined at line 3\\njumped to 2 times, from lines 5 and 6",
+                        Range(2, 0, 4))),
         Result(4, "[" + Location(Range(4, 14, 18)) + "," + Location(Range(5, 6, 10)) + "]"),
-        Result(5, R"([{"name":"n","detail":"defint","kind":13,"range":)" + Range(0, 0, 9) + R"(,"selectionRange":)" + Range(0, 7, 8) +
-                      R"(},{"name":"loop","detail":"label","kind":12,"range":)" + Range(2, 0, 5) + R"(,"selectionRange":)" +
-                      Range(2, 0, 4) + "}]")}},
-      {"a label no line defines; a name with a blank, quoted", "{}", "defint x ;\ngoto nowhere;\n",
+        Result(5, R"([{"name":"n","detail":"defint","kind":13,"range":)" + Range(0, 0, 9) +
+                      R"(,"selectionRange":)" + Range(0, 7, 8) +
+                      R"(},{"name":"loop","detail":"label","kind":12,"range":)" + Range(2, 0, 5) +
+                      R"(,"selectionRange":)" + Range(2, 0, 4) + "}]")}},
+      {"a label no line defines; a name with a blank, quoted",
+       "{}",
+       "defint x ;\ngoto nowhere;\n",
        {At(1, "textDocument/hover", 1, 6),
         R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentSymbol","params":{"textDocument":{"uri":"file:///p.bas"}}})"},
-       {Published(R"([{"range":)" + Range(0, 7, 9) +
-                  R"(,"severity":1,"code":"bad-name","source":"vorncheck","message":"the declared name 'x ' cannot be an assembler label: it takes in the blank before ';', which is part of the name"},{"range":)" +
-                  Range(1, 5, 12) +
-                  R"(,"severity":1,"code":"undefined-label","source":"vorncheck","message":"jump to the label 'nowhere', which no line defines"}])"),
-        Result(1, Hover("label 'nowhere'\\nno line defines it\\njumped to 1 time, from line 2", Range(1, 5, 12))),
-        Result(2, R"([{"name":"'x '","detail":"defint","kind":13,"range":)" + Range(0, 0, 10) + R"(,"selectionRange":)" +
-                      Range(0, 7, 9) + "}]")}},
-      {"positions in UTF-16 code units by default", "{}", "defint \xC3\xA9\xF0\x9F\x98\x80;\nend\n", {},
-       {Published(R"([{"range":)" + Range(0, 7, 10) +
-                  R"(,"severity":1,"code":"bad-name","source":"vorncheck","message":"the declared name '\u00e9\ud83d\ude00' cannot be an assembler label: a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'"}])")}},
-      {"positions in bytes when the client offers UTF-8", R"({"general":{"positionEncodings":["utf-16","utf-8"]}})",
-       "defint \xC3\xA9\xF0\x9F\x98\x80;\nend\n", {},
-       {Published(R"([{"range":)" + Range(0, 7, 13) +
-                  R"(,"severity":1,"code":"bad-name","source":"vorncheck","message":"the declared name '\u00e9\ud83d\ude00' cannot be an assembler label: a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'"}])")}},
-      {"changes: the whole text, a range, then close", "{}", "PRINT \"HI\";\nend\n",
+       {Published(
+            R"([{"range":)" + Range(0, 7, 9) +
+            R"(,"severity":1,"code":"bad-name","source":"vorncheck","message":"the declared name 'x ' cannot be an assembler label: it takes in the blank before ';', which is part of the name"},{"range":)" +
+            Range(1, 5, 12) +
+            R"(,"severity":1,"code":"undefined-label","source":"vorncheck","message":"jump to the label 'nowhere', which no line defines"}])"),
+        Result(1, Hover("label 'nowhere'\\nno line defines it\\njumped to 1 time, from line 2",
+                        Range(1, 5, 12))),
+        Result(2, R"([{"name":"'x '","detail":"defint","kind":13,"range":)" + Range(0, 0, 10) +
+                      R"(,"selectionRange":)" + Range(0, 7, 9) + "}]")}},
+      {"positions in UTF-16 code units by default",
+       "{}",
+       "defint \xC3\xA9\xF0\x9F\x98\x80;\nend\n",
+       {},
+       {Published(
+           R"([{"range":)" + Range(0, 7, 10) +
+           R"(,"severity":1,"code":"bad-name","source":"vorncheck","message":"the declared name '\u00e9\ud83d\ude00' cannot be an assembler label: a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'"}])")}},
+      {"positions in bytes when the client offers UTF-8",
+       R"({"general":{"positionEncodings":["utf-16","utf-8"]}})",
+       "defint \xC3\xA9\xF0\x9F\x98\x80;\nend\n",
+       {},
+       {Published(
+           R"([{"range":)" + Range(0, 7, 13) +
+           R"(,"severity":1,"code":"bad-name","source":"vorncheck","message":"the declared name '\u00e9\ud83d\ude00' cannot be an assembler label: a label is a letter, '_' or '.' followed by letters, digits, '_' and '.'"}])")}},
+      {"changes: the whole text, a range, then close",
+       "{}",
+       "PRINT \"HI\";\nend\n",
        {R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///p.bas","version":2},"contentChanges":[{"text":"print \"HI\";\nend\n"}]}})",
         R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///p.bas","version":3},"contentChanges":[{"range":)" +
             Range(0, 0, 5) + R"(,"text":"PRINT"}]}})",
@@ -188,31 +253,47 @@ const std::vector<Row>& Rows() {
        {Published("[" + kCase + "]"), Published("[]", 2), Published("[" + kCase + "]", 3),
         R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///p.bas","diagnostics":[]}})",
         Result(1, "null")}},
-      {"positions out of range, and a document not open", "{}", kLoop,
+      {"positions out of range, and a document not open",
+       "{}",
+       kLoop,
        {At(1, "textDocument/hover", 900, 0), At(2, "textDocument/hover", 3, 100000),
         At(3, "textDocument/definition", 2147483647, 2147483647),
         R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///q.bas"},"position":{"line":0,"character":0}}})",
         R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.bas"},"position":{"line":18446744073709551615,"character":0}}})"},
-       {Published("[]"), Result(1, "null"), Result(2, "null"), Result(3, "null"), Result(4, "null"), Result(5, "null")}},
-      {"errors: bad JSON, no object, unknown methods, bad parameters", "{}", nullptr,
-       {"{\"jsonrpc\":", "[1,2]", "17", R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rename","params":{}})",
+       {Published("[]"), Result(1, "null"), Result(2, "null"), Result(3, "null"), Result(4, "null"),
+        Result(5, "null")}},
+      {"errors: bad JSON, no object, unknown methods, bad parameters",
+       "{}",
+       nullptr,
+       {"{\"jsonrpc\":", "[1,2]", "17",
+        R"({"jsonrpc":"2.0","id":1,"method":"textDocument/rename","params":{}})",
         R"({"jsonrpc":"2.0","method":"workspace/somethingNew","params":{}})",
         R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.bas"}}})",
         R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.bas"},"position":{"line":-1,"character":0}}})",
         R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":{"uri":7},"position":{"line":0,"character":0}}})",
         R"({"jsonrpc":"2.0","id":5,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///p.bas"}}})",
         R"({"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"})", R"({"id":6,"method":"shutdown"})",
-        R"({"jsonrpc":"2.0","id":7,"method":"shutdown","params":"x"})", R"({"jsonrpc":"2.0","id":8})",
-        R"({"jsonrpc":"2.0","id":9,"result":null})", R"({"jsonrpc":"2.0","id":10,"method":"initialize","params":{}})"},
-       {Error("null", -32700, "the message is no JSON text"), Error("null", -32600, "a message is one JSON object"),
-        Error("null", -32600, "a message is one JSON object"), Error("1", -32601, "no method textDocument/rename"),
-        Error("2", -32602, "position is missing or not two counts"), Error("3", -32602, "position is missing or not two counts"),
-        Error("4", -32602, "textDocument.uri is missing"), Error("5", -32602, "range is missing or not two positions"),
-        Error("null", -32600, "not a JSON-RPC 2.0 request"), Error("6", -32600, "not a JSON-RPC 2.0 request"),
-        Error("7", -32600, "not a JSON-RPC 2.0 request"), Error("8", -32600, "the message has no method"),
+        R"({"jsonrpc":"2.0","id":7,"method":"shutdown","params":"x"})",
+        R"({"jsonrpc":"2.0","id":8})", R"({"jsonrpc":"2.0","id":9,"result":null})",
+        R"({"jsonrpc":"2.0","id":10,"method":"initialize","params":{}})"},
+       {Error("null", -32700, "the message is no JSON text"),
+        Error("null", -32600, "a message is one JSON object"),
+        Error("null", -32600, "a message is one JSON object"),
+        Error("1", -32601, "no method textDocument/rename"),
+        Error("2", -32602, "position is missing or not two counts"),
+        Error("3", -32602, "position is missing or not two counts"),
+        Error("4", -32602, "textDocument.uri is missing"),
+        Error("5", -32602, "range is missing or not two positions"),
+        Error("null", -32600, "not a JSON-RPC 2.0 request"),
+        Error("6", -32600, "not a JSON-RPC 2.0 request"),
+        Error("7", -32600, "not a JSON-RPC 2.0 request"),
+        Error("8", -32600, "the message has no method"),
         Error("10", -32600, "initialize came before")}},
-      {"after shutdown: requests fail, notifications are dropped", "{}", nullptr,
-       {R"({"jsonrpc":"2.0","id":1,"method":"shutdown"})", R"({"jsonrpc":"2.0","id":"two","method":"shutdown"})",
+      {"after shutdown: requests fail, notifications are dropped",
+       "{}",
+       nullptr,
+       {R"({"jsonrpc":"2.0","id":1,"method":"shutdown"})",
+        R"({"jsonrpc":"2.0","id":"two","method":"shutdown"})",
         R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas","text":"PRINT"}}})"},
        {Result(1, "null"), Error("\"two\"", -32600, "the server is shut down")}},
   };
@@ -228,7 +309,8 @@ TEST(VornlsSession, EachRowGetsExactlyItsResponses) {
     for (const std::string& message : row.messages) session.Send(message);
     ASSERT_GE(session.sent.size(), 1u);
     std::vector<Json> got;
-    for (std::size_t i = 1; i < session.sent.size(); ++i) got.push_back(Json::parse(session.sent[i]));
+    for (std::size_t i = 1; i < session.sent.size(); ++i)
+      got.push_back(Json::parse(session.sent[i]));
     std::vector<Json> want;
     for (const std::string& expected : row.expected) want.push_back(Json::parse(expected));
     EXPECT_EQ(Json(got).dump(1), Json(want).dump(1));
@@ -239,8 +321,9 @@ TEST(VornlsSession, InitializeAnswersWithTheCapabilities) {
   Session session;
   session.Begin("{}", nullptr);
   ASSERT_EQ(session.sent.size(), 1u);
-  EXPECT_EQ(Json::parse(session.sent[0]),
-            Json::parse(R"({"jsonrpc":"2.0","id":0,"result":{"capabilities":{"positionEncoding":"utf-16",
+  EXPECT_EQ(
+      Json::parse(session.sent[0]),
+      Json::parse(R"({"jsonrpc":"2.0","id":0,"result":{"capabilities":{"positionEncoding":"utf-16",
               "textDocumentSync":{"openClose":true,"change":1},"hoverProvider":true,"definitionProvider":true,
               "referencesProvider":true,"documentSymbolProvider":true,
               "codeActionProvider":{"codeActionKinds":["quickfix"]}},
@@ -256,7 +339,8 @@ struct LifeRow {
 };
 
 TEST(VornlsSession, LifecycleAndExitStatus) {
-  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+  const std::string init =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
   const std::string shutdown = R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})";
   const std::string exit = R"({"jsonrpc":"2.0","method":"exit"})";
   const LifeRow rows[] = {
@@ -267,7 +351,8 @@ TEST(VornlsSession, LifecycleAndExitStatus) {
        {R"({"jsonrpc":"2.0","id":"a","method":"textDocument/hover","params":{}})",
         R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas","text":"PRINT"}}})",
         shutdown},
-       {Error("\"a\"", -32002, "the server is not initialized"), Error("2", -32002, "the server is not initialized")},
+       {Error("\"a\"", -32002, "the server is not initialized"),
+        Error("2", -32002, "the server is not initialized")},
        false,
        1},
   };
@@ -310,7 +395,8 @@ Served Serve(const std::string& input, const std::vector<std::string>& args = {}
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   framing::TextSource source(bytes);
   framing::FrameReader reader(source);
-  for (framing::Frame frame = reader.Next(); frame.kind == framing::FrameKind::kMessage; frame = reader.Next()) {
+  for (framing::Frame frame = reader.Next(); frame.kind == framing::FrameKind::kMessage;
+       frame = reader.Next()) {
     served.messages.push_back(frame.body);
   }
   served.rest = served.messages.empty() ? bytes : "";
@@ -318,10 +404,12 @@ Served Serve(const std::string& input, const std::vector<std::string>& args = {}
 }
 
 TEST(VornlsStream, FramingAndBrokenHeaders) {
-  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+  const std::string init =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
   const std::string shutdown = R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})";
   const std::string exit = R"({"jsonrpc":"2.0","method":"exit"})";
-  const std::string bad_header = Error("null", -32700, "bad message header: the header has no Content-Length field");
+  const std::string bad_header =
+      Error("null", -32700, "bad message header: the header has no Content-Length field");
   struct StreamRow {
     const char* what;
     std::string input;
@@ -330,21 +418,31 @@ TEST(VornlsStream, FramingAndBrokenHeaders) {
   };
   const StreamRow rows[] = {
       {"a whole session with a Content-Type field and LF-only header lines",
-       "Content-Length: " + std::to_string(init.size()) + "\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n" +
-           init + "content-length:" + std::to_string(shutdown.size()) + "\n\n" + shutdown + Framed(exit),
+       "Content-Length: " + std::to_string(init.size()) +
+           "\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n" + init +
+           "content-length:" + std::to_string(shutdown.size()) + "\n\n" + shutdown + Framed(exit),
        {"", Result(2, "null")},
        0},
-      {"a header without Content-Length, then junk before the next header", "Content-Type: x\r\n\r\n" + Framed(init) + "garbage" +
-           Framed(shutdown) + Framed(exit),
+      {"a header without Content-Length, then junk before the next header",
+       "Content-Type: x\r\n\r\n" + Framed(init) + "garbage" + Framed(shutdown) + Framed(exit),
        {bad_header, "", Result(2, "null")},
        0},
-      {"a length that is no number", "Content-Length: twelve\r\n\r\n" + Framed(init) + Framed(exit),
+      {"a length that is no number",
+       "Content-Length: twelve\r\n\r\n" + Framed(init) + Framed(exit),
        {Error("null", -32700, "bad message header: the Content-Length field holds no length"), ""},
        1},
-      {"the input ends in a message: 1", Framed(init) + "Content-Length: 100\r\n\r\n{\"jsonrpc\"", {""}, 1},
-      {"the input ends before exit: 1", Framed(init) + Framed(shutdown), {"", Result(2, "null")}, 1},
+      {"the input ends in a message: 1",
+       Framed(init) + "Content-Length: 100\r\n\r\n{\"jsonrpc\"",
+       {""},
+       1},
+      {"the input ends before exit: 1",
+       Framed(init) + Framed(shutdown),
+       {"", Result(2, "null")},
+       1},
       {"a length beyond any message takes the rest of the stream, which ends the server",
-       "Content-Length: 99999999999999999999999\r\n\r\n" + Framed(init), {}, 1},
+       "Content-Length: 99999999999999999999999\r\n\r\n" + Framed(init),
+       {},
+       1},
       {"nothing after exit is read", Framed(init) + Framed(exit) + Framed(shutdown), {""}, 1},
   };
   for (const StreamRow& row : rows) {
@@ -364,7 +462,8 @@ TEST(VornlsStream, CommandLine) {
   EXPECT_EQ(Serve("", {"--version"}).rest, "vornls (vornc) 1.0.0\n");
   const Served help = Serve("", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.rest.starts_with("Usage: vornls [--stdio] [-WNAME] [-Wno-NAME] [-Werror]\n")) << help.rest;
+  EXPECT_TRUE(help.rest.starts_with("Usage: vornls [--stdio] [-WNAME] [-Wno-NAME] [-Werror]\n"))
+      << help.rest;
   EXPECT_EQ(Serve("", {"--bogus"}).status, 2);
   // What VS Code's client library passes.
   EXPECT_EQ(Serve("", {"--stdio", "--clientProcessId=42"}).status, 1);
@@ -374,15 +473,20 @@ TEST(VornlsStream, CommandLine) {
 }
 
 TEST(VornlsStream, FindingsChosenOnTheCommandLine) {
-  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+  const std::string init =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
   const std::string open =
       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///p.bas","version":1,"text":"defint n;\nprint \"HI\";\n"}}})";
-  const std::string unused = R"({"range":)" + Range(0, 7, 8) +
-                             R"(,"severity":SEVERITY,"code":"unused","source":"vorncheck","message":"the variable 'n' is declared but never used"})";
-  const std::string fall_off = R"({"range":)" + Range(1, 0, 5) +
-                               R"(,"severity":SEVERITY,"code":"fall-off-end","source":"vorncheck","message":"control can run off the end of the program into the library block: the last statement is not 'end', 'stop', 'goto' or 'return'"})";
+  const std::string unused =
+      R"({"range":)" + Range(0, 7, 8) +
+      R"(,"severity":SEVERITY,"code":"unused","source":"vorncheck","message":"the variable 'n' is declared but never used"})";
+  const std::string fall_off =
+      R"({"range":)" + Range(1, 0, 5) +
+      R"(,"severity":SEVERITY,"code":"fall-off-end","source":"vorncheck","message":"control can run off the end of the program into the library block: the last statement is not 'end', 'stop', 'goto' or 'return'"})";
   const auto with = [](std::string text, const char* severity) {
-    for (std::size_t at = text.find("SEVERITY"); at != std::string::npos; at = text.find("SEVERITY")) text.replace(at, 8, severity);
+    for (std::size_t at = text.find("SEVERITY"); at != std::string::npos;
+         at = text.find("SEVERITY"))
+      text.replace(at, 8, severity);
     return text;
   };
   struct OptionsRow {
@@ -424,15 +528,20 @@ void AskEverything(const std::string& text) {
   Session session;
   session.Begin("{}", &text);
   std::size_t requests = 0;
-  const std::string whole = R"({"textDocument":{"uri":"file:///p.bas"},"range":{"start":{"line":0,"character":0},"end":{"line":99999,"character":0}},"context":{"diagnostics":[]}})";
-  session.Send(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":)" + whole + "}");
-  session.Send(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentSymbol","params":{"textDocument":{"uri":"file:///p.bas"}}})");
+  const std::string whole =
+      R"({"textDocument":{"uri":"file:///p.bas"},"range":{"start":{"line":0,"character":0},"end":{"line":99999,"character":0}},"context":{"diagnostics":[]}})";
+  session.Send(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":)" + whole +
+               "}");
+  session.Send(
+      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentSymbol","params":{"textDocument":{"uri":"file:///p.bas"}}})");
   requests += 2;
   int id = 3;
   for (int line = 0; line < 40; ++line) {
     for (const int character : {0, 3, 7, 12, 300}) {
-      for (const char* method : {"textDocument/hover", "textDocument/definition", "textDocument/references"}) {
-        session.Send(At(id++, method, line, character, R"(,"context":{"includeDeclaration":true})"));
+      for (const char* method :
+           {"textDocument/hover", "textDocument/definition", "textDocument/references"}) {
+        session.Send(
+            At(id++, method, line, character, R"(,"context":{"includeDeclaration":true})"));
         ++requests;
       }
     }
@@ -449,9 +558,11 @@ void AskEverything(const std::string& text) {
 
 TEST(VornlsRobustness, EverySeedOfTheFuzzCorpusAsADocument) {
   std::size_t seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(FUZZ_SOURCE_DIR) + "/corpus")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(FUZZ_SOURCE_DIR) + "/corpus")) {
     std::ifstream file(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     SCOPED_TRACE(entry.path().filename().string());
     AskEverything(AsUtf8(bytes));
     ++seeds;
@@ -461,22 +572,26 @@ TEST(VornlsRobustness, EverySeedOfTheFuzzCorpusAsADocument) {
 
 TEST(VornlsRobustness, TheLanguageServerFuzzerSeedsAndDeepJson) {
   std::vector<std::string> streams;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(FUZZ_SOURCE_DIR) + "/lsp_corpus")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(FUZZ_SOURCE_DIR) + "/lsp_corpus")) {
     std::ifstream file(entry.path(), std::ios::binary);
     streams.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   }
   ASSERT_FALSE(streams.empty());
   // JSON nested a million deep, unclosed and closed, as a message and inside the parameters.
-  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+  const std::string init =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
   const std::string deep(1000000, '[');
-  streams.push_back(Framed(init) + Framed(deep) + Framed(deep + std::string(1000000, ']')) +
-                    Framed(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":)" + deep +
-                           std::string(1000000, ']') + "}}"));
+  streams.push_back(
+      Framed(init) + Framed(deep) + Framed(deep + std::string(1000000, ']')) +
+      Framed(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":)" + deep +
+             std::string(1000000, ']') + "}}"));
   for (const std::string& stream : streams) {
     const Served served = Serve(stream);
     EXPECT_TRUE(served.status == 0 || served.status == 1);
     EXPECT_FALSE(served.messages.empty());
-    for (const std::string& message : served.messages) EXPECT_TRUE(Json::parse(message, nullptr, false).is_object()) << message;
+    for (const std::string& message : served.messages)
+      EXPECT_TRUE(Json::parse(message, nullptr, false).is_object()) << message;
   }
   EXPECT_EQ(Json::parse(Serve(streams.back()).messages.back()),
             Json::parse(Error("2", -32602, "textDocument.uri is missing")));
@@ -493,7 +608,8 @@ TEST(VornlsRobustness, AHugeDocumentHasItsDiagnosticsCut) {
   const Json published = Json::parse(session.sent[1]);
   const Json& diagnostics = published["params"]["diagnostics"];
   ASSERT_EQ(diagnostics.size(), vornls::kMostDiagnostics + 1);
-  EXPECT_EQ(diagnostics.back()["message"], "199000 more findings from here on are not shown; vorncheck lists them all");
+  EXPECT_EQ(diagnostics.back()["message"],
+            "199000 more findings from here on are not shown; vorncheck lists them all");
   EXPECT_EQ(diagnostics.back()["range"], Json::parse(Range(1000, 0, 11)));
   session.Send(At(1, "textDocument/hover", 199999, 2));
   EXPECT_EQ(Json::parse(session.sent.back())["result"], nullptr);

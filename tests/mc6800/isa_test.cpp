@@ -126,14 +126,22 @@ struct ModeFact {
 // Which modes the reference gives a mnemonic: no immediate store, no direct jsr or jmp on the
 // MC6800, and the memory forms of clr and its group have no direct mode.
 constexpr ModeFact kModeFacts[] = {
-    {"ldaa", false, true, true, true, true, false}, {"staa", false, false, true, true, true, false},
-    {"ldx", false, true, true, true, true, false},  {"stx", false, false, true, true, true, false},
-    {"lds", false, true, true, true, true, false},  {"cpx", false, true, true, true, true, false},
-    {"jsr", false, false, false, true, true, false}, {"jmp", false, false, false, true, true, false},
-    {"clr", false, false, false, true, true, false}, {"clra", true, false, false, false, false, false},
-    {"bsr", false, false, false, false, false, true}, {"swi", true, false, false, false, false, false},
-    {"bita", false, true, true, true, true, false}, {"int", false, false, false, false, false, false},
-    {"LDAA", false, false, false, false, false, false}, {"lda", false, false, false, false, false, false},
+    {"ldaa", false, true, true, true, true, false},
+    {"staa", false, false, true, true, true, false},
+    {"ldx", false, true, true, true, true, false},
+    {"stx", false, false, true, true, true, false},
+    {"lds", false, true, true, true, true, false},
+    {"cpx", false, true, true, true, true, false},
+    {"jsr", false, false, false, true, true, false},
+    {"jmp", false, false, false, true, true, false},
+    {"clr", false, false, false, true, true, false},
+    {"clra", true, false, false, false, false, false},
+    {"bsr", false, false, false, false, false, true},
+    {"swi", true, false, false, false, false, false},
+    {"bita", false, true, true, true, true, false},
+    {"int", false, false, false, false, false, false},
+    {"LDAA", false, false, false, false, false, false},
+    {"lda", false, false, false, false, false, false},
 };
 
 TEST(Mc6800Isa, MnemonicsHaveTheModesOfTheReference) {

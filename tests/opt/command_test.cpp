@@ -44,26 +44,38 @@ struct Refused {
 
 TEST(Vornopt, RefusesWhatItCannotProveAndSaysWhere) {
   const Refused cases[] = {
-      {"running into a byte variable's data", {"defchar c;", "let.b c=01;", "end"}, "control can run into data"},
-      {"reading memory by its address", {"defint a;", "if 0128.=.a goto x;", "x:", "end"}, "which is no variable"},
-      {"a word store to a byte variable", {"goto m;", "defchar c;", "m:", "let c=01;", "end"}, "word access to the byte variable"},
-      {"a literal holding a variable's address", {"defint a;", "let a=0-0100-a;", "end"}, "holds an address"},
+      {"running into a byte variable's data",
+       {"defchar c;", "let.b c=01;", "end"},
+       "control can run into data"},
+      {"reading memory by its address",
+       {"defint a;", "if 0128.=.a goto x;", "x:", "end"},
+       "which is no variable"},
+      {"a word store to a byte variable",
+       {"goto m;", "defchar c;", "m:", "let c=01;", "end"},
+       "word access to the byte variable"},
+      {"a literal holding a variable's address",
+       {"defint a;", "let a=0-0100-a;", "end"},
+       "holds an address"},
       {"a jump to a label no line defines", {"goto nowhere;", "end"}, "does not assemble"},
-      {"falling off the end into the library", {"defint a;", "let a=01;"}, "control can run into data"},
+      {"falling off the end into the library",
+       {"defint a;", "let a=01;"},
+       "control can run into data"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     Compile(dir, c.program);
     dir.Write("out.asm", "old bytes");
-    const ChildRun run = RunChild(VORNOPT_PATH, {"prog.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
+    const ChildRun run =
+        RunChild(VORNOPT_PATH, {"prog.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("prog.asm:")) << run.err;
     EXPECT_NE(run.err.find(": error: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_EQ(Read(dir.Path() / "out.asm"), "old bytes");
     // --force-plain writes the input as it is, and says why.
-    const ChildRun forced = RunChild(VORNOPT_PATH, {"--force-plain", "prog.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
+    const ChildRun forced = RunChild(VORNOPT_PATH, {"--force-plain", "prog.asm", "out.asm"},
+                                     dir.Path(), ErrorStream::kOwnFile);
     EXPECT_EQ(forced.status, 0);
     EXPECT_NE(forced.err.find("note:"), std::string::npos) << forced.err;
     EXPECT_EQ(Read(dir.Path() / "out.asm"), Read(dir.Path() / "prog.asm"));
@@ -80,13 +92,18 @@ TEST(Vornopt, RefusesEditedOutput) {
     const char* reason;
   };
   const Edit edits[] = {
-      {"a store into the code", "\tstx\tn", "\tstx\tLloop", "a store to 'Lloop', which is no variable"},
-      {"a jump into the middle of a line", "\tjmp\tLloop", "\tjmp\tLloop+1", "a jump to 'Lloop+1', which is no label"},
-      {"the address of code as a value", "\tldx\t#01", "\tldx\t#Lloop", "a literal that holds an address"},
-      {"a text's address not for printing", "\tint\t$23", "\tstx\tn", "a literal that holds an address"},
+      {"a store into the code", "\tstx\tn", "\tstx\tLloop",
+       "a store to 'Lloop', which is no variable"},
+      {"a jump into the middle of a line", "\tjmp\tLloop", "\tjmp\tLloop+1",
+       "a jump to 'Lloop+1', which is no label"},
+      {"the address of code as a value", "\tldx\t#01", "\tldx\t#Lloop",
+       "a literal that holds an address"},
+      {"a text's address not for printing", "\tint\t$23", "\tstx\tn",
+       "a literal that holds an address"},
   };
   TempDir dir;
-  Compile(dir, {"defint n;", "loop:", "let n=n+01;", "print \"N IS\";", "if n.<.02 goto loop;", "print n;", "end"});
+  Compile(dir, {"defint n;", "loop:", "let n=n+01;", "print \"N IS\";", "if n.<.02 goto loop;",
+                "print n;", "end"});
   const std::string plain = Read(dir.Path() / "prog.asm");
   ASSERT_EQ(RunChild(VORNOPT_PATH, {"prog.asm", "out.asm"}, dir.Path()).status, 0);
   for (const Edit& edit : edits) {
@@ -97,8 +114,11 @@ TEST(Vornopt, RefusesEditedOutput) {
     std::string edited = plain;
     edited.replace(at, line.size(), std::string(edit.replacement) + "\r\n");
     dir.Write("edited.asm", edited);
-    const int number = static_cast<int>(std::count(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
-    const ChildRun run = RunChild(VORNOPT_PATH, {"edited.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
+    const int number = static_cast<int>(std::count(
+                           plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                       1;
+    const ChildRun run =
+        RunChild(VORNOPT_PATH, {"edited.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("edited.asm:")) << run.err;
     EXPECT_NE(run.err.find(edit.reason), std::string::npos) << run.err;
@@ -112,7 +132,8 @@ TEST(Vornopt, RefusesEditedOutput) {
 TEST(Vornopt, RefusesHandWrittenAssembly) {
   TempDir dir;
   dir.Write("hand.asm", "start\tldaa\t#1\r\n\tswi\r\n\tend\r\n");
-  const ChildRun run = RunChild(VORNOPT_PATH, {"hand.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun run =
+      RunChild(VORNOPT_PATH, {"hand.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "hand.asm:1: error: a line vornc does not write (hand-written assembly?)\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.asm"));
@@ -137,7 +158,8 @@ TEST(Vornopt, CommandLineAndStatuses) {
   for (const Case& c : cases) {
     const ChildRun run = RunChild(VORNOPT_PATH, c.args, dir.Path(), ErrorStream::kOwnFile);
     EXPECT_EQ(run.status, c.status) << c.args[0];
-    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.out_piece), std::string::npos) << run.out << run.err;
+    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.out_piece), std::string::npos)
+        << run.out << run.err;
   }
   // -O0 copies; -O1 and -O2 write programs that print the same, -O2 the smaller one.
   std::size_t sizes[3] = {};
@@ -152,7 +174,8 @@ TEST(Vornopt, CommandLineAndStatuses) {
   EXPECT_LT(sizes[2], sizes[1]);
   EXPECT_LT(sizes[1], sizes[0]);
   // --report: each rewrite at its line, with the cycles.
-  const ChildRun report = RunChild(VORNOPT_PATH, {"--report", "prog.asm", "out.asm"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun report = RunChild(VORNOPT_PATH, {"--report", "prog.asm", "out.asm"}, dir.Path(),
+                                   ErrorStream::kOwnFile);
   EXPECT_EQ(report.status, 0);
   EXPECT_NE(report.err.find("prog.asm:"), std::string::npos) << report.err;
   EXPECT_NE(report.err.find(": increment: "), std::string::npos) << report.err;
@@ -162,9 +185,12 @@ TEST(Vornopt, CommandLineAndStatuses) {
 // The optimised program's faults and trace name the BASIC lines the plain one names.
 TEST(Vornopt, BasicLinesSurviveInVornsim) {
   TempDir dir;
-  dir.Write("prog.bas", CrLf({"defint n;", "loop:", "let n=n+01;", "if n.<.02 goto loop;", "print n;", "return", "end"}));
-  const ChildRun plain = RunChild(VORNSIM_PATH, {"--trace=basic", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
-  const ChildRun optimised = RunChild(VORNSIM_PATH, {"-O", "--trace=basic", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
+  dir.Write("prog.bas", CrLf({"defint n;", "loop:", "let n=n+01;", "if n.<.02 goto loop;",
+                              "print n;", "return", "end"}));
+  const ChildRun plain =
+      RunChild(VORNSIM_PATH, {"--trace=basic", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun optimised = RunChild(VORNSIM_PATH, {"-O", "--trace=basic", "prog.bas"}, dir.Path(),
+                                      ErrorStream::kOwnFile);
   EXPECT_EQ(plain.status, 2);
   EXPECT_EQ(optimised.status, 2);
   EXPECT_EQ(plain.out, optimised.out);
@@ -180,7 +206,8 @@ TEST(Vornopt, BasicLinesSurviveInVornsim) {
   EXPECT_EQ(without_address(plain.err), without_address(optimised.err));
   EXPECT_NE(optimised.err.find("prog.bas:6: run-time fault"), std::string::npos) << optimised.err;
   // vornsim -O on an image is a bad command line.
-  EXPECT_EQ(RunChild(VORNSIM_PATH, {"-O", "prog.s19"}, dir.Path(), ErrorStream::kOwnFile).status, 3);
+  EXPECT_EQ(RunChild(VORNSIM_PATH, {"-O", "prog.s19"}, dir.Path(), ErrorStream::kOwnFile).status,
+            3);
 }
 
 // The BASIC lines of a --profile table and how often control entered each: "prog.bas:N" -> entered.
@@ -195,7 +222,8 @@ std::map<std::string, long> EntriesByLine(const std::string& profile) {
     long instructions = 0;
     long entered = 0;
     std::string place;
-    if (fields >> cycles >> share >> instructions >> entered >> place && place.starts_with("prog.bas:")) {
+    if (fields >> cycles >> share >> instructions >> entered >> place &&
+        place.starts_with("prog.bas:")) {
       entries[place] = entered;
     }
   }
@@ -206,10 +234,12 @@ std::map<std::string, long> EntriesByLine(const std::string& profile) {
 // names, each entered as often; the library routines it no longer calls are gone from it.
 TEST(Vornopt, BasicLinesSurviveInTheProfile) {
   TempDir dir;
-  dir.Write("prog.bas", CrLf({"defint n;", "defint s;", "loop:", "let n=n+01;", "let s=s+n;", "if n.<.050 goto loop;",
-                              "print s;", "end"}));
-  const ChildRun plain = RunChild(VORNSIM_PATH, {"--profile", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
-  const ChildRun optimised = RunChild(VORNSIM_PATH, {"-O", "--profile", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
+  dir.Write("prog.bas", CrLf({"defint n;", "defint s;", "loop:", "let n=n+01;", "let s=s+n;",
+                              "if n.<.050 goto loop;", "print s;", "end"}));
+  const ChildRun plain =
+      RunChild(VORNSIM_PATH, {"--profile", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun optimised =
+      RunChild(VORNSIM_PATH, {"-O", "--profile", "prog.bas"}, dir.Path(), ErrorStream::kOwnFile);
   ASSERT_EQ(plain.status, 0);
   ASSERT_EQ(optimised.status, 0);
   EXPECT_EQ(plain.out, "1275\n");
@@ -236,9 +266,11 @@ TEST(Vornopt, BasicLinesSurviveInTheProfile) {
 // its BASIC line, rewritten or not, and --report names those lines.
 TEST(Vornopt, AnnotatedLinesStayInFrontOfTheirCode) {
   TempDir dir;
-  dir.Write("prog.bas", CrLf({"defint n;", "loop:", "let n=n+01;", "if n.<.02 goto loop;", "print n;", "end"}));
+  dir.Write("prog.bas",
+            CrLf({"defint n;", "loop:", "let n=n+01;", "if n.<.02 goto loop;", "print n;", "end"}));
   ASSERT_EQ(RunChild(VORNCHECK_PATH, {"--annotate", "prog.asm", "prog.bas"}, dir.Path()).status, 0);
-  const ChildRun run = RunChild(VORNOPT_PATH, {"--report", "prog.asm", "opt.asm"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun run = RunChild(VORNOPT_PATH, {"--report", "prog.asm", "opt.asm"}, dir.Path(),
+                                ErrorStream::kOwnFile);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("increment (BASIC line 3)"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("(BASIC line 4)"), std::string::npos) << run.err;
@@ -270,13 +302,15 @@ TEST(Vornopt, VornasmOptimizesOnTheWay) {
   TempDir dir;
   Compile(dir, {"defint n;", "loop:", "let n=n+01;", "print n;", "if n.<.03 goto loop;", "end"});
   ASSERT_EQ(RunChild(VORNASM_PATH, {"prog.asm", "-o", "plain.s19"}, dir.Path()).status, 0);
-  const ChildRun optimised = RunChild(VORNASM_PATH, {"-O", "prog.asm", "-o", "opt.s19"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun optimised = RunChild(VORNASM_PATH, {"-O", "prog.asm", "-o", "opt.s19"}, dir.Path(),
+                                      ErrorStream::kOwnFile);
   ASSERT_EQ(optimised.status, 0);
   EXPECT_EQ(optimised.err, "");
   EXPECT_LT(Read(dir.Path() / "opt.s19").size(), Read(dir.Path() / "plain.s19").size());
   EXPECT_EQ(RunChild(VORNSIM_PATH, {"opt.s19"}, dir.Path()).out, "1\n2\n3\n");
   dir.Write("hand.asm", "\tldx\t#1\r\n\tint\t$24\r\n\tint\t$38\r\n\tend\r\n");
-  const ChildRun hand = RunChild(VORNASM_PATH, {"-O", "hand.asm", "-o", "hand.s19"}, dir.Path(), ErrorStream::kOwnFile);
+  const ChildRun hand = RunChild(VORNASM_PATH, {"-O", "hand.asm", "-o", "hand.s19"}, dir.Path(),
+                                 ErrorStream::kOwnFile);
   EXPECT_EQ(hand.status, 0);
   EXPECT_NE(hand.err.find("hand.asm:1: note: not optimized:"), std::string::npos) << hand.err;
   EXPECT_EQ(RunChild(VORNSIM_PATH, {"hand.s19"}, dir.Path()).out, "1\n");

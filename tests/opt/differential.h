@@ -38,7 +38,8 @@ inline std::string WithoutAddresses(const std::string& text) {
   return out;
 }
 
-inline Observed RunAssembly(const std::string& assembly, const vornsim::BasicLines& basic, std::uint64_t max_steps) {
+inline Observed RunAssembly(const std::string& assembly, const vornsim::BasicLines& basic,
+                            std::uint64_t max_steps) {
   Observed seen;
   const std::vector<std::string_view> lines = mcasm::SplitLines(assembly);
   auto image = std::make_unique<mcasm::Image>();
@@ -66,15 +67,16 @@ inline Observed RunAssembly(const std::string& assembly, const vornsim::BasicLin
     seen.fault = WithoutAddresses(outcome.fault);
     // As vornsim says it: a fault in the library belongs to the line control came from.
     seen.fault_line = basic.Of(outcome.fault_line);
-    if (seen.fault_line == 0 && outcome.has_previous) seen.fault_line = basic.Of(image->line_of_address[outcome.previous]);
+    if (seen.fault_line == 0 && outcome.has_previous)
+      seen.fault_line = basic.Of(image->line_of_address[outcome.previous]);
   }
   return seen;
 }
 
 // The program in file compiled, and run plain (into plain) and optimised at level (into
 // optimised); false when vornc stops or vornopt refuses it (why, in refusal).
-inline bool RunBoth(const std::string& file, vornopt::Level level, Observed& plain, Observed& optimised,
-                    std::string& refusal, std::uint64_t max_steps = 2000000) {
+inline bool RunBoth(const std::string& file, vornopt::Level level, Observed& plain,
+                    Observed& optimised, std::string& refusal, std::uint64_t max_steps = 2000000) {
   std::string assembly;
   vornsim::BasicLines basic;
   if (vornsim::CompileBasicProgram(file, assembly, basic) != 0) {
@@ -84,7 +86,8 @@ inline bool RunBoth(const std::string& file, vornopt::Level level, Observed& pla
   plain = RunAssembly(assembly, basic, max_steps);
   vornopt::Optimized out;
   vornopt::Refusal refused;
-  if (!vornopt::Optimize(mcasm::SplitLines(assembly), basic.of_assembly_line, level, out, refused)) {
+  if (!vornopt::Optimize(mcasm::SplitLines(assembly), basic.of_assembly_line, level, out,
+                         refused)) {
     refusal = std::to_string(refused.input_line) + ": " + refused.reason;
     return false;
   }

@@ -49,7 +49,8 @@ TEST(Differential, GeneratedProgramsRunTheSameAtBothLevels) {
       Observed plain;
       Observed optimised;
       std::string refusal;
-      ASSERT_TRUE(opt_testing::RunBoth(file, level, plain, optimised, refusal)) << refusal << "\n" << Joined(lines);
+      ASSERT_TRUE(opt_testing::RunBoth(file, level, plain, optimised, refusal)) << refusal << "\n"
+                                                                                << Joined(lines);
       ASSERT_FALSE(plain.step_limit) << Joined(lines);
       ExpectSame(plain, optimised, "seed " + std::to_string(seed) + ":\n" + Joined(lines));
       if (HasFailure()) return;
@@ -77,7 +78,8 @@ TEST(Differential, VariablesBeyondTheDirectPageStayWhereTheyAre) {
   lines.push_back("goto main;");
   lines.push_back("defchar last;");
   lines.push_back("main:");
-  for (int i = 0; i < kWords; ++i) lines.push_back("let v" + std::to_string(i) + "=0" + std::to_string(i * 7 + 1) + ";");
+  for (int i = 0; i < kWords; ++i)
+    lines.push_back("let v" + std::to_string(i) + "=0" + std::to_string(i * 7 + 1) + ";");
   lines.push_back("let.b last=077;");
   for (int i = 1; i < kWords; ++i) {
     lines.push_back("let v0=v0+v" + std::to_string(i) + ";");
@@ -92,7 +94,8 @@ TEST(Differential, VariablesBeyondTheDirectPageStayWhereTheyAre) {
   Observed plain;
   Observed optimised;
   std::string refusal;
-  ASSERT_TRUE(opt_testing::RunBoth(file, vornopt::Level::kO2, plain, optimised, refusal)) << refusal;
+  ASSERT_TRUE(opt_testing::RunBoth(file, vornopt::Level::kO2, plain, optimised, refusal))
+      << refusal;
   ExpectSame(plain, optimised, Joined(lines));
   EXPECT_TRUE(plain.ended);
 }
@@ -114,7 +117,8 @@ TEST(Differential, BranchesReplaceJumpsOnlyWithinReach) {
     ASSERT_EQ(vornsim::CompileBasicProgram(file, assembly, basic), 0);
     vornopt::Optimized out;
     vornopt::Refusal refusal;
-    ASSERT_TRUE(vornopt::Optimize(mcasm::SplitLines(assembly), {}, vornopt::Level::kO2, out, refusal));
+    ASSERT_TRUE(
+        vornopt::Optimize(mcasm::SplitLines(assembly), {}, vornopt::Level::kO2, out, refusal));
     EXPECT_EQ(out.text.find("\tjmp\tLloop") != std::string::npos, prints == 60) << out.text;
     EXPECT_EQ(out.text.find("\tbmi\tLloop") != std::string::npos, prints == 3) << out.text;
     Observed plain;
@@ -128,16 +132,18 @@ TEST(Differential, BranchesReplaceJumpsOnlyWithinReach) {
 // run into their data, do not assemble or stop vornc, and are refused.
 TEST(Differential, ExamplesAndGoldenProgramsRunTheSame) {
   int taken = 0;
-  for (const char* name : {"examples/hello.bas", "examples/count.bas", "examples/arith.bas", "examples/compare.bas",
-                           "tests/golden/everything.bas", "tests/golden/leftovers.bas", "tests/golden/stops.bas"}) {
+  for (const char* name :
+       {"examples/hello.bas", "examples/count.bas", "examples/arith.bas", "examples/compare.bas",
+        "tests/golden/everything.bas", "tests/golden/leftovers.bas", "tests/golden/stops.bas"}) {
     SCOPED_TRACE(name);
     Observed plain;
     Observed optimised;
     std::string refusal;
-    if (!opt_testing::RunBoth(std::string(PROJECT_SOURCE_DIR) + "/" + name, vornopt::Level::kO2, plain, optimised,
-                              refusal)) {
+    if (!opt_testing::RunBoth(std::string(PROJECT_SOURCE_DIR) + "/" + name, vornopt::Level::kO2,
+                              plain, optimised, refusal)) {
       const bool expected = refusal.find("data") != std::string::npos ||
-                            refusal.find("does not assemble") != std::string::npos || refusal == "vornc stops";
+                            refusal.find("does not assemble") != std::string::npos ||
+                            refusal == "vornc stops";
       EXPECT_TRUE(expected) << refusal;
       continue;
     }
@@ -159,8 +165,9 @@ std::vector<vornopt::Line> LinesOf(const std::vector<std::string_view>& texts) {
       line.kind = text.starts_with('*') ? vornopt::LineKind::kComment : vornopt::LineKind::kLabel;
     } else {
       const std::size_t second = text.find('\t', tab + 1);
-      line = vornopt::Code(text.substr(tab + 1, second - tab - 1),
-                           second == std::string_view::npos ? std::string_view{} : text.substr(second + 1));
+      line = vornopt::Code(text.substr(tab + 1, second - tab - 1), second == std::string_view::npos
+                                                                       ? std::string_view{}
+                                                                       : text.substr(second + 1));
       line.label = text.substr(0, tab);
       const std::string_view m = line.mnemonic;
       if (m == "db" || m == "dw") line.kind = vornopt::LineKind::kData;
@@ -197,12 +204,15 @@ TEST(Differential, LinesArePlacedWhereTheAssemblerPlacesThem) {
     mcasm::Assembly assembled;
     mcasm::AssemblyOptions options;
     options.keep_lines = true;
-    ASSERT_TRUE(mcasm::Assemble({mcasm::SourceFile{"", texts}}, options, *image, assembled)) << out.text;
+    ASSERT_TRUE(mcasm::Assemble({mcasm::SourceFile{"", texts}}, options, *image, assembled))
+        << out.text;
     std::size_t last_code = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) last_code = lines[i].kind == vornopt::LineKind::kCode ? i : last_code;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      last_code = lines[i].kind == vornopt::LineKind::kCode ? i : last_code;
     for (std::size_t i = 0; i <= last_code; ++i) {
-      ASSERT_EQ(addresses[i], assembled.lines[0][i].address) << "seed " << seed << ", line " << i + 1 << ": "
-                                                            << texts[i] << "\n" << out.text;
+      ASSERT_EQ(addresses[i], assembled.lines[0][i].address)
+          << "seed " << seed << ", line " << i + 1 << ": " << texts[i] << "\n"
+          << out.text;
     }
   }
   // vornc's own output keeps its texts among the code.

@@ -21,7 +21,8 @@ class ProgramMaker {
     bytes_ = 1 + static_cast<int>(Below(3));
     subs_ = static_cast<int>(Below(4));
     for (int i = 0; i < words_; ++i) lines_.push_back("defint w" + std::to_string(i) + ";");
-    for (const char* counter : {"i", "j", "k0", "k1", "k2", "k3"}) lines_.push_back(std::string("defint ") + counter + ";");
+    for (const char* counter : {"i", "j", "k0", "k1", "k2", "k3"})
+      lines_.push_back(std::string("defint ") + counter + ";");
     // The bytes stand where control does not run into them.
     lines_.push_back("goto main;");
     for (int i = 0; i < bytes_; ++i) lines_.push_back("defchar c" + std::to_string(i) + ";");
@@ -49,13 +50,15 @@ class ProgramMaker {
   std::string Word() { return "w" + std::to_string(Below(static_cast<std::uint64_t>(words_))); }
   std::string Byte() { return "c" + std::to_string(Below(static_cast<std::uint64_t>(bytes_))); }
   std::string Literal() {
-    static const char* const kLiterals[] = {"0",   "01",    "02",     "03",     "05",    "010",   "0100",
-                                            "0255", "0256", "032767", "032768", "065535", "0-01",  "0-02",
-                                            "0-03", "0-0100", "01000", "012345", "040000", "065534"};
+    static const char* const kLiterals[] = {"0",      "01",     "02",     "03",     "05",
+                                            "010",    "0100",   "0255",   "0256",   "032767",
+                                            "032768", "065535", "0-01",   "0-02",   "0-03",
+                                            "0-0100", "01000",  "012345", "040000", "065534"};
     return kLiterals[Below(sizeof kLiterals / sizeof kLiterals[0])];
   }
   std::string ByteLiteral() {
-    static const char* const kLiterals[] = {"0", "01", "05", "0127", "0128", "0255", "0-01", "0-0128"};
+    static const char* const kLiterals[] = {"0",    "01",   "05",   "0127",
+                                            "0128", "0255", "0-01", "0-0128"};
     return kLiterals[Below(sizeof kLiterals / sizeof kLiterals[0])];
   }
   std::string Operand() { return Below(3) == 0 ? Literal() : Word(); }
@@ -69,7 +72,8 @@ class ProgramMaker {
   std::string Call(int sub) {
     const int first = sub + 1;
     if (first >= subs_) return {};
-    return "sub" + std::to_string(first + static_cast<int>(Below(static_cast<std::uint64_t>(subs_ - first))));
+    return "sub" + std::to_string(
+                       first + static_cast<int>(Below(static_cast<std::uint64_t>(subs_ - first))));
   }
 
   // count statements. A loop holds a block of its own; its counter is main's i, or j inside
@@ -87,8 +91,10 @@ class ProgramMaker {
       lines_.push_back("let " + counter + "=0;");
       lines_.push_back(label + ":");
       Block(depth + 1, static_cast<int>(1 + Below(4)), sub);
-      lines_.push_back(Below(2) == 0 ? "let " + counter + "=" + counter + "+01;" : "let " + counter + "=01+" + counter + ";");
-      lines_.push_back("if " + counter + ".<.0" + std::to_string(1 + Below(6)) + " goto " + label + ";");
+      lines_.push_back(Below(2) == 0 ? "let " + counter + "=" + counter + "+01;"
+                                     : "let " + counter + "=01+" + counter + ";");
+      lines_.push_back("if " + counter + ".<.0" + std::to_string(1 + Below(6)) + " goto " + label +
+                       ";");
     } else if (pick < 30) {
       const char op = Below(3) == 0 ? ';' : (Below(2) == 0 ? '+' : '-');
       // A literal with a minus sign first would be cut at its sign, so the first operand of two
@@ -125,8 +131,8 @@ class ProgramMaker {
       }
     } else if (pick < 90) {
       const std::string label = NewLabel();
-      lines_.push_back("if.b " + Byte() + "." + Relation() + "." + (Below(2) == 0 ? Byte() : ByteLiteral()) + " goto " +
-                       label + ";");
+      lines_.push_back("if.b " + Byte() + "." + Relation() + "." +
+                       (Below(2) == 0 ? Byte() : ByteLiteral()) + " goto " + label + ";");
       lines_.push_back("print.b " + Byte() + ";");
       lines_.push_back(label + ":");
     } else if (pick < 95) {

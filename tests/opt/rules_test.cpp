@@ -78,7 +78,8 @@ Fixture Build(const std::vector<vornopt::Line>& code) {
   auto image = std::make_unique<mcasm::Image>();
   mcasm::AssemblyOptions options;
   mcasm::Assembly assembly;
-  const bool assembled = mcasm::Assemble({mcasm::SourceFile{"fixture", views}}, options, *image, assembly);
+  const bool assembled =
+      mcasm::Assemble({mcasm::SourceFile{"fixture", views}}, options, *image, assembly);
   EXPECT_TRUE(assembled) << (assembly.errors.empty() ? "" : assembly.errors[0].message);
   *fixture.memory = image->memory;
   auto at = [&](const char* name) {
@@ -127,9 +128,12 @@ Seen RunFixture(Fixture& fixture, const Start& start) {
   seen.cc = cpu.cc;
   seen.sp = cpu.sp;
   for (int i = 0; i < 2; ++i) {
-    seen.variables[static_cast<std::size_t>(i)] = memory[static_cast<std::uint16_t>(fixture.va + i)];
-    seen.variables[static_cast<std::size_t>(2 + i)] = memory[static_cast<std::uint16_t>(fixture.vb + i)];
-    seen.variables[static_cast<std::size_t>(4 + i)] = memory[static_cast<std::uint16_t>(fixture.vt + i)];
+    seen.variables[static_cast<std::size_t>(i)] =
+        memory[static_cast<std::uint16_t>(fixture.va + i)];
+    seen.variables[static_cast<std::size_t>(2 + i)] =
+        memory[static_cast<std::uint16_t>(fixture.vb + i)];
+    seen.variables[static_cast<std::size_t>(4 + i)] =
+        memory[static_cast<std::uint16_t>(fixture.vt + i)];
   }
   for (int i = 0; i < 4; ++i) seen.scratch[static_cast<std::size_t>(i)] = memory[0x80 + i];
   // Where control went is compared as "on" or "to the label", the same on both sides.
@@ -166,7 +170,9 @@ Binding Literal(std::uint16_t value) {
   std::snprintf(text, sizeof text, "0%u", static_cast<unsigned>(value));
   return {true, true, text, value};
 }
-Binding& Slot(Bindings& bindings, char letter) { return bindings[static_cast<std::size_t>(letter - 'a')]; }
+Binding& Slot(Bindings& bindings, char letter) {
+  return bindings[static_cast<std::size_t>(letter - 'a')];
+}
 
 // Whether the rule's pattern takes a literal (or a variable) for the placeholder.
 bool Takes(const Rule& rule, char letter, bool literal) {
@@ -179,18 +185,23 @@ bool Takes(const Rule& rule, char letter, bool literal) {
   return false;
 }
 
-bool Uses(const Rule& rule, char letter) { return Takes(rule, letter, true) || Takes(rule, letter, false); }
+bool Uses(const Rule& rule, char letter) {
+  return Takes(rule, letter, true) || Takes(rule, letter, false);
+}
 
 // Runs both sides of rule under bindings from every start in starts.
-void Compare(const Rule& rule, const Bindings& bindings, const std::vector<Start>& starts, const std::string& what) {
+void Compare(const Rule& rule, const Bindings& bindings, const std::vector<Start>& starts,
+             const std::string& what) {
   Fixture plain = Build(vornopt::Instantiate(rule.pattern, bindings));
   Fixture rewritten = Build(vornopt::Instantiate(rule.replacement, bindings));
   int failures = 0;
   for (const Start& start : starts) {
-    const std::string difference = Differences(RunFixture(plain, start), RunFixture(rewritten, start), rule.leaves);
+    const std::string difference =
+        Differences(RunFixture(plain, start), RunFixture(rewritten, start), rule.leaves);
     if (difference.empty()) continue;
-    ADD_FAILURE() << rule.name << " (" << what << "): " << difference << " differs for a=$" << std::hex
-                  << start.a_value << " b=$" << start.b_value << " t=$" << start.t_value;
+    ADD_FAILURE() << rule.name << " (" << what << "): " << difference << " differs for a=$"
+                  << std::hex << start.a_value << " b=$" << start.b_value << " t=$"
+                  << start.t_value;
     if (++failures == 5) return;
   }
 }
@@ -260,7 +271,8 @@ void CheckRule(const Rule& rule) {
   Bindings base;
   if (Uses(rule, 's')) Slot(base, 's') = Variable("Ltarget");
   // A rule that wants m apart from the other variables gets a third one for it.
-  if (Uses(rule, 'm')) Slot(base, 'm') = Variable((rule.conditions & vornopt::when::kApart) != 0 ? "vb" : "va");
+  if (Uses(rule, 'm'))
+    Slot(base, 'm') = Variable((rule.conditions & vornopt::when::kApart) != 0 ? "vb" : "va");
   if (Uses(rule, 'z')) Slot(base, 'z') = Literal(0);
   for (const char* target : {"vt", "va"}) {
     if (Uses(rule, 't')) Slot(base, 't') = Variable(target);
@@ -287,7 +299,8 @@ void CheckRule(const Rule& rule) {
       for (std::uint16_t literal : kLiterals) {
         Slot(bindings, 'a') = Literal(literal);
         const std::vector<Start> some(every_word.begin(), every_word.begin() + 64);
-        if (Takes(rule, 'a', true)) Compare(rule, bindings, some, "a literal " + std::to_string(literal));
+        if (Takes(rule, 'a', true))
+          Compare(rule, bindings, some, "a literal " + std::to_string(literal));
       }
       continue;
     }
@@ -310,7 +323,8 @@ void CheckRule(const Rule& rule) {
         if (other == 'b') {
           for (Start& start : starts) std::swap(start.a_value, start.b_value);
         }
-        Compare(rule, bindings, starts, std::string(1, fixed) + " literal " + std::to_string(literal));
+        Compare(rule, bindings, starts,
+                std::string(1, fixed) + " literal " + std::to_string(literal));
       }
     }
     // Two literals: each pair, with the variables at random.
@@ -353,11 +367,18 @@ INSTANTIATE_TEST_SUITE_P(Rules, EachRule, testing::ValuesIn(RuleNames()), RuleTe
 // register that a rule keeps, and a branch that goes the other way.
 TEST(RuleHarness, CatchesWrongRules) {
   using namespace vornopt::differs;
-  const Rule wrong_sum{"wrong", {"ldx {a}", "stx $80", "ldx {b}", "stx $82", "jsr lib_sum", "stx {t}"},
-                       {"ldaa {a.lo}", "ldab {a.hi}", "adda {b.lo}", "addb {b.hi}", "staa {t.lo}", "stab {t.hi}"},
-                       0, kX | kFlags | kScratch};
-  const Rule wrong_branch{"wrong", {"ldx {a}", "stx $80", "ldx {b}", "stx $82", "jsr lib_cmpw", "cpx #0", "bge {s}"},
-                          {"ldx {a}", "cpx {b}", "bge {s}"}, 0, kA | kX | kFlags | kScratch};
+  const Rule wrong_sum{
+      "wrong",
+      {"ldx {a}", "stx $80", "ldx {b}", "stx $82", "jsr lib_sum", "stx {t}"},
+      {"ldaa {a.lo}", "ldab {a.hi}", "adda {b.lo}", "addb {b.hi}", "staa {t.lo}", "stab {t.hi}"},
+      0,
+      kX | kFlags | kScratch};
+  const Rule wrong_branch{
+      "wrong",
+      {"ldx {a}", "stx $80", "ldx {b}", "stx $82", "jsr lib_cmpw", "cpx #0", "bge {s}"},
+      {"ldx {a}", "cpx {b}", "bge {s}"},
+      0,
+      kA | kX | kFlags | kScratch};
   const Rule keeps_too_much{"wrong", {"stx {m}", "ldx {m}"}, {"stx {m}"}, 0, 0};
   for (const Rule* rule : {&wrong_sum, &wrong_branch}) {
     Bindings bindings;
@@ -371,7 +392,9 @@ TEST(RuleHarness, CatchesWrongRules) {
     Fixture rewritten = Build(vornopt::Instantiate(rule->replacement, bindings));
     bool caught = false;
     for (const Start& start : starts) {
-      caught = caught || !Differences(RunFixture(plain, start), RunFixture(rewritten, start), rule->leaves).empty();
+      caught = caught ||
+               !Differences(RunFixture(plain, start), RunFixture(rewritten, start), rule->leaves)
+                    .empty();
     }
     EXPECT_TRUE(caught);
   }
@@ -386,7 +409,9 @@ TEST(RuleHarness, CatchesWrongRules) {
     Fixture rewritten = Build(vornopt::Instantiate(overwritten.replacement, same));
     std::mt19937 random(3);
     const Start start = RandomStart(random);
-    EXPECT_NE(Differences(RunFixture(plain, start), RunFixture(rewritten, start), overwritten.leaves), "");
+    EXPECT_NE(
+        Differences(RunFixture(plain, start), RunFixture(rewritten, start), overwritten.leaves),
+        "");
   }
   Bindings bindings;
   Slot(bindings, 'm') = Variable("va");

@@ -17,7 +17,8 @@ namespace testing_support {
 
 // Stores a line as a read does: positions 1 to its length, the rest left as it was.
 inline void StoreLine(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) vornc::LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
+  for (std::size_t i = 0; i < line.size(); ++i)
+    vornc::LineBuffer.at[i + 1] = static_cast<unsigned char>(line[i]);
   vornc::LineBuffer.length = static_cast<int>(line.size());
   vornc::ReadLineFromBuffer();
 }
@@ -35,8 +36,9 @@ inline std::vector<vornc::reference::ReadLine> ReadAllLines(const std::string& b
   vornc::ResetScanner();
   while (!source.AtEnd()) {
     source.ReadLine();
-    reads.push_back({std::string(reinterpret_cast<const char*>(&vornc::LineBuffer.at[1]), vornc::kLineCapacity),
-                     static_cast<std::size_t>(vornc::LineBuffer.length)});
+    reads.push_back(
+        {std::string(reinterpret_cast<const char*>(&vornc::LineBuffer.at[1]), vornc::kLineCapacity),
+         static_cast<std::size_t>(vornc::LineBuffer.length)});
   }
   source.Detach();
   ::close(fd);

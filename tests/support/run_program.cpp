@@ -6,15 +6,15 @@
 
 #include "support/frame_text.h"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <malloc.h>
-#include <csignal>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace testing_support {
 
@@ -54,14 +54,16 @@ std::vector<std::filesystem::path> BasicFilesIn(const std::filesystem::path& dir
 
 std::vector<std::string> GoldenNames() {
   std::vector<std::string> names;
-  for (const std::filesystem::path& file : BasicFilesIn(std::filesystem::path(TEST_SOURCE_DIR) / "golden")) {
+  for (const std::filesystem::path& file :
+       BasicFilesIn(std::filesystem::path(TEST_SOURCE_DIR) / "golden")) {
     names.push_back(file.stem().string());
   }
   return names;
 }
 
 int GoldenStatus(const std::string& name) {
-  const std::filesystem::path status = std::filesystem::path(TEST_SOURCE_DIR) / "golden" / (name + ".status");
+  const std::filesystem::path status =
+      std::filesystem::path(TEST_SOURCE_DIR) / "golden" / (name + ".status");
   return std::filesystem::exists(status) ? std::stoi(ReadFile(status)) : 0;
 }
 
@@ -83,8 +85,8 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
 }
 
 ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& dir, int signal, const std::function<void()>& wait,
-                             ErrorStream err) {
+                             const std::filesystem::path& dir, int signal,
+                             const std::function<void()>& wait, ErrorStream err) {
   const std::filesystem::path out_file = dir / ".stdout";
   const std::filesystem::path err_file = dir / ".stderr";
   // The child's peak memory counts the heap pages it shares with this process at the fork;

@@ -12,7 +12,7 @@ struct RunResult {
   std::string console;  // everything written to standard output
   std::string output;   // the bytes of the output file, empty when it does not exist
   bool output_exists = false;
-  int status = -1;      // the exit status; 128 + signal when killed by a signal
+  int status = -1;  // the exit status; 128 + signal when killed by a signal
   // The child's peak resident set size. It counts the heap pages the child shared with the
   // test when it was forked, so a test that checks it holds no large data while the child runs.
   long max_rss_kib = 0;
@@ -55,7 +55,8 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
 // The same, and sends the child signal as soon as wait (called when the child has started)
 // returns; a child that has ended by then is not hurt.
 ChildRun RunChildInterrupted(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& dir, int signal, const std::function<void()>& wait,
+                             const std::filesystem::path& dir, int signal,
+                             const std::function<void()>& wait,
                              ErrorStream err = ErrorStream::kInherit);
 
 // Runs program with args in dir (the current folder of the child) and returns its result.

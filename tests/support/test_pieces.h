@@ -22,7 +22,8 @@ namespace testing_support {
 class PaddedPiece {
  public:
   explicit PaddedPiece(std::string_view text)
-      : bytes_(std::string(text) + std::string(vornc::kPieceSlack, '\0')), piece_(vornc::TestPieces::Of(bytes_, text.size())) {}
+      : bytes_(std::string(text) + std::string(vornc::kPieceSlack, '\0')),
+        piece_(vornc::TestPieces::Of(bytes_, text.size())) {}
   PaddedPiece(const PaddedPiece&) = delete;
   PaddedPiece& operator=(const PaddedPiece&) = delete;
   operator vornc::LinePiece() const { return piece_; }

@@ -133,7 +133,9 @@ TEST(TargetTest, GoldenProgramsLeftOutDoNotRunToTheirEnd) {
 }
 
 // A literal operand of VORN BASIC: it begins with 0, and a negative one is a difference.
-std::string Literal(int value) { return value < 0 ? "0-0" + std::to_string(-value) : "0" + std::to_string(value); }
+std::string Literal(int value) {
+  return value < 0 ? "0-0" + std::to_string(-value) : "0" + std::to_string(value);
+}
 
 TEST(TargetTest, EdgeValuesOfWordsAndBytesPrintAsWithTheBuiltInServices) {
   for (int word : {-32768, -29999, -1, 0, 1, 9, 10, 99, 100, 999, 1000, 10000, 32767}) {
@@ -145,7 +147,8 @@ TEST(TargetTest, EdgeValuesOfWordsAndBytesPrintAsWithTheBuiltInServices) {
   // A defchar's byte stands where the declaration does: the program jumps over it.
   for (int byte : {-128, -99, -1, 0, 127}) {
     SCOPED_TRACE("byte " + std::to_string(byte));
-    BothRuns runs = RunBoth(Compiled("goto start;\ndefchar c;\nstart:\nlet.b c=" + Literal(byte) + ";\nprint.b c;\nend\n"));
+    BothRuns runs = RunBoth(Compiled("goto start;\ndefchar c;\nstart:\nlet.b c=" + Literal(byte) +
+                                     ";\nprint.b c;\nend\n"));
     ExpectSameOutput(runs);
     EXPECT_EQ(runs.builtin.out, std::to_string(byte) + "\n");
   }
@@ -194,7 +197,8 @@ TEST(TargetTest, TheServicesKeepTheProgramsRegisters) {
 // high byte.
 TEST(TargetTest, AServiceByteAtTheEndOfAPageIsSteppedOver) {
   std::string asm_text =
-      "\tldx\t#0-0100\n\tjmp\tthere\n\torg\t$01FE\nthere\tint\t$24\n\tldaa\t#07\n\tint\t$25\n\tint\t$38\n\tend\n";
+      "\tldx\t#0-0100\n\tjmp\tthere\n\torg\t$01FE\nthere\tint\t$24\n\tldaa\t#07\n\tint\t$"
+      "25\n\tint\t$38\n\tend\n";
   BothRuns runs = RunBoth(asm_text);
   ExpectSameOutput(runs);
   EXPECT_EQ(runs.builtin.out, "-100\n7\n");
@@ -234,7 +238,8 @@ TEST(TargetTest, WithAWarmStartTheEndJumpsThere) {
   ExpectSameOutput(runs);
   runs = RunBoth(asm_text, warm_monitor);
   EXPECT_EQ(runs.machine.status, 2);
-  EXPECT_NE(runs.machine.err.find("run-time fault at $E0D0: execution reached $E0D0"), std::string::npos)
+  EXPECT_NE(runs.machine.err.find("run-time fault at $E0D0: execution reached $E0D0"),
+            std::string::npos)
       << runs.machine.err;
   EXPECT_EQ(runs.machine.out, "bye\r\n");
 }
@@ -242,7 +247,8 @@ TEST(TargetTest, WithAWarmStartTheEndJumpsThere) {
 // The ACIA somewhere else: the monitor's setting and vornsim's address agree.
 TEST(TargetTest, TheAciaAddressIsASetting) {
   std::string moved_monitor = MonitorWith("ACIA\tequ\t$8004", "ACIA\tequ\t$F000");
-  ExpectSameOutput(RunBoth(Compiled("print \"moved\";\nend\n"), moved_monitor, {"--machine", "acia=$F000"}));
+  ExpectSameOutput(
+      RunBoth(Compiled("print \"moved\";\nend\n"), moved_monitor, {"--machine", "acia=$F000"}));
 }
 
 // The settings disagree: the monitor polls an address where no device is, until the step
@@ -251,26 +257,33 @@ TEST(TargetTest, PollingWhereNoDeviceIsIsSaidOnce) {
   TempDir dir;
   dir.Write("prog.asm", Compiled("print \"lost\";\nend\n"));
   dir.Write("monitor.asm", MonitorWith("ACIA\tequ\t$8004", "ACIA\tequ\t$F000"));
-  ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", "monitor.asm", "-o", "prog.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({"prog.asm", "monitor.asm", "-o", "prog.s19"}, dir.Path()).status,
+      0);
   SimResult run = RunVornsim({"--machine", "acia", "--max-steps", "5000", "prog.s19"}, dir.Path());
   EXPECT_EQ(run.status, 2);
   const std::string note =
-      "prog.s19: note: the program kept reading $F000, where neither the program nor a device is (the ACIA is "
-      "where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must agree)\n";
-  EXPECT_TRUE(run.err.ends_with("more than 5000 instructions (see --max-steps)\n" + note)) << run.err;
+      "prog.s19: note: the program kept reading $F000, where neither the program nor a device is "
+      "(the ACIA is "
+      "where --machine acia=ADDR or --acia STATUS puts it; the monitor's ACIA setting must "
+      "agree)\n";
+  EXPECT_TRUE(run.err.ends_with("more than 5000 instructions (see --max-steps)\n" + note))
+      << run.err;
 }
 
 // The monitor at an org of its own, as in a ROM, and with its SWI vector in RAM: a stand-in for
 // a ROM monitor holds the processor's vector and jumps through the RAM cell.
 TEST(TargetTest, TheMonitorRunsAtItsOwnOrgAndThroughARamVector) {
-  std::string asm_text = Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "arith.bas"));
+  std::string asm_text =
+      Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "arith.bas"));
   ExpectSameOutput(RunBoth(asm_text, MonitorWith("*\torg\t$E000", "\torg\t$E000")));
   TempDir dir;
   dir.Write("prog.asm", asm_text);
   dir.Write("monitor.asm", MonitorWith("SWIVEC\tequ\t$FFFA", "SWIVEC\tequ\t$A012"));
-  dir.Write("rom.asm", "\torg\t$F000\nromswi\tldx\t$A012\n\tjmp\t0,x\n\torg\t$FFFA\n\tfdb\tromswi\n\tend\n");
-  vornasm_testing::ToolRun assembled =
-      vornasm_testing::RunVornasm({"prog.asm", "monitor.asm", "rom.asm", "-o", "prog.s19"}, dir.Path());
+  dir.Write("rom.asm",
+            "\torg\t$F000\nromswi\tldx\t$A012\n\tjmp\t0,x\n\torg\t$FFFA\n\tfdb\tromswi\n\tend\n");
+  vornasm_testing::ToolRun assembled = vornasm_testing::RunVornasm(
+      {"prog.asm", "monitor.asm", "rom.asm", "-o", "prog.s19"}, dir.Path());
   ASSERT_EQ(assembled.status, 0) << assembled.err;
   SimResult machine = RunVornsim({"--machine", "acia", "prog.s19"}, dir.Path());
   EXPECT_EQ(machine.status, 0) << machine.err;
@@ -285,10 +298,13 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
   };
   const Refusal refusals[] = {
       {{"--machine", "pia", "prog.s19"}, "vornsim: --machine knows bare and acia, not \"pia\"\n"},
-      {{"--machine=acia=$FFFF", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\"\n"},
-      {{"--machine", "acia=", "prog.s19"}, "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"\"\n"},
+      {{"--machine=acia=$FFFF", "prog.s19"},
+       "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"$FFFF\"\n"},
+      {{"--machine", "acia=", "prog.s19"},
+       "vornsim: --machine acia=ADDR needs an address from $0000 to $FFFE, not \"\"\n"},
       {{"prog.s19", "--machine"}, "vornsim: --machine needs a machine: bare, acia or acia=ADDR\n"},
-      {{"--warm-start=$10000", "prog.s19"}, "vornsim: --warm-start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
+      {{"--warm-start=$10000", "prog.s19"},
+       "vornsim: --warm-start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
   };
   TempDir dir;
   for (const Refusal& refusal : refusals) {
@@ -306,14 +322,17 @@ TEST(TargetTest, TheMachineOptionsRefuseWhatTheyCannotTake) {
 TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
   TempDir dir;
   dir.Write("prog.asm", Compiled("print \"HI\";\nend\n"));
-  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "monitor.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "monitor.s19"}, dir.Path())
+                .status,
+            0);
   ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", "-o", "plain.s19"}, dir.Path()).status, 0);
   const struct {
     std::vector<std::string> args;
     const char* message;
   } refusals[] = {
       {{"monitor.s19"},
-       "vornsim: monitor.s19: this image sets the SWI vector at $FFFA, as the target monitor does: run it with "
+       "vornsim: monitor.s19: this image sets the SWI vector at $FFFA, as the target monitor does: "
+       "run it with "
        "--machine acia\n"},
   };
   for (const auto& refusal : refusals) {
@@ -325,7 +344,8 @@ TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
   }
   SimResult bare = RunVornsim({"--machine", "acia", "plain.s19"}, dir.Path());
   EXPECT_EQ(bare.status, 2);
-  EXPECT_NE(bare.err.find(": swi with no SWI vector at $FFFA: the services of the bare machine come from the target "
+  EXPECT_NE(bare.err.find(": swi with no SWI vector at $FFFA: the services of the bare machine "
+                          "come from the target "
                           "monitor, which vornasm --monitor assembles behind the program\n"),
             std::string::npos)
       << bare.err;
@@ -335,9 +355,12 @@ TEST(TargetTest, AnImageOnTheWrongMachineIsRefusedWithWhatToDo) {
 TEST(TargetTest, AnOutputThatRefusesTheBytesIsStatus2) {
   TempDir dir;
   dir.Write("prog.asm", Compiled("print \"lost\";\nend\n"));
-  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "prog.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "prog.s19"}, dir.Path()).status,
+      0);
   vornasm_testing::ToolRun run = vornasm_testing::RunTool(
-      "/bin/sh", {"-c", std::string("'") + VORNSIM_PATH + "' --machine acia prog.s19 >/dev/full"}, dir.Path());
+      "/bin/sh", {"-c", std::string("'") + VORNSIM_PATH + "' --machine acia prog.s19 >/dev/full"},
+      dir.Path());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "vornsim: prog.s19: cannot write to standard output\n");
 }
@@ -368,7 +391,10 @@ TEST(TargetTest, TheServicesTakeTheCyclesTheGuideGives) {
   auto cycles = [&](const std::string& program) {
     TempDir dir;
     dir.Write("prog.asm", program);
-    EXPECT_EQ(vornasm_testing::RunVornasm({"prog.asm", kMonitor.string(), "-o", "prog.s19"}, dir.Path()).status, 0);
+    EXPECT_EQ(
+        vornasm_testing::RunVornasm({"prog.asm", kMonitor.string(), "-o", "prog.s19"}, dir.Path())
+            .status,
+        0);
     SimResult run = RunVornsim({"--machine", "acia", "--stats", "prog.s19"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     std::size_t at = run.err.find("cycles: ");
@@ -384,9 +410,15 @@ TEST(TargetTest, TheServicesTakeTheCyclesTheGuideGives) {
 
 TEST(TargetTest, DashDashMonitorAssemblesTheInstalledMonitorBehindTheProgram) {
   TempDir dir;
-  dir.Write("prog.asm", Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "hello.bas")));
-  ASSERT_EQ(vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "found.s19"}, dir.Path()).status, 0);
-  ASSERT_EQ(vornasm_testing::RunVornasm({"prog.asm", kMonitor.string(), "-o", "named.s19"}, dir.Path()).status, 0);
+  dir.Write("prog.asm",
+            Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "hello.bas")));
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({"--monitor", "prog.asm", "-o", "found.s19"}, dir.Path()).status,
+      0);
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({"prog.asm", kMonitor.string(), "-o", "named.s19"}, dir.Path())
+          .status,
+      0);
   EXPECT_EQ(ReadFile(dir.Path() / "found.s19"), ReadFile(dir.Path() / "named.s19"));
   SimResult run = RunVornsim({"--machine", "acia", "found.s19"}, dir.Path());
   EXPECT_EQ(run.status, 0) << run.err;
@@ -397,15 +429,22 @@ TEST(TargetTest, DashDashMonitorAssemblesTheInstalledMonitorBehindTheProgram) {
 TEST(TargetTest, TheMonitorIsUnder512BytesAndLeavesTheDirectPageAlone) {
   TempDir dir;
   dir.Write("empty.asm", "\tend\n");
-  ASSERT_EQ(vornasm_testing::RunVornasm({"empty.asm", kMonitor.string(), "-o", "monitor.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({"empty.asm", kMonitor.string(), "-o", "monitor.s19"}, dir.Path())
+          .status,
+      0);
   auto image = std::make_unique<mcasm::Image>();
-  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "monitor.s19"), image_formats::Format::kSRecords, 0, *image), "");
+  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "monitor.s19"),
+                                     image_formats::Format::kSRecords, 0, *image),
+            "");
   std::size_t below_vector = 0;
-  for (std::uint32_t address = 0; address < 0xFFFA; ++address) below_vector += image->written[address] ? 1 : 0;
+  for (std::uint32_t address = 0; address < 0xFFFA; ++address)
+    below_vector += image->written[address] ? 1 : 0;
   EXPECT_LT(below_vector, 512u);
   EXPECT_TRUE(image->written[0xFFFA] && image->written[0xFFFB]);
   EXPECT_EQ(image->start, 0x0100);
-  for (std::uint32_t address = 0; address < 0x100; ++address) EXPECT_FALSE(image->written[address]) << address;
+  for (std::uint32_t address = 0; address < 0x100; ++address)
+    EXPECT_FALSE(image->written[address]) << address;
 }
 
 // The fenced blocks of a part of docs/TARGET.md, from the heading that begins with `from` to
@@ -472,7 +511,8 @@ TEST(TargetTest, ThePutcharRoutinesOfTheGuideAssembleInTheMonitor) {
     TempDir dir;
     dir.Write("empty.asm", "\tend\n");
     dir.Write("monitor.asm", monitor.substr(0, first) + replacement + monitor.substr(last));
-    vornasm_testing::ToolRun run = vornasm_testing::RunVornasm({"empty.asm", "monitor.asm", "-o", "m.s19"}, dir.Path());
+    vornasm_testing::ToolRun run =
+        vornasm_testing::RunVornasm({"empty.asm", "monitor.asm", "-o", "m.s19"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
   }
 }
@@ -480,14 +520,23 @@ TEST(TargetTest, ThePutcharRoutinesOfTheGuideAssembleInTheMonitor) {
 // The monitor in plain Motorola syntax, as --motorola writes it, assembles to the same image.
 TEST(TargetTest, TheMotorolaExportOfTheMonitorAssemblesToTheSameImage) {
   TempDir dir;
-  ASSERT_EQ(vornasm_testing::RunVornasm({kMonitor.string(), "-o", "monitor.s19"}, dir.Path()).status, 0);
-  ASSERT_EQ(vornasm_testing::RunVornasm({"--motorola", kMonitor.string(), "-o", "plain.asm"}, dir.Path()).status, 0);
-  vornasm_testing::ToolRun again = vornasm_testing::RunVornasm({"plain.asm", "-o", "plain.s19"}, dir.Path());
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({kMonitor.string(), "-o", "monitor.s19"}, dir.Path()).status, 0);
+  ASSERT_EQ(
+      vornasm_testing::RunVornasm({"--motorola", kMonitor.string(), "-o", "plain.asm"}, dir.Path())
+          .status,
+      0);
+  vornasm_testing::ToolRun again =
+      vornasm_testing::RunVornasm({"plain.asm", "-o", "plain.s19"}, dir.Path());
   ASSERT_EQ(again.status, 0) << again.err;
   auto original = std::make_unique<mcasm::Image>();
   auto exported = std::make_unique<mcasm::Image>();
-  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "monitor.s19"), image_formats::Format::kSRecords, 0, *original), "");
-  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "plain.s19"), image_formats::Format::kSRecords, 0, *exported), "");
+  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "monitor.s19"),
+                                     image_formats::Format::kSRecords, 0, *original),
+            "");
+  ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "plain.s19"),
+                                     image_formats::Format::kSRecords, 0, *exported),
+            "");
   EXPECT_EQ(original->written, exported->written);
   EXPECT_EQ(original->memory, exported->memory);
   EXPECT_EQ(original->start, exported->start);
@@ -502,8 +551,10 @@ TEST(TargetTest, CrasmAssemblesTheMonitorToTheSameBytes) {
     GTEST_SKIP() << "crasm is not installed (apt-get install crasm; .ci/run installs it)";
   }
   TempDir dir;
-  dir.Write("hello.asm", Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "hello.bas")));
-  const std::vector<std::vector<std::string>> sources = {{kMonitor.string()}, {"hello.asm", kMonitor.string()}};
+  dir.Write("hello.asm",
+            Compiled(ReadFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "hello.bas")));
+  const std::vector<std::vector<std::string>> sources = {{kMonitor.string()},
+                                                         {"hello.asm", kMonitor.string()}};
   for (const std::vector<std::string>& files : sources) {
     SCOPED_TRACE(files.front());
     std::vector<std::string> image_args = files;
@@ -514,12 +565,17 @@ TEST(TargetTest, CrasmAssemblesTheMonitorToTheSameBytes) {
     export_args.insert(export_args.end(), {"-o", "crasm.asm"});
     vornasm_testing::ToolRun exported = vornasm_testing::RunVornasm(export_args, dir.Path());
     ASSERT_EQ(exported.status, 0) << exported.err;
-    vornasm_testing::ToolRun assembled = vornasm_testing::RunTool(crasm.string(), {"-o", "crasm.s19", "crasm.asm"}, dir.Path());
+    vornasm_testing::ToolRun assembled =
+        vornasm_testing::RunTool(crasm.string(), {"-o", "crasm.s19", "crasm.asm"}, dir.Path());
     ASSERT_EQ(assembled.status, 0) << assembled.out;
     auto ours = std::make_unique<mcasm::Image>();
     auto theirs = std::make_unique<mcasm::Image>();
-    ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "vornasm.s19"), image_formats::Format::kSRecords, 0, *ours), "");
-    ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "crasm.s19"), image_formats::Format::kSRecords, 0, *theirs), "");
+    ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "vornasm.s19"),
+                                       image_formats::Format::kSRecords, 0, *ours),
+              "");
+    ASSERT_EQ(image_formats::ReadImage(ReadFile(dir.Path() / "crasm.s19"),
+                                       image_formats::Format::kSRecords, 0, *theirs),
+              "");
     EXPECT_EQ(ours->written, theirs->written);
     for (std::uint32_t address = 0; address < 0x10000; ++address) {
       if (ours->written[address]) {

@@ -17,8 +17,8 @@ struct Random {
 };
 
 struct Item {
-  std::string text;      // the line without its label; a branch's target is added later
-  std::uint32_t size;    // its bytes, as the MC6800 encodes it
+  std::string text;    // the line without its label; a branch's target is added later
+  std::uint32_t size;  // its bytes, as the MC6800 encodes it
   bool branch = false;
   std::uint32_t address = 0;
 };
@@ -36,7 +36,10 @@ std::string ForwardBranchProgram(unsigned seed, int lines) {
     std::string target = "L" + std::to_string(random.Below(static_cast<std::uint32_t>(lines)));
     bool zero_page = address + 3 <= 0xFF;
     switch (random.Below(12)) {
-      case 0: case 1: case 2: case 3:
+      case 0:
+      case 1:
+      case 2:
+      case 3:
         item = {"bne\t", 2, true};
         break;
       case 4:
@@ -73,10 +76,12 @@ std::string ForwardBranchProgram(unsigned seed, int lines) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].branch) continue;
     std::size_t target = i + 1;
-    while (target + 1 < items.size() && items[target + 1].address <= items[i].address + 2 + 127) ++target;
+    while (target + 1 < items.size() && items[target + 1].address <= items[i].address + 2 + 127)
+      ++target;
     items[i].text += "L" + std::to_string(target);
   }
-  for (std::size_t i = 0; i < items.size(); ++i) text += "L" + std::to_string(i) + "\t" + items[i].text + "\n";
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += "L" + std::to_string(i) + "\t" + items[i].text + "\n";
   text += "L" + std::to_string(items.size()) + "\tnop\n\tend\tL0\n";
   return text;
 }

@@ -97,7 +97,8 @@ std::vector<Program> Programs() {
     testing_support::RunResult compiled = testing_support::CompileSource(ReadFile(source));
     vornopt::Optimized optimized;
     vornopt::Refusal refusal;
-    EXPECT_TRUE(vornopt::Optimize(mcasm::SplitLines(compiled.output), {}, vornopt::Level::kO2, optimized, refusal))
+    EXPECT_TRUE(vornopt::Optimize(mcasm::SplitLines(compiled.output), {}, vornopt::Level::kO2,
+                                  optimized, refusal))
         << source << ": " << refusal.reason;
     programs.push_back({source.filename().string() + " optimized", optimized.text});
   }
@@ -109,21 +110,26 @@ std::vector<Program> Programs() {
   // Names that GNU as takes for registers (d, y, ix, its soft register r3), decimals with a
   // leading 0 (octal there), a difference of labels in two sections and branches between
   // sections.
-  programs.push_back({"register names", "\torg\t$0040\nd\trmb\t1\ny\trmb\t2\nr3\tfcb\t0100\n\torg\t$0200\n"
-                                        "ix\tldaa\td\n\tstaa\ty\n\tldab\t#0100\n\tldx\t#r3\n\tbra\tiy\n"
-                                        "\tfcb\tiy-ix\n\tbeq\t*+2\n\torg\t$0220\niy\tbne\tix\n\tjmp\tix\n\tend\tix\n"});
+  programs.push_back(
+      {"register names",
+       "\torg\t$0040\nd\trmb\t1\ny\trmb\t2\nr3\tfcb\t0100\n\torg\t$0200\n"
+       "ix\tldaa\td\n\tstaa\ty\n\tldab\t#0100\n\tldx\t#r3\n\tbra\tiy\n"
+       "\tfcb\tiy-ix\n\tbeq\t*+2\n\torg\t$0220\niy\tbne\tix\n\tjmp\tix\n\tend\tix\n"});
   // Large programs with forward branches at the end of their range, across labels and "*" in
   // the zero page: where an assembler's passes place a line differently, a branch breaks.
   for (unsigned seed = 1; seed <= 3; ++seed) {
-    programs.push_back({"forward branches " + std::to_string(seed), vornasm_testing::ForwardBranchProgram(seed, 3000)});
+    programs.push_back({"forward branches " + std::to_string(seed),
+                        vornasm_testing::ForwardBranchProgram(seed, 3000)});
   }
   // The programs vornsim's machines run: ROM, vectors, devices.
   std::vector<fs::path> machines;
-  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PROJECT_SOURCE_DIR) / "tests" / "vornsim" / "machines")) {
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(PROJECT_SOURCE_DIR) / "tests" / "vornsim" / "machines")) {
     if (entry.path().extension() == ".asm") machines.push_back(entry.path());
   }
   std::sort(machines.begin(), machines.end());
-  for (const fs::path& machine : machines) programs.push_back({"machines/" + machine.filename().string(), ReadFile(machine)});
+  for (const fs::path& machine : machines)
+    programs.push_back({"machines/" + machine.filename().string(), ReadFile(machine)});
   return programs;
 }
 
@@ -133,7 +139,9 @@ std::string Missing(const std::vector<std::string>& tools) {
   for (const std::string& tool : tools) {
     if (vornasm_testing::FindOnPath(tool).empty()) missing += tool + " is not installed; ";
   }
-  return missing.empty() ? "" : missing + "apt-get install srecord crasm binutils-m68hc1x (.ci/run installs them)";
+  return missing.empty()
+             ? ""
+             : missing + "apt-get install srecord crasm binutils-m68hc1x (.ci/run installs them)";
 }
 
 fs::path Tool(const std::string& name) { return vornasm_testing::FindOnPath(name); }
@@ -151,7 +159,8 @@ std::string InfoOf(const mcasm::Image& image) {
     }
     std::uint32_t end = address;
     while (end + 1 < 0x10000 && image.written[end + 1]) ++end;
-    std::snprintf(line, sizeof line, "%s%04X - %04X\n", first ? "Data:   " : "        ", address, end);
+    std::snprintf(line, sizeof line, "%s%04X - %04X\n", first ? "Data:   " : "        ", address,
+                  end);
     info += line;
     first = false;
     address = end + 1;
@@ -169,8 +178,8 @@ std::string ReportedInfo(const std::string& out) {
 // (header, count, start), so that two files compare by their bytes and addresses alone.
 std::string NormalizedData(const fs::path& srec_cat, const char* file, const fs::path& dir) {
   ToolRun normalized = RunTool(srec_cat.string(),
-                               {file, "-o", "-", "-motorola", "-disable=header", "-disable=exec-start-address",
-                                "-disable=data-count"},
+                               {file, "-o", "-", "-motorola", "-disable=header",
+                                "-disable=exec-start-address", "-disable=data-count"},
                                dir);
   EXPECT_EQ(normalized.status, 0) << normalized.err;
   return normalized.out;
@@ -241,7 +250,8 @@ TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
     ASSERT_EQ(exported.status, 0) << exported.err;
     ToolRun assembled = RunTool(crasm.string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
     ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
-    EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()), NormalizedData(srec_cat, "crasm.s19", dir.Path()))
+    EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()),
+              NormalizedData(srec_cat, "crasm.s19", dir.Path()))
         << "crasm's bytes differ from vornasm's";
   }
 }
@@ -266,7 +276,8 @@ TEST(ClientsTest, TheMotorolaExportAssemblesToTheSameImage) {
 // GNU as for the 68HC11 encodes the MC6800's instructions as the MC6800 does; ld places each
 // section .at_XXXX of the export at $XXXX, as its name says.
 TEST(ClientsTest, GnuAsAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
-  if (std::string missing = Missing({"m68hc11-as", "m68hc11-ld", "m68hc11-objcopy", "srec_cat"}); !missing.empty()) {
+  if (std::string missing = Missing({"m68hc11-as", "m68hc11-ld", "m68hc11-objcopy", "srec_cat"});
+      !missing.empty()) {
     if (std::getenv("CI") != nullptr) FAIL() << missing;
     GTEST_SKIP() << missing;
   }
@@ -278,21 +289,30 @@ TEST(ClientsTest, GnuAsAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
     ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
     ToolRun exported = RunVornasm({"--gas", "-o", "prog.s", "prog.asm"}, dir.Path());
     ASSERT_EQ(exported.status, 0) << exported.err;
-    ToolRun assembled = RunTool(Tool("m68hc11-as").string(), {"-m68hc11", "--short-branches", "-o", "prog.o", "prog.s"}, dir.Path());
+    ToolRun assembled =
+        RunTool(Tool("m68hc11-as").string(),
+                {"-m68hc11", "--short-branches", "-o", "prog.o", "prog.s"}, dir.Path());
     ASSERT_EQ(assembled.status, 0) << assembled.err;
     EXPECT_EQ(assembled.err, "");
-    std::vector<std::string> link = {"-m", "m68hc11elf", "-nostdlib", "--no-warn-rwx-segments", "-o", "prog.elf"};
+    std::vector<std::string> link = {"-m", "m68hc11elf", "-nostdlib", "--no-warn-rwx-segments",
+                                     "-o", "prog.elf"};
     std::set<std::string> sections;
     const std::string text = ReadFile(dir.Path() / "prog.s");
-    for (std::size_t at = text.find("\t.section\t.at_"); at != std::string::npos; at = text.find("\t.section\t.at_", at + 1)) {
+    for (std::size_t at = text.find("\t.section\t.at_"); at != std::string::npos;
+         at = text.find("\t.section\t.at_", at + 1)) {
       std::string name = text.substr(at + 10, text.find(',', at) - at - 10);
-      if (sections.insert(name).second) link.push_back("--section-start=" + name + "=0x" + name.substr(4, 4));
+      if (sections.insert(name).second)
+        link.push_back("--section-start=" + name + "=0x" + name.substr(4, 4));
     }
     link.emplace_back("prog.o");
     ToolRun linked = RunTool(Tool("m68hc11-ld").string(), link, dir.Path());
     ASSERT_EQ(linked.status, 0) << linked.err;
-    ASSERT_EQ(RunTool(Tool("m68hc11-objcopy").string(), {"-O", "srec", "prog.elf", "gas.s19"}, dir.Path()).status, 0);
-    EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()), NormalizedData(srec_cat, "gas.s19", dir.Path()))
+    ASSERT_EQ(
+        RunTool(Tool("m68hc11-objcopy").string(), {"-O", "srec", "prog.elf", "gas.s19"}, dir.Path())
+            .status,
+        0);
+    EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()),
+              NormalizedData(srec_cat, "gas.s19", dir.Path()))
         << "GNU as's bytes differ from vornasm's";
   }
 }
@@ -309,9 +329,11 @@ TEST(ClientsTest, CrasmsImageRunsFromTheStartTheExportNotes) {
   ToolRun exported = RunVornasm({"--crasm", "-o", "prog.crasm", "prog.asm"}, dir.Path());
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.err,
-            "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program starts at $1000, "
+            "vornasm: note: crasm's S-records end with S9 0000 whatever the start; this program "
+            "starts at $1000, "
             "which the loader must be told (vornsim --start $1000)\n");
-  ToolRun assembled = RunTool(Tool("crasm").string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
+  ToolRun assembled =
+      RunTool(Tool("crasm").string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
   ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
   EXPECT_NE(ReadFile(dir.Path() / "crasm.s19").find("S9030000FC"), std::string::npos);
   ToolRun run = RunTool(VORNSIM_PATH, {"--start", "$1000", "crasm.s19"}, dir.Path());
@@ -329,12 +351,14 @@ TEST(ClientsTest, TheEveryOpcodeProgramHoldsEveryOpcode) {
   ASSERT_TRUE(AssembleText(ReadFile(EVERY_OPCODE_PROGRAM), *image, message)) << message;
   std::set<int> missing;
   for (int opcode = 0; opcode < 256; ++opcode) {
-    if (mcasm::DecodeOpcode(static_cast<std::uint8_t>(opcode)).instruction != nullptr) missing.insert(opcode);
+    if (mcasm::DecodeOpcode(static_cast<std::uint8_t>(opcode)).instruction != nullptr)
+      missing.insert(opcode);
   }
   for (std::uint32_t address = 0; address < 0x10000; ++address) {
     if (image->instruction_start[address]) missing.erase(image->memory[address]);
   }
-  EXPECT_TRUE(missing.empty()) << "first opcode missing: " << Hex(missing.empty() ? 0 : *missing.begin());
+  EXPECT_TRUE(missing.empty()) << "first opcode missing: "
+                               << Hex(missing.empty() ? 0 : *missing.begin());
 }
 
 }  // namespace

@@ -34,21 +34,45 @@ struct ImageCase {
 };
 
 const ImageCase kImageCases[] = {
-    {"S-records: S0 with the module name, S1, S5 count, S9 start", kSmall, {}, "prog.s19",
+    {"S-records: S0 with the module name, S1, S5 count, S9 start",
+     kSmall,
+     {},
+     "prog.s19",
      "S00700007072 6F6740\nS106100086413FE3\nS5030001FB\nS9031000EC\n"},
-    {"Intel HEX: data and end-of-file with the start address", kSmall, {"-o", "prog.hex"}, "prog.hex",
+    {"Intel HEX: data and end-of-file with the start address",
+     kSmall,
+     {"-o", "prog.hex"},
+     "prog.hex",
      ":0310000086413FE7\n:00100001EF\n"},
-    {"-f chooses the format whatever the name", kSmall, {"-f", "ihex", "-o", "out.s19"}, "out.s19",
+    {"-f chooses the format whatever the name",
+     kSmall,
+     {"-f", "ihex", "-o", "out.s19"},
+     "out.s19",
      ":0310000086413FE7\n:00100001EF\n"},
-    {"--record-bytes cuts the records", kSmall, {"--record-bytes", "2"}, "prog.s19",
+    {"--record-bytes cuts the records",
+     kSmall,
+     {"--record-bytes", "2"},
+     "prog.s19",
      "S00700007072 6F6740\nS1051000864123\nS10410023FAA\nS5030002FA\nS9031000EC\n"},
-    {"binary: lowest to highest, gaps $FF", LfLines({"\torg\t$10", "\tfcb\t1", "\torg\t$13", "\tfcb\t2", "\tend"}),
-     {"-o", "prog.bin"}, "prog.bin", std::string("\x01\xFF\xFF\x02", 4)},
-    {"--fill", LfLines({"\torg\t$10", "\tfcb\t1", "\trmb\t2", "\tfcb\t2", "\tend"}), {"-o", "prog.bin", "--fill", "0"},
-     "prog.bin", std::string("\x01\x00\x00\x02", 4)},
-    {"the start: --start when end names none", LfLines({"\torg\t$2000", "\tnop", "\tend"}), {"--start", "$2001"},
-     "prog.s19", "S00700007072 6F6740\nS104200001DA\nS5030001FB\nS9032001DB\n"},
-    {"the start: the first byte assembled", LfLines({"\tnop", "\tend"}), {}, "prog.s19",
+    {"binary: lowest to highest, gaps $FF",
+     LfLines({"\torg\t$10", "\tfcb\t1", "\torg\t$13", "\tfcb\t2", "\tend"}),
+     {"-o", "prog.bin"},
+     "prog.bin",
+     std::string("\x01\xFF\xFF\x02", 4)},
+    {"--fill",
+     LfLines({"\torg\t$10", "\tfcb\t1", "\trmb\t2", "\tfcb\t2", "\tend"}),
+     {"-o", "prog.bin", "--fill", "0"},
+     "prog.bin",
+     std::string("\x01\x00\x00\x02", 4)},
+    {"the start: --start when end names none",
+     LfLines({"\torg\t$2000", "\tnop", "\tend"}),
+     {"--start", "$2001"},
+     "prog.s19",
+     "S00700007072 6F6740\nS104200001DA\nS5030001FB\nS9032001DB\n"},
+    {"the start: the first byte assembled",
+     LfLines({"\tnop", "\tend"}),
+     {},
+     "prog.s19",
      "S00700007072 6F6740\nS104010001F9\nS5030001FB\nS9030100FB\n"},
 };
 
@@ -87,8 +111,9 @@ TEST(VornasmCommandTest, ALongModuleNameIsCutToWhatTheHeaderHolds) {
 
 TEST(VornasmCommandTest, ListingAndSymbolMap) {
   TempDir dir;
-  dir.Write("prog.asm", LfLines({"* a small program", "out\tequ\t$80", "\torg\t$0200", "start\tldaa\t#'A'",
-                                 "\tstaa\tout", "lib_put\tjsr\t,x", "msg\tfcb\t1,2,3,4,5", "\tend\tstart"}));
+  dir.Write("prog.asm",
+            LfLines({"* a small program", "out\tequ\t$80", "\torg\t$0200", "start\tldaa\t#'A'",
+                     "\tstaa\tout", "lib_put\tjsr\t,x", "msg\tfcb\t1,2,3,4,5", "\tend\tstart"}));
   ToolRun run = RunVornasm({"-l", "prog.lst", "-m", "prog.map", "prog.asm"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.Path() / "prog.lst"),
@@ -132,18 +157,31 @@ TEST(VornasmCommandTest, ListingAndSymbolMap) {
 TEST(VornasmCommandTest, DefinesNamesOnTheCommandLine) {
   TempDir dir;
   dir.Write("prog.asm", LfLines({" IFNE DEBUG", " LDAA #SIZE", " ELSE", " NOP", " ENDIF"}));
-  ASSERT_EQ(RunVornasm({"-D", "DEBUG", "-DSIZE=$20", "-m", "prog.map", "-o", "prog.bin", "prog.asm"}, dir.Path()).status, 0);
+  ASSERT_EQ(
+      RunVornasm({"-D", "DEBUG", "-DSIZE=$20", "-m", "prog.map", "-o", "prog.bin", "prog.asm"},
+                 dir.Path())
+          .status,
+      0);
   EXPECT_EQ(ReadFile(dir.Path() / "prog.bin"), "\x86\x20");
-  EXPECT_NE(ReadFile(dir.Path() / "prog.map").find("SIZE   $0020  equ      -D\n"), std::string::npos);
-  ASSERT_EQ(RunVornasm({"--define=DEBUG=0", "-D", "SIZE=1", "-o", "prog.bin", "prog.asm"}, dir.Path()).status, 0);
+  EXPECT_NE(ReadFile(dir.Path() / "prog.map").find("SIZE   $0020  equ      -D\n"),
+            std::string::npos);
+  ASSERT_EQ(
+      RunVornasm({"--define=DEBUG=0", "-D", "SIZE=1", "-o", "prog.bin", "prog.asm"}, dir.Path())
+          .status,
+      0);
   EXPECT_EQ(ReadFile(dir.Path() / "prog.bin"), "\x01");
-  ASSERT_EQ(RunVornasm({"--motorola", "-D", "DEBUG", "-D", "SIZE=7", "-o", "again.asm", "prog.asm"}, dir.Path()).status, 0);
+  ASSERT_EQ(RunVornasm({"--motorola", "-D", "DEBUG", "-D", "SIZE=7", "-o", "again.asm", "prog.asm"},
+                       dir.Path())
+                .status,
+            0);
   ASSERT_EQ(RunVornasm({"-o", "again.bin", "again.asm"}, dir.Path()).status, 0);
   EXPECT_EQ(ReadFile(dir.Path() / "again.bin"), "\x86\x07");
 
   dir.Write("twice.asm", LfLines({"SIZE EQU 1"}));
   ToolRun twice = RunVornasm({"-D", "SIZE=2", "twice.asm"}, dir.Path());
-  EXPECT_EQ(twice.err, "twice.asm:1: error: the label \"SIZE\" is defined twice (first on the command line)\n    SIZE EQU 1\n");
+  EXPECT_EQ(twice.err,
+            "twice.asm:1: error: the label \"SIZE\" is defined twice (first on the command line)\n "
+            "   SIZE EQU 1\n");
   EXPECT_EQ(twice.status, 1);
   for (const char* bad : {"-D1x=2", "-DX=zz", "-DX=$10000"}) {
     SCOPED_TRACE(bad);
@@ -153,7 +191,8 @@ TEST(VornasmCommandTest, DefinesNamesOnTheCommandLine) {
 
 TEST(VornasmCommandTest, SeveralFilesMakeOneImageEachEndedByItsEnd) {
   TempDir dir;
-  dir.Write("main.asm", LfLines({"\torg\t$3000", "\tjsr\tputs", "\tend", "\tnot read: after the end"}));
+  dir.Write("main.asm",
+            LfLines({"\torg\t$3000", "\tjsr\tputs", "\tend", "\tnot read: after the end"}));
   dir.Write("lib.asm", LfLines({"puts\tldaa\t,x", "\trts", "\tend"}));
   ASSERT_EQ(RunVornasm({"-o", "both.bin", "main.asm", "lib.asm"}, dir.Path()).status, 0);
   EXPECT_EQ(ReadFile(dir.Path() / "both.bin"), std::string("\xBD\x30\x03\xA6\x00\x39", 6));
@@ -164,7 +203,9 @@ TEST(VornasmCommandTest, SeveralFilesMakeOneImageEachEndedByItsEnd) {
   EXPECT_EQ(ReadFile(dir.Path() / "both.bin"), std::string("\xBD\x30\x03\xA6\x00\x39", 6));
   dir.Write("cut.asm", LfLines({"\tjmp\tstartup", "puts", "startup", "\trts"}));
   ToolRun run = RunVornasm({"main.asm", "cut.asm"}, dir.Path());
-  EXPECT_EQ(run.err, "cut.asm:4: error: the program has no end directive (was its compile cut short?)\n    \trts\n");
+  EXPECT_EQ(run.err,
+            "cut.asm:4: error: the program has no end directive (was its compile cut short?)\n    "
+            "\trts\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -182,12 +223,14 @@ const ErrorCase kErrorCases[] = {
     {LfLines({"\torg\t$1000", "\tfdb\t1,2", "\torg\t$1003", "\tfcb\t3", "\tend"}),
      "prog.asm:4: error: $1003 already holds a byte from prog.asm:2\n    \tfcb\t3\n"},
     {LfLines({"\torg\t$FFFE", "\tfcb\t1,2,3", "\tfcb\t4", "later\tnop", "\tend"}),
-     "prog.asm:2: error: the program does not fit in memory: it runs past $FFFF (from the org at prog.asm:1)\n"
+     "prog.asm:2: error: the program does not fit in memory: it runs past $FFFF (from the org at "
+     "prog.asm:1)\n"
      "    \tfcb\t1,2,3\n"},
     // vornc's output cut short (it begins as vornc's does); a hand-written file may leave out
     // its end.
     {LfLines({"\tjmp\tstartup", "\tjsr\tlib_sum", "\tstx\tcount"}),
-     "prog.asm:3: error: the program has no end directive (was its compile cut short?)\n    \tstx\tcount\n"
+     "prog.asm:3: error: the program has no end directive (was its compile cut short?)\n    "
+     "\tstx\tcount\n"
      "prog.asm:1: error: undefined label \"startup\"\n    \tjmp\tstartup\n"
      "prog.asm:2: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
      "prog.asm:3: error: undefined label \"count\"\n    \tstx\tcount\n"},
@@ -195,7 +238,8 @@ const ErrorCase kErrorCases[] = {
      "prog.asm:1: error: undefined label \"lib_sum\"\n    \tjsr\tlib_sum\n"
      "prog.asm:2: error: undefined label \"count\"\n    \tstx\tcount\n"},
     {LfLines({"\tbra\tlater", "here\tequ\tlater", "later\tnop", "\tend"}),
-     "prog.asm:2: error: the operand of equ uses a label that is defined only further down\n    here\tequ\tlater\n"},
+     "prog.asm:2: error: the operand of equ uses a label that is defined only further down\n    "
+     "here\tequ\tlater\n"},
 };
 
 TEST(VornasmCommandTest, ReportsEveryErrorAndWritesNothing) {
@@ -207,9 +251,11 @@ TEST(VornasmCommandTest, ReportsEveryErrorAndWritesNothing) {
     ToolRun run = RunVornasm({"-o", "old.s19", "-l", "prog.lst", "prog.asm"}, dir.Path());
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(ReadFile(dir.Path() / "old.s19"), "old bytes\n") << "an existing output keeps its bytes";
+    EXPECT_EQ(ReadFile(dir.Path() / "old.s19"), "old bytes\n")
+        << "an existing output keeps its bytes";
     EXPECT_FALSE(fs::exists(dir.Path() / "prog.lst"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << "no file is left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2)
+        << "no file is left";
   }
 }
 
@@ -218,7 +264,8 @@ TEST(VornasmCommandTest, StopsAtTheErrorLimit) {
   dir.Write("prog.asm", LfLines({"\tfoo", "\tfoo", "\tfoo", "\tend"}));
   ToolRun run = RunVornasm({"--max-errors", "2", "prog.asm"}, dir.Path());
   EXPECT_EQ(run.err,
-            "prog.asm:1: error: unknown mnemonic \"foo\"\n    \tfoo\nprog.asm:2: error: unknown mnemonic \"foo\"\n"
+            "prog.asm:1: error: unknown mnemonic \"foo\"\n    \tfoo\nprog.asm:2: error: unknown "
+            "mnemonic \"foo\"\n"
             "    \tfoo\nvornasm: stopped after 2 errors (see --max-errors)\n");
   EXPECT_EQ(run.status, 1);
 }
@@ -231,7 +278,8 @@ TEST(VornasmCommandTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("vornasm: cannot replace out.s19: "), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_directory(dir.Path() / "out.s19"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << "no file is left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2)
+      << "no file is left";
 }
 
 // A symbolic link keeps pointing at the file it names, which gets the new bytes; a pipe (like
@@ -268,7 +316,8 @@ TEST(VornasmCommandTest, TheMotorolaExportAssemblesToTheSameImage) {
   ASSERT_EQ(RunVornasm({"-o", "second.s19", "again.asm"}, dir.Path()).status, 0);
   std::string first = ReadFile(dir.Path() / "first.s19");
   std::string second = ReadFile(dir.Path() / "second.s19");
-  EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n'))) << "only the module name may differ";
+  EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n')))
+      << "only the module name may differ";
 }
 
 // Texts go out as fcc runs of at most 60 printable characters, between the first delimiter
@@ -276,9 +325,11 @@ TEST(VornasmCommandTest, TheMotorolaExportAssemblesToTheSameImage) {
 // other byte; the export assembles again.
 TEST(VornasmCommandTest, TheMotorolaExportWritesTextsAsFccRunsAndBytes) {
   TempDir dir;
-  dir.Write("prog.asm", LfLines({"\tfcb\t'hello',7,'a/b',0",
-                                 "\tfcc\t/ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOP/",
-                                 "\tfcc\t'a/b\"c|d!e#f%g&h:i=j'", "\tend"}));
+  dir.Write(
+      "prog.asm",
+      LfLines({"\tfcb\t'hello',7,'a/b',0",
+               "\tfcc\t/ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOP/",
+               "\tfcc\t'a/b\"c|d!e#f%g&h:i=j'", "\tend"}));
   ToolRun run = RunVornasm({"--motorola", "prog.asm"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -302,7 +353,8 @@ TEST(VornasmCommandTest, TheMotorolaExportWritesTextsAsFccRunsAndBytes) {
 TEST(VornasmCommandTest, TheCrasmExportRenamesOnlyWhatCrasmCannotTake) {
   TempDir dir;
   dir.Write("prog.asm", LfLines({"Loop\tnop", "loop\tnop", "a\tnop", ".local\tnop",
-                                 "a_name_longer_than_thirty_six_characters\tnop", "fine_name\tbra\tLoop", "\tend"}));
+                                 "a_name_longer_than_thirty_six_characters\tnop",
+                                 "fine_name\tbra\tLoop", "\tend"}));
   ToolRun run = RunVornasm({"--crasm", "prog.asm"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -327,10 +379,14 @@ const UsageCase kUsageCases[] = {
     {{"--fast", "prog.asm"}, "vornasm: unknown option --fast\n"},
     {{"-o"}, "vornasm: -o needs a file name\n"},
     {{"-f", "elf", "prog.asm"}, "vornasm: unknown format \"elf\" (srec, ihex or bin)\n"},
-    {{"--record-bytes", "0", "prog.asm"}, "vornasm: --record-bytes needs a number from 1 to 255, not \"0\"\n"},
-    {{"--record-bytes=253", "prog.asm"}, "vornasm: --record-bytes for S-records needs a number from 1 to 252\n"},
-    {{"--fill", "256", "prog.asm"}, "vornasm: --fill needs a byte from 0 to 255 ($FF), not \"256\"\n"},
-    {{"--start=$10000", "prog.asm"}, "vornasm: --start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
+    {{"--record-bytes", "0", "prog.asm"},
+     "vornasm: --record-bytes needs a number from 1 to 255, not \"0\"\n"},
+    {{"--record-bytes=253", "prog.asm"},
+     "vornasm: --record-bytes for S-records needs a number from 1 to 252\n"},
+    {{"--fill", "256", "prog.asm"},
+     "vornasm: --fill needs a byte from 0 to 255 ($FF), not \"256\"\n"},
+    {{"--start=$10000", "prog.asm"},
+     "vornasm: --start needs an address from $0000 to $FFFF, not \"$10000\"\n"},
     {{"-o", "prog.elf", "prog.asm"},
      "vornasm: cannot tell the format of prog.elf from its extension (use -f srec, ihex or bin)\n"},
 };
@@ -368,7 +424,8 @@ namespace {
 TEST(VornasmCommandTest, TheMonitorGoesByItsName) {
   TempDir dir;
   dir.Write("prog.asm", LfLines({"\tldx\t#0", "\tint\t$38", "\tend"}));
-  ToolRun run = RunVornasm({"--monitor", "-m", "prog.map", "-l", "prog.lst", "prog.asm"}, dir.Path());
+  ToolRun run =
+      RunVornasm({"--monitor", "-m", "prog.map", "-l", "prog.lst", "prog.asm"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* name : {"prog.map", "prog.lst"}) {
     const std::string text = ReadFile(dir.Path() / name);

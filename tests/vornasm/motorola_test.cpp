@@ -47,9 +47,11 @@ TEST(VornasmMotorolaTest, TheListingShowsTheNameAndTitle) {
   dir.Write("echo.asm", ReadFile(fs::path(MOTOROLA_PROGRAMS) / "echo.asm"));
   dir.Write("two.asm", LfLines({"\tTTL\t  TWO WORDS \t", " ORG $200", "\tNAM\tSECOND"}));
   dir.Write("plain.asm", LfLines({" ORG $300", " NOP"}));
-  ASSERT_EQ(RunVornasm({"-l", "prog.lst", "echo.asm", "two.asm", "plain.asm"}, dir.Path()).status, 0);
+  ASSERT_EQ(RunVornasm({"-l", "prog.lst", "echo.asm", "two.asm", "plain.asm"}, dir.Path()).status,
+            0);
   std::string listing = ReadFile(dir.Path() / "prog.lst");
-  EXPECT_TRUE(listing.starts_with("echo.asm  ECHO  A MONITOR THAT ECHOES WHAT IT RECEIVES\n\n")) << listing;
+  EXPECT_TRUE(listing.starts_with("echo.asm  ECHO  A MONITOR THAT ECHOES WHAT IT RECEIVES\n\n"))
+      << listing;
   EXPECT_NE(listing.find("\ntwo.asm  SECOND  TWO WORDS\n\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("\nplain.asm\n\n"), std::string::npos) << listing;
 }
@@ -69,11 +71,13 @@ TEST(VornasmMotorolaTest, AWordInColumnOneIsWarnedAboutWithItsLine) {
   dir.Write("prog.asm", LfLines({"\tORG\t$0200", "inca ldaa #1", "tab", "\tbra\ttab"}));
   ToolRun run = RunVornasm({"-o", "prog.bin", "prog.asm"}, dir.Path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "prog.asm:2: warning: \"inca\" in column 1 is read as a mnemonic; a label there needs a \":\"\n"
-            "    inca ldaa #1\n"
-            "prog.asm:3: warning: \"tab\" in column 1 is read as a label, since an operand uses it\n"
-            "    tab\n");
+  EXPECT_EQ(
+      run.err,
+      "prog.asm:2: warning: \"inca\" in column 1 is read as a mnemonic; a label there needs a "
+      "\":\"\n"
+      "    inca ldaa #1\n"
+      "prog.asm:3: warning: \"tab\" in column 1 is read as a label, since an operand uses it\n"
+      "    tab\n");
   EXPECT_EQ(ReadFile(dir.Path() / "prog.bin"), std::string("\x4C\x20\xFE", 3));
 }
 
@@ -82,14 +86,16 @@ TEST(VornasmMotorolaTest, AWordInColumnOneIsWarnedAboutWithItsLine) {
 TEST(VornasmMotorolaTest, IncludeReadsAFileWhereItStands) {
   TempDir dir;
   fs::create_directory(dir.Path() / "lib");
-  dir.Write("main.asm", LfLines({" INCLUDE \"lib/defs.asm\"", " ORG $200", " LDAA #VAL", " include lib/code.asm", " NOP"}));
+  dir.Write("main.asm", LfLines({" INCLUDE \"lib/defs.asm\"", " ORG $200", " LDAA #VAL",
+                                 " include lib/code.asm", " NOP"}));
   dir.Write("lib/defs.asm", LfLines({"VAL EQU 7"}));
   dir.Write("lib/code.asm", LfLines({"SUB RTS", " INCLUDE \"more.asm\"", " FCB 3"}));
   dir.Write("lib/more.asm", LfLines({"MORE FCB 1", " END", " FCB 2"}));
   ToolRun run = RunVornasm({"-o", "main.bin", "-m", "main.map", "main.asm"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.Path() / "main.bin"), std::string("\x86\x07\x39\x01\x03\x01", 6));
-  EXPECT_NE(ReadFile(dir.Path() / "main.map").find("MORE  $0203  data     lib/more.asm:1\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.Path() / "main.map").find("MORE  $0203  data     lib/more.asm:1\n"),
+            std::string::npos);
   ASSERT_EQ(RunVornasm({"--motorola", "-o", "again.asm", "main.asm"}, dir.Path()).status, 0);
   ASSERT_EQ(RunVornasm({"-o", "again.bin", "again.asm"}, dir.Path()).status, 0);
   EXPECT_EQ(ReadFile(dir.Path() / "again.bin"), ReadFile(dir.Path() / "main.bin"));
@@ -98,9 +104,10 @@ TEST(VornasmMotorolaTest, IncludeReadsAFileWhereItStands) {
   dir.Write("bad.asm", LfLines({" NOP", " INCLUDE \"none.asm\"", " INCLUDE \"bad.asm\""}));
   ToolRun bad = RunVornasm({"bad.asm"}, dir.Path());
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err,
-            "bad.asm:2: error: cannot read the included file \"none.asm\"\n     INCLUDE \"none.asm\"\n"
-            "bad.asm:3: error: include nests more than 16 deep\n     INCLUDE \"bad.asm\"\n");
+  EXPECT_EQ(
+      bad.err,
+      "bad.asm:2: error: cannot read the included file \"none.asm\"\n     INCLUDE \"none.asm\"\n"
+      "bad.asm:3: error: include nests more than 16 deep\n     INCLUDE \"bad.asm\"\n");
 }
 
 // An error in the lines of a macro's use names them by the macro and the use, with the line
@@ -110,7 +117,9 @@ TEST(VornasmMotorolaTest, AnErrorInAMacrosLinesNamesTheUse) {
   dir.Write("prog.asm", LfLines({"LOAD MACR", " LDAA #\\1", " ENDM", " LOAD 1", " LOAD 300"}));
   ToolRun run = RunVornasm({"prog.asm"}, dir.Path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "LOAD@prog.asm:5:1: error: the value 300 does not fit in a byte (-128 to 255)\n     LDAA #300\n");
+  EXPECT_EQ(run.err,
+            "LOAD@prog.asm:5:1: error: the value 300 does not fit in a byte (-128 to 255)\n     "
+            "LDAA #300\n");
 }
 
 }  // namespace

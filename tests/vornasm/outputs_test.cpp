@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -44,21 +44,31 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {{"-l", "prog.asm", "prog.asm"}, "vornasm: -l prog.asm is the input prog.asm; it is not written over\n"},
-    {{"-m", "./prog.asm", "prog.asm"}, "vornasm: -m ./prog.asm is the input prog.asm; it is not written over\n"},
-    {{"-f", "srec", "-o", "prog.asm", "prog.asm"}, "vornasm: -o prog.asm is the input prog.asm; it is not written over\n"},
-    {{"--crasm", "-o", "prog.asm", "prog.asm"}, "vornasm: -o prog.asm is the input prog.asm; it is not written over\n"},
-    {{"--motorola", "-o", "link.asm", "prog.asm"}, "vornasm: -o link.asm is the input prog.asm; it is not written over\n"},
-    {{"-l", "hard.asm", "prog.asm"}, "vornasm: -l hard.asm is the input prog.asm; it is not written over\n"},
-    {{"other.s19"}, "vornasm: the image other.s19 is the input other.s19; it is not written over\n"},
+    {{"-l", "prog.asm", "prog.asm"},
+     "vornasm: -l prog.asm is the input prog.asm; it is not written over\n"},
+    {{"-m", "./prog.asm", "prog.asm"},
+     "vornasm: -m ./prog.asm is the input prog.asm; it is not written over\n"},
+    {{"-f", "srec", "-o", "prog.asm", "prog.asm"},
+     "vornasm: -o prog.asm is the input prog.asm; it is not written over\n"},
+    {{"--crasm", "-o", "prog.asm", "prog.asm"},
+     "vornasm: -o prog.asm is the input prog.asm; it is not written over\n"},
+    {{"--motorola", "-o", "link.asm", "prog.asm"},
+     "vornasm: -o link.asm is the input prog.asm; it is not written over\n"},
+    {{"-l", "hard.asm", "prog.asm"},
+     "vornasm: -l hard.asm is the input prog.asm; it is not written over\n"},
+    {{"other.s19"},
+     "vornasm: the image other.s19 is the input other.s19; it is not written over\n"},
     {{"-o", "x.s19", "-l", "x.s19", "prog.asm"}, "vornasm: -o x.s19 and -l x.s19 are one file\n"},
-    {{"-l", "sub/../x.lst", "-m", "x.lst", "prog.asm"}, "vornasm: -l sub/../x.lst and -m x.lst are one file\n"},
+    {{"-l", "sub/../x.lst", "-m", "x.lst", "prog.asm"},
+     "vornasm: -l sub/../x.lst and -m x.lst are one file\n"},
     {{"--motorola", "--crasm", "prog.asm"}, "vornasm: --motorola and --crasm: give one of them\n"},
     {{"-o", "a.s19", "--output=b.s19", "prog.asm"}, "vornasm: -o is given twice\n"},
     {{"-f", "srec", "-l", "-m", "prog.asm"},
-     "vornasm: -l needs a file name, not the option \"-m\" (a file whose name begins with '-' is ./-m)\n"},
+     "vornasm: -l needs a file name, not the option \"-m\" (a file whose name begins with '-' is "
+     "./-m)\n"},
     {{"--map=-o", "prog.asm"},
-     "vornasm: -m needs a file name, not the option \"-o\" (a file whose name begins with '-' is ./-o)\n"},
+     "vornasm: -m needs a file name, not the option \"-o\" (a file whose name begins with '-' is "
+     "./-o)\n"},
     {{"--crasm", "-f", "srec", "prog.asm"},
      "vornasm: -f chooses the format of an image; --motorola and --crasm write assembly text\n"},
 };
@@ -82,7 +92,11 @@ TEST(VornasmOutputsTest, AnInputIsNeverWrittenOverAndTwoOutputsAreNeverOneFile) 
   // Standard output and devices may take more than one output.
   TempDir dir;
   dir.Write("prog.asm", kSmall);
-  EXPECT_EQ(RunVornasm({"-f", "srec", "-o", "/dev/null", "-l", "/dev/null", "-m", "/dev/null", "prog.asm"}, dir.Path()).status, 0);
+  EXPECT_EQ(RunVornasm(
+                {"-f", "srec", "-o", "/dev/null", "-l", "/dev/null", "-m", "/dev/null", "prog.asm"},
+                dir.Path())
+                .status,
+            0);
 }
 
 // The three outputs of a run, each with its old bytes before it.
@@ -90,22 +104,26 @@ struct ThreeOutputs {
   TempDir dir;
   ThreeOutputs() {
     std::string program;
-    for (int i = 0; i < 3000; ++i) program += "l" + std::to_string(i) + "\tldaa\t#" + std::to_string(i % 200) + "\n";
+    for (int i = 0; i < 3000; ++i)
+      program += "l" + std::to_string(i) + "\tldaa\t#" + std::to_string(i % 200) + "\n";
     program += "\tend\n";
     dir.Write("prog.asm", program);
     for (const char* name : {"prog.s19", "prog.lst", "prog.map"}) dir.Write(name, "old\n");
   }
   // How many of them hold new bytes; the files of the folder must be those of the start.
   int New() const {
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"prog.asm", "prog.lst", "prog.map", "prog.s19"}))
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::vector<std::string>{"prog.asm", "prog.lst", "prog.map", "prog.s19"}))
         << "no temporary is left";
     int fresh = 0;
-    for (const char* name : {"prog.s19", "prog.lst", "prog.map"}) fresh += ReadFile(dir.Path() / name) != "old\n";
+    for (const char* name : {"prog.s19", "prog.lst", "prog.map"})
+      fresh += ReadFile(dir.Path() / name) != "old\n";
     return fresh;
   }
 };
 
-const std::vector<std::string> kThreeArgs = {"-o", "prog.s19", "-l", "prog.lst", "-m", "prog.map", "prog.asm"};
+const std::vector<std::string> kThreeArgs = {"-o", "prog.s19", "-l",      "prog.lst",
+                                             "-m", "prog.map", "prog.asm"};
 
 TEST(VornasmOutputsTest, AnOutputThatCannotBeWrittenLeavesEveryOldOne) {
   // The last output a folder (it cannot be replaced), or a device that refuses the bytes.
@@ -114,7 +132,8 @@ TEST(VornasmOutputsTest, AnOutputThatCannotBeWrittenLeavesEveryOldOne) {
     ThreeOutputs outputs;
     fs::path folder = outputs.dir.Path() / "folder.map";
     if (std::string(last) == "folder.map") fs::create_directory(folder);
-    ToolRun run = RunVornasm({"-o", "prog.s19", "-l", "prog.lst", "-m", last, "prog.asm"}, outputs.dir.Path());
+    ToolRun run = RunVornasm({"-o", "prog.s19", "-l", "prog.lst", "-m", last, "prog.asm"},
+                             outputs.dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(last), std::string::npos) << run.err;
     fs::remove(folder);
@@ -126,7 +145,8 @@ TEST(VornasmOutputsTest, ATemporaryNameStaysLegalForALongOutputName) {
   TempDir dir;
   dir.Write("prog.asm", kSmall);
   const std::string name = std::string(246, 'n') + ".s19";
-  ToolRun run = RunVornasm({"-o", name, "-l", std::string(246, 'n') + ".lst", "prog.asm"}, dir.Path());
+  ToolRun run =
+      RunVornasm({"-o", name, "-l", std::string(246, 'n') + ".lst", "prog.asm"}, dir.Path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(ReadFile(dir.Path() / name).ends_with("S9031000EC\n"));
   EXPECT_EQ(FilesIn(dir.Path()).size(), 3u) << "the source, the image and the listing";
@@ -143,9 +163,11 @@ TEST(VornasmOutputsTest, InjectedFileFailuresReplaceAllOutputsOrNone) {
   // libfiu's preload allocates, and its symbolizer's pipe fails): neither for these runs.
   ::setenv("ASAN_OPTIONS", "detect_leaks=0:symbolize=0", 1);
   ::setenv("UBSAN_OPTIONS", "symbolize=0", 1);
-  const char* const kPoints[] = {"posix/io/rw/write", "posix/io/oc/open", "posix/io/oc/close", "posix/io/dir/rename"};
+  const char* const kPoints[] = {"posix/io/rw/write", "posix/io/oc/open", "posix/io/oc/close",
+                                 "posix/io/dir/rename"};
   auto control = [](const std::string& point) {
-    return point == "posix/io/dir/rename" ? "enable name=" + point : "enable_random name=" + point + ",probability=0.3";
+    return point == "posix/io/dir/rename" ? "enable name=" + point
+                                          : "enable_random name=" + point + ",probability=0.3";
   };
   int failed = 0;
   int written = 0;
@@ -154,14 +176,16 @@ TEST(VornasmOutputsTest, InjectedFileFailuresReplaceAllOutputsOrNone) {
       SCOPED_TRACE(std::string(point) + " round " + std::to_string(round));
       ThreeOutputs outputs;
       // timeout(1): a run that hangs under the injected failures fails the test instead.
-      std::vector<std::string> args = {"30", fiu_run.string(), "-x", "-c", control(point), VORNASM_PATH};
+      std::vector<std::string> args = {"30", fiu_run.string(), "-x",
+                                       "-c", control(point),   VORNASM_PATH};
       args.insert(args.end(), kThreeArgs.begin(), kThreeArgs.end());
       ToolRun run = vornasm_testing::RunTool("/usr/bin/timeout", args, outputs.dir.Path());
       const int fresh = outputs.New();
       if (run.status == 0) {
         EXPECT_EQ(fresh, 3);
         ++written;
-      } else if (run.err.empty() || run.err.starts_with("vornasm: cannot write to standard output")) {
+      } else if (run.err.empty() ||
+                 run.err.starts_with("vornasm: cannot write to standard output")) {
         // The outputs were in place when the close of standard output or error failed.
         EXPECT_EQ(fresh, 3);
       } else {

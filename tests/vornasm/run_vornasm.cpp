@@ -9,8 +9,10 @@
 
 namespace vornasm_testing {
 
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& dir) {
-  testing_support::ChildRun child = testing_support::RunChild(program, args, dir, testing_support::ErrorStream::kOwnFile);
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
+                const std::filesystem::path& dir) {
+  testing_support::ChildRun child =
+      testing_support::RunChild(program, args, dir, testing_support::ErrorStream::kOwnFile);
   return {std::move(child.out), std::move(child.err), child.status};
 }
 
@@ -37,6 +39,8 @@ std::string LfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string SmallProgram() { return LfLines({"\torg\t$1000", "start\tldaa\t#$41", "\tswi", "\tend\tstart"}); }
+std::string SmallProgram() {
+  return LfLines({"\torg\t$1000", "start\tldaa\t#$41", "\tswi", "\tend\tstart"});
+}
 
 }  // namespace vornasm_testing

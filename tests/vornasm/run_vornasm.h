@@ -14,7 +14,8 @@ struct ToolRun {
 };
 
 // Runs program with args in dir, capturing both of its output streams.
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& dir);
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
+                const std::filesystem::path& dir);
 
 // Runs vornasm with args in dir.
 ToolRun RunVornasm(const std::vector<std::string>& args, const std::filesystem::path& dir);

@@ -45,7 +45,8 @@ std::string CallgrindAnnotate() {
   std::string_view dirs = path != nullptr ? path : "/usr/bin";
   while (!dirs.empty()) {
     const std::size_t colon = dirs.find(':');
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(0, colon)) / "callgrind_annotate";
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(0, colon)) / "callgrind_annotate";
     if (std::filesystem::exists(candidate)) return candidate.string();
     dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
   }
@@ -70,9 +71,10 @@ std::string CallgrindAnnotate() {
 // Total 96 instructions, 426 cycles. Shares, rounded to tenths: 108/426 = 25.35 %, 99/426 =
 // 23.24 %, 87/426 = 20.42 %, 17/426 = 3.99 %, 12/426 = 2.82 %, 9/426 = 2.11 %, 4/426 =
 // 0.94 %, 3/426 = 0.70 %. Entered: line 4 once by falling in and twice by the jump back, and
-// not again when lib_sum returns into it; line 5 three times, from line 4; each routine once a call.
-const std::vector<std::string> kLoop = {"defint i;", "let i=0;", "loop:", "let i=i+01;", "if i.<.03 goto loop;",
-                                        "print i;", "end"};
+// not again when lib_sum returns into it; line 5 three times, from line 4; each routine once a
+// call.
+const std::vector<std::string> kLoop = {
+    "defint i;", "let i=0;", "loop:", "let i=i+01;", "if i.<.03 goto loop;", "print i;", "end"};
 
 const char kLoopTable[] =
     "profile of prog.bas: 96 instructions, 426 cycles\n"
@@ -112,8 +114,9 @@ TEST(VornsimProfile, ALoopCountedByHandPerBasicLineAndLibraryRoutine) {
 // 6/86 = 6.98 %, 2/86 = 2.33 %. Lines 5, 8 and 6 all take 12 cycles: the two with 3
 // instructions first, those in the order of the program. An assembly line holds one
 // instruction, so it is entered as often as it runs.
-const std::vector<std::string> kCallingLoop = {"\tldab\t#3", "Lloop ", "\tjsr\tsub", "\tdecb", "\tbne\tLloop",
-                                               "\tint\t$38", "sub", "\tinx", "\trts", "\tend"};
+const std::vector<std::string> kCallingLoop = {"\tldab\t#3",   "Lloop ",     "\tjsr\tsub", "\tdecb",
+                                               "\tbne\tLloop", "\tint\t$38", "sub",        "\tinx",
+                                               "\trts",        "\tend"};
 
 TEST(VornsimProfile, AnAssemblyRunCountsEachLineSortedByCyclesThenInstructions) {
   testing_support::TempDir dir;
@@ -141,7 +144,8 @@ TEST(VornsimProfile, TheCallgrindFileOfAnAssemblyRun) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir.Path() / "callgrind.out.prog.asm"),
-            "# callgrind format\nversion: 1\ncreator: vornsim " VORNC_VERSION "\n"
+            "# callgrind format\nversion: 1\ncreator: vornsim " VORNC_VERSION
+            "\n"
             "cmd: vornsim --profile-format=callgrind prog.asm\npositions: line\nevents: Ir Cycles\n"
             "summary: 17 86\n"
             "\nfl=(1) prog.asm\nfn=(1) (main)\n1 1 2\n"
@@ -152,11 +156,13 @@ TEST(VornsimProfile, TheCallgrindFileOfAnAssemblyRun) {
   // callgrind_annotate reads it and annotates the assembly file.
   const std::string annotate = CallgrindAnnotate();
   if (annotate.empty()) return;
-  const SimResult shown = vornsim_testing::RunCapturing(annotate, {"callgrind.out.prog.asm"}, dir.Path());
+  const SimResult shown =
+      vornsim_testing::RunCapturing(annotate, {"callgrind.out.prog.asm"}, dir.Path());
   ASSERT_EQ(shown.status, 0) << shown.err;
   const std::string text = OneBlank(shown.out);
-  for (const char* line : {"17 (100.0%) 86 (100.0%) PROGRAM TOTALS\n", "3 (17.65%) 27 (31.40%) jsr sub\n",
-                           "6 (35.29%) 27 (31.40%) => prog.asm:sub (3x)\n", "3 (17.65%) 15 (17.44%) rts\n"}) {
+  for (const char* line :
+       {"17 (100.0%) 86 (100.0%) PROGRAM TOTALS\n", "3 (17.65%) 27 (31.40%) jsr sub\n",
+        "6 (35.29%) 27 (31.40%) => prog.asm:sub (3x)\n", "3 (17.65%) 15 (17.44%) rts\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << shown.out;
   }
 }
@@ -167,17 +173,20 @@ TEST(VornsimProfile, TheCallgrindFileOfAnAssemblyRun) {
 // 1/3, line 1 1/4, line 2 2/9, line 4 (jsr Lbump, 9) 2/18, line 5 (as the loop's line 5, once
 // back to again, once on) 15/71, line 6 2/17, line 7 1/12, bump 14/76, lib_sum 16/58, lib_cmpw
 // 16/58: 70 instructions, 326 cycles.
-const std::vector<std::string> kGosub = {"defint n;", "let n=0;", "again:", "gosub bump;", "if n.<.02 goto again;",
-                                         "print n;",  "end",      "bump:",  "let n=n+01;", "return"};
+const std::vector<std::string> kGosub = {
+    "defint n;", "let n=0;", "again:", "gosub bump;", "if n.<.02 goto again;",
+    "print n;",  "end",      "bump:",  "let n=n+01;", "return"};
 
 TEST(VornsimProfile, CallgrindAnnotateReadsTheTotalsTheLinesAndTheGosubCalls) {
   const std::string annotate = CallgrindAnnotate();
   if (annotate.empty()) {
-    GTEST_SKIP() << "callgrind_annotate is not installed (apt-get install valgrind; .ci/run installs it)";
+    GTEST_SKIP()
+        << "callgrind_annotate is not installed (apt-get install valgrind; .ci/run installs it)";
   }
   testing_support::TempDir dir;
   dir.Write("prog.bas", CrLfLines(kGosub));
-  const SimResult run = RunVornsim({"--profile-format=callgrind", "--profile=prog.out", "prog.bas"}, dir.Path());
+  const SimResult run =
+      RunVornsim({"--profile-format=callgrind", "--profile=prog.out", "prog.bas"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   const SimResult plain = vornsim_testing::RunCapturing(annotate, {"prog.out"}, dir.Path());
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -194,10 +203,13 @@ TEST(VornsimProfile, CallgrindAnnotateReadsTheTotalsTheLinesAndTheGosubCalls) {
     EXPECT_NE(shown.find(OneBlank(line)), std::string::npos) << line << "\n" << plain.out;
   }
   // Inclusive: bump with lib_sum's cycles; again (lines 4 to 7) with everything it calls.
-  const SimResult inclusive = vornsim_testing::RunCapturing(annotate, {"--inclusive=yes", "prog.out"}, dir.Path());
+  const SimResult inclusive =
+      vornsim_testing::RunCapturing(annotate, {"--inclusive=yes", "prog.out"}, dir.Path());
   const std::string with_calls = OneBlank(inclusive.out);
-  EXPECT_NE(with_calls.find("30 (42.86%) 134 (41.10%) prog.bas:bump\n"), std::string::npos) << inclusive.out;
-  EXPECT_NE(with_calls.find("66 (94.29%) 310 (95.09%) prog.bas:again\n"), std::string::npos) << inclusive.out;
+  EXPECT_NE(with_calls.find("30 (42.86%) 134 (41.10%) prog.bas:bump\n"), std::string::npos)
+      << inclusive.out;
+  EXPECT_NE(with_calls.find("66 (94.29%) 310 (95.09%) prog.bas:again\n"), std::string::npos)
+      << inclusive.out;
 }
 
 // A routine that calls itself: the costs of its inner calls are already in its outermost
@@ -208,16 +220,18 @@ TEST(VornsimProfile, CallgrindAnnotateReadsTheTotalsTheLinesAndTheGosubCalls) {
 // jsr Ldown (9): 92 instructions, 408 cycles from the gosub of line 3.
 TEST(VornsimProfile, ARecursiveCallCountsItsCostsOnceInTheOutermostCall) {
   testing_support::TempDir dir;
-  dir.Write("prog.bas", CrLfLines({"defint n;", "let n=0;", "gosub down;", "end", "down:", "let n=n+01;",
-                                   "if n.<.03 gosub down;", "return"}));
-  const SimResult run = RunVornsim({"--profile-format=callgrind", "--profile=prog.out", "prog.bas"}, dir.Path());
+  dir.Write("prog.bas", CrLfLines({"defint n;", "let n=0;", "gosub down;", "end",
+                                   "down:", "let n=n+01;", "if n.<.03 gosub down;", "return"}));
+  const SimResult run =
+      RunVornsim({"--profile-format=callgrind", "--profile=prog.out", "prog.bas"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string file = ReadFile(dir.Path() / "prog.out");
   EXPECT_NE(file.find("cfn=(3) down\ncalls=1 6\n3 92 408\n"), std::string::npos) << file;
   EXPECT_NE(file.find("cfn=(3)\ncalls=2 6\n7 0 0\n"), std::string::npos) << file;
 }
 
-// Control enters a BASIC line as often as --trace=basic shows it, gosub's calls and returns included.
+// Control enters a BASIC line as often as --trace=basic shows it, gosub's calls and returns
+// included.
 TEST(VornsimProfile, EntriesAreTheLinesThatTraceBasicShows) {
   testing_support::TempDir dir;
   dir.Write("prog.bas", CrLfLines(kGosub));
@@ -251,7 +265,8 @@ TEST(VornsimProfile, AFaultingRunStillWritesItsProfile) {
   const SimResult run = RunVornsim({"--profile", "prog.bas"}, dir.Path());
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("run-time fault"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("profile of prog.bas: 6 instructions, 33 cycles\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("profile of prog.bas: 6 instructions, 33 cycles\n"), std::string::npos)
+      << run.err;
 }
 
 struct RefusalCase {
@@ -262,11 +277,14 @@ struct RefusalCase {
 TEST(VornsimProfile, RefusesWhatItCannotProfileOrWrite) {
   const RefusalCase cases[] = {
       {{"--profile", "prog.s19"},
-       "vornsim: --profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the image prog.s19\n"
+       "vornsim: --profile counts the lines of a program: PROGRAM.asm or PROGRAM.bas, not the "
+       "image prog.s19\n"
        "Try 'vornsim --help'.\n"},
       {{"--profile-format=gprof", "prog.asm"},
-       "vornsim: --profile-format knows table and callgrind, not \"gprof\"\nTry 'vornsim --help'.\n"},
-      {{"--profile=", "prog.asm"}, "vornsim: --profile=FILE needs a file name\nTry 'vornsim --help'.\n"},
+       "vornsim: --profile-format knows table and callgrind, not \"gprof\"\nTry 'vornsim "
+       "--help'.\n"},
+      {{"--profile=", "prog.asm"},
+       "vornsim: --profile=FILE needs a file name\nTry 'vornsim --help'.\n"},
   };
   testing_support::TempDir dir;
   dir.Write("prog.asm", CrLfLines(kCallingLoop));
@@ -283,7 +301,8 @@ TEST(VornsimProfile, RefusesWhatItCannotProfileOrWrite) {
   EXPECT_NE(run.err.find("vornsim: the profile: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("missing/prog.prof"), std::string::npos) << run.err;
   std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    ++files;
   EXPECT_EQ(files, 1U);
 }
 

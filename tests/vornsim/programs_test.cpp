@@ -132,7 +132,8 @@ TEST(ProgramsTest, EachProgramPrintsExactlyItsText) {
     SCOPED_TRACE(c.what);
     std::string source = c.source;
     if (c.example != nullptr) {
-      source = testing_support::ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "examples" / c.example);
+      source = testing_support::ReadFile(std::filesystem::path(PROJECT_SOURCE_DIR) / "examples" /
+                                         c.example);
       ASSERT_FALSE(source.empty()) << c.example;
     }
     std::string asm_text;

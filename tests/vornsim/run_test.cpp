@@ -29,7 +29,8 @@ struct Program {
       image->memory[address + i] = bytes[i];
       image->written[address + i] = true;
     }
-    image->end = std::max<std::uint32_t>(image->end, static_cast<std::uint32_t>(address + bytes.size()));
+    image->end =
+        std::max<std::uint32_t>(image->end, static_cast<std::uint32_t>(address + bytes.size()));
   }
 };
 
@@ -92,7 +93,8 @@ TEST(BareRun, WaiWithInterruptsEnabledAndNothingToRaiseOneIsAFault) {
   Program program = Greeter(0x0E);
   Ran ran = RunBare(program);
   EXPECT_FALSE(ran.outcome.ended);
-  EXPECT_EQ(ran.outcome.fault, "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
+  EXPECT_EQ(ran.outcome.fault,
+            "wai waits for an interrupt with interrupts enabled, and nothing will raise one");
   EXPECT_EQ(ran.outcome.fault_address, 0x0111) << "the wai";
   EXPECT_EQ(ran.output, "hi\n");
 }
@@ -102,15 +104,17 @@ TEST(BareRun, SwiWithoutAVectorIsAFaultThatNamesTheMonitor) {
   program.Put(0x0100, {0x3F, 0x38});  // as vornc writes int $38, with nothing at $FFFA
   Ran ran = RunBare(program);
   EXPECT_FALSE(ran.outcome.ended);
-  EXPECT_EQ(ran.outcome.fault_address, 0x0100) << "the swi itself, before it jumps through an empty vector";
+  EXPECT_EQ(ran.outcome.fault_address, 0x0100)
+      << "the swi itself, before it jumps through an empty vector";
   EXPECT_EQ(ran.outcome.instructions, 0u);
-  EXPECT_EQ(ran.outcome.fault, "swi with no SWI vector at $FFFA: the services of the bare machine come from the "
-                               "target monitor, which vornasm --monitor assembles behind the program");
+  EXPECT_EQ(ran.outcome.fault,
+            "swi with no SWI vector at $FFFA: the services of the bare machine come from the "
+            "target monitor, which vornasm --monitor assembles behind the program");
 }
 
 TEST(BuiltInRun, AnUndefinedOpcodeIsAFaultNamingIt) {
   Program program;
-  program.Put(0x0100, {0x86, 0x3D});  // ldaa #$3D
+  program.Put(0x0100, {0x86, 0x3D});        // ldaa #$3D
   program.Put(0x0102, {0xB7, 0x01, 0x05});  // staa $0105: over the next instruction's opcode
   program.Put(0x0105, {0x01});
   vornsim::RunOptions options;
@@ -128,11 +132,16 @@ struct DisassemblyCase {
 };
 
 const DisassemblyCase kDisassemblyCases[] = {
-    {{0xA6, 0x05}, false, "ldaa $05,X"},      {{0x6F, 0x00}, false, "clr  $00,X"},
-    {{0x4F}, false, "clra"},                  {{0x8E, 0x01, 0xFF}, false, "lds  #$01FF"},
-    {{0x8C, 0x00, 0x00}, false, "cpx  #$0000"}, {{0x86, 0x0A}, false, "ldaa #$0A"},
-    {{0x8D, 0xFE}, false, "bsr  $0200"},      {{0x7F, 0x80, 0x04}, false, "clr  $8004"},
-    {{0x3F, 0x23}, false, "swi"},             {{0x3F, 0x23}, true, "int  $23"},
+    {{0xA6, 0x05}, false, "ldaa $05,X"},
+    {{0x6F, 0x00}, false, "clr  $00,X"},
+    {{0x4F}, false, "clra"},
+    {{0x8E, 0x01, 0xFF}, false, "lds  #$01FF"},
+    {{0x8C, 0x00, 0x00}, false, "cpx  #$0000"},
+    {{0x86, 0x0A}, false, "ldaa #$0A"},
+    {{0x8D, 0xFE}, false, "bsr  $0200"},
+    {{0x7F, 0x80, 0x04}, false, "clr  $8004"},
+    {{0x3F, 0x23}, false, "swi"},
+    {{0x3F, 0x23}, true, "int  $23"},
     {{0x02}, false, "??? $02"},
 };
 

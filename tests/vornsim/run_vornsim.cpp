@@ -1,6 +1,5 @@
 #include "run_vornsim.h"
 
-
 #include "support/run_program.h"
 
 namespace vornsim_testing {
@@ -34,6 +33,8 @@ bool Compile(const std::string& source, std::string& asm_text) {
   return result.status == 0 && result.console.ends_with("Compiling finished.\r\n");
 }
 
-std::string CrLfLines(const std::vector<std::string>& lines) { return testing_support::CrLf(lines); }
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  return testing_support::CrLf(lines);
+}
 
 }  // namespace vornsim_testing
