@@ -46,16 +46,12 @@ lint: format-check
 	ls src/*/*.cpp | grep -v '^src/wasi/' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD)-lint --quiet 2>&1 \
 	  | { grep -E '(warning|error): ' && exit 1 || exit 0; }
 
-# The files held to .clang-format so far; the lead formats the rest of the tree in one commit,
-# and `make format` does that (every C++ file of src/, tests/ and bench/).
-FORMATTED := src/codegen/read_steps.h src/codegen/catalogue.h src/codegen/assignments.cpp \
-  src/codegen/conditions.cpp src/codegen/declarations.cpp src/codegen/jumps.cpp \
-  src/codegen/library.h src/codegen/library.cpp src/codegen/statements.h \
-  src/check/check_state.h src/check/report.cpp tests/editors/statement_words.cpp
+# Every C++ file of src/, tests/ and bench/ is held to .clang-format; `make format` applies it.
+FORMATTED = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@clang-format -i $(FORMATTED)
 format-check:
-	clang-format --dry-run --Werror $(FORMATTED)
+	@clang-format --dry-run --Werror $(FORMATTED)
 
 test-gcc:
 	$(CMAKE) -S . -B $(BUILD)-gcc -DCMAKE_CXX_COMPILER=g++ -DVORNC_WERROR=ON -DVORNC_BENCH=ON >/dev/null
