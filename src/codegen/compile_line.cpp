@@ -1,6 +1,7 @@
 // The statement dispatcher: the first word of a line names its statement or a user label.
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "codegen/catalogue.h"
 #include "codegen/emit.h"
@@ -16,7 +17,8 @@ using CompilerTable = WordTable<void (*)(), kStatements.size(), 5>;
 constexpr CompilerTable kCompilers(
     [] {
       std::array<CompilerTable::Entry, kStatements.size()> entries{};
-      for (std::size_t i = 0; i < kStatements.size(); ++i) entries[i] = {kStatements[i].word, kStatements[i].compile};
+      for (std::size_t i = 0; i < kStatements.size(); ++i)
+        entries[i] = {kStatements[i].word, kStatements[i].compile};
       return entries;
     }(),
     CompileOtherWord);
@@ -44,17 +46,37 @@ void CompileLine() {
   kCompilers.Find(KeyOf(Token))();
 }
 
+namespace {
+
 // A statement's compile procedure is its read step then its emit step (codegen/catalogue.h),
-// and an emit step scans nothing, so reading, keeping and emitting is the same compile.
+// and an emit step scans nothing, so reading, keeping and emitting is the same compile. One
+// such procedure is made for each catalogue entry (index kStatements.size() is kOtherWord), so
+// that its read step is inlined into it instead of called through the entry's pointer; the
+// table of them is made from the catalogue, which stays the one list of the statements.
+template <std::size_t kIndex>
+void CompileKeeping(LineReading& reading) {
+  constexpr const StatementEntry& entry =
+      kIndex < kStatements.size() ? kStatements[kIndex] : kOtherWord;
+  reading.entry = &entry;
+  entry.read(reading.parts);
+  reading.rest = Cursor;
+  entry.emit(reading.parts);
+}
+
+using KeepingTable = WordTable<void (*)(LineReading&), kStatements.size(), 5>;
+constexpr KeepingTable kKeepers(
+    []<std::size_t... kIndices>(std::index_sequence<kIndices...>) {
+      return std::array<KeepingTable::Entry, kStatements.size()>{
+          {{kStatements[kIndices].word, CompileKeeping<kIndices>}...}};
+    }(std::make_index_sequence<kStatements.size()>()),
+    CompileKeeping<kStatements.size()>);
+
+}  // namespace
+
 void CompileLineKeeping(LineReading& reading) {
   ScanWord(1, ' ');
-  reading.entry = kStatementsByWord.Find(KeyOf(Token));
-  // Taken as its start and its size, each as the scan stored it: a copy of the whole piece at
-  // once is one wide load of two narrow stores just made, which stalls until they are written.
-  reading.first_word = Token.Prefix(Token.size());
-  reading.entry->read(reading.parts);
-  reading.rest = Cursor;
-  reading.entry->emit(reading.parts);
+  reading.first_word = TokenAsScanned();
+  kKeepers.Find(KeyOf(Token))(reading);
 }
 
 }  // namespace vornc

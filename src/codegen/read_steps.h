@@ -35,6 +35,10 @@ struct StatementParts {
   enum class Jump : unsigned char { kNone, kGoto, kGosub } jump;
 };
 
+// Token as its start and its size, each as the scan just stored it: a copy of the whole piece
+// at once is one wide load of two narrow stores just made, which stalls until they are written.
+[[gnu::always_inline]] inline LinePiece TokenAsScanned() { return Token.Prefix(Token.size()); }
+
 // The literal rule: an operand that begins with the digit 0 is a literal, any other a name.
 inline bool IsLiteral(std::string_view operand) {
   return !operand.empty() && operand.front() == '0';
@@ -43,59 +47,59 @@ inline bool IsLiteral(std::string_view operand) {
 // var, defchar, defint: the name up to ';'.
 [[gnu::always_inline]] inline void ReadDeclaration(StatementParts& parts) {
   ScanWord(Cursor, ';');
-  parts.name = Token;
+  parts.name = TokenAsScanned();
 }
 
 // let: the target up to '=', the first operand up to ';' or any character below '0', which is
 // the operator, and unless that is ';' the second operand up to ';'.
 [[gnu::always_inline]] inline void ReadLet(StatementParts& parts) {
   ScanWord(Cursor, '=');
-  parts.name = Token;
+  parts.name = TokenAsScanned();
   ScanOperand(Cursor, ';');
-  parts.operand = Token;
+  parts.operand = TokenAsScanned();
   parts.operator_char = StopChar();
   if (parts.operator_char != ';') {
     ScanWord(Cursor, ';');
-    parts.second = Token;
+    parts.second = TokenAsScanned();
   }
 }
 
 // let.b: the target up to '=' and the value up to ';'.
 [[gnu::always_inline]] inline void ReadLetByte(StatementParts& parts) {
   ScanWord(Cursor, '=');
-  parts.name = Token;
+  parts.name = TokenAsScanned();
   ScanWord(Cursor, ';');
-  parts.operand = Token;
+  parts.operand = TokenAsScanned();
 }
 
 // print, print.b: the operand up to ';'.
 [[gnu::always_inline]] inline void ReadPrint(StatementParts& parts) {
   ScanWord(Cursor, ';');
-  parts.operand = Token;
+  parts.operand = TokenAsScanned();
 }
 
 // goto, gosub: the label up to ';'.
 [[gnu::always_inline]] inline void ReadJump(StatementParts& parts) {
   ScanWord(Cursor, ';');
-  parts.label = Token;
+  parts.label = TokenAsScanned();
 }
 
 // Reads "LEFT.REL.RIGHT ": the left operand and the relation up to their dots, the right
 // operand up to a blank.
 [[gnu::always_inline]] inline void ScanCondition(StatementParts& parts) {
   ScanWord(Cursor, '.');
-  parts.name = Token;
+  parts.name = TokenAsScanned();
   ScanWord(Cursor, '.');
-  parts.relation = Token;
+  parts.relation = TokenAsScanned();
   ScanWord(Cursor, ' ');
-  parts.operand = Token;
+  parts.operand = TokenAsScanned();
 }
 
 // if, if.b: the condition, the jump word up to a blank, and for goto or gosub its label.
 [[gnu::always_inline]] inline void ReadCondition(StatementParts& parts) {
   ScanCondition(parts);
   ScanWord(Cursor, ' ');
-  parts.jump_word = Token;
+  parts.jump_word = TokenAsScanned();
   // The word is tested once, by key.
   const WordKey jump = KeyOf(Token);
   parts.jump = jump == KeyOf("goto")    ? StatementParts::Jump::kGoto
