@@ -330,31 +330,80 @@ void Server::Launch(const Json& request, const Json& arguments) {
   const auto program = StringMember(arguments, "program");
   if (!program || program->empty())
     return Fail(request, "launch needs the program's path in \"program\"");
-  vornsim::Options options;
-  options.program = *program;
+  // The machine is vornsim's command line: "args" holds its options (and further images),
+  // read by vornsim's own reader after the program.
+  std::vector<std::string> words = {"vornsim",
+                                    program->front() == '-' ? "./" + *program : *program};
+  if (const Json* args = Member(arguments, "args")) {
+    if (!args->is_array()) return Fail(request, "\"args\" is an array of vornsim's options");
+    for (const Json& word : *args) {
+      if (!word.is_string()) return Fail(request, "\"args\" is an array of vornsim's options");
+      words.push_back(word.get<std::string>());
+    }
+  }
+  std::vector<const char*> argv;
+  argv.reserve(words.size());
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  auto options = std::make_unique<vornsim::Options>();
+  if (const std::string wrong =
+          vornsim::ReadOptions(static_cast<int>(argv.size()), argv.data(), *options);
+      !wrong.empty()) {
+    return Fail(request, "args: " + wrong);
+  }
+  if (options->help || options->version || options->dap || options->debug || options->profile ||
+      options->stats || options->run.trace || options->run.trace_basic) {
+    return Fail(
+        request,
+        "args: the debug adapter runs the program itself: no --help, --version, --dap, --debug, "
+        "--trace, --stats or --profile");
+  }
+  if (options->program != words[1]) return Fail(request, "args: the program goes in \"program\"");
   if (const auto steps = CountMember(arguments, "maxSteps"))
-    options.run.max_steps = static_cast<std::uint64_t>(*steps);
+    options->run.max_steps = static_cast<std::uint64_t>(*steps);
   if (const auto input = StringMember(arguments, "input")) {
-    std::FILE* file = std::fopen(input->c_str(), "rb");
-    if (file == nullptr) return Fail(request, "cannot read the input file " + *input);
+    if (!options->input_file.empty() && options->input_file != *input) {
+      return Fail(request, "the input is named twice: \"input\" and --input in \"args\"");
+    }
+    options->input_file = *input;
+  }
+  // Checked at once, so that the client hears of it now and not when a device first reads.
+  if (!options->input_file.empty()) {
+    std::FILE* file = std::fopen(options->input_file.c_str(), "rb");
+    if (file == nullptr) return Fail(request, "cannot read the input file " + options->input_file);
     std::fclose(file);
   }
   auto loaded = std::make_unique<vornsim::LoadedProgram>();
   std::string problem;
-  const int status = CaptureStandardError(
-      problem, [&] { return vornsim::LoadProgram(options, compile_basic_, true, *loaded); });
+  int status = CaptureStandardError(
+      problem, [&] { return vornsim::LoadProgram(*options, compile_basic_, true, *loaded); });
   if (status != 0) return Fail(request, problem.empty() ? "cannot load " + *program : problem);
+  // The machine as a run builds it; standard input is the client's channel, so the devices
+  // receive only the input file. They write through the engine (which holds a replay's output
+  // back) and read through it (which keeps the input for a replay).
   auto engine = std::make_unique<debug::Engine>();
+  auto machine = std::make_unique<vornsim::Machine>();
+  vornsim::MachineWorld world;
+  world.out = engine->ProgramOutput();
+  world.raw_now = false;
+  world.standard_input = false;
+  world.keep_input = [&](mc6800::ByteSource* source) { return engine->KeepInput(source); };
+  status = CaptureStandardError(
+      problem, [&] { return vornsim::SetUpMachine(*options, *loaded, *machine, world); });
+  if (status != 0) return Fail(request, problem.empty() ? "cannot build the machine" : problem);
   engine->SetOutput(output_.get());
-  const std::optional<std::uint16_t> acia = debug::AciaOf(options);
-  engine->Load(std::move(loaded), options.run, acia.has_value(), acia.value_or(mc6800::kAciaBase));
-  // An image's labels and variables come from a symbol map, as vornasm -m writes it.
-  if (const auto map = StringMember(arguments, "map"); map && !map->empty()) {
-    std::string text;
-    if (!ReadWholeFile(*map, text)) return Fail(request, "cannot read the symbol map " + *map);
-    if (const std::string wrong = engine->ReadSymbolMap(text); !wrong.empty())
-      return Fail(request, *map + ": " + wrong);
+  engine->Load(std::move(loaded), options->run);
+  if (options->map_file.empty()) {
+    if (const auto map = StringMember(arguments, "map")) options->map_file = *map;
   }
+  // An image's labels and variables come from a symbol map, as vornasm -m writes it.
+  if (const std::string& map = options->map_file; !map.empty()) {
+    std::string text;
+    if (!ReadWholeFile(map, text)) return Fail(request, "cannot read the symbol map " + map);
+    if (const std::string wrong = engine->ReadSymbolMap(text); !wrong.empty())
+      return Fail(request, map + ": " + wrong);
+  }
+  options_ = std::move(options);
+  machine_ = std::move(machine);
   engine_ = std::move(engine);
   program_path_ = *program;
   // noDebug (VS Code's Run Without Debugging): the program runs to its end, nothing stops it.

@@ -15,6 +15,8 @@
 #include "debug/engine.h"
 #include "framing/framing.h"
 #include "framing/json_members.h"
+#include "vornsim/machine.h"
+#include "vornsim/options.h"
 #include "vornsim/simulator.h"
 
 namespace dap {
@@ -145,6 +147,9 @@ class Server {
   debug::Motion last_step_ = debug::Motion::kNext;  // what stepBack undoes
   std::string program_path_;
   std::unique_ptr<Output> output_;
+  // The command line and the devices it built, which the engine's run uses: they outlive it.
+  std::unique_ptr<vornsim::Options> options_;
+  std::unique_ptr<vornsim::Machine> machine_;
   std::unique_ptr<debug::Engine> engine_;
   std::vector<int> line_breakpoints_;
   std::vector<int> function_breakpoints_;

@@ -643,6 +643,77 @@ TEST(DapSession, NoDebugRunsToTheEnd) {
       });
 }
 
+// The machine comes from vornsim's options in "args" (the Motorola echo monitor on an ACIA at
+// $8004) and the input file feeds it; going back and forward again replays the same bytes, and
+// the output of a replay is not sent twice.
+TEST(DapSession, TheLaunchBuildsTheMachineOfItsArgsAndFeedsItTheInput) {
+  const std::string echo = TEST_SOURCE_DIR "/vornasm/motorola/echo.asm";
+  const std::string input = TEST_SOURCE_DIR "/dap/echo_input.txt";
+  Session session;
+  const auto launch = [&](const std::string& more) {
+    return Launch(echo, R"(,"input":)" + Quoted(input) + more);
+  };
+  const std::string at21 = R"(,"hitBreakpointIds":[1])";
+  const auto output = [](const std::string& text) {
+    return Ev("output", R"({"category":"stdout","output":)" + Quoted(text) + "}");
+  };
+  RunScript(
+      session,
+      {
+          {"initialize", "{}", {Ok(1, "initialize", kCapabilities)}},
+          {"launch",
+           launch(R"(,"args":"--acia")"),
+           {Err(2, "launch", "\"args\" is an array of vornsim's options")}},
+          {"launch",
+           launch(R"(,"args":["--acia"])"),
+           {Err(3, "launch", "args: --acia needs an address")}},
+          {"launch",
+           launch(R"(,"args":["--acia","$8004","--trace"])"),
+           {Err(4, "launch",
+                "args: the debug adapter runs the program itself: no --help, --version, --dap, "
+                "--debug, "
+                "--trace, --stats or --profile")}},
+          {"launch",
+           launch(R"(,"args":["--acia","$8004","--input","x.txt"])"),
+           {Err(5, "launch", "the input is named twice: \"input\" and --input in \"args\"")}},
+          {"launch", launch(R"(,"args":["--acia","$8004"])"), {Ok(6, "launch"), Ev("initialized")}},
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(echo) + R"(},"breakpoints":[{"line":21}]})",
+           {Ok(7, "setBreakpoints",
+               std::string(
+                   R"({"breakpoints":[{"id":1,"verified":true,"instructionReference":"0xF014","line":21,"source":)") +
+                   R"({"name":"echo.asm","path":)" + Quoted(echo) + "}}]}")}},
+          {"configurationDone",
+           "{}",
+           {Ok(8, "configurationDone"), output("ECHO READY\r\n"), Stopped("breakpoint", at21)}},
+          {"evaluate", R"({"expression":"print/x $a"})", {Value(9, "$68")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(10, "continue", R"({"allThreadsContinued":true})"), output("h"),
+            Stopped("breakpoint", at21)}},
+          {"evaluate", R"({"expression":"print/x $a"})", {Value(11, "$69")}},
+          {"reverseContinue",
+           R"({"threadId":1})",
+           {Ok(12, "reverseContinue"), Stopped("breakpoint", at21)}},
+          {"evaluate", R"({"expression":"print/x $a"})", {Value(13, "$68")}},
+          {"stepBack", R"({"threadId":1})", {Ok(14, "stepBack"), Stopped("step")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(15, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at21)}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(16, "continue", R"({"allThreadsContinued":true})"), Stopped("breakpoint", at21)}},
+          {"evaluate", R"({"expression":"print/x $a"})", {Value(17, "$69")}},
+          {"setBreakpoints",
+           R"({"source":{"path":)" + Quoted(echo) + R"(},"breakpoints":[]})",
+           {Ok(18, "setBreakpoints", R"({"breakpoints":[]})")}},
+          {"continue",
+           R"({"threadId":1})",
+           {Ok(19, "continue", R"({"allThreadsContinued":true})"), output("i\r\nthere"),
+            Ev("exited", R"({"exitCode":0})"), Ev("terminated")}},
+      });
+}
+
 }  // namespace
 
 namespace {
