@@ -14,32 +14,17 @@
 
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
+const { serve } = require('../tests/support/static_server.js');
 
 const argv = process.argv.slice(2);
 const runsAt = argv.indexOf('--runs');
 const runs = runsAt >= 0 ? Number(argv.splice(runsAt, 2)[1]) : 5;
 const [chromium, webDir, nativeBin, genProgram, work] = argv.map((arg) => path.resolve(arg));
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-function serve() {
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1) || 'index.html';
-    const file = path.join(webDir, name);
-    if (name.includes('/') || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 function nativeRuns(folder, tool, args) {
   const times = [];
@@ -63,7 +48,7 @@ function nativeRuns(folder, tool, args) {
   }
   console.log(`first visit, gzip -9: ${(transfer / 1000).toFixed(1)} KB (${sizes.join(', ')})`);
 
-  const server = await serve();
+  const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(work, 'chromium-profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

@@ -7,29 +7,13 @@
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
+const { serve } = require('../support/static_server.js');
 
 const [chromium, webDir, nativeBin, work] = process.argv.slice(2).map((arg) => path.resolve(arg));
 const prefix = '/some/folder/';
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
-function serve() {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://127.0.0.1');
-    const name = url.pathname === prefix ? 'index.html' : url.pathname.slice(prefix.length);
-    const file = path.join(webDir, name);
-    if (!url.pathname.startsWith(prefix) || name.includes('/') || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // Runs a native tool in folder; its status and output.
 function native(folder, tool, ...args) {
@@ -337,7 +321,7 @@ step('at 360 px nothing runs off the side, and the panes keep their places when 
 
 (async () => {
   fs.mkdirSync(work, { recursive: true });
-  const server = await serve();
+  const server = await serve(webDir, prefix);
   const url = `http://127.0.0.1:${server.address().port}${prefix}`;
   const profile = fs.mkdtempSync(path.join(work, 'chromium-profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
