@@ -23,6 +23,12 @@ using testing_support::TempDir;
 
 const char kProgram[] = "defint n;\nlet n=01;\nprint n;\nend\n";
 
+// Writes program to prog.bas in dir and compiles it to prog.asm beside it; whether vornc did.
+bool WriteCompiled(const TempDir& dir, const std::string& program = kProgram) {
+  dir.Write("prog.bas", program);
+  return testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status == 0;
+}
+
 // A tool's command line, run by the shell in a folder holding prog.bas and its prog.asm.
 struct StreamCase {
   const char* tool;
@@ -52,10 +58,8 @@ TEST(ToolsTest, AFailedWriteToAStandardStreamFailsTheRun) {
   for (const StreamCase& c : kStreamCases) {
     SCOPED_TRACE(c.args);
     TempDir dir;
-    dir.Write("prog.bas", kProgram);
     dir.Write("lost.bas", "defint unused;\nend\n");
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status,
-              0);
+    ASSERT_TRUE(WriteCompiled(dir));
     testing_support::ChildRun run =
         testing_support::RunChild("/bin/sh", {"-c", std::string("'") + c.tool + "' " + c.args},
                                   dir.Path(), testing_support::ErrorStream::kOwnFile);
@@ -111,9 +115,7 @@ TEST(ToolsTest, AnOutputThatIsAnInputIsRefused) {
   for (const RefusalCase& c : kRefusals) {
     SCOPED_TRACE(c.err);
     TempDir dir;
-    dir.Write("prog.bas", kProgram);
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status,
-              0);
+    ASSERT_TRUE(WriteCompiled(dir));
     const std::string assembly = ReadFile(dir.Path() / "prog.asm");
     std::filesystem::create_symlink("prog.asm", dir.Path() / "link.asm");
     std::filesystem::create_hard_link(dir.Path() / "prog.bas", dir.Path() / "hard.bas");
@@ -147,9 +149,7 @@ TEST(ToolsTest, AFileThatCannotBeRenamedIntoPlaceFailsTheRun) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args.front());
     TempDir dir;
-    dir.Write("prog.bas", kProgram);
-    ASSERT_EQ(testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, dir.Path()).status,
-              0);
+    ASSERT_TRUE(WriteCompiled(dir));
     // timeout(1): a run that hangs under the injected failures fails the test instead.
     std::vector<std::string> args = {
         "30", fiu_run.string(), "-x", "-c", "enable name=posix/io/dir/rename", c.tool};
@@ -187,10 +187,7 @@ TEST(ToolsTest, AnInjectedFileFailureNeverLeavesAShortFile) {
   int failed = 0;
   for (const auto& c : kCases) {
     TempDir reference;
-    reference.Write("prog.bas", program);
-    ASSERT_EQ(
-        testing_support::RunChild(VORNC_PATH, {"prog.bas", "prog.asm"}, reference.Path()).status,
-        0);
+    ASSERT_TRUE(WriteCompiled(reference, program));
     ASSERT_EQ(testing_support::RunChild(c.tool, c.args, reference.Path()).status, 0);
     const std::string whole = ReadFile(reference.Path() / "out.txt");
     for (const char* point : {"posix/io/rw/write", "posix/io/oc/open", "posix/io/oc/close"}) {

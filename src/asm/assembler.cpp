@@ -1073,16 +1073,7 @@ std::string IncludedPath(std::string_view including, std::string_view operand) {
   return path.append(operand);
 }
 
-bool MayInclude(std::string_view text) {
-  // Each "n" or "N" is found by memchr (one search for each case): few lines hold one.
-  for (char n : {'n', 'N'}) {
-    for (std::size_t pos = text.find(n, 1); pos != std::string_view::npos;
-         pos = text.find(n, pos + 1)) {
-      if (SameWord(text.substr(pos - 1, 7), "include")) return true;
-    }
-  }
-  return false;
-}
+bool MayInclude(std::string_view text) { return MayHoldWord(text, "include", 1); }
 
 bool Assemble(const std::vector<std::string_view>& lines, Image& image, AsmError& error) {
   std::vector<SourceFile> files{{"", lines}};

@@ -262,6 +262,17 @@ bool SameWord(std::string_view word, std::string_view lower) {
   return true;
 }
 
+bool MayHoldWord(std::string_view text, std::string_view lower, std::size_t key) {
+  const char letter = lower[key];
+  for (char c : {letter, static_cast<char>(letter - 'a' + 'A')}) {
+    for (std::size_t pos = text.find(c, key); pos != std::string_view::npos;
+         pos = text.find(c, pos + 1)) {
+      if (SameWord(text.substr(pos - key, lower.size()), lower)) return true;
+    }
+  }
+  return false;
+}
+
 LayoutProblem ReadLineFields(std::string_view line, LineFields& fields, bool column_one_label) {
   fields = LineFields{};
   if (SkipBlanks(line, 0) == line.size()) return LayoutProblem::kNone;

@@ -63,4 +63,9 @@ bool IsLabelChar(char c);
 // Whether word equals lower, a word in lower case, in any mix of cases.
 bool SameWord(std::string_view word, std::string_view lower);
 
+// Whether text may hold lower, a word in lower case, in any mix of cases: each place of its
+// letter at key, in either case, is found by memchr (one search for each case), so a rare
+// letter keeps the scan of a whole file quick.
+bool MayHoldWord(std::string_view text, std::string_view lower, std::size_t key);
+
 }  // namespace mcasm

@@ -65,15 +65,8 @@ std::string Substituted(std::string_view line, const std::vector<std::string_vie
 }  // namespace
 
 bool MayDefineMacros(std::string_view text) {
-  // Each "r" or "R" is found by memchr (one search for each case): vornc's output holds fewer
-  // of them than of any other letter of the word.
-  for (char r : {'r', 'R'}) {
-    for (std::size_t pos = text.find(r, 3); pos != std::string_view::npos;
-         pos = text.find(r, pos + 1)) {
-      if (SameWord(text.substr(pos - 3, 4), "macr")) return true;
-    }
-  }
-  return false;
+  // vornc's output holds fewer "r" than any other letter of the word.
+  return MayHoldWord(text, "macr", 3);
 }
 
 void ExpandMacros(std::vector<SourceFile>& files, std::deque<std::string>& texts) {

@@ -610,31 +610,32 @@ struct Writer {
   // The lines of the macro's use on the line being written, if it is one, in its place.
   void Used() {
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (files[i].use_file != file || files[i].use_line != line) continue;
-      int outer_file = file;
-      int outer_line = line;
-      file = static_cast<int>(i);
-      File(files[i]);
-      Comment(" end of " + files[i].name);
-      file = outer_file;
-      line = outer_line;
-      return;
+      if (files[i].use_file == file && files[i].use_line == line) {
+        Inside(i);
+        return;
+      }
     }
   }
 
   // An included file's lines, where the include stands.
   void Included(const std::string& path) {
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!files[i].included || files[i].name != path) continue;
-      int outer_file = file;
-      int outer_line = line;
-      file = static_cast<int>(i);
-      File(files[i]);
-      Comment(" end of " + path);
-      file = outer_file;
-      line = outer_line;
-      return;
+      if (files[i].included && files[i].name == path) {
+        Inside(i);
+        return;
+      }
     }
+  }
+
+  // The lines of file i where the line being written stands, then a comment that closes them.
+  void Inside(std::size_t i) {
+    int outer_file = file;
+    int outer_line = line;
+    file = static_cast<int>(i);
+    File(files[i]);
+    Comment(" end of " + files[i].name);
+    file = outer_file;
+    line = outer_line;
   }
 
   // Exports one file's lines up to its end.

@@ -234,6 +234,19 @@ TEST(ClientsTest, SrecordReadsEveryImageAsVornasmsBinaryWithItsRangesAndStart) {
   }
 }
 
+// Writes text to prog.asm in dir, assembles it to prog.s19 and exports it by export_args: the
+// export's flag, -o and the file it goes to.
+testing::AssertionResult AssembledAndExported(const TempDir& dir, const std::string& text,
+                                              std::vector<std::string> export_args) {
+  dir.Write("prog.asm", text);
+  if (ToolRun run = RunVornasm({"prog.asm"}, dir.Path()); run.status != 0)
+    return testing::AssertionFailure() << "vornasm prog.asm: " << run.err;
+  export_args.emplace_back("prog.asm");
+  if (ToolRun run = RunVornasm(export_args, dir.Path()); run.status != 0)
+    return testing::AssertionFailure() << "vornasm " << export_args.front() << ": " << run.err;
+  return testing::AssertionSuccess();
+}
+
 TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
   if (std::string missing = Missing({"crasm", "srec_cat"}); !missing.empty()) {
     if (std::getenv("CI") != nullptr) FAIL() << missing;
@@ -244,10 +257,7 @@ TEST(ClientsTest, CrasmAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
   for (const Program& program : Programs()) {
     SCOPED_TRACE(program.name);
     TempDir dir;
-    dir.Write("prog.asm", program.text);
-    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
-    ToolRun exported = RunVornasm({"--crasm", "-o", "prog.crasm", "prog.asm"}, dir.Path());
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_TRUE(AssembledAndExported(dir, program.text, {"--crasm", "-o", "prog.crasm"}));
     ToolRun assembled = RunTool(crasm.string(), {"-o", "crasm.s19", "prog.crasm"}, dir.Path());
     ASSERT_NE(assembled.out.find("ERRORS:       0"), std::string::npos) << assembled.out;
     EXPECT_EQ(NormalizedData(srec_cat, "prog.s19", dir.Path()),
@@ -262,11 +272,8 @@ TEST(ClientsTest, TheMotorolaExportAssemblesToTheSameImage) {
   for (const Program& program : Programs()) {
     SCOPED_TRACE(program.name);
     TempDir dir;
-    dir.Write("prog.asm", program.text);
-    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
     fs::create_directory(dir.Path() / "again");
-    ToolRun exported = RunVornasm({"--motorola", "-o", "again/prog.asm", "prog.asm"}, dir.Path());
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_TRUE(AssembledAndExported(dir, program.text, {"--motorola", "-o", "again/prog.asm"}));
     ToolRun again = RunVornasm({"again/prog.asm"}, dir.Path());
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(ReadFile(dir.Path() / "prog.s19"), ReadFile(dir.Path() / "again" / "prog.s19"));
@@ -285,10 +292,7 @@ TEST(ClientsTest, GnuAsAssemblesTheExportToTheSameBytesAtTheSameAddresses) {
   for (const Program& program : Programs()) {
     SCOPED_TRACE(program.name);
     TempDir dir;
-    dir.Write("prog.asm", program.text);
-    ASSERT_EQ(RunVornasm({"prog.asm"}, dir.Path()).status, 0);
-    ToolRun exported = RunVornasm({"--gas", "-o", "prog.s", "prog.asm"}, dir.Path());
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    ASSERT_TRUE(AssembledAndExported(dir, program.text, {"--gas", "-o", "prog.s"}));
     ToolRun assembled =
         RunTool(Tool("m68hc11-as").string(),
                 {"-m68hc11", "--short-branches", "-o", "prog.o", "prog.s"}, dir.Path());
