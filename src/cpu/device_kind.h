@@ -64,15 +64,15 @@ struct DeviceKind {
   std::string_view help;  // its lines of --help
   // --machine NAME[=...]: its values in a message ("acia", "acia=ADDR"), its form and its
   // line in --help; none: --machine does not know it.
-  std::span<const std::string_view> machine_values;
-  std::string_view machine_form;
-  std::string_view machine_help;
+  std::span<const std::string_view> machine_values{};
+  std::string_view machine_form{};
+  std::string_view machine_help{};
   // It receives the command line's input (the first present one that does takes it), and it
   // sends to standard output.
   bool receives = false;
   bool sends = false;
   // Added to the note about a program that polls where nothing is, when the device is there.
-  std::string_view polled_nowhere_hint;
+  std::string_view polled_nowhere_hint{};
   std::unique_ptr<DeviceSetup> (*make)() = nullptr;
 };
 

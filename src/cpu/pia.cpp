@@ -192,12 +192,8 @@ const DeviceKind kPiaKind{
         "                 the PIA's terminal is bit-banged serial at BAUD (1 MHz clock; 8 data\n"
         "                 bits, 1 stop bit): RX (default a0) is the line the program samples,\n"
         "                 TX (default b0) the line it drives\n",
-    .machine_values = {},
-    .machine_form = "",
-    .machine_help = "",
     .receives = true,
     .sends = true,
-    .polled_nowhere_hint = "",
     .make = []() -> std::unique_ptr<DeviceSetup> { return std::make_unique<PiaSetup>(); },
 };
 

@@ -59,12 +59,6 @@ const DeviceKind kRomKind{
         "                 memory from FIRST to LAST is read-only: a write is a fault\n"
         "  --rom-writes=fault|ignore\n"
         "                 ignore: a write into ROM changes nothing and the run goes on\n",
-    .machine_values = {},
-    .machine_form = "",
-    .machine_help = "",
-    .receives = false,
-    .sends = false,
-    .polled_nowhere_hint = "",
     .make = []() -> std::unique_ptr<DeviceSetup> { return std::make_unique<RomSetup>(); },
 };
 

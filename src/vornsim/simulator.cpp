@@ -29,16 +29,20 @@ namespace vornsim {
 
 namespace {
 
-// Reads a whole file into text; returns 0, or the errno of the failure.
-int ReadWholeFile(const std::string& name, std::string& text) {
+// Reads a whole file into text; false after saying why it cannot be read.
+bool ReadWholeFile(const std::string& name, std::string& text) {
   std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return errno;
-  char block[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-  int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return failure;
+  int failure = errno;
+  if (file != nullptr) {
+    char block[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+    failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (failure == 0) return true;
+  }
+  std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
+  return false;
 }
 
 // Writes "FILE:LINE: " (or "FILE: " without a line), the message, and the line itself below it.
@@ -82,10 +86,7 @@ int LoadMoreImages(const Options& options, Image& image, bool& start_given) {
       return BadUse("only images can be loaded together (.s19, .hex, .bin), not " + name);
     }
     std::string text;
-    if (int failure = ReadWholeFile(name, text); failure != 0) {
-      std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
-      return kStatusBadUse;
-    }
+    if (!ReadWholeFile(name, text)) return kStatusBadUse;
     auto more = std::make_unique<Image>();
     bool more_start = false;
     if (!LoadImage(options, name, text, format, *more, more_start)) return kStatusAssemblyError;
@@ -110,10 +111,7 @@ int LoadMoreImages(const Options& options, Image& image, bool& start_given) {
 // the kinds code and library) into labels; false after saying why it cannot be read.
 bool ReadLabelMap(const std::string& name, std::map<std::uint16_t, std::string>& labels) {
   std::string text;
-  if (int failure = ReadWholeFile(name, text); failure != 0) {
-    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
-    return false;
-  }
+  if (!ReadWholeFile(name, text)) return false;
   for (std::string_view line : mcasm::SplitLines(text)) {
     unsigned address = 0;
     char label[256];
@@ -244,9 +242,7 @@ int LoadProgram(const Options& options, BasicCompiler compile_basic, bool keep_l
     if (options.start_at != StartAt::kImage)
       return BadUse("--start is for an image (.s19, .hex, .bin), not " + options.program);
     if (const int status = compile_basic(options.program, text, basic); status != 0) return status;
-  } else if (int failure = ReadWholeFile(options.program, text); failure != 0) {
-    std::fprintf(stderr, "vornsim: cannot read %s: %s\n", options.program.c_str(),
-                 std::strerror(failure));
+  } else if (!ReadWholeFile(options.program, text)) {
     return kStatusBadUse;
   }
   program.image = std::unique_ptr<Image>(new Image);
