@@ -85,7 +85,7 @@ bool GoingBack(const std::string& path) {
   if (vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) != 0)
     return false;
   debug::Engine engine;
-  engine.Load(std::move(program), options.run, false, 0);
+  engine.Load(std::move(program), options.run);
   engine.Restart();
   auto since = std::chrono::steady_clock::now();
   if (engine.Run(debug::Motion::kContinue).reason != debug::StopReason::kExited) return false;

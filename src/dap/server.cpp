@@ -9,7 +9,6 @@
 #include <tuple>
 #include <utility>
 
-#include "cpu/acia.h"
 #include "vornsim/options.h"
 #include "vornsim/program.h"
 

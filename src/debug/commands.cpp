@@ -19,7 +19,6 @@
 #include <editline/readline.h>
 #endif
 
-#include "cpu/acia.h"
 #include "debug/expression.h"
 #include "vornsim/machine.h"
 #include "vornsim/program.h"

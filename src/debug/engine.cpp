@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cpu/acia.h"
 #include "mc6800/isa.h"
 #include "vornsim/runner.h"
 #include "vornsim/trace.h"
@@ -150,17 +149,13 @@ class Engine::KeptInput final : public mc6800::ByteSource {
 class Engine::Machine {
  public:
   Machine(Engine& engine, std::unique_ptr<vornsim::LoadedProgram> program,
-          const vornsim::RunOptions& options, bool acia, std::uint16_t acia_base)
+          const vornsim::RunOptions& options)
       : engine_(engine), program_(std::move(program)), options_(options) {
     options_.basic = program_->from_basic ? &program_->basic : nullptr;
     options_.trace = false;
     options_.trace_basic = false;
     options_.profiler = nullptr;
     out_ = engine_.stream_;
-    if (acia) {
-      acia_ = std::make_unique<mc6800::Acia6850>(out_);
-      acia_->MapAt(options_.devices, acia_base);
-    }
     // The devices as built, which each restart brings back.
     initial_devices_ = CopyDevices(options_.devices);
     // The program runs in the loaded image; its memory as loaded comes back at each restart.
@@ -788,7 +783,6 @@ class Engine::Machine {
   std::unique_ptr<vornsim::LoadedProgram> program_;
   vornsim::RunOptions options_;
   std::FILE* out_ = nullptr;
-  std::unique_ptr<mc6800::Acia6850> acia_;
   std::vector<std::unique_ptr<mc6800::Device>> initial_devices_;
   Image* image_ = nullptr;
   std::unique_ptr<mcasm::Memory> pristine_memory_;
@@ -865,11 +859,6 @@ mc6800::ByteSource* Engine::KeepInput(mc6800::ByteSource* source) {
 
 void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program,
                   const vornsim::RunOptions& options) {
-  Load(std::move(program), options, false, 0);
-}
-
-void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program,
-                  const vornsim::RunOptions& options, bool acia, std::uint16_t acia_base) {
   // The variables: data labels on lines of one or two bytes; of a BASIC program only those
   // its declarations wrote.
   const vornsim::LoadedProgram& loaded = *program;
@@ -919,7 +908,7 @@ void Engine::Load(std::unique_ptr<vornsim::LoadedProgram> program,
       assembly_texts_.push_back(std::move(text));
     }
   }
-  machine_ = std::make_unique<Machine>(*this, std::move(program), options, acia, acia_base);
+  machine_ = std::make_unique<Machine>(*this, std::move(program), options);
   started_ = false;
   last_stop_ = {};
 }
@@ -1346,13 +1335,5 @@ void Engine::SetHistoryInterval(std::uint64_t instructions) {
 
 std::size_t Engine::SnapshotCount() const { return machine_->SnapshotCount(); }
 std::size_t Engine::SnapshotBytes() const { return machine_->SnapshotBytes(); }
-
-std::optional<std::uint16_t> AciaOf(const vornsim::Options& options) {
-  for (const std::unique_ptr<mc6800::DeviceSetup>& device : options.devices) {
-    const auto* acia = dynamic_cast<const mc6800::AciaSetup*>(device.get());
-    if (acia != nullptr && acia->Present()) return acia->Base();
-  }
-  return std::nullopt;
-}
 
 }  // namespace debug

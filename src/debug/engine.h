@@ -147,13 +147,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // Takes the loaded program (the image as assembled or loaded, its lines and labels) and the
-  // run's options (max steps, services, warm start; the device window is the engine's own).
-  // vornc's machine and the ACIA as vornsim has it read no input, so there is none to give.
-  void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options,
-            bool acia, std::uint16_t acia_base);
-  // Takes the loaded program on the machine the caller built into options.devices (as a run
-  // of vornsim builds it): its devices write to ProgramOutput() and receive through
-  // KeepInput's source. Their state goes into the history with the memory.
+  // run's options (max steps, services, warm start) with the machine the caller built into
+  // options.devices (as a run of vornsim builds it): its devices write to ProgramOutput() and
+  // receive through KeepInput's source. Their state goes into the history with the memory.
   void Load(std::unique_ptr<vornsim::LoadedProgram> program, const vornsim::RunOptions& options);
   // The stream the devices write the program's output to: a replay's is not passed on again.
   [[nodiscard]] std::FILE* ProgramOutput() const { return stream_; }
@@ -275,8 +271,5 @@ class Engine {
   Stop last_stop_;
   OutputSink* output_ = nullptr;
 };
-
-// Where the options put an ACIA, for the engine to map its own there: none when they put none.
-std::optional<std::uint16_t> AciaOf(const vornsim::Options& options);
 
 }  // namespace debug

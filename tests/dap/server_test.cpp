@@ -191,10 +191,12 @@ namespace {
 // prints the total. Its variables: count at $012C, total at $0130; line 6 starts at $013E,
 // line 12 at $016D, the gosub of line 7 is the jsr at $014E.
 std::string Source() { return R"({"name":"sum.bas","path":)" + Quoted(kSum) + "}"; }
-std::string Frame(int id, const std::string& name, int line, const std::string& pc) {
+// A stack frame as the adapter sends it; of sum.bas at column 1 unless told otherwise.
+std::string Frame(int id, const std::string& name, int line, const std::string& pc,
+                  const std::string& source = Source(), int column = 1) {
   return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" +
-         std::to_string(line) + R"(,"column":1,"source":)" + Source() +
-         R"(,"instructionPointerReference":")" + pc + R"("})";
+         std::to_string(line) + R"(,"column":)" + std::to_string(column) + R"(,"source":)" +
+         source + R"(,"instructionPointerReference":")" + pc + R"("})";
 }
 std::string Value(int request, const std::string& result, const std::string& more = "") {
   return Ok(request, "evaluate",
@@ -472,9 +474,7 @@ TEST(DapSession, AnAssemblyProgramHasItsOwnLines) {
   const std::string call = TEST_SOURCE_DIR "/dap/call.asm";
   const std::string source = R"({"name":"call.asm","path":)" + Quoted(call) + "}";
   const auto frame = [&](int id, const std::string& name, int line, const std::string& pc) {
-    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" +
-           std::to_string(line) + R"(,"column":1,"source":)" + source +
-           R"(,"instructionPointerReference":")" + pc + R"("})";
+    return Frame(id, name, line, pc, source);
   };
   RunScript(
       session,
@@ -591,9 +591,7 @@ TEST(DapSession, AFaultStopsTheProgramAndGoingOnEndsIt) {
 TEST(DapSession, LinesFromZeroAndBareLines) {
   Session session;
   const auto frame = [&](int id, const std::string& name, int line, const std::string& pc) {
-    return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","line":)" +
-           std::to_string(line) + R"(,"column":0,"source":)" + Source() +
-           R"(,"instructionPointerReference":")" + pc + R"("})";
+    return Frame(id, name, line, pc, Source(), 0);
   };
   RunScript(
       session,

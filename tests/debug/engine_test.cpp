@@ -35,7 +35,7 @@ struct Loaded {
     auto program = std::make_unique<vornsim::LoadedProgram>();
     loaded = vornsim::LoadProgram(options, vornsim::CompileBasicProgram, true, *program) == 0;
     if (!loaded) return;
-    engine.Load(std::move(program), options.run, false, 0);
+    engine.Load(std::move(program), options.run);
     engine.SetOutput(&output);
     engine.Restart();
     engine.SetHistoryInterval(interval);
