@@ -11,6 +11,7 @@
 
 #include "vornsim/options.h"
 #include "vornsim/program.h"
+#include "whole_files/whole_files.h"
 
 namespace dap {
 
@@ -144,18 +145,6 @@ struct RegisterRow {
 };
 constexpr std::array<RegisterRow, 6> kRegisterRows = {
     {{"A", "$a"}, {"B", "$b"}, {"X", "$x"}, {"SP", "$sp"}, {"PC", "$pc"}, {"CC", "$cc"}}};
-
-// The bytes of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char block[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-  const bool read = std::ferror(file) == 0;
-  std::fclose(file);
-  return read;
-}
 
 // Reads stderr's bytes that fn writes into text, for a launch's message.
 template <typename Fn>
@@ -397,7 +386,8 @@ void Server::Launch(const Json& request, const Json& arguments) {
   // An image's labels and variables come from a symbol map, as vornasm -m writes it.
   if (const std::string& map = options->map_file; !map.empty()) {
     std::string text;
-    if (!ReadWholeFile(map, text)) return Fail(request, "cannot read the symbol map " + map);
+    if (wholefiles::ReadWholeFile(map, text) != 0)
+      return Fail(request, "cannot read the symbol map " + map);
     if (const std::string wrong = engine->ReadSymbolMap(text); !wrong.empty())
       return Fail(request, map + ": " + wrong);
   }

@@ -31,16 +31,8 @@ namespace {
 
 // Reads a whole file into text; false after saying why it cannot be read.
 bool ReadWholeFile(const std::string& name, std::string& text) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  int failure = errno;
-  if (file != nullptr) {
-    char block[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-    failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (failure == 0) return true;
-  }
+  const int failure = wholefiles::ReadWholeFile(name, text);
+  if (failure == 0) return true;
   std::fprintf(stderr, "vornsim: cannot read %s: %s\n", name.c_str(), std::strerror(failure));
   return false;
 }

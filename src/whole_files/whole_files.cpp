@@ -255,6 +255,17 @@ std::string RefusedOutputs(const std::vector<std::string>& inputs,
   return "";
 }
 
+int ReadWholeFile(const std::string& name, std::string& text) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return errno;
+  char block[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+  const int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  return failure;
+}
+
 int CloseStandardStreams(const char* program, int status, int failed_status) {
   // A failed run has said what went wrong already, a failed write to standard output among it.
   if (status != 0) return status;

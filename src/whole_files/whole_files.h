@@ -83,6 +83,9 @@ struct NamedFile {
 std::string RefusedOutputs(const std::vector<std::string>& inputs,
                            const std::vector<NamedFile>& outputs);
 
+// Reads the whole file into text (appended); 0, or the errno of the failure.
+int ReadWholeFile(const std::string& name, std::string& text);
+
 // Ends a program's use of standard output and standard error: flushes both and closes them,
 // and when either has failed (a write, the flush or the close) says so on standard error, as
 // far as that still takes a word. Returns status, or failed_status after such a failure when
