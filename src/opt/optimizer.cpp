@@ -171,6 +171,7 @@ bool Optimize(const std::vector<std::string_view>& input,
   }
   Optimized result;
   ApplyAllRules(lines, facts, result.applied, count_cycles);
+  bool assembled = true;  // the shortened branches still assemble
   if (level == Level::kO2) {
     // Each pass, and what it took out, for --report.
     auto pass = [&](const char* what, auto&& run) {
@@ -200,18 +201,16 @@ bool Optimize(const std::vector<std::string_view>& input,
     // The labels gone, a load after a store may now meet it.
     IndexLabels(lines, facts);
     ApplyRules(lines, facts, RuleSet::kAcross, result.applied, count_cycles);
-    bool assembled = true;
     pass("branches shortened", [&] {
       assembled = ShortenBranches(lines);
       RemoveUnusedLabels(lines);
     });
-    if (!assembles->Verdict(refusal)) return false;
-    if (!assembled) {
-      refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
-      return false;
-    }
   }
   if (!assembles->Verdict(refusal)) return false;
+  if (!assembled) {
+    refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
+    return false;
+  }
   Finish(lines, result);
   out = std::move(result);
   return true;

@@ -174,8 +174,9 @@ bool ReadProgram(const std::vector<std::string_view>& input,
       refusal = {static_cast<int>(i + 1), "a line vornc does not write (hand-written assembly?)"};
       return false;
     }
-    if (line.kind == LineKind::kComment && AnnotatedLine(line.operand) != 0)
-      annotated = AnnotatedLine(line.operand);
+    if (line.kind == LineKind::kComment) {
+      if (const std::int64_t named = AnnotatedLine(line.operand); named != 0) annotated = named;
+    }
     line.source = i < source_lines.size() ? source_lines[i] : annotated;
     line.input_line = static_cast<int>(i + 1);
     if (line.kind == LineKind::kEnd) {
