@@ -1,6 +1,5 @@
 #include "vornopt/vornopt.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,17 +42,6 @@ struct Options {
 int BadUse(const std::string& problem) {
   std::fprintf(stderr, "vornopt: %s\n%s", problem.c_str(), "Try 'vornopt --help'.\n");
   return kStatusBadUse;
-}
-
-int ReadFile(const std::string& name, std::string& text) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return errno;
-  char block[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
-  const int failure = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return failure;
 }
 
 // The place a line of the input stands for in a message: "IN.asm:LINE" or "IN.asm".
@@ -107,7 +95,7 @@ int RunOptimizer(int argc, const char* const* argv) {
   if (options.files.size() != 2) return BadUse("expected IN.asm and OUT.asm");
   const std::string& in = options.files[0];
   std::string text;
-  if (const int failure = ReadFile(in, text); failure != 0) {
+  if (const int failure = wholefiles::ReadWholeFile(in, text); failure != 0) {
     std::fprintf(stderr, "vornopt: cannot read %s: %s\n", in.c_str(), std::strerror(failure));
     return kStatusRefused;
   }
