@@ -139,12 +139,9 @@ void FileCheck::State::LineEnds(std::uint64_t output_offset) {
 // Checks the line as it ends, with vornc's own scanners. The compiler is done with the line:
 // its scans change only Token and Cursor, which the next line's first scan sets anew.
 void FileCheck::State::CheckLine() {
-  // The compile's own reading of the line, when it kept one: the line is not read twice.
-  if (reading != nullptr) {
-    TakeLineFacts(facts_, *reading);
-  } else {
-    ReadLineFacts(facts_);
-  }
+  // The compile's own reading of the line, which the line loop keeps for every heard line: the
+  // line is not read twice.
+  TakeLineFacts(facts_, *reading);
   const int rest = facts_.rest;
   if (observer_ != nullptr) observer_->LineRead(line_, facts_);
   switch (facts_.statement) {

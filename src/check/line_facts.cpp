@@ -149,15 +149,4 @@ void TakeLineFacts(LineFacts& facts, const vornc::LineReading& reading) {
   facts.lookup_count = look_ups.count;
 }
 
-void ReadLineFacts(LineFacts& facts) {
-  // The dispatcher's scan and look-up, then the statement's own read step.
-  vornc::LineReading reading;
-  vornc::ScanWord(1, ' ');
-  reading.first_word = vornc::Token;
-  reading.entry = vornc::kStatementsByWord.Find(vornc::KeyOf(vornc::Token));
-  reading.entry->read(reading.parts);
-  reading.rest = vornc::Cursor;
-  TakeLineFacts(facts, reading);
-}
-
 }  // namespace vorncheck

@@ -55,11 +55,6 @@ struct LineFacts {
 // dispatcher's scan and the read step of its statement), and adds the columns.
 void TakeLineFacts(LineFacts& facts, const vornc::LineReading& reading);
 
-// Reads the line in vornc's line buffer again, with the dispatcher's scan and vornc's own read
-// step of its statement, and takes its facts. The line must have been stored with its
-// characters read from the line buffer.
-void ReadLineFacts(LineFacts& facts);
-
 // Whether word is one of the fourteen statement words.
 bool IsStatementWord(std::string_view word);
 

@@ -39,6 +39,12 @@ struct StatementParts {
 // at once is one wide load of two narrow stores just made, which stalls until they are written.
 [[gnu::always_inline]] inline LinePiece TokenAsScanned() { return Token.Prefix(Token.size()); }
 
+// Scans a word from Cursor up to stop and gives it as scanned.
+[[gnu::always_inline]] inline LinePiece ScanPiece(char stop) {
+  ScanWord(Cursor, stop);
+  return TokenAsScanned();
+}
+
 // The literal rule: an operand that begins with the digit 0 is a literal, any other a name.
 inline bool IsLiteral(std::string_view operand) {
   return !operand.empty() && operand.front() == '0';
@@ -46,60 +52,45 @@ inline bool IsLiteral(std::string_view operand) {
 
 // var, defchar, defint: the name up to ';'.
 [[gnu::always_inline]] inline void ReadDeclaration(StatementParts& parts) {
-  ScanWord(Cursor, ';');
-  parts.name = TokenAsScanned();
+  parts.name = ScanPiece(';');
 }
 
 // let: the target up to '=', the first operand up to ';' or any character below '0', which is
 // the operator, and unless that is ';' the second operand up to ';'.
 [[gnu::always_inline]] inline void ReadLet(StatementParts& parts) {
-  ScanWord(Cursor, '=');
-  parts.name = TokenAsScanned();
+  parts.name = ScanPiece('=');
   ScanOperand(Cursor, ';');
   parts.operand = TokenAsScanned();
   parts.operator_char = StopChar();
-  if (parts.operator_char != ';') {
-    ScanWord(Cursor, ';');
-    parts.second = TokenAsScanned();
-  }
+  if (parts.operator_char != ';') parts.second = ScanPiece(';');
 }
 
 // let.b: the target up to '=' and the value up to ';'.
 [[gnu::always_inline]] inline void ReadLetByte(StatementParts& parts) {
-  ScanWord(Cursor, '=');
-  parts.name = TokenAsScanned();
-  ScanWord(Cursor, ';');
-  parts.operand = TokenAsScanned();
+  parts.name = ScanPiece('=');
+  parts.operand = ScanPiece(';');
 }
 
 // print, print.b: the operand up to ';'.
 [[gnu::always_inline]] inline void ReadPrint(StatementParts& parts) {
-  ScanWord(Cursor, ';');
-  parts.operand = TokenAsScanned();
+  parts.operand = ScanPiece(';');
 }
 
 // goto, gosub: the label up to ';'.
-[[gnu::always_inline]] inline void ReadJump(StatementParts& parts) {
-  ScanWord(Cursor, ';');
-  parts.label = TokenAsScanned();
-}
+[[gnu::always_inline]] inline void ReadJump(StatementParts& parts) { parts.label = ScanPiece(';'); }
 
 // Reads "LEFT.REL.RIGHT ": the left operand and the relation up to their dots, the right
 // operand up to a blank.
 [[gnu::always_inline]] inline void ScanCondition(StatementParts& parts) {
-  ScanWord(Cursor, '.');
-  parts.name = TokenAsScanned();
-  ScanWord(Cursor, '.');
-  parts.relation = TokenAsScanned();
-  ScanWord(Cursor, ' ');
-  parts.operand = TokenAsScanned();
+  parts.name = ScanPiece('.');
+  parts.relation = ScanPiece('.');
+  parts.operand = ScanPiece(' ');
 }
 
 // if, if.b: the condition, the jump word up to a blank, and for goto or gosub its label.
 [[gnu::always_inline]] inline void ReadCondition(StatementParts& parts) {
   ScanCondition(parts);
-  ScanWord(Cursor, ' ');
-  parts.jump_word = TokenAsScanned();
+  parts.jump_word = ScanPiece(' ');
   // The word is tested once, by key.
   const WordKey jump = KeyOf(Token);
   parts.jump = jump == KeyOf("goto")    ? StatementParts::Jump::kGoto

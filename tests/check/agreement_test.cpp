@@ -16,6 +16,7 @@
 #include "check/checker.h"
 #include "check/line_facts.h"
 #include "check/vorncheck.h"
+#include "codegen/catalogue.h"
 #include "common/compile_listener.h"
 #include "driver/end_in_process.h"
 #include "driver/run.h"
@@ -28,6 +29,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Reads the line in vornc's line buffer again, with the dispatcher's scan and vornc's own read
+// step of its statement, and takes its facts: the reading the compile kept is held to this.
+void ReadLineFacts(vorncheck::LineFacts& facts) {
+  vornc::LineReading reading;
+  vornc::ScanWord(1, ' ');
+  reading.first_word = vornc::Token;
+  reading.entry = vornc::kStatementsByWord.Find(vornc::KeyOf(vornc::Token));
+  reading.entry->read(reading.parts);
+  reading.rest = vornc::Cursor;
+  vorncheck::TakeLineFacts(facts, reading);
+}
 
 // Whether vornasm's assembler gives the same bytes for both texts, or refuses both.
 testing::AssertionResult AssembleTheSame(const std::string& plain, const std::string& annotated,
@@ -121,7 +134,7 @@ class LineAgreement final : public vornc::CompileListener {
   void LineEnds(std::uint64_t output_offset) override {
     ++lines;
     vorncheck::LineFacts facts;
-    vorncheck::ReadLineFacts(facts);
+    ReadLineFacts(facts);
     if (reading == nullptr) {
       problems.push_back("line " + std::to_string(line_) + ": the compile kept no reading");
     } else {
