@@ -196,10 +196,13 @@ std::string Expand(std::string_view operand, const Bindings& bindings) {
   }
   const std::string_view inner = operand.substr(1, operand.size() - 2);
   const Binding& x = Slot(bindings, inner[0]);
-  if (inner.size() == 1) return (!prefix.empty() || x.literal ? "#" : "") + x.text;
+  // A prefix is put in front by appending to it: g++ -O3 takes a prefix added to a temporary
+  // for an overlapping copy and warns.
+  const auto immediate = [](const std::string& digits) { return std::string(1, '#') += digits; };
+  if (inner.size() == 1) return !prefix.empty() || x.literal ? immediate(x.text) : x.text;
   const std::string_view what = inner.substr(1);
-  if (what == ".lo") return x.literal ? "#" + Hex(x.value & 0xFFu, 2) : x.text + "+1";
-  if (what == ".hi") return x.literal ? "#" + Hex(x.value >> 8, 2) : x.text;
+  if (what == ".lo") return x.literal ? immediate(Hex(x.value & 0xFFu, 2)) : x.text + "+1";
+  if (what == ".hi") return x.literal ? immediate(Hex(x.value >> 8, 2)) : x.text;
   const Binding& y = Slot(bindings, inner[2]);
   const unsigned value = what[0] == '+' ? x.value + y.value : x.value - y.value;
   return prefix + Hex(value & 0xFFFFu, 4);

@@ -79,12 +79,16 @@ std::string ForMake(const std::string& name) {
 // "TARGETS: SOURCES" and a line end: the sources as named, the installed monitor by its path.
 std::string DependencyLine(const std::string& image_output, const Options& options) {
   std::string line;
-  for (const std::string& target : DependencyTargets(image_output, options))
-    line += (line.empty() ? "" : " ") + ForMake(target);
-  line += ":";
-  for (const std::string& source : options.sources) line += " " + ForMake(source);
-  if (!options.basic_source.empty()) line += " " + ForMake(options.basic_source);
-  return line + "\n";
+  // Each word appended by itself: g++ -O3 takes a prefix added to a temporary for an
+  // overlapping copy and warns.
+  for (const std::string& target : DependencyTargets(image_output, options)) {
+    if (!line.empty()) line += ' ';
+    line += ForMake(target);
+  }
+  line += ':';
+  for (const std::string& source : options.sources) (line += ' ') += ForMake(source);
+  if (!options.basic_source.empty()) (line += ' ') += ForMake(options.basic_source);
+  return line += '\n';
 }
 
 // The target monitor installed with vornasm: PREFIX/share/vornc/monitor.asm for
