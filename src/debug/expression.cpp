@@ -178,9 +178,12 @@ std::string ParseExpression(std::string_view text, const Engine& engine, Express
     return ParseOperand(text.substr(at + size), engine, expression.right);
   }
   // A lone '=' is an assignment in C and in the program's let: say how to compare instead.
-  if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
-    return "\"" + std::string(text) + "\" compares nothing: write == or .=. to compare (set var " +
-           "VAR=VALUE sets a variable)";
+  if (text.find('=') != std::string_view::npos) {
+    std::string message(1, '"');
+    message += text;
+    message += "\" compares nothing: write == or .=. to compare";
+    message += " (set var VAR=VALUE sets a variable)";
+    return message;
   }
   expression.relation = Relation::kNone;
   return ParseOperand(text, engine, expression.left);
