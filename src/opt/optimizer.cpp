@@ -12,6 +12,7 @@
 #include "asm/instruction_set.h"
 #include "asm/source_lines.h"
 #include "codegen/library.h"
+#include "opt/assembles.h"
 #include "opt/facts.h"
 #include "opt/passes.h"
 
@@ -76,10 +77,10 @@ int CountRoutineCycles(std::string_view name) {
   return cycles;
 }
 
-// Whether the input assembles, found on a thread of its own while the lines are read and
-// rewritten: the assembly takes as long as all the rest, and shares nothing with it but the
-// input. Its verdict stands first, as though it had been asked first: Verdict() waits for it.
-// A build without threads (the wasm one) finds it at once.
+// Whether the input assembles, for a program whose lines do not show it (SurelyAssembles):
+// found by the assembler on a thread of its own while the lines are rewritten, as the assembly
+// shares nothing with them but the input. Its verdict stands first, as though it had been
+// asked first: Verdict() waits for it. A build without threads (the wasm one) finds it at once.
 class AssemblesAside {
  public:
   explicit AssemblesAside(const std::vector<std::string_view>& input) {
@@ -104,12 +105,11 @@ class AssemblesAside {
  private:
   void Check(const std::vector<std::string_view>& input) {
     auto image = std::unique_ptr<mcasm::Image>(new mcasm::Image);
-    // Without an org (vornc writes none) no line writes over another's bytes, so no message
-    // needs the line of each byte.
-    mcasm::AssemblyOptions options;
-    options.record_sources = false;
+    // With vornasm's options, so that its message is vornasm's (a line that writes over
+    // another's bytes names that line).
     mcasm::Assembly assembly;
-    if (!mcasm::Assemble({mcasm::SourceFile{"", input}}, options, *image, assembly)) {
+    if (!mcasm::Assemble({mcasm::SourceFile{"", input}}, mcasm::AssemblyOptions{}, *image,
+                         assembly)) {
       const mcasm::AsmError& error = assembly.errors.front();
       failure_ = Refusal{error.line, "it does not assemble: " + error.message};
     }
@@ -153,8 +153,6 @@ bool Optimize(const std::vector<std::string_view>& input,
               Refusal& refusal, bool count_cycles) {
   // What does not assemble is no program to prove anything of; what is found of it before the
   // verdict is dropped. A line vornc does not write is said first, as before any assembly.
-  std::optional<AssemblesAside> assembles;
-  if (level != Level::kO0) assembles.emplace(input);
   std::vector<Line> lines;
   if (!ReadProgram(input, source_lines, lines, refusal)) return false;
   if (level == Level::kO0) {
@@ -166,9 +164,12 @@ bool Optimize(const std::vector<std::string_view>& input,
   Facts facts;
   if (!GatherFacts(lines, facts, refusal)) {
     Refusal unassembled;
-    if (!assembles->Verdict(unassembled)) refusal = std::move(unassembled);
+    if (!AssemblesAside(input).Verdict(unassembled)) refusal = std::move(unassembled);
     return false;
   }
+  // vornc's own output shows that it assembles; the assembler is asked about any other.
+  std::optional<AssemblesAside> assembles;
+  if (!SurelyAssembles(lines, facts)) assembles.emplace(input);
   Optimized result;
   ApplyAllRules(lines, facts, result.applied, count_cycles);
   bool assembled = true;  // the shortened branches still assemble
@@ -206,7 +207,7 @@ bool Optimize(const std::vector<std::string_view>& input,
       RemoveUnusedLabels(lines);
     });
   }
-  if (!assembles->Verdict(refusal)) return false;
+  if (assembles && !assembles->Verdict(refusal)) return false;
   if (!assembled) {
     refusal = {0, "the optimized program does not assemble (a fault of vornopt)"};
     return false;

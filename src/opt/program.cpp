@@ -85,6 +85,9 @@ bool ReadPlainLine(std::string_view raw, mcasm::LineFields& fields) {
 // Reads one line; false when vornc never writes it so.
 bool ReadLine(std::string_view raw, Line& line) {
   if (!raw.empty() && raw.front() == '*') {
+    // "* = VALUE" is no comment: the assembler moves its location counter there.
+    const std::size_t next = raw.find_first_not_of(" \t", 1);
+    if (next != std::string_view::npos && raw[next] == '=') return false;
     line.kind = LineKind::kComment;
     line.operand = raw;
     return true;
