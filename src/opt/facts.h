@@ -24,11 +24,14 @@ enum class DataKind : std::uint8_t {
   kText,          // any other named data
 };
 
-// Looks names up by std::string_view, without making a std::string of each.
+// Looks names up by std::string_view, without making a std::string of each. FNV-1a: the names
+// are a few characters each, which the library's hash takes longer to start on than to hash.
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>()(name);
+    std::uint64_t hash = 14695981039346656037u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<std::size_t>(hash);
   }
 };
 template <typename Value>

@@ -193,19 +193,14 @@ bool Optimize(const std::vector<std::string_view>& input,
     if (moved > 0)
       result.passes.push_back("variables moved to the direct page: " + std::to_string(moved));
     pass("jumps to the next line removed", [&] {
-      RemoveJumpsToNext(lines);
-      RemoveUnusedLabels(lines);
+      RemoveJumpsToNext(lines);  // and the labels they named
       RemoveUnreachable(lines, facts);
       RemoveJumpsToNext(lines);
-      RemoveUnusedLabels(lines);
     });
     // The labels gone, a load after a store may now meet it.
     IndexLabels(lines, facts);
     ApplyRules(lines, facts, RuleSet::kAcross, result.applied, count_cycles);
-    pass("branches shortened", [&] {
-      assembled = ShortenBranches(lines);
-      RemoveUnusedLabels(lines);
-    });
+    pass("branches shortened", [&] { assembled = ShortenBranches(lines); });
   }
   if (assembles && !assembles->Verdict(refusal)) return false;
   if (!assembled) {

@@ -1,5 +1,6 @@
 #include "opt/passes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -25,8 +26,9 @@ std::size_t NextCode(const std::vector<Line>& lines, std::size_t i) {
 }
 
 bool IsGeneratedLabel(std::string_view name) {
-  return name.size() >= 2 && name.front() == 'S' &&
-         name.find_first_not_of("0123456789", 1) == std::string_view::npos;
+  if (name.size() < 2 || name.front() != 'S') return false;
+  // A loop of its own: find_first_not_of looks each character up in the set with memchr.
+  return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The branch that is taken exactly when mnemonic's is not; empty when there is none.
@@ -59,6 +61,45 @@ std::size_t EndLine(const std::vector<Line>& lines) {
     if (lines[i].kind == LineKind::kEnd) return i;
   }
   return lines.size();
+}
+
+// Marks the generated labels that no line left unmarked names, beside the marks already made,
+// so that one compaction takes both.
+void MarkUnusedLabels(const std::vector<Line>& lines, LineMarks& erase) {
+  // The generated labels named, by their number (S1, S2, ...); one written with a leading
+  // zero, a different name, by its name.
+  std::vector<bool> numbered;
+  std::unordered_set<std::string_view, NameHash> other;
+  auto number_of = [](std::string_view name, std::size_t& number) {
+    if (name[1] == '0' || name.size() > 7) return false;
+    number = 0;
+    for (char c : name.substr(1)) number = number * 10 + static_cast<std::size_t>(c - '0');
+    return true;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.kind != LineKind::kCode || line.operand.empty() || erase[i]) continue;
+    std::string_view operand = line.operand;
+    if (operand.front() == '#') operand.remove_prefix(1);
+    if (!IsGeneratedLabel(operand)) continue;
+    std::size_t number = 0;
+    if (!number_of(operand, number)) {
+      other.insert(operand);
+      continue;
+    }
+    if (number >= numbered.size()) numbered.resize(number + 1, false);
+    numbered[number] = true;
+  }
+  auto named = [&](std::string_view name) {
+    std::size_t number = 0;
+    if (!number_of(name, number)) return other.contains(name);
+    return number < numbered.size() && numbered[number];
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) &&
+        !named(lines[i].label))
+      erase[i] = 1;
+  }
 }
 
 }  // namespace
@@ -103,6 +144,7 @@ void RemoveJumpsToNext(std::vector<Line>& lines) {
       }
     }
   }
+  MarkUnusedLabels(lines, erase);
   EraseMarked(lines, erase);
 }
 
@@ -136,7 +178,7 @@ void MoveTextsToEnd(std::vector<Line>& lines) {
 
 void RemoveUnusedRoutines(std::vector<Line>& lines) {
   // The names point into the lines, which do not change until the set is done with.
-  std::unordered_set<std::string_view> called;
+  std::unordered_set<std::string_view, NameHash> called;
   for (const Line& line : lines) {
     if (IsCode(line, "jsr") || IsCode(line, "bsr")) called.insert(line.operand);
   }
@@ -209,39 +251,8 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {
-  // The generated labels named, by their number (S1, S2, ...); one written with a leading
-  // zero, a different name, by its name.
-  std::vector<bool> numbered;
-  std::unordered_set<std::string_view> other;
-  auto number_of = [](std::string_view name, std::size_t& number) {
-    if (name[1] == '0' || name.size() > 7) return false;
-    number = 0;
-    for (char c : name.substr(1)) number = number * 10 + static_cast<std::size_t>(c - '0');
-    return true;
-  };
-  for (const Line& line : lines) {
-    if (line.kind != LineKind::kCode || line.operand.empty()) continue;
-    std::string_view operand = line.operand;
-    if (operand.front() == '#') operand.remove_prefix(1);
-    if (!IsGeneratedLabel(operand)) continue;
-    std::size_t number = 0;
-    if (!number_of(operand, number)) {
-      other.insert(operand);
-      continue;
-    }
-    if (number >= numbered.size()) numbered.resize(number + 1, false);
-    numbered[number] = true;
-  }
-  auto named = [&](std::string_view name) {
-    std::size_t number = 0;
-    if (!number_of(name, number)) return other.contains(name);
-    return number < numbered.size() && numbered[number];
-  };
   LineMarks erase(lines.size(), 0);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    erase[i] = lines[i].kind == LineKind::kLabel && IsGeneratedLabel(lines[i].label) &&
-               !named(lines[i].label);
-  }
+  MarkUnusedLabels(lines, erase);
   EraseMarked(lines, erase);
 }
 
@@ -250,9 +261,10 @@ namespace {
 // Where each line of a program begins and where each name is, as the assembler would place
 // them.
 struct Placement {
-  static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;     // a name of a line not yet placed
-  std::vector<std::uint32_t> address;                         // per line
-  std::unordered_map<std::string_view, std::uint32_t> names;  // labels and equates; into the lines
+  static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;  // a name of a line not yet placed
+  std::vector<std::uint32_t> address;                      // per line
+  std::unordered_map<std::string_view, std::uint32_t, NameHash>
+      names;               // labels, equates; into the lines
   std::size_t placed = 0;  // the lines from here on are not placed
 };
 
@@ -415,6 +427,7 @@ bool ShortenBranches(std::vector<Line>& lines) {
     erase[i + 1] = true;
     ++i;
   }
+  MarkUnusedLabels(lines, erase);
   EraseMarked(lines, erase);
   return true;
 }

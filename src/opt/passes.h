@@ -16,7 +16,8 @@ void RemoveUnreachable(std::vector<Line>& lines, Facts& facts);
 // A jmp or jsr to a label whose first instruction is "jmp L" goes to L at once.
 void FollowJumps(std::vector<Line>& lines, const Facts& facts);
 
-// Removes a jmp or bra to the label that follows it (with only labels and comments between).
+// Removes a jmp or bra to the label that follows it (with only labels and comments between),
+// and then the generated labels that nothing names any more (RemoveUnusedLabels).
 void RemoveJumpsToNext(std::vector<Line>& lines);
 
 // Moves the texts and the banner out of the code, behind the library, where no jump over them
@@ -44,7 +45,8 @@ void RemoveUnusedLabels(std::vector<Line>& lines);
 bool PlaceLines(const std::vector<Line>& lines, std::vector<std::uint32_t>& addresses);
 
 // "bcc S / jmp L / S" becomes one branch to L, and "jsr L" a bsr, where L is in a branch's
-// reach. Assembles the program to know where its lines are; false when it does not assemble.
+// reach; then the generated labels that nothing names any more go. Assembles the program to
+// know where its lines are unless their sizes tell it; false when it does not assemble.
 bool ShortenBranches(std::vector<Line>& lines);
 
 }  // namespace vornopt

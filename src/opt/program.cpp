@@ -58,9 +58,16 @@ bool InVorncsLayout(const Line& line, std::string_view raw) {
 // TAB, a mnemonic of lower-case letters, and a TAB and an operand without blank, TAB or ";".
 // False for any other line, which goes to that reader.
 bool ReadPlainLine(std::string_view raw, mcasm::LineFields& fields) {
+  // The assembler's label characters, asked once for each character rather than once a place.
+  static const std::array<bool, 256> kLabelChar = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+      table[c] = mcasm::IsLabelChar(static_cast<char>(c));
+    return table;
+  }();
   fields = mcasm::LineFields{};
   std::size_t tab = 0;
-  while (tab < raw.size() && mcasm::IsLabelChar(raw[tab])) ++tab;
+  while (tab < raw.size() && kLabelChar[static_cast<unsigned char>(raw[tab])]) ++tab;
   if (tab > 0) {
     if (tab == raw.size() || (raw[tab] == ' ' && tab + 1 == raw.size())) {
       fields.label = raw.substr(0, tab);
@@ -76,7 +83,10 @@ bool ReadPlainLine(std::string_view raw, mcasm::LineFields& fields) {
   if (end == raw.size()) return true;
   if (raw[end] != '\t' || end + 1 == raw.size()) return false;
   const std::string_view operand = raw.substr(end + 1);
-  if (operand.find_first_of(" \t;") != std::string_view::npos) return false;
+  // A loop of its own: find_first_of looks for each character of the set in turn.
+  for (char c : operand) {
+    if (c == ' ' || c == '\t' || c == ';') return false;
+  }
   fields.operand = operand;
   fields.has_operand = true;
   return true;

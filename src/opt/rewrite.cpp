@@ -1,6 +1,7 @@
 #include "opt/rewrite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -83,28 +84,27 @@ struct Candidate {
 // The rules of a set whose pattern begins with mnemonic, in the table's order.
 const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mnemonic) {
   struct Group {
-    RuleSet set;
     Mnemonic first;
     std::vector<Candidate> rules;
   };
-  static const std::vector<Group> kGroups = [] {
-    std::vector<Group> groups;
+  // The groups of each set, kStatements' first.
+  static const std::array<std::vector<Group>, 2> kGroups = [] {
+    std::array<std::vector<Group>, 2> sets;
     for (const Rule& rule : Rules()) {
-      const RuleSet in =
-          (rule.conditions & when::kStatementEnds) != 0 ? RuleSet::kStatements : RuleSet::kAcross;
+      std::vector<Group>& groups = sets[(rule.conditions & when::kStatementEnds) != 0 ? 0 : 1];
       const std::vector<PatternLine>& pattern = PatternOf(rule);
       auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
-        return g.set == in && g.first == pattern.front().mnemonic;
+        return g.first == pattern.front().mnemonic;
       });
       if (group == groups.end())
-        group = groups.insert(groups.end(), Group{in, pattern.front().mnemonic, {}});
+        group = groups.insert(groups.end(), Group{pattern.front().mnemonic, {}});
       group->rules.push_back({&rule, &pattern});
     }
-    return groups;
+    return sets;
   }();
   static const std::vector<Candidate> kNone;
-  for (const Group& group : kGroups) {
-    if (group.set == set && group.first == mnemonic) return group.rules;
+  for (const Group& group : kGroups[set == RuleSet::kStatements ? 0 : 1]) {
+    if (group.first == mnemonic) return group.rules;
   }
   return kNone;
 }
@@ -319,6 +319,11 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
       // Behind i, the lines are no longer where facts says once anything moved.
       const std::size_t intact_from = !spilled && w == i ? 0 : i;
       for (const Candidate& candidate : RulesStartingWith(set, lines[i].mnemonic)) {
+        // Most lines differ from a pattern in the line after its first already.
+        const std::vector<PatternLine>& pattern = *candidate.pattern;
+        if (pattern.size() > 1 &&
+            (i + 1 == lines.size() || lines[i + 1].mnemonic != pattern[1].mnemonic))
+          continue;
         if (MatchesCut(*candidate.rule, *candidate.pattern, lines, i, facts, bindings,
                        intact_from)) {
           matched = candidate.rule;
