@@ -70,14 +70,13 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
     // table is asked only whether it has it.
     bool fresh = true;
     if (line.kind == LineKind::kLabel) {
-      fresh = !facts.data.contains(line.label) &&
-              facts.label_at.try_emplace(std::string(line.label), i).second;
+      fresh = !facts.data.contains(line.label) && facts.label_at.try_emplace(line.label, i).second;
     } else if (line.kind == LineKind::kData) {
       const DataKind kind = line.operand != "0"     ? DataKind::kText
                             : line.mnemonic == "dw" ? DataKind::kWordVariable
                                                     : DataKind::kByteVariable;
-      fresh = !facts.label_at.contains(line.label) &&
-              facts.data.try_emplace(std::string(line.label), kind).second;
+      fresh =
+          !facts.label_at.contains(line.label) && facts.data.try_emplace(line.label, kind).second;
     } else {
       fresh = !facts.data.contains(line.label) && !facts.label_at.contains(line.label);
     }
@@ -182,7 +181,7 @@ void IndexLabels(const std::vector<Line>& lines, Facts& facts) {
       facts.label_at.emplace(lines[i].label, i);
     }
   }
-  std::erase_if(facts.label_at, [](const auto& entry) { return entry.second == kGone; });
+  facts.label_at.EraseIf([](const auto& entry) { return entry.second == kGone; });
 }
 
 void MarkReachable(const std::vector<Line>& lines, Facts& facts) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "opt/name_table.h"
 #include "opt/program.h"
 
 namespace vornopt {
@@ -24,8 +24,8 @@ enum class DataKind : std::uint8_t {
   kText,          // any other named data
 };
 
-// Looks names up by std::string_view, without making a std::string of each. FNV-1a: the names
-// are a few characters each, which the library's hash takes longer to start on than to hash.
+// Hashes names for the passes' sets of std::string_view. FNV-1a: the names are a few characters
+// each, which the library's hash takes longer to start on than to hash.
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const {
@@ -34,15 +34,13 @@ struct NameHash {
     return static_cast<std::size_t>(hash);
   }
 };
-template <typename Value>
-using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 struct Facts {
-  NameMap<DataKind> data;         // every named data line
-  NameMap<std::size_t> label_at;  // every label line, by name
-  std::size_t code_begin = 0;     // the first line after the prologue
-  std::size_t library_begin = 0;  // the library block's first line (its title)
-  LineMarks reachable;            // per line: control can come there
+  NameTable<DataKind> data;         // every named data line
+  NameTable<std::size_t> label_at;  // every label line, by name
+  std::size_t code_begin = 0;       // the first line after the prologue
+  std::size_t library_begin = 0;    // the library block's first line (its title)
+  LineMarks reachable;              // per line: control can come there
 
   [[nodiscard]] bool IsWordVariable(std::string_view name) const;
   [[nodiscard]] bool IsVariable(std::string_view name) const;
