@@ -93,7 +93,7 @@ bool IndexNames(const std::vector<Line>& lines, Facts& facts, Refusal& refusal) 
 bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts,
                Refusal& refusal) {
   const Line& line = lines[i];
-  const std::string_view m = line.mnemonic;
+  const Mnemonic& m = line.mnemonic;  // compared as one word
   const std::string_view operand = line.operand;
   auto refuse = [&](std::string reason) {
     refusal = {line.input_line, std::move(reason)};
@@ -156,9 +156,9 @@ bool Facts::IsVariable(std::string_view name) const {
   return found != data.end() && found->second != DataKind::kText;
 }
 
-bool IsBranch(std::string_view m) {
+bool IsBranch(const Mnemonic& m) {
   return m == "jmp" || m == "jsr" || m == "bsr" ||
-         (m.size() == 3 && m.front() == 'b' && m != "bit" && m != "bita");
+         (m.size() == 3 && std::string_view(m).front() == 'b' && m != "bit");
 }
 
 bool EndsFlow(const Line& line) {

@@ -61,7 +61,7 @@ void MarkReachable(const std::vector<Line>& lines, Facts& facts);
 void IndexLabels(const std::vector<Line>& lines, Facts& facts);
 
 // Whether a branch mnemonic (bra, beq, bmi, ...) or jmp/jsr.
-bool IsBranch(std::string_view mnemonic);
+bool IsBranch(const Mnemonic& mnemonic);
 // Whether control never goes on from an instruction to the next line.
 bool EndsFlow(const Line& line);
 

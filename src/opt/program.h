@@ -108,7 +108,17 @@ class Text {
   void clear() { Assign(std::string_view{}); }
   void pop_back() { Assign(std::string_view(*this).substr(0, size() - 1)); }
 
+  // Two texts inside their lines are equal exactly when their bytes are, unused places zero
+  // and the size last; one on the heap is longer than any inside.
   friend bool operator==(const Text& a, const Text& b) {
+    if (!a.OnHeap() && !b.OnHeap()) {
+      std::array<std::uint64_t, 3> x{};
+      std::array<std::uint64_t, 3> y{};
+      static_assert(sizeof x == sizeof a.bytes_);
+      std::memcpy(x.data(), a.bytes_.data(), sizeof x);
+      std::memcpy(y.data(), b.bytes_.data(), sizeof y);
+      return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+    }
     return std::string_view(a) == std::string_view(b);
   }
   friend bool operator==(const Text& a, std::string_view b) { return std::string_view(a) == b; }

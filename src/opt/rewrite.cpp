@@ -40,6 +40,7 @@ std::string Hex(unsigned value, int digits) {
 struct PatternLine {
   Mnemonic mnemonic;  // compared as the lines keep it
   std::string_view operand;
+  Text fixed;       // the operand written out, compared as the lines keep it
   char letter = 0;  // the placeholder of the operand, 0 for an operand written out
   bool immediate = false;
 };
@@ -52,6 +53,7 @@ std::vector<PatternLine> CutPattern(const Rule& rule) {
     SplitTemplate(text, mnemonic, line.operand);
     line.mnemonic = mnemonic;
     line.letter = PlaceholderOf(line.operand, line.immediate);
+    line.fixed = line.operand;
     lines.push_back(line);
   }
   return lines;
@@ -231,6 +233,73 @@ bool ReadLiteral(std::string_view text, std::uint16_t& value) {
   return true;
 }
 
+namespace {
+
+// A replacement line cut into its pieces once: "inx*{k}" is inx, repeated k times.
+struct TemplateLine {
+  Mnemonic mnemonic;
+  std::string_view operand;
+  bool placeholder = false;  // the operand is made from the bindings
+  char repeat = 0;           // the letter that counts the repeats, 0 for one line
+  bool negative = false;     // "*{-k}": 65536 - k times
+};
+
+std::vector<TemplateLine> CutTemplates(const std::vector<std::string_view>& templates) {
+  std::vector<TemplateLine> cut;
+  cut.reserve(templates.size());
+  for (std::string_view text : templates) {
+    TemplateLine line;
+    std::string_view mnemonic;
+    SplitTemplate(text, mnemonic, line.operand);
+    line.placeholder = line.operand.size() >= 3 && line.operand.find('{') != std::string_view::npos;
+    if (const std::size_t star = mnemonic.find('*'); star != std::string_view::npos) {
+      const std::string_view count = mnemonic.substr(star + 1);
+      line.repeat = count[count.size() - 2];
+      line.negative = count[1] == '-';
+      mnemonic = mnemonic.substr(0, star);
+    }
+    line.mnemonic = mnemonic;
+    cut.push_back(line);
+  }
+  return cut;
+}
+
+// The replacement of rule, cut once for every rule of the table.
+const std::vector<TemplateLine>& ReplacementOf(const Rule& rule) {
+  static const std::vector<std::vector<TemplateLine>> kReplacements = [] {
+    std::vector<std::vector<TemplateLine>> replacements;
+    for (const Rule& each : Rules()) replacements.push_back(CutTemplates(each.replacement));
+    return replacements;
+  }();
+  const Rule* first = Rules().data();
+  const Rule* last = first + Rules().size();
+  if (!std::less<const Rule*>()(&rule, first) && std::less<const Rule*>()(&rule, last)) {
+    return kReplacements[static_cast<std::size_t>(&rule - first)];
+  }
+  thread_local std::vector<TemplateLine> other;
+  other = CutTemplates(rule.replacement);
+  return other;
+}
+
+void InstantiateCut(const std::vector<TemplateLine>& templates, const Bindings& bindings,
+                    std::vector<Line>& lines) {
+  lines.clear();
+  lines.reserve(templates.size());
+  for (const TemplateLine& cut : templates) {
+    if (cut.repeat == 0) {
+      Line& line = lines.emplace_back();
+      line.mnemonic = cut.mnemonic;
+      line.operand = cut.placeholder ? Text(Expand(cut.operand, bindings)) : Text(cut.operand);
+      continue;
+    }
+    const Binding& k = Slot(bindings, cut.repeat);
+    const unsigned times = cut.negative ? 65536u - k.value : k.value;
+    for (unsigned n = 0; n < times; ++n) lines.emplace_back().mnemonic = cut.mnemonic;
+  }
+}
+
+}  // namespace
+
 std::vector<Line> Instantiate(const std::vector<std::string_view>& templates,
                               const Bindings& bindings) {
   std::vector<Line> lines;
@@ -240,23 +309,7 @@ std::vector<Line> Instantiate(const std::vector<std::string_view>& templates,
 
 void InstantiateInto(const std::vector<std::string_view>& templates, const Bindings& bindings,
                      std::vector<Line>& lines) {
-  lines.clear();
-  lines.reserve(templates.size());
-  for (std::string_view text : templates) {
-    std::string_view mnemonic;
-    std::string_view operand;
-    SplitTemplate(text, mnemonic, operand);
-    const std::size_t star = mnemonic.find('*');
-    if (star == std::string_view::npos) {
-      lines.push_back(Code(mnemonic, Expand(operand, bindings)));
-      continue;
-    }
-    // "inx*{k}" or "inx*{-k}": the instruction, as many times as k says.
-    const std::string_view count = mnemonic.substr(star + 1);
-    const Binding& k = Slot(bindings, count[count.size() - 2]);
-    const unsigned times = count[1] == '-' ? 65536u - k.value : k.value;
-    for (unsigned n = 0; n < times; ++n) lines.push_back(Code(mnemonic.substr(0, star)));
-  }
+  InstantiateCut(CutTemplates(templates), bindings, lines);
 }
 
 namespace {
@@ -273,7 +326,7 @@ bool MatchesCut(const Rule& rule, const std::vector<PatternLine>& pattern,
     const Line& line = lines[i + p];
     const PatternLine& want = pattern[p];
     if (line.kind != LineKind::kCode || line.mnemonic != want.mnemonic) return false;
-    if (want.letter == 0 && line.operand != want.operand) return false;
+    if (want.letter == 0 && line.operand != want.fixed) return false;
     // A placeholder written "#{x}" takes only a literal, which Bind would find out later.
     if (want.immediate && !line.operand.starts_with('#')) return false;
   }
@@ -336,7 +389,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
       ++i;
       continue;
     }
-    InstantiateInto(matched->replacement, bindings, replacement);
+    InstantiateCut(ReplacementOf(*matched), bindings, replacement);
     const std::size_t size = matched->pattern.size();
     const std::span<const Line> replaced(lines.data() + i, size);
     applied.push_back({matched, lines[i].source, lines[i].input_line,
