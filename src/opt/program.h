@@ -66,7 +66,7 @@ class Mnemonic {
 // with no call and no look at its size. A longer one (a text's db line) lives on the heap.
 class Text {
  public:
-  static constexpr std::size_t kInside = 22;
+  static constexpr std::size_t kInside = 14;
   Text() = default;
   Text(std::string_view text) { Take(text); }  // implicit: the passes write texts as strings
   Text(const char* text) : Text(std::string_view(text)) {}
@@ -95,7 +95,7 @@ class Text {
   [[nodiscard]] const char* data() const { return OnHeap() ? HeapData() : bytes_.data(); }
   [[nodiscard]] std::size_t size() const {
     if (!OnHeap()) return static_cast<std::size_t>(bytes_[kTag]);
-    std::size_t size = 0;
+    std::uint32_t size = 0;
     std::memcpy(&size, bytes_.data() + sizeof(char*), sizeof size);
     return size;
   }
@@ -112,12 +112,12 @@ class Text {
   // and the size last; one on the heap is longer than any inside.
   friend bool operator==(const Text& a, const Text& b) {
     if (!a.OnHeap() && !b.OnHeap()) {
-      std::array<std::uint64_t, 3> x{};
-      std::array<std::uint64_t, 3> y{};
+      std::array<std::uint64_t, 2> x{};
+      std::array<std::uint64_t, 2> y{};
       static_assert(sizeof x == sizeof a.bytes_);
       std::memcpy(x.data(), a.bytes_.data(), sizeof x);
       std::memcpy(y.data(), b.bytes_.data(), sizeof y);
-      return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+      return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
     }
     return std::string_view(a) == std::string_view(b);
   }
@@ -159,7 +159,7 @@ class Text {
     }
     char* pointer = new char[text.size()];
     std::memcpy(pointer, text.data(), text.size());
-    const std::size_t size = text.size();
+    const auto size = static_cast<std::uint32_t>(text.size());  // a line is far shorter
     bytes_ = {};
     std::memcpy(bytes_.data(), &pointer, sizeof pointer);
     std::memcpy(bytes_.data() + sizeof pointer, &size, sizeof size);
@@ -172,7 +172,7 @@ class Text {
   std::array<char, kTag + 1> bytes_{};
 };
 
-// The small fields last, beside each other: 72 bytes a line.
+// The small fields last, beside each other: 56 bytes a line.
 struct Line {
   Text label;               // the label of a label, data or equ line (without a label line's blank)
   Mnemonic mnemonic;        // lower case for code; db or dw for data

@@ -230,7 +230,9 @@ TEST(Differential, LinesArePlacedWhereTheAssemblerPlacesThem) {
 // A line's label and operand keep their characters inside the line up to 22 and on the heap
 // beyond: each way across that edge, copied, moved and set from a piece of themselves.
 TEST(LineText, KeepsItsCharactersInsideAndOnTheHeap) {
-  for (const std::size_t size : {0U, 1U, 21U, 22U, 23U, 24U, 200U}) {
+  constexpr std::size_t kEdge = vornopt::Text::kInside;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kEdge - 1, kEdge, kEdge + 1, kEdge + 2, std::size_t{200}}) {
     std::string chars;
     for (std::size_t i = 0; i < size; ++i) chars += static_cast<char>('a' + i % 26);
     SCOPED_TRACE(size);
