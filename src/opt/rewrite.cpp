@@ -81,6 +81,10 @@ const std::vector<PatternLine>& PatternOf(const Rule& rule) {
 struct Candidate {
   const Rule* rule;
   const std::vector<PatternLine>* pattern;
+  // The last line of the pattern whose operand is written out, 0 for none: the rules of a
+  // group share their first lines, and this one tells most of them apart ("jsr lib_sum",
+  // "cpx #0").
+  std::size_t key = 0;
 };
 
 // The rules of a set whose pattern begins with mnemonic, in the table's order.
@@ -100,7 +104,9 @@ const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mne
       });
       if (group == groups.end())
         group = groups.insert(groups.end(), Group{pattern.front().mnemonic, {}});
-      group->rules.push_back({&rule, &pattern});
+      std::size_t key = 0;
+      for (std::size_t p = 1; p < pattern.size(); ++p) key = pattern[p].letter == 0 ? p : key;
+      group->rules.push_back({&rule, &pattern, key});
     }
     return sets;
   }();
@@ -372,10 +378,17 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
       // Behind i, the lines are no longer where facts says once anything moved.
       const std::size_t intact_from = !spilled && w == i ? 0 : i;
       for (const Candidate& candidate : RulesStartingWith(set, lines[i].mnemonic)) {
-        // Most lines differ from a pattern in the line after its first already.
+        // Most lines differ from a pattern in the line after its first already: its mnemonic,
+        // or the operand it writes out ("stx $80" of a word operation, against a plain store).
         const std::vector<PatternLine>& pattern = *candidate.pattern;
         if (pattern.size() > 1 &&
-            (i + 1 == lines.size() || lines[i + 1].mnemonic != pattern[1].mnemonic))
+            (i + 1 == lines.size() || lines[i + 1].mnemonic != pattern[1].mnemonic ||
+             (pattern[1].letter == 0 && lines[i + 1].operand != pattern[1].fixed)))
+          continue;
+        const std::size_t key = candidate.key;
+        if (key > 1 &&
+            (i + key >= lines.size() || lines[i + key].mnemonic != pattern[key].mnemonic ||
+             lines[i + key].operand != pattern[key].fixed))
           continue;
         if (MatchesCut(*candidate.rule, *candidate.pattern, lines, i, facts, bindings,
                        intact_from)) {
