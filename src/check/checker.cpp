@@ -67,6 +67,8 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   compile.source_name = name_;
   compile.assembly = annotating_ ? &assembly_ : nullptr;
   compile.listener = this;
+  // The checks need only whether a line writes lines, unless the annotated output is written.
+  compile.without_lines = !annotating_;
   const vornc::InProcessEnd end =
       vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
   // The listener goes on past every undefined name, so only a failed read ends the run early.

@@ -79,12 +79,12 @@ void FileCheck::State::CheckPassedOver() {
   if (AllDigits(text)) {
     const int saved = vornc::Cursor;
     vornc::ScanWord(saved, ' ');
-    const std::string_view next = vornc::Token;
+    const vornc::LinePiece next = vornc::Token;
     if (vornc::Cursor - 1 > facts_.length + 1 ||
         !(IsStatementWord(next) || IsStatementWord(Lowered(next))))
       return;
-    const int next_column = static_cast<int>(reinterpret_cast<const unsigned char*>(next.data()) -
-                                             LineBuffer.at.data());
+    // The word may lie where the source reader holds the line rather than in the line buffer.
+    const int next_column = vornc::PiecePosition(next);
     if (!options_.Enabled(Finding::kLineNumber)) return;
     Diagnostic& d =
         AddDiagnostic(Finding::kLineNumber, place,

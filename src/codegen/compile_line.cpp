@@ -6,6 +6,7 @@
 #include "codegen/catalogue.h"
 #include "codegen/emit.h"
 #include "codegen/statements.h"
+#include "variables/variable_table.h"
 
 namespace vornc {
 
@@ -77,6 +78,63 @@ void CompileLineKeeping(LineReading& reading) {
   ScanWord(1, ' ');
   reading.first_word = TokenAsScanned();
   kKeepers.Find(KeyOf(Token))(reading);
+}
+
+namespace {
+
+// What a statement's emit step leaves in the table and asks of it, without writing its lines:
+// defchar and defint declare their name, the others look up the names of LookUpsOf in its order,
+// and an undeclared one goes to NotDeclared as in the emit step. True when the emit step writes
+// lines: every statement does, a line of no statement only when it is a label line. (The
+// agreement tests hold this to the emit steps on every line of their sources.)
+inline bool DeclarationsAndLookUps(StatementKind kind, const StatementParts& parts) {
+  switch (kind) {
+    case StatementKind::kNone:
+      return IsLabelLine(parts);
+    case StatementKind::kDefchar:
+      AddVariable(parts.name, kCharKind);
+      return true;
+    case StatementKind::kDefint:
+      AddVariable(parts.name, kIntegerKind);
+      return true;
+    default:
+      break;
+  }
+  const LookUps look_ups = LookUpsOf(kind, parts);
+  for (int i = 0; i < look_ups.count; ++i) {
+    const LinePiece name = look_ups.names[static_cast<std::size_t>(i)];
+    if (!IsDeclared(name)) NotDeclared(name);
+  }
+  return true;
+}
+
+// A statement's compile without its lines: its read step, then what its emit step leaves in the
+// table and asks of it (DeclarationsAndLookUps). Made for each catalogue entry as
+// CompileKeeping is.
+template <std::size_t kIndex>
+bool ReadKeeping(LineReading& reading) {
+  constexpr const StatementEntry& entry =
+      kIndex < kStatements.size() ? kStatements[kIndex] : kOtherWord;
+  reading.entry = &entry;
+  entry.read(reading.parts);
+  reading.rest = Cursor;
+  return DeclarationsAndLookUps(entry.kind, reading.parts);
+}
+
+using ReadingTable = WordTable<bool (*)(LineReading&), kStatements.size(), 5>;
+constexpr ReadingTable kReaders(
+    []<std::size_t... kIndices>(std::index_sequence<kIndices...>) {
+      return std::array<ReadingTable::Entry, kStatements.size()>{
+          {{kStatements[kIndices].word, ReadKeeping<kIndices>}...}};
+    }(std::make_index_sequence<kStatements.size()>()),
+    ReadKeeping<kStatements.size()>);
+
+}  // namespace
+
+bool CompileLineWithoutLines(LineReading& reading) {
+  ScanWord(1, ' ');
+  reading.first_word = TokenAsScanned();
+  return kReaders.Find(KeyOf(Token))(reading);
 }
 
 }  // namespace vornc

@@ -81,7 +81,8 @@ class CompileListener {
   const LineReading* reading = nullptr;
 
   // A source line is stored in LineBuffer and is about to be compiled. number counts from 1;
-  // output_offset is where its assembly lines begin in the output text.
+  // output_offset is where its assembly lines begin in the output text (in a compile without
+  // lines, the number of lines before it that would have written).
   virtual void LineBegins(std::int64_t number, std::uint64_t output_offset) = 0;
   // The line is compiled: its assembly lines end at output_offset, notes holds what its scans
   // read behind its end and the label numbers it wrote, and LineBuffer still holds it.

@@ -221,7 +221,7 @@ bool ReadCompiledLinesAgain(const Stretch& stretch, SourceFile& source, std::uin
 class StretchLines {
  public:
   static constexpr bool kBounded = true;
-  static constexpr bool kKeepsReading = false;
+  static constexpr LineCompile kCompile = LineCompile::kPlain;
   StretchLines(Stretch& stretch, SourceFile& source, AheadNotes& notes)
       : stretch_(stretch), source_(source), notes_(notes) {}
 

@@ -19,11 +19,18 @@ enum class LinesEnd {
   kStopped,  // the follower stopped it, after the line just read or compiled
 };
 
+// How the line loop compiles each line.
+enum class LineCompile {
+  kPlain,          // CompileLine
+  kKeepsReading,   // CompileLineKeeping, into the follower's member reading (a LineReading)
+  kWithoutLines,   // CompileLineWithoutLines, the same, writing no line: the follower's member
+                   // wrote says whether the line would have written any
+};
+
 // A follower of the line loop has kBounded (whether only the lines that start before until are
-// read), kKeepsReading (whether each line's reading is kept in its member reading, a
-// LineReading, for a listener) and three steps, each inlined: BeforeLine(offset) before the line
-// that starts at offset is read, LineRead() when it is stored in LineBuffer and LineCompiled() when
-// it is compiled; false from either of the last two stops the loop.
+// read), kCompile (a LineCompile) and three steps, each inlined: BeforeLine(offset) before the
+// line that starts at offset is read, LineRead() when it is stored in LineBuffer and
+// LineCompiled() when it is compiled; false from either of the last two stops the loop.
 template <class Follower>
 [[gnu::always_inline]] inline LinesEnd CompileLinesOf(SourceFile& source, std::uint64_t until,
                                                       Follower& follower) {
@@ -35,8 +42,10 @@ template <class Follower>
     follower.BeforeLine(at);
     source.ReadLine();
     if (!follower.LineRead()) return LinesEnd::kStopped;
-    if constexpr (Follower::kKeepsReading) {
+    if constexpr (Follower::kCompile == LineCompile::kKeepsReading) {
       CompileLineKeeping(follower.reading);
+    } else if constexpr (Follower::kCompile == LineCompile::kWithoutLines) {
+      follower.wrote = CompileLineWithoutLines(follower.reading);
     } else {
       CompileLine();
     }

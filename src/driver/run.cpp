@@ -154,13 +154,20 @@ void ShowProgress() {
 
 // The run's part in the line loop: it counts the lines and shows the progress; when kBounded
 // only the lines that start before until (an offset from where the source was attached) are
-// read, and when kHeard each line is told to Listener.
-template <bool kBoundedLines, bool kHeard>
+// read, and unless kCompile is kPlain each line is told to Listener.
+template <bool kBoundedLines, LineCompile kLineCompile>
 struct RunLines {
   static constexpr bool kBounded = kBoundedLines;
   // A listener takes the line's pieces from what the compile read.
-  static constexpr bool kKeepsReading = kHeard;
+  static constexpr LineCompile kCompile = kLineCompile;
+  static constexpr bool kHeard = kCompile != LineCompile::kPlain;
   LineReading reading;
+  bool wrote = false;
+  // Without lines, the offsets the listener hears count the lines that would have written.
+  std::uint64_t lines_written = 0;
+  [[nodiscard]] std::uint64_t Offset() const {
+    return kCompile == LineCompile::kWithoutLines ? lines_written : AsmFile.Written();
+  }
   // Nothing to keep before a line.
   void BeforeLine(std::uint64_t) {}
   // Counts the line read, tells it to the listener and shows the progress.
@@ -168,7 +175,7 @@ struct RunLines {
     ++LineNumber;
     if (kHeard) {
       Listener->notes.Clear();
-      Listener->LineBegins(LineNumber - 1, AsmFile.Written());
+      Listener->LineBegins(LineNumber - 1, Offset());
     }
     ShowProgress();
     return true;
@@ -176,18 +183,21 @@ struct RunLines {
   // Tells the listener that the line is compiled.
   bool LineCompiled() {
     if (kHeard) {
+      lines_written += wrote ? 1 : 0;
       Listener->reading = &reading;
-      Listener->LineEnds(AsmFile.Written());
+      Listener->LineEnds(Offset());
     }
     return true;
   }
 };
 
 // The run's line loop; false when the source ends before until.
-template <bool kBounded, bool kHeard>
-bool CompileLines(std::uint64_t until) {
-  RunLines<kBounded, kHeard> lines;
-  return CompileLinesOf(Run->source, until, lines) == LinesEnd::kUntil;
+template <bool kBounded, LineCompile kCompile>
+bool CompileLines(std::uint64_t until, std::uint64_t* lines_written = nullptr) {
+  RunLines<kBounded, kCompile> lines;
+  const bool until_reached = CompileLinesOf(Run->source, until, lines) == LinesEnd::kUntil;
+  if (lines_written != nullptr) *lines_written = lines.lines_written;
+  return until_reached;
 }
 
 // Compiles the lines that start from "from" up to "until" with the line loop; from is the start
@@ -201,17 +211,23 @@ bool CompileLinesHere(const char* name, std::uint64_t from, bool from_line_start
     Run->source.AttachAt(Run->source.Fd(), name, from - 1, until);
     if (!Run->source.PassLineEndBefore(until)) return true;  // no line starts before until
   }
-  return CompileLines<true, false>(until);
+  return CompileLines<true, LineCompile::kPlain>(until);
 }
 
-// Compiles every line of the source with the line loop, for Listener when there is one.
-void CompileAllLines() {
-  if (Listener != nullptr) {
-    CompileLines<false, true>(0);
+// Compiles every line of the source with the line loop, for Listener when there is one; without
+// lines, only what the listener hears.
+void CompileAllLines(bool without_lines) {
+  if (Listener == nullptr) {
+    CompileLines<false, LineCompile::kPlain>(0);
+  } else if (without_lines) {
+    std::uint64_t lines_written = 0;
+    CompileLines<false, LineCompile::kWithoutLines>(0, &lines_written);
+    Listener->reading = nullptr;  // it was the line loop's
+    Listener->LinesEnd(lines_written);
+  } else {
+    CompileLines<false, LineCompile::kKeepsReading>(0);
     Listener->reading = nullptr;  // it was the line loop's
     Listener->LinesEnd(AsmFile.Written());
-  } else {
-    CompileLines<false, false>(0);
   }
 }
 
@@ -312,7 +328,7 @@ int RunCompiler(int argc, char** argv) {
       CompilesAhead(static_cast<std::uint64_t>(source_info.st_size))) {
     CompileLinesAhead(source_name, static_cast<std::uint64_t>(source_info.st_size));
   } else {
-    CompileAllLines();
+    CompileAllLines(false);
   }
   EmitLibrary();
   CloseSource(source_name);
@@ -334,7 +350,7 @@ int CompileInMemory(const MemoryCompile& compile) {
   AsmFile.AttachMemory(Run->asm_buffer, compile.assembly);
   Listener = compile.listener;
   EmitPrologue();
-  CompileAllLines();
+  CompileAllLines(compile.without_lines && compile.assembly == nullptr);
   Listener = nullptr;
   EmitLibrary();
   Run->source.Detach();

@@ -25,6 +25,10 @@ struct MemoryCompile {
   std::string* assembly = nullptr;      // gets vornc's output text; dropped when null
   std::string* console = nullptr;       // gets vornc's console text; dropped when null
   CompileListener* listener = nullptr;  // hears the compile; none when null
+  // With a listener and the assembly dropped: each line is read, declares and looks up as it
+  // does in the compile, but writes no line (CompileLineWithoutLines); the offsets the listener
+  // hears count the lines that would have written.
+  bool without_lines = false;
 };
 
 // Compiles as RunCompiler does, on the calling thread, the lines one after the other, with

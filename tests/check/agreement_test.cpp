@@ -241,4 +241,73 @@ TEST(CheckAgreesWithVornc, EveryLineOfTheCorpusReadsAsTheCompilerTakesIt) {
   EXPECT_GT(lookups, 1500);
 }
 
+// What a listener hears of each line: the names not found with their columns, whether the line
+// wrote, and the variables declared when it ends.
+class HeardLines final : public vornc::CompileListener {
+ public:
+  std::vector<std::string> lines;
+
+  void LineBegins(std::int64_t number, std::uint64_t output_offset) override {
+    heard_ = std::to_string(number) + ":";
+    begin_ = output_offset;
+  }
+  void LineEnds(std::uint64_t output_offset) override {
+    heard_ += output_offset != begin_ ? " wrote" : " silent";
+    heard_ += " declared " + std::to_string(vornc::VariableTable().size());
+    lines.push_back(heard_);
+  }
+  void LinesEnd(std::uint64_t) override {}
+  bool NameNotFound(vornc::LinePiece name) override {
+    heard_ += " " + std::string(name) + "@" + std::to_string(vornc::PiecePosition(name));
+    return true;
+  }
+
+ private:
+  std::string heard_;
+  std::uint64_t begin_ = 0;
+};
+
+std::vector<std::string> HearCompile(const std::string& source, bool without_lines) {
+  const int fd = ::memfd_create("heard", MFD_CLOEXEC);
+  EXPECT_EQ(::write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  HeardLines heard;
+  vornc::MemoryCompile compile;
+  compile.source_fd = fd;
+  compile.source_name = "prog.bas";
+  compile.listener = &heard;
+  compile.without_lines = without_lines;
+  const vornc::InProcessEnd end =
+      vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+  ::close(fd);
+  EXPECT_EQ(end.status, 0);
+  return heard.lines;
+}
+
+// vorncheck's compile writes no lines unless it annotates: it must hear every line as the
+// compile that writes them, and find the same.
+TEST(CheckAgreesWithVornc, ACompileWithoutLinesHearsAndFindsWhatTheCompileDoes) {
+  testing_support::TempDir dir;
+  const fs::path before = fs::current_path();
+  int sources = 0;
+  for (const std::string& source : Sources()) {
+    SCOPED_TRACE(testing::PrintToString(source.substr(0, 300)));
+    EXPECT_EQ(HearCompile(source, true), HearCompile(source, false));
+    dir.Write("prog.bas", source);
+    fs::current_path(dir.Path());
+    std::string plain;
+    std::string annotating;
+    std::string err;
+    const int plain_status = vorncheck::RunVorncheck({"--format=json", "prog.bas"}, plain, err);
+    const int annotating_status = vorncheck::RunVorncheck(
+        {"--format=json", "--annotate", "prog.asm", "prog.bas"}, annotating, err);
+    fs::current_path(before);
+    EXPECT_EQ(plain, annotating);
+    EXPECT_EQ(plain_status, annotating_status);
+    ++sources;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(sources, 1500);
+}
+
 }  // namespace

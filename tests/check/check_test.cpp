@@ -349,6 +349,22 @@ TEST(CheckJson, OneObjectPerFindingWithFixItAndNotes) {
   EXPECT_EQ(clean.status, 0);
 }
 
+// A short line inside a larger file is scanned where the reader holds it, not in the line
+// buffer: the fix-it of a line number still ends at the blank before the statement word.
+TEST(CheckJson, FixItColumnsHoldForALineReadInPlace) {
+  std::string source = "goto a;\r\n10 print \"HI\";\r\n";
+  for (int i = 0; i < 50; ++i) source += "a:\r\n";
+  source += "end\r\n";
+  const Checked checked = CheckSource(source, {"--format=json"});
+  EXPECT_NE(checked.out.find("\"line\":2,\"column\":1,\"end_column\":2,\"severity\":\"warning\","
+                             "\"name\":\"line-number\""),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("\"fixit\":{\"column\":1,\"end_column\":3,\"text\":\"\"}"),
+            std::string::npos)
+      << checked.out;
+}
+
 TEST(CheckOptions, WerrorWnoAndWTurnFindingsOnOffAndIntoErrors) {
   const std::string source = "PRINT \"HI\";\r\ndefint unused;\r\nend\r\n";
   const Checked plain = CheckSource(source, {"-q"});
