@@ -1,16 +1,15 @@
 #include "opt/assembles.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "asm/image.h"
 #include "asm/instruction_set.h"
 #include "asm/line_fields.h"
 #include "asm/words.h"
+#include "opt/instruction_cache.h"
 
 namespace vornopt {
 
@@ -26,26 +25,6 @@ bool IsPlainName(std::string_view name) {
   });
   return !letters || !mcasm::LookUpWord(name).known();
 }
-
-// The instructions of the lines, found once for each mnemonic: a program has a few dozen.
-class Instructions {
- public:
-  const mcasm::Instruction* Of(const Mnemonic& mnemonic) {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (known_[i].first != mnemonic) continue;
-      // One place nearer the front, where the most frequent ones end up.
-      if (i > 0) std::swap(known_[i], known_[i - 1]);
-      return known_[i > 0 ? i - 1 : 0].second;
-    }
-    const mcasm::Instruction* instruction = mcasm::FindInstruction(mnemonic);
-    if (count_ < known_.size()) known_[count_++] = {mnemonic, instruction};
-    return instruction;
-  }
-
- private:
-  std::array<std::pair<Mnemonic, const mcasm::Instruction*>, 32> known_{};
-  std::size_t count_ = 0;
-};
 
 // A "$" and one to four hexadecimal digits: its value.
 std::optional<std::uint32_t> HexNumber(std::string_view text) {
@@ -109,7 +88,7 @@ std::optional<std::uint32_t> DataSize(const Line& line) {
 // checked: the line is one of the program's own code, whose names GatherFacts found defined
 // (a jump's label, a variable); not its literals, which it reads with another origin.
 std::optional<std::uint32_t> CodeSize(const Line& line, const Facts& facts, bool checked,
-                                      Instructions& instructions, bool& branch) {
+                                      InstructionCache& instructions, bool& branch) {
   const std::string_view operand = line.operand;
   if (line.mnemonic == "int") {
     const std::optional<std::uint32_t> service = HexNumber(operand);
@@ -161,7 +140,7 @@ bool SurelyAssembles(const std::vector<Line>& lines, const Facts& facts) {
   // Where each line begins, as the assembler places it from the origin on.
   std::vector<std::uint16_t> address(lines.size());
   std::vector<std::size_t> branches;
-  Instructions instructions;
+  InstructionCache instructions;
   std::uint32_t at = mcasm::kDefaultOrigin;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];

@@ -184,6 +184,7 @@ bool Optimize(const std::vector<std::string_view>& input,
       }
     };
     pass("unreachable code removed", [&] { RemoveUnreachable(lines, facts); });
+    IndexLabels(lines, facts);
     FollowJumps(lines, facts);
     MoveTextsToEnd(lines);
     pass("unused library routines removed", [&] { RemoveUnusedRoutines(lines); });

@@ -12,6 +12,7 @@
 #include "asm/assembler.h"
 #include "asm/image.h"
 #include "asm/instruction_set.h"
+#include "opt/instruction_cache.h"
 
 namespace vornopt {
 
@@ -112,7 +113,6 @@ void RemoveUnreachable(std::vector<Line>& lines, Facts& facts) {
     erase[i] = lines[i].kind == LineKind::kCode && !lines[i].frame && !facts.reachable[i];
   }
   EraseMarked(lines, erase);
-  IndexLabels(lines, facts);
 }
 
 void FollowJumps(std::vector<Line>& lines, const Facts& facts) {
@@ -263,9 +263,8 @@ namespace {
 struct Placement {
   static constexpr std::uint32_t kFurtherOn = 0xFFFFFFFF;  // a name of a line not yet placed
   std::vector<std::uint32_t> address;                      // per line
-  std::unordered_map<std::string_view, std::uint32_t, NameHash>
-      names;               // labels, equates; into the lines
-  std::size_t placed = 0;  // the lines from here on are not placed
+  NameTable<std::uint32_t> names;                          // labels and equates
+  std::size_t placed = 0;                                  // the lines from here on are not placed
 };
 
 // A "$" and hex digits: its value.
@@ -279,7 +278,8 @@ std::optional<std::uint32_t> HexValue(std::string_view text) {
 
 // The bytes of a line from the instruction table, and what the first pass knows of the names
 // before it; nullopt for a line this does not know to size the assembler's way.
-std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed) {
+std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed,
+                                    InstructionCache& instructions) {
   switch (line.kind) {
     case LineKind::kComment:
     case LineKind::kLabel:
@@ -296,7 +296,7 @@ std::optional<std::uint32_t> SizeOf(const Line& line, const Placement& placed) {
       return std::nullopt;
   }
   if (line.mnemonic == "int") return 2;  // swi and the service byte
-  const mcasm::Instruction* instruction = mcasm::FindInstruction(line.mnemonic);
+  const mcasm::Instruction* instruction = instructions.Of(line.mnemonic);
   if (instruction == nullptr) return std::nullopt;
   const std::string_view operand = line.operand;
   auto bytes = [&](mcasm::Mode mode) -> std::optional<std::uint32_t> {
@@ -335,16 +335,17 @@ Placement Place(const std::vector<Line>& lines) {
     if (!line.label.empty()) placed.names.emplace(line.label, Placement::kFurtherOn);
   }
   std::uint32_t address = mcasm::kDefaultOrigin;
+  InstructionCache instructions;
   for (; placed.placed < lines.size(); ++placed.placed) {
     const Line& line = lines[placed.placed];
-    const std::optional<std::uint32_t> size = SizeOf(line, placed);
+    const std::optional<std::uint32_t> size = SizeOf(line, placed, instructions);
     if (!size) break;
     if (line.kind == LineKind::kEquate) {
       const std::optional<std::uint32_t> value = HexValue(line.operand);
       if (!value || line.label.empty()) break;
-      placed.names[line.label] = *value;
+      placed.names.try_emplace(line.label, 0).first->second = *value;
     } else if (!line.label.empty()) {
-      placed.names[line.label] = address;
+      placed.names.try_emplace(line.label, 0).first->second = address;
     }
     placed.address[placed.placed] = address;
     address += *size;
@@ -391,7 +392,7 @@ bool ShortenBranches(std::vector<Line>& lines) {
     options.keep_lines = true;
     options.record_sources = false;
     if (!mcasm::Assemble({mcasm::SourceFile{"", views}}, options, *image, assembly)) return false;
-    placed.names.clear();
+    placed.names = {};
     for (std::size_t i = 0; i < lines.size(); ++i) {
       placed.address[i] = assembly.lines[0][i].address;
       if (!lines[i].label.empty()) {

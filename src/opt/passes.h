@@ -10,7 +10,8 @@
 
 namespace vornopt {
 
-// Removes the instructions that control cannot reach.
+// Removes the instructions that control cannot reach. facts.label_at is left where the
+// labels were before (IndexLabels places them anew), as the next pass often moves them again.
 void RemoveUnreachable(std::vector<Line>& lines, Facts& facts);
 
 // A jmp or jsr to a label whose first instruction is "jmp L" goes to L at once.
