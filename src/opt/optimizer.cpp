@@ -193,11 +193,7 @@ bool Optimize(const std::vector<std::string_view>& input,
                                      [](const Line& l) { return l.kind == LineKind::kEquate; });
     if (moved > 0)
       result.passes.push_back("variables moved to the direct page: " + std::to_string(moved));
-    pass("jumps to the next line removed", [&] {
-      RemoveJumpsToNext(lines);  // and the labels they named
-      RemoveUnreachable(lines, facts);
-      RemoveJumpsToNext(lines);
-    });
+    pass("jumps to the next line removed", [&] { RemoveJumpsToNextAndUnreachable(lines, facts); });
     // The labels gone, a load after a store may now meet it.
     IndexLabels(lines, facts);
     ApplyRules(lines, facts, RuleSet::kAcross, result.applied, count_cycles);

@@ -131,8 +131,10 @@ void FollowJumps(std::vector<Line>& lines, const Facts& facts) {
   }
 }
 
-void RemoveJumpsToNext(std::vector<Line>& lines) {
-  LineMarks erase(lines.size(), 0);
+namespace {
+
+// Marks every jmp or bra to the label that follows it (with only labels and comments between).
+void MarkJumpsToNext(const std::vector<Line>& lines, LineMarks& erase) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!IsCode(lines[i], "jmp") && !IsCode(lines[i], "bra")) continue;
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
@@ -144,8 +146,31 @@ void RemoveJumpsToNext(std::vector<Line>& lines) {
       }
     }
   }
+}
+
+}  // namespace
+
+void RemoveJumpsToNext(std::vector<Line>& lines) {
+  LineMarks erase(lines.size(), 0);
+  MarkJumpsToNext(lines, erase);
   MarkUnusedLabels(lines, erase);
   EraseMarked(lines, erase);
+}
+
+void RemoveJumpsToNextAndUnreachable(std::vector<Line>& lines, Facts& facts) {
+  // Control reaches the same lines with a jump to the next line as without it, and a label
+  // that nothing names changes nowhere it goes: all three go in one compaction.
+  IndexLabels(lines, facts);
+  MarkReachable(lines, facts);
+  LineMarks erase(lines.size(), 0);
+  MarkJumpsToNext(lines, erase);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == LineKind::kCode && !lines[i].frame && !facts.reachable[i]) erase[i] = 1;
+  }
+  MarkUnusedLabels(lines, erase);
+  EraseMarked(lines, erase);
+  // What the unreachable lines stood between.
+  RemoveJumpsToNext(lines);
 }
 
 void MoveTextsToEnd(std::vector<Line>& lines) {
@@ -227,7 +252,14 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
     next += size;
   }
   if (equates.empty()) return;
-  EraseMarked(lines, erase);
+  // The equates take the first lines in the variables' stead, as many as there are: from the
+  // last line back, each line that stays moves up by the variables behind it, in one pass.
+  std::size_t to = lines.size();
+  for (std::size_t from = lines.size(); from-- > 0;) {
+    if (erase[from]) continue;
+    if (--to != from) lines[to] = std::move(lines[from]);
+  }
+  std::move(equates.begin(), equates.end(), lines.begin());
   // The cells go behind the program, and the location counter back to where it was, so that a
   // file assembled after this one (the target monitor) goes on from there and the image still
   // starts at the program's first byte.
@@ -246,8 +278,6 @@ void MoveVariablesToDirectPage(std::vector<Line>& lines, const Facts& facts) {
   const std::size_t end = EndLine(lines);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end),
                std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
-  lines.insert(lines.begin(), std::make_move_iterator(equates.begin()),
-               std::make_move_iterator(equates.end()));
 }
 
 void RemoveUnusedLabels(std::vector<Line>& lines) {

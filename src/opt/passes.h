@@ -21,6 +21,11 @@ void FollowJumps(std::vector<Line>& lines, const Facts& facts);
 // and then the generated labels that nothing names any more (RemoveUnusedLabels).
 void RemoveJumpsToNext(std::vector<Line>& lines);
 
+// The same, the instructions control cannot reach (RemoveUnreachable) and the labels nothing
+// names any more, then again the jumps to the next line that the unreachable lines stood
+// between.
+void RemoveJumpsToNextAndUnreachable(std::vector<Line>& lines, Facts& facts);
+
 // Moves the texts and the banner out of the code, behind the library, where no jump over them
 // is needed.
 void MoveTextsToEnd(std::vector<Line>& lines);

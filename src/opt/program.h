@@ -166,6 +166,11 @@ class Text {
     bytes_[kTag] = kHeap;
   }
   void Assign(std::string_view text) {
+    // Inside, there is nothing to free, and Take reads text before it writes.
+    if (!OnHeap()) {
+      Take(text);
+      return;
+    }
     Text made(text);
     *this = std::move(made);
   }
