@@ -87,34 +87,57 @@ struct Candidate {
   std::size_t key = 0;
 };
 
-// The rules of a set whose pattern begins with mnemonic, in the table's order.
-const std::vector<Candidate>& RulesStartingWith(RuleSet set, const Mnemonic& mnemonic) {
-  struct Group {
-    Mnemonic first;
-    std::vector<Candidate> rules;
-  };
+// The rules of a set whose pattern begins with one mnemonic, in the table's order.
+struct RuleGroup {
+  Mnemonic first;
+  std::vector<Candidate> rules;
+  // Whether every pattern's second line is this one, written out ("stx $80" for all of vornc's
+  // word operations): a line after which it does not stand starts none of them.
+  bool second_shared = false;
+  Mnemonic second_mnemonic;
+  Text second_operand;
+};
+
+// The group of a set whose patterns begin with mnemonic; nullptr for none.
+const RuleGroup* GroupStartingWith(RuleSet set, const Mnemonic& mnemonic) {
   // The groups of each set, kStatements' first.
-  static const std::array<std::vector<Group>, 2> kGroups = [] {
-    std::array<std::vector<Group>, 2> sets;
+  static const std::array<std::vector<RuleGroup>, 2> kGroups = [] {
+    std::array<std::vector<RuleGroup>, 2> sets;
     for (const Rule& rule : Rules()) {
-      std::vector<Group>& groups = sets[(rule.conditions & when::kStatementEnds) != 0 ? 0 : 1];
+      std::vector<RuleGroup>& groups = sets[(rule.conditions & when::kStatementEnds) != 0 ? 0 : 1];
       const std::vector<PatternLine>& pattern = PatternOf(rule);
-      auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const RuleGroup& g) {
         return g.first == pattern.front().mnemonic;
       });
-      if (group == groups.end())
-        group = groups.insert(groups.end(), Group{pattern.front().mnemonic, {}});
+      if (group == groups.end()) {
+        group = groups.insert(groups.end(), RuleGroup{});
+        group->first = pattern.front().mnemonic;
+      }
       std::size_t key = 0;
       for (std::size_t p = 1; p < pattern.size(); ++p) key = pattern[p].letter == 0 ? p : key;
       group->rules.push_back({&rule, &pattern, key});
     }
+    for (std::vector<RuleGroup>& groups : sets) {
+      for (RuleGroup& group : groups) {
+        const std::vector<PatternLine>& first = *group.rules.front().pattern;
+        group.second_shared =
+            std::all_of(group.rules.begin(), group.rules.end(), [&](const Candidate& c) {
+              const std::vector<PatternLine>& pattern = *c.pattern;
+              return first.size() > 1 && pattern.size() > 1 && pattern[1].letter == 0 &&
+                     pattern[1].mnemonic == first[1].mnemonic && pattern[1].fixed == first[1].fixed;
+            });
+        if (group.second_shared) {
+          group.second_mnemonic = first[1].mnemonic;
+          group.second_operand = first[1].fixed;
+        }
+      }
+    }
     return sets;
   }();
-  static const std::vector<Candidate> kNone;
-  for (const Group& group : kGroups[set == RuleSet::kStatements ? 0 : 1]) {
-    if (group.first == mnemonic) return group.rules;
+  for (const RuleGroup& group : kGroups[set == RuleSet::kStatements ? 0 : 1]) {
+    if (group.first == mnemonic) return &group;
   }
-  return kNone;
+  return nullptr;
 }
 
 Binding& Slot(Bindings& bindings, char letter) {
@@ -377,7 +400,13 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
     if (lines[i].kind == LineKind::kCode && !lines[i].frame) {
       // Behind i, the lines are no longer where facts says once anything moved.
       const std::size_t intact_from = !spilled && w == i ? 0 : i;
-      for (const Candidate& candidate : RulesStartingWith(set, lines[i].mnemonic)) {
+      const RuleGroup* group = GroupStartingWith(set, lines[i].mnemonic);
+      if (group != nullptr && group->second_shared &&
+          (i + 1 == lines.size() || lines[i + 1].mnemonic != group->second_mnemonic ||
+           lines[i + 1].operand != group->second_operand))
+        group = nullptr;
+      static const std::vector<Candidate> kNone;
+      for (const Candidate& candidate : group != nullptr ? group->rules : kNone) {
         // Most lines differ from a pattern in the line after its first already: its mnemonic,
         // or the operand it writes out ("stx $80" of a word operation, against a plain store).
         const std::vector<PatternLine>& pattern = *candidate.pattern;
