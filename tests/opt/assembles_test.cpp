@@ -130,6 +130,28 @@ TEST(Assembles, LeavesEveryDoubtToTheAssembler) {
   EXPECT_TRUE(ExpectSameVerdict(plain, vornopt::Level::kO2));
 }
 
+// "* = VALUE" moves the assembler's location counter: it is no comment, and no line vornc
+// writes, where "* 12: ..." (vorncheck --annotate) is one.
+TEST(Assembles, ACommentThatMovesTheCounterIsNoComment) {
+  const std::string plain = Compiled({"defint n;", "let n=01;", "end"});
+  for (const char* line : {"* = $0100", "*=$0", "*\t=\t$FF00", "* 12: let n=01;", "*="}) {
+    SCOPED_TRACE(line);
+    std::string text = plain;
+    const std::size_t at = text.find("\r\nstartup\r\n") + 11;  // behind line 3
+    text.insert(at, std::string(line) + "\r\n");
+    const std::vector<std::string_view> input = mcasm::SplitLines(text);
+    std::vector<vornopt::Line> lines;
+    vornopt::Refusal refusal;
+    const bool comment = std::string_view(line).starts_with("* 1");
+    EXPECT_EQ(vornopt::ReadProgram(input, {}, lines, refusal), comment) << refusal.reason;
+    if (!comment) {
+      EXPECT_EQ(refusal.input_line, 4);
+      EXPECT_EQ(refusal.reason, "a line vornc does not write (hand-written assembly?)");
+    }
+    ExpectSameVerdict(text, vornopt::Level::kO2);
+  }
+}
+
 // Lines of generated programs changed at random, one at a time, and the inputs the fuzzer
 // started from: the verdicts agree on all of them.
 TEST(Assembles, AgreesWithTheAssemblerOnChangedPrograms) {
