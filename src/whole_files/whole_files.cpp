@@ -258,6 +258,11 @@ std::string RefusedOutputs(const std::vector<std::string>& inputs,
 int ReadWholeFile(const std::string& name, std::string& text) {
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (file == nullptr) return errno;
+  // A regular file's size is known: the text grows once, not by doubling, each time into new
+  // pages and copying what it held (a file of 280 KB took 960 KB of them).
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    text.reserve(text.size() + static_cast<std::size_t>(status.st_size));
   char block[65536];
   std::size_t count = 0;
   while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
