@@ -215,6 +215,7 @@ class FileCheck::State final : public vornc::CompileListener {
   bool in_text_ = false;
   std::string_view text_;
   std::uint64_t size_ = 0;
+  std::uint64_t read_to_ = 0;  // how far the compile read: size_, or where a Ctrl-Z ended it
   LineFacts facts_;
   std::int64_t line_ = 0;
   std::uint64_t line_output_ = 0;  // where the line's assembly begins

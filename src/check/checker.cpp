@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
-#include "check/source_access.h"
 #include "check/words.h"
 #include "driver/end_in_process.h"
 #include "driver/run.h"
@@ -60,6 +59,11 @@ void FileCheck::State::Add(Finding finding, const Place& place, std::string text
 
 void FileCheck::State::Check(AnnotatedOutput* annotated) {
   annotating_ = annotated != nullptr;
+  // A label-heavy program has a label every few hundred bytes; the room for them is made at
+  // once, up to a few megabytes, rather than grown step by step.
+  constexpr std::uint64_t kBytesPerLabel = 256;
+  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 18;
+  labels_.Reserve(static_cast<std::size_t>(std::min(size_ / kBytesPerLabel, kMostReserved)));
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
   compile.from_text = in_text_;
@@ -69,6 +73,7 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   compile.listener = this;
   // The checks need only whether a line writes lines, unless the annotated output is written.
   compile.without_lines = !annotating_;
+  compile.read_to = &read_to_;
   const vornc::InProcessEnd end =
       vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
   // The listener goes on past every undefined name, so only a failed read ends the run early.

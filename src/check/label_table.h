@@ -58,6 +58,15 @@ class LabelTable {
     __builtin_prefetch(&slots_[(i + 4) & (slots_.size() - 1)]);
   }
 
+  // Room for entries texts without a rehash: the table grows by rehashing every text into a
+  // table twice the size, writes at random that cost more than the look-ups they serve.
+  void Reserve(std::size_t entries) {
+    if (entries == 0) return;
+    std::size_t slots = slots_.empty() ? kFirstSlots : slots_.size();
+    while (entries * 4 > slots * 3) slots *= 2;
+    if (slots > slots_.size()) Grow(slots);
+  }
+
   // The entry of text, or kNone.
   [[nodiscard]] Id Find(std::string_view text) const { return Find(text, Hash(text)); }
   [[nodiscard]] Id Find(std::string_view text, std::uint64_t hash) const {
@@ -72,7 +81,8 @@ class LabelTable {
   // The entry of text, added with a default value when there is none.
   Id Intern(std::string_view text) { return Intern(text, Hash(text)); }
   Id Intern(std::string_view text, std::uint64_t hash) {
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3) Grow();
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3)
+      Grow(slots_.empty() ? kFirstSlots : slots_.size() * 2);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.entry == 0) {
@@ -101,6 +111,7 @@ class LabelTable {
 
  private:
   static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
+  static constexpr std::size_t kFirstSlots = 1024;  // a power of two, as every size is
   static constexpr std::uint64_t kStart = 0x9e3779b97f4a7c15ULL;
 
   // Eight characters, the first in the low byte.
@@ -161,9 +172,9 @@ class LabelTable {
 
   // The slots are put in again in their order, each hashed from the text it holds itself when
   // that is short: reads that go forward, where going to the entries would read them at random.
-  void Grow() {
+  void Grow(std::size_t slots) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    slots_.assign(slots, Slot{});
     for (const Slot& slot : old) {
       if (slot.entry == 0) continue;
       const std::uint64_t hash = slot.size <= kShort ? Hash(std::string_view(slot.text, slot.size))

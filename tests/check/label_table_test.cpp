@@ -1,6 +1,6 @@
-// vorncheck's label table: a label keeps its entry and its text while the table grows, and the
-// hash of a piece of the line buffer, read a word at a time from the slack behind it, is the
-// hash of its text wherever that is kept.
+// vorncheck's label table: a label keeps its entry and its text while the table grows or is
+// given room, and the hash of a piece of the line buffer, read a word at a time from the slack
+// behind it, is the hash of its text wherever that is kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +25,12 @@ TEST(LabelTable, APieceHashesAsItsTextWhateverStandsBehindIt) {
   EXPECT_NE(Table::Hash(std::string_view("lbl1")), Table::Hash(std::string_view("lbl1\0", 5)));
 }
 
-TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
+// Grown step by step, or given room at once (before any label or among them), which puts
+// every label already there in again.
+class LabelTableGrowth : public testing::TestWithParam<int> {};
+
+TEST_P(LabelTableGrowth, EveryLabelKeepsItsEntryWhileTheTableGrows) {
+  const int reserve_at = GetParam();
   Table table;
   std::vector<std::string> texts;
   // Short texts that slots hold themselves, and long ones kept beside them.
@@ -33,6 +38,7 @@ TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
     texts.push_back(i % 3 == 0 ? "a_long_label_number_" + std::to_string(i)
                                : "l" + std::to_string(i));
   for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (static_cast<int>(i) == reserve_at) table.Reserve(6000);
     ASSERT_EQ(table.Intern(texts[i]), i);
     if (i % 2 == 0) table.Mark(static_cast<Table::Id>(i));
     table[static_cast<Table::Id>(i)] = static_cast<int>(i) * 7;
@@ -50,5 +56,7 @@ TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
   for (const char* absent : {"", "l", "l5000", "a_long_label_number_1", "L1"})
     EXPECT_EQ(table.Find(absent), Table::kNone) << absent;
 }
+
+INSTANTIATE_TEST_SUITE_P(StepByStepOrReserved, LabelTableGrowth, testing::Values(-1, 0, 700));
 
 }  // namespace
