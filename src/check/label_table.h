@@ -71,10 +71,11 @@ class LabelTable {
   [[nodiscard]] Id Find(std::string_view text) const { return Find(text, Hash(text)); }
   [[nodiscard]] Id Find(std::string_view text, std::uint64_t hash) const {
     if (slots_.empty()) return kNone;
+    const SlotKey key = KeyOf(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       const Slot& slot = slots_[i];
       if (slot.entry == 0) return kNone;
-      if (Holds(slot, text)) return slot.entry - 1;
+      if (Holds(slot, text, key)) return slot.entry - 1;
     }
   }
 
@@ -83,6 +84,7 @@ class LabelTable {
   Id Intern(std::string_view text, std::uint64_t hash) {
     if ((entries_.size() + 1) * 4 > slots_.size() * 3)
       Grow(slots_.empty() ? kFirstSlots : slots_.size() * 2);
+    const SlotKey key = KeyOf(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.entry == 0) {
@@ -95,7 +97,7 @@ class LabelTable {
         Fill(slot, id, text);
         return id;
       }
-      if (Holds(slot, text)) return slot.entry - 1;
+      if (Holds(slot, text, key)) return slot.entry - 1;
     }
   }
 
@@ -149,17 +151,26 @@ class LabelTable {
     Value value;
   };
 
-  bool Holds(const Slot& slot, std::string_view text) const {
-    if (text.size() > kShort) return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
-    if (slot.size != text.size()) return false;
-    // Byte by byte: a short loop the compiler keeps inline, where memcmp of a size not known
-    // here is a call.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (slot.text[i] != text[i]) return false;
+  // A short text as a slot holds it, in two words that overlap: the bytes from 0 and from 3 of
+  // its text, zeros behind the text. A slot compares in two loads, where a loop over the
+  // characters costs a mispredicted branch at the first that differs.
+  struct SlotKey {
+    std::uint64_t front = 0;
+    std::uint64_t back = 0;
+  };
+  static constexpr std::size_t kBackAt = kShort - 8;
+  static SlotKey KeyOf(std::string_view text) {
+    char bytes[kShort] = {};
+    if (text.size() <= kShort) {
+      for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = text[i];
     }
-    return true;
+    return {Word(bytes), Word(bytes + kBackAt)};
   }
-
+  bool Holds(const Slot& slot, std::string_view text, const SlotKey& key) const {
+    if (text.size() > kShort) return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
+    return slot.size == text.size() && Word(slot.text) == key.front &&
+           Word(slot.text + kBackAt) == key.back;
+  }
   static void Fill(Slot& slot, Id id, std::string_view text) {
     slot.entry = id + 1;
     if (text.size() <= kShort) {
