@@ -119,33 +119,10 @@ bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
   return true;  // the check goes on where vornc stops
 }
 
-void FileCheck::State::LineEnds(std::uint64_t output_offset) {
-  // The notes first: the checker's own scans below report their reads too.
-  read_count_ = std::min(notes.read_count, static_cast<int>(reads_.size()));
-  std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
-  CheckLine();
-  if (output_offset != line_output_) {
-    const Statement statement = facts_.statement;
-    // The data of var and defchar stands where the line stands: control that reaches the line
-    // runs into it. A label line is no stop, so the line after one is reached.
-    const bool data = statement == Statement::kVar || statement == Statement::kDefchar;
-    if (data && (!last_writer_stops_ || last_writer_.line == 0)) {
-      Add(Finding::kReachedData, PlaceOf(facts_.first_word),
-          "control can run into the data that " + Quoted(StatementWordOf(statement)) +
-              " writes here, which holds no instruction: put declarations behind a 'goto'");
-    }
-    last_writer_ = PlaceOf(facts_.first_word);
-    // Data that control cannot reach does not make what follows it reachable.
-    if (!data || !last_writer_stops_) {
-      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
-                           statement == Statement::kEnd || statement == Statement::kStop;
-    }
-  }
-}
-
 // Checks the line as it ends, with vornc's own scanners. The compiler is done with the line:
 // its scans change only Token and Cursor, which the next line's first scan sets anew.
-void FileCheck::State::CheckLine() {
+// Inlined into LineEnds, its one caller: a call per line costs more than its set-up.
+[[gnu::always_inline]] inline void FileCheck::State::CheckLine() {
   // The compile's own reading of the line, which the line loop keeps for every heard line: the
   // line is not read twice.
   TakeLineFacts(facts_, *reading);
@@ -197,6 +174,30 @@ void FileCheck::State::CheckLine() {
     Place& first =
         facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
     if (first.line == 0) first = PlaceOf(facts_.name);
+  }
+}
+
+void FileCheck::State::LineEnds(std::uint64_t output_offset) {
+  // The notes first: the checker's own scans below report their reads too.
+  read_count_ = std::min(notes.read_count, static_cast<int>(reads_.size()));
+  std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
+  CheckLine();
+  if (output_offset != line_output_) {
+    const Statement statement = facts_.statement;
+    // The data of var and defchar stands where the line stands: control that reaches the line
+    // runs into it. A label line is no stop, so the line after one is reached.
+    const bool data = statement == Statement::kVar || statement == Statement::kDefchar;
+    if (data && (!last_writer_stops_ || last_writer_.line == 0)) {
+      Add(Finding::kReachedData, PlaceOf(facts_.first_word),
+          "control can run into the data that " + Quoted(StatementWordOf(statement)) +
+              " writes here, which holds no instruction: put declarations behind a 'goto'");
+    }
+    last_writer_ = PlaceOf(facts_.first_word);
+    // Data that control cannot reach does not make what follows it reachable.
+    if (!data || !last_writer_stops_) {
+      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
+                           statement == Statement::kEnd || statement == Statement::kStop;
+    }
   }
 }
 

@@ -24,11 +24,15 @@ class PieceColumns {
         length_(static_cast<std::uintptr_t>(LineBuffer.length)) {}
   [[nodiscard]] int Of(LinePiece piece) const {
     const std::uintptr_t from_first = reinterpret_cast<std::uintptr_t>(piece.data()) - first_;
-    if (from_first < length_) return static_cast<int>(from_first) + 1;
-    return vornc::PiecePosition(piece);
+    if (from_first < length_) [[likely]]
+      return static_cast<int>(from_first) + 1;
+    return Elsewhere(piece);
   }
 
  private:
+  // A piece behind the line's end, out of line so that the usual case stays small.
+  [[gnu::noinline]] static int Elsewhere(LinePiece piece) { return vornc::PiecePosition(piece); }
+
   std::uintptr_t first_;
   std::uintptr_t length_;
 };
