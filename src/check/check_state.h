@@ -23,6 +23,7 @@
 #include "check/diagnostics.h"
 #include "check/label_table.h"
 #include "check/line_facts.h"
+#include "common/byte_blocks.h"
 #include "common/compile_listener.h"
 #include "scanner/scanner.h"
 
@@ -137,6 +138,20 @@ inline std::string_view StoredLine() {
           static_cast<std::size_t>(vornc::LineBuffer.length)};
 }
 
+// Whether the line in the line buffer, length characters, holds a control character but TAB:
+// a look at each block of the line, made for every line before the pieces are looked at.
+inline bool LineHoldsControlChar(int length) {
+  for (int p = 1; p <= length; p += static_cast<int>(vornc::kBlockSize)) {
+    const vornc::ByteBlock block =
+        vornc::ByteBlock::Load(&vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
+    vornc::BlockMask found = (block.Below(32) & ~block.Equal('\t')) | block.Equal(127);
+    const int left = length - p + 1;
+    if (left < static_cast<int>(vornc::kBlockSize)) found &= (vornc::BlockMask{1} << left) - 1;
+    if (found != 0) return true;
+  }
+  return false;
+}
+
 // A note that names another place; its line is kept for the report like a finding's.
 inline Note NoteAt(const Place& place, std::string text, ShownLines& shown_lines) {
   KeepLine(place, shown_lines);
@@ -193,6 +208,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckLeftovers();
   std::string ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const;
   std::string LeftoverCause(int first, std::optional<FixIt>& fixit) const;
+  // The control character of the line's pieces that goes into the assembly text, for a line
+  // that holds one or reads behind its end.
   void CheckControlChars();
   void NoteUses();
   void ReadAgain();

@@ -166,7 +166,10 @@ bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
   }
   if (rest <= facts_.length && options_.Enabled(Finding::kDroppedStatement)) CheckDropped(rest);
   if (facts_.behind_count != 0) CheckLeftovers();
-  if (options_.Enabled(Finding::kControlChar)) CheckControlChars();
+  // The usual line holds no control character but TABs and reads nothing behind its end.
+  if (options_.Enabled(Finding::kControlChar) &&
+      (facts_.behind_count != 0 || LineHoldsControlChar(facts_.length)))
+    CheckControlChars();
   if (options_.Enabled(Finding::kUnused)) NoteUses();
   if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
       facts_.statement == Statement::kDefint) {

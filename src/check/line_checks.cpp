@@ -601,22 +601,6 @@ void FileCheck::State::CheckLeftovers() {
 // The pieces vornc writes into the assembly as they stand: a NUL or other control character in
 // one goes into the assembly text.
 void FileCheck::State::CheckControlChars() {
-  // The usual line holds no control character but TABs and reads nothing behind its end.
-  if (facts_.behind_count == 0) {
-    bool any = false;
-    for (int p = 1; p <= facts_.length; p += static_cast<int>(vornc::kBlockSize)) {
-      const vornc::ByteBlock block =
-          vornc::ByteBlock::Load(&vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
-      vornc::BlockMask found = (block.Below(32) & ~block.Equal('\t')) | block.Equal(127);
-      const int left = facts_.length - p + 1;
-      if (left < static_cast<int>(vornc::kBlockSize)) found &= (vornc::BlockMask{1} << left) - 1;
-      if (found != 0) {
-        any = true;
-        break;
-      }
-    }
-    if (!any) return;
-  }
   const std::array<const Piece*, 9> written{
       &facts_.name,  &facts_.label,      &facts_.text,       &facts_.literal,   &facts_.left,
       &facts_.right, &facts_.lookups[0], &facts_.lookups[1], &facts_.lookups[2]};
