@@ -95,6 +95,7 @@ struct PendingLabel {
   std::size_t size = 0;
   Place place;
   std::uint64_t hash = 0;
+  LabelTable<Label>::SlotKey key;
   [[nodiscard]] std::string_view Text() const { return {characters.data(), size}; }
 };
 

@@ -50,6 +50,30 @@ class LabelTable {
     return Mix(hash);
   }
 
+  // A short text as a slot holds it, in two words that overlap: the bytes from 0 and from 3 of
+  // its text, zeros behind the text. A slot compares in two loads, where a loop over the
+  // characters costs a mispredicted branch at the first that differs.
+  struct SlotKey {
+    std::uint64_t front = 0;
+    std::uint64_t back = 0;
+  };
+  static SlotKey KeyOf(std::string_view text) {
+    char bytes[kShort] = {};
+    if (text.size() <= kShort) {
+      for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = text[i];
+    }
+    return {Word(bytes), Word(bytes + kBackAt)};
+  }
+  // The same key of a piece of the line buffer, read in two words from its slack and cut.
+  static SlotKey KeyOf(vornc::LinePiece text) {
+    if (text.size() > kShort) return {};
+    const auto first = [](std::size_t n) {
+      return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    };
+    const std::size_t size = text.size();
+    return {Word(text.data()) & first(size),
+            size > kBackAt ? Word(text.data() + kBackAt) & first(size - kBackAt) : 0};
+  }
   // Asks for the slot of a text of this hash to be brought into the cache.
   void Prefetch(std::uint64_t hash) const {
     if (slots_.empty()) return;
@@ -80,11 +104,10 @@ class LabelTable {
   }
 
   // The entry of text, added with a default value when there is none.
-  Id Intern(std::string_view text) { return Intern(text, Hash(text)); }
-  Id Intern(std::string_view text, std::uint64_t hash) {
+  Id Intern(std::string_view text) { return Intern(text, Hash(text), KeyOf(text)); }
+  Id Intern(std::string_view text, std::uint64_t hash, const SlotKey& key) {
     if ((entries_.size() + 1) * 4 > slots_.size() * 3)
       Grow(slots_.empty() ? kFirstSlots : slots_.size() * 2);
-    const SlotKey key = KeyOf(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.entry == 0) {
@@ -114,6 +137,7 @@ class LabelTable {
  private:
   static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
   static constexpr std::size_t kFirstSlots = 1024;  // a power of two, as every size is
+  static constexpr std::size_t kBackAt = kShort - 8;  // where a key's second word starts
   static constexpr std::uint64_t kStart = 0x9e3779b97f4a7c15ULL;
 
   // Eight characters, the first in the low byte.
@@ -151,21 +175,6 @@ class LabelTable {
     Value value;
   };
 
-  // A short text as a slot holds it, in two words that overlap: the bytes from 0 and from 3 of
-  // its text, zeros behind the text. A slot compares in two loads, where a loop over the
-  // characters costs a mispredicted branch at the first that differs.
-  struct SlotKey {
-    std::uint64_t front = 0;
-    std::uint64_t back = 0;
-  };
-  static constexpr std::size_t kBackAt = kShort - 8;
-  static SlotKey KeyOf(std::string_view text) {
-    char bytes[kShort] = {};
-    if (text.size() <= kShort) {
-      for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = text[i];
-    }
-    return {Word(bytes), Word(bytes + kBackAt)};
-  }
   bool Holds(const Slot& slot, std::string_view text, const SlotKey& key) const {
     if (text.size() > kShort) return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
     return slot.size == text.size() && Word(slot.text) == key.front &&

@@ -195,6 +195,7 @@ void FileCheck::State::Defer(PendingLabel::Kind kind, vornc::LinePiece text, Pla
   }
   pending.place = place;
   pending.hash = LabelTable<Label>::Hash(text);
+  pending.key = LabelTable<Label>::KeyOf(text);
   labels_.Prefetch(pending.hash);
 }
 
@@ -211,7 +212,7 @@ void FileCheck::State::Settle(PendingLabel& pending) {
   pending.kind = PendingLabel::Kind::kNone;
   static const int mode = getenv("SMODE") ? atoi(getenv("SMODE")) : 0;
   if (mode == 1) return;
-  const LabelTable<Label>::Id id = labels_.Intern(pending.Text(), pending.hash);
+  const LabelTable<Label>::Id id = labels_.Intern(pending.Text(), pending.hash, pending.key);
   if (mode == 2) return;
   if (kind == PendingLabel::Kind::kDefinition) {
     if (labels_.Marked(id)) {

@@ -1,6 +1,6 @@
 // vorncheck's label table: a label keeps its entry and its text while the table grows or is
-// given room, and the hash of a piece of the line buffer, read a word at a time from the slack
-// behind it, is the hash of its text wherever that is kept.
+// given room, and the hash and the key of a piece of the line buffer, read a word at a time from
+// the slack behind it, are those of its text wherever that is kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,14 +13,18 @@ namespace {
 
 using Table = vorncheck::LabelTable<int>;
 
-TEST(LabelTable, APieceHashesAsItsTextWhateverStandsBehindIt) {
+TEST(LabelTable, APieceHashesAndKeysAsItsTextWhateverStandsBehindIt) {
   const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOP";
   for (std::size_t size = 0; size <= 40; ++size) {
     const std::string text = letters.substr(0, size);
     // What follows a piece in the line buffer is anything an earlier line left there.
     const std::string padded = text + std::string(vornc::kPieceSlack, '\xA5');
-    EXPECT_EQ(Table::Hash(vornc::TestPieces::Of(padded, size)), Table::Hash(std::string_view(text)))
-        << size;
+    const vornc::LinePiece piece = vornc::TestPieces::Of(padded, size);
+    EXPECT_EQ(Table::Hash(piece), Table::Hash(std::string_view(text))) << size;
+    const Table::SlotKey from_piece = Table::KeyOf(piece);
+    const Table::SlotKey from_text = Table::KeyOf(std::string_view(text));
+    EXPECT_EQ(from_piece.front, from_text.front) << size;
+    EXPECT_EQ(from_piece.back, from_text.back) << size;
   }
   EXPECT_NE(Table::Hash(std::string_view("lbl1")), Table::Hash(std::string_view("lbl1\0", 5)));
 }
