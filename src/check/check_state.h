@@ -23,6 +23,7 @@
 #include "check/diagnostics.h"
 #include "check/label_table.h"
 #include "check/line_facts.h"
+#include "common/byte_blocks.h"
 #include "common/compile_listener.h"
 #include "scanner/scanner.h"
 
@@ -94,6 +95,7 @@ struct PendingLabel {
   std::size_t size = 0;
   Place place;
   std::uint64_t hash = 0;
+  LabelTable<Label>::SlotKey key;
   [[nodiscard]] std::string_view Text() const { return {characters.data(), size}; }
 };
 
@@ -135,6 +137,20 @@ inline constexpr unsigned char kCtrlZ = 26;
 inline std::string_view StoredLine() {
   return {reinterpret_cast<const char*>(&vornc::LineBuffer.at[1]),
           static_cast<std::size_t>(vornc::LineBuffer.length)};
+}
+
+// Whether the line in the line buffer, length characters, holds a control character but TAB:
+// a look at each block of the line, made for every line before the pieces are looked at.
+inline bool LineHoldsControlChar(int length) {
+  for (int p = 1; p <= length; p += static_cast<int>(vornc::kBlockSize)) {
+    const vornc::ByteBlock block =
+        vornc::ByteBlock::Load(&vornc::LineBuffer.at[static_cast<std::size_t>(p)]);
+    vornc::BlockMask found = (block.Below(32) & ~block.Equal('\t')) | block.Equal(127);
+    const int left = length - p + 1;
+    if (left < static_cast<int>(vornc::kBlockSize)) found &= (vornc::BlockMask{1} << left) - 1;
+    if (found != 0) return true;
+  }
+  return false;
 }
 
 // A note that names another place; its line is kept for the report like a finding's.
@@ -193,6 +209,8 @@ class FileCheck::State final : public vornc::CompileListener {
   void CheckLeftovers();
   std::string ReadsBehindLine(const std::vector<int>& read, std::vector<Note>& related) const;
   std::string LeftoverCause(int first, std::optional<FixIt>& fixit) const;
+  // The control character of the line's pieces that goes into the assembly text, for a line
+  // that holds one or reads behind its end.
   void CheckControlChars();
   void NoteUses();
   void ReadAgain();
@@ -215,6 +233,7 @@ class FileCheck::State final : public vornc::CompileListener {
   bool in_text_ = false;
   std::string_view text_;
   std::uint64_t size_ = 0;
+  std::uint64_t read_to_ = 0;  // how far the compile read: size_, or where a Ctrl-Z ended it
   LineFacts facts_;
   std::int64_t line_ = 0;
   std::uint64_t line_output_ = 0;  // where the line's assembly begins

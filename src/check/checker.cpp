@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
-#include "check/source_access.h"
 #include "check/words.h"
 #include "driver/end_in_process.h"
 #include "driver/run.h"
@@ -60,6 +59,11 @@ void FileCheck::State::Add(Finding finding, const Place& place, std::string text
 
 void FileCheck::State::Check(AnnotatedOutput* annotated) {
   annotating_ = annotated != nullptr;
+  // A label-heavy program has a label every few hundred bytes; the room for them is made at
+  // once, up to a few megabytes, rather than grown step by step.
+  constexpr std::uint64_t kBytesPerLabel = 256;
+  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 18;
+  labels_.Reserve(static_cast<std::size_t>(std::min(size_ / kBytesPerLabel, kMostReserved)));
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
   compile.from_text = in_text_;
@@ -69,6 +73,7 @@ void FileCheck::State::Check(AnnotatedOutput* annotated) {
   compile.listener = this;
   // The checks need only whether a line writes lines, unless the annotated output is written.
   compile.without_lines = !annotating_;
+  compile.read_to = &read_to_;
   const vornc::InProcessEnd end =
       vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
   // The listener goes on past every undefined name, so only a failed read ends the run early.
@@ -114,33 +119,10 @@ bool FileCheck::State::NameNotFound(vornc::LinePiece name) {
   return true;  // the check goes on where vornc stops
 }
 
-void FileCheck::State::LineEnds(std::uint64_t output_offset) {
-  // The notes first: the checker's own scans below report their reads too.
-  read_count_ = std::min(notes.read_count, static_cast<int>(reads_.size()));
-  std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
-  CheckLine();
-  if (output_offset != line_output_) {
-    const Statement statement = facts_.statement;
-    // The data of var and defchar stands where the line stands: control that reaches the line
-    // runs into it. A label line is no stop, so the line after one is reached.
-    const bool data = statement == Statement::kVar || statement == Statement::kDefchar;
-    if (data && (!last_writer_stops_ || last_writer_.line == 0)) {
-      Add(Finding::kReachedData, PlaceOf(facts_.first_word),
-          "control can run into the data that " + Quoted(StatementWordOf(statement)) +
-              " writes here, which holds no instruction: put declarations behind a 'goto'");
-    }
-    last_writer_ = PlaceOf(facts_.first_word);
-    // Data that control cannot reach does not make what follows it reachable.
-    if (!data || !last_writer_stops_) {
-      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
-                           statement == Statement::kEnd || statement == Statement::kStop;
-    }
-  }
-}
-
 // Checks the line as it ends, with vornc's own scanners. The compiler is done with the line:
 // its scans change only Token and Cursor, which the next line's first scan sets anew.
-void FileCheck::State::CheckLine() {
+// Inlined into LineEnds, its one caller: a call per line costs more than its set-up.
+[[gnu::always_inline]] inline void FileCheck::State::CheckLine() {
   // The compile's own reading of the line, which the line loop keeps for every heard line: the
   // line is not read twice.
   TakeLineFacts(facts_, *reading);
@@ -184,7 +166,10 @@ void FileCheck::State::CheckLine() {
   }
   if (rest <= facts_.length && options_.Enabled(Finding::kDroppedStatement)) CheckDropped(rest);
   if (facts_.behind_count != 0) CheckLeftovers();
-  if (options_.Enabled(Finding::kControlChar)) CheckControlChars();
+  // The usual line holds no control character but TABs and reads nothing behind its end.
+  if (options_.Enabled(Finding::kControlChar) &&
+      (facts_.behind_count != 0 || LineHoldsControlChar(facts_.length)))
+    CheckControlChars();
   if (options_.Enabled(Finding::kUnused)) NoteUses();
   if (facts_.statement == Statement::kVar || facts_.statement == Statement::kDefchar ||
       facts_.statement == Statement::kDefint) {
@@ -192,6 +177,30 @@ void FileCheck::State::CheckLine() {
     Place& first =
         facts_.statement == Statement::kVar ? entry->second.reserved : entry->second.declared;
     if (first.line == 0) first = PlaceOf(facts_.name);
+  }
+}
+
+void FileCheck::State::LineEnds(std::uint64_t output_offset) {
+  // The notes first: the checker's own scans below report their reads too.
+  read_count_ = std::min(notes.read_count, static_cast<int>(reads_.size()));
+  std::copy_n(notes.reads.begin(), read_count_, reads_.begin());
+  CheckLine();
+  if (output_offset != line_output_) {
+    const Statement statement = facts_.statement;
+    // The data of var and defchar stands where the line stands: control that reaches the line
+    // runs into it. A label line is no stop, so the line after one is reached.
+    const bool data = statement == Statement::kVar || statement == Statement::kDefchar;
+    if (data && (!last_writer_stops_ || last_writer_.line == 0)) {
+      Add(Finding::kReachedData, PlaceOf(facts_.first_word),
+          "control can run into the data that " + Quoted(StatementWordOf(statement)) +
+              " writes here, which holds no instruction: put declarations behind a 'goto'");
+    }
+    last_writer_ = PlaceOf(facts_.first_word);
+    // Data that control cannot reach does not make what follows it reachable.
+    if (!data || !last_writer_stops_) {
+      last_writer_stops_ = statement == Statement::kGoto || statement == Statement::kReturn ||
+                           statement == Statement::kEnd || statement == Statement::kStop;
+    }
   }
 }
 

@@ -50,6 +50,30 @@ class LabelTable {
     return Mix(hash);
   }
 
+  // A short text as a slot holds it, in two words that overlap: the bytes from 0 and from 3 of
+  // its text, zeros behind the text. A slot compares in two loads, where a loop over the
+  // characters costs a mispredicted branch at the first that differs.
+  struct SlotKey {
+    std::uint64_t front = 0;
+    std::uint64_t back = 0;
+  };
+  static SlotKey KeyOf(std::string_view text) {
+    char bytes[kShort] = {};
+    if (text.size() <= kShort) {
+      for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = text[i];
+    }
+    return {Word(bytes), Word(bytes + kBackAt)};
+  }
+  // The same key of a piece of the line buffer, read in two words from its slack and cut.
+  static SlotKey KeyOf(vornc::LinePiece text) {
+    if (text.size() > kShort) return {};
+    const auto first = [](std::size_t n) {
+      return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    };
+    const std::size_t size = text.size();
+    return {Word(text.data()) & first(size),
+            size > kBackAt ? Word(text.data() + kBackAt) & first(size - kBackAt) : 0};
+  }
   // Asks for the slot of a text of this hash to be brought into the cache.
   void Prefetch(std::uint64_t hash) const {
     if (slots_.empty()) return;
@@ -58,21 +82,32 @@ class LabelTable {
     __builtin_prefetch(&slots_[(i + 4) & (slots_.size() - 1)]);
   }
 
+  // Room for entries texts without a rehash: the table grows by rehashing every text into a
+  // table twice the size, writes at random that cost more than the look-ups they serve.
+  void Reserve(std::size_t entries) {
+    if (entries == 0) return;
+    std::size_t slots = slots_.empty() ? kFirstSlots : slots_.size();
+    while (entries * 4 > slots * 3) slots *= 2;
+    if (slots > slots_.size()) Grow(slots);
+  }
+
   // The entry of text, or kNone.
   [[nodiscard]] Id Find(std::string_view text) const { return Find(text, Hash(text)); }
   [[nodiscard]] Id Find(std::string_view text, std::uint64_t hash) const {
     if (slots_.empty()) return kNone;
+    const SlotKey key = KeyOf(text);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       const Slot& slot = slots_[i];
       if (slot.entry == 0) return kNone;
-      if (Holds(slot, text)) return slot.entry - 1;
+      if (Holds(slot, text, key)) return slot.entry - 1;
     }
   }
 
   // The entry of text, added with a default value when there is none.
-  Id Intern(std::string_view text) { return Intern(text, Hash(text)); }
-  Id Intern(std::string_view text, std::uint64_t hash) {
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3) Grow();
+  Id Intern(std::string_view text) { return Intern(text, Hash(text), KeyOf(text)); }
+  Id Intern(std::string_view text, std::uint64_t hash, const SlotKey& key) {
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3)
+      Grow(slots_.empty() ? kFirstSlots : slots_.size() * 2);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.entry == 0) {
@@ -85,7 +120,7 @@ class LabelTable {
         Fill(slot, id, text);
         return id;
       }
-      if (Holds(slot, text)) return slot.entry - 1;
+      if (Holds(slot, text, key)) return slot.entry - 1;
     }
   }
 
@@ -101,6 +136,8 @@ class LabelTable {
 
  private:
   static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
+  static constexpr std::size_t kFirstSlots = 1024;  // a power of two, as every size is
+  static constexpr std::size_t kBackAt = kShort - 8;  // where a key's second word starts
   static constexpr std::uint64_t kStart = 0x9e3779b97f4a7c15ULL;
 
   // Eight characters, the first in the low byte.
@@ -138,17 +175,11 @@ class LabelTable {
     Value value;
   };
 
-  bool Holds(const Slot& slot, std::string_view text) const {
+  bool Holds(const Slot& slot, std::string_view text, const SlotKey& key) const {
     if (text.size() > kShort) return slot.size == kShort + 1 && Text(slot.entry - 1) == text;
-    if (slot.size != text.size()) return false;
-    // Byte by byte: a short loop the compiler keeps inline, where memcmp of a size not known
-    // here is a call.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (slot.text[i] != text[i]) return false;
-    }
-    return true;
+    return slot.size == text.size() && Word(slot.text) == key.front &&
+           Word(slot.text + kBackAt) == key.back;
   }
-
   static void Fill(Slot& slot, Id id, std::string_view text) {
     slot.entry = id + 1;
     if (text.size() <= kShort) {
@@ -161,9 +192,9 @@ class LabelTable {
 
   // The slots are put in again in their order, each hashed from the text it holds itself when
   // that is short: reads that go forward, where going to the entries would read them at random.
-  void Grow() {
+  void Grow(std::size_t slots) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    slots_.assign(slots, Slot{});
     for (const Slot& slot : old) {
       if (slot.entry == 0) continue;
       const std::uint64_t hash = slot.size <= kShort ? Hash(std::string_view(slot.text, slot.size))

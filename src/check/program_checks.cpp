@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "check/source_access.h"
 #include "check/words.h"
 #include "driver/source_file.h"
 
@@ -22,9 +21,10 @@ using vornc::LineBuffer;
 void FileCheck::State::ReadAgain() {
   const bool texts_wanted = std::any_of(shown_lines_.begin(), shown_lines_.end(),
                                         [](const auto& e) { return !e.second.known; });
+  // The compile's reading ends at the first Ctrl-Z, so only one ends it before the file's end.
   const bool ctrl_z = options_.Enabled(Finding::kAfterCtrlZ) &&
                       (in_text_ ? text_.find(static_cast<char>(kCtrlZ)) != std::string_view::npos
-                                : HoldsCtrlZ(fd_, size_));
+                                : read_to_ < size_);
   const bool long_lines = full_line_seen_ && options_.Enabled(Finding::kLongLine);
   if (!texts_wanted && !ctrl_z && !long_lines) return;
   vornc::SourceFile reader;

@@ -351,6 +351,7 @@ int CompileInMemory(const MemoryCompile& compile) {
   Listener = compile.listener;
   EmitPrologue();
   CompileAllLines(compile.without_lines && compile.assembly == nullptr);
+  if (compile.read_to != nullptr) *compile.read_to = Run->source.Offset();
   Listener = nullptr;
   EmitLibrary();
   Run->source.Detach();

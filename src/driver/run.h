@@ -29,6 +29,9 @@ struct MemoryCompile {
   // does in the compile, but writes no line (CompileLineWithoutLines); the offsets the listener
   // hears count the lines that would have written.
   bool without_lines = false;
+  // Gets how far the source was read once its lines are compiled: its size, or the place of the
+  // Ctrl-Z that ended it.
+  std::uint64_t* read_to = nullptr;
 };
 
 // Compiles as RunCompiler does, on the calling thread, the lines one after the other, with

@@ -36,12 +36,15 @@ struct ScannedPieces {
 // The position at which a piece a scan of the current line found begins, wherever it lies: in
 // the line, behind it in the line buffer, or beyond the buffer.
 inline int PiecePosition(LinePiece piece) {
+  // Most pieces are of the line, so that is asked first.
+  const int in_buffer = PositionOf(piece);
+  if (in_buffer != 0) return in_buffer;
   const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
   const auto outside = reinterpret_cast<std::uintptr_t>(scan_steps::kOutsideLine);
   if (at >= outside && at < outside + scan_steps::kOutsidePositions) {
     return kFirstOutsidePosition + static_cast<int>(at - outside);
   }
-  return PositionOf(piece);
+  return 0;
 }
 
 }  // namespace vornc

@@ -1,6 +1,6 @@
-// vorncheck's label table: a label keeps its entry and its text while the table grows, and the
-// hash of a piece of the line buffer, read a word at a time from the slack behind it, is the
-// hash of its text wherever that is kept.
+// vorncheck's label table: a label keeps its entry and its text while the table grows or is
+// given room, and the hash and the key of a piece of the line buffer, read a word at a time from
+// the slack behind it, are those of its text wherever that is kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,19 +13,28 @@ namespace {
 
 using Table = vorncheck::LabelTable<int>;
 
-TEST(LabelTable, APieceHashesAsItsTextWhateverStandsBehindIt) {
+TEST(LabelTable, APieceHashesAndKeysAsItsTextWhateverStandsBehindIt) {
   const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOP";
   for (std::size_t size = 0; size <= 40; ++size) {
     const std::string text = letters.substr(0, size);
     // What follows a piece in the line buffer is anything an earlier line left there.
     const std::string padded = text + std::string(vornc::kPieceSlack, '\xA5');
-    EXPECT_EQ(Table::Hash(vornc::TestPieces::Of(padded, size)), Table::Hash(std::string_view(text)))
-        << size;
+    const vornc::LinePiece piece = vornc::TestPieces::Of(padded, size);
+    EXPECT_EQ(Table::Hash(piece), Table::Hash(std::string_view(text))) << size;
+    const Table::SlotKey from_piece = Table::KeyOf(piece);
+    const Table::SlotKey from_text = Table::KeyOf(std::string_view(text));
+    EXPECT_EQ(from_piece.front, from_text.front) << size;
+    EXPECT_EQ(from_piece.back, from_text.back) << size;
   }
   EXPECT_NE(Table::Hash(std::string_view("lbl1")), Table::Hash(std::string_view("lbl1\0", 5)));
 }
 
-TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
+// Grown step by step, or given room at once (before any label or among them), which puts
+// every label already there in again.
+class LabelTableGrowth : public testing::TestWithParam<int> {};
+
+TEST_P(LabelTableGrowth, EveryLabelKeepsItsEntryWhileTheTableGrows) {
+  const int reserve_at = GetParam();
   Table table;
   std::vector<std::string> texts;
   // Short texts that slots hold themselves, and long ones kept beside them.
@@ -33,6 +42,7 @@ TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
     texts.push_back(i % 3 == 0 ? "a_long_label_number_" + std::to_string(i)
                                : "l" + std::to_string(i));
   for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (static_cast<int>(i) == reserve_at) table.Reserve(6000);
     ASSERT_EQ(table.Intern(texts[i]), i);
     if (i % 2 == 0) table.Mark(static_cast<Table::Id>(i));
     table[static_cast<Table::Id>(i)] = static_cast<int>(i) * 7;
@@ -50,5 +60,7 @@ TEST(LabelTable, EveryLabelKeepsItsEntryWhileTheTableGrows) {
   for (const char* absent : {"", "l", "l5000", "a_long_label_number_1", "L1"})
     EXPECT_EQ(table.Find(absent), Table::kNone) << absent;
 }
+
+INSTANTIATE_TEST_SUITE_P(StepByStepOrReserved, LabelTableGrowth, testing::Values(-1, 0, 700));
 
 }  // namespace
