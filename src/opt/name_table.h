@@ -83,6 +83,15 @@ class NameTable {
     return hash;
   }
 
+  // A name of a few characters compared in a loop, without a call.
+  static bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
   [[nodiscard]] std::int32_t IndexOf(std::string_view name, std::uint32_t hash) const {
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
@@ -90,7 +99,7 @@ class NameTable {
       const std::int32_t index = slots_[slot];
       if (index < 0) return -1;
       const Entry& entry = entries_[static_cast<std::size_t>(index)];
-      if (entry.hash == hash && entry.first == name) return index;
+      if (entry.hash == hash && Same(entry.first, name)) return index;
     }
   }
 

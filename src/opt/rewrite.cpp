@@ -393,6 +393,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
       ++w;
     }
   };
+  static const std::vector<Candidate> kNoCandidates;
   Bindings bindings;
   std::vector<Line> replacement;  // kept from one application to the next, for its room
   for (std::size_t i = 0; i < lines.size();) {
@@ -405,8 +406,7 @@ bool ApplyRules(std::vector<Line>& lines, const Facts& facts, RuleSet set,
           (i + 1 == lines.size() || lines[i + 1].mnemonic != group->second_mnemonic ||
            lines[i + 1].operand != group->second_operand))
         group = nullptr;
-      static const std::vector<Candidate> kNone;
-      for (const Candidate& candidate : group != nullptr ? group->rules : kNone) {
+      for (const Candidate& candidate : group != nullptr ? group->rules : kNoCandidates) {
         // Most lines differ from a pattern in the line after its first already: its mnemonic,
         // or the operand it writes out ("stx $80" of a word operation, against a plain store).
         const std::vector<PatternLine>& pattern = *candidate.pattern;
