@@ -66,16 +66,19 @@ void CompileKeeping(LineReading& reading) {
 
 // The dispatcher's table of a procedure made for each catalogue entry: procedure_of gives the
 // one of entry kIndex, and that of index kStatements.size() (kOtherWord) for every other word.
+template <typename Procedure, typename ProcedureOf, std::size_t... kIndices>
+consteval WordTable<Procedure, kStatements.size(), 5> TableOfEntries(
+    ProcedureOf procedure_of, std::index_sequence<kIndices...> /*indices*/) {
+  using Table = WordTable<Procedure, kStatements.size(), 5>;
+  return Table(
+      std::array<typename Table::Entry, kStatements.size()>{
+          {{kStatements[kIndices].word, procedure_of.template operator()<kIndices>()}...}},
+      procedure_of.template operator()<kStatements.size()>());
+}
+
 template <typename Procedure, typename ProcedureOf>
 consteval WordTable<Procedure, kStatements.size(), 5> TableOfEntries(ProcedureOf procedure_of) {
-  using Table = WordTable<Procedure, kStatements.size(), 5>;
-  return [&]<std::size_t... kIndices>(std::index_sequence<kIndices...>) {
-    return Table(
-        std::array<typename Table::Entry, kStatements.size()>{
-            {{kStatements[kIndices].word, procedure_of.template operator()<kIndices>()}...}},
-        procedure_of.template operator()<kStatements.size()>());
-  }
-  (std::make_index_sequence<kStatements.size()>());
+  return TableOfEntries<Procedure>(procedure_of, std::make_index_sequence<kStatements.size()>());
 }
 
 constexpr auto kKeepers = TableOfEntries<void (*)(LineReading&)>(
