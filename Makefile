@@ -65,7 +65,8 @@ test-clang-sanitize:
 
 # Builds Release with the benchmarks, times vornc against cat and cp on a generated
 # 1,000,000-line program (with start-up and scaling runs), vornasm against vornc on the largest
-# program that fits in the MC6800's memory, vornopt's gains on the realistic programs and its
+# program that fits in the MC6800's memory, vorncheck against vornc's pipe form on a
+# 1,000,000-line label-heavy program, vornopt's gains on the realistic programs and its
 # time against vornasm's, then runs the microbenchmarks of the compiler and of the CPU, and the
 # debugger and the debug adapter against plain vornsim.
 bench:
@@ -73,6 +74,7 @@ bench:
 	$(CMAKE) --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bin/run_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/gen_program $(BUILD)-bench/work
 	$(BUILD)-bench/bin/asm_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
+	$(BUILD)-bench/bin/check_bench $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vorncheck $(BUILD)-bench/work
 	$(BUILD)-bench/bin/opt_bench bench/programs $(BUILD)-bench/bin/vornc $(BUILD)-bench/bin/vornopt \
 	  $(BUILD)-bench/bin/vornasm $(BUILD)-bench/work
 	$(BUILD)-bench/bin/micro_bench

@@ -183,6 +183,7 @@ class FileCheck::State final : public vornc::CompileListener {
 
  private:
   void CheckLine();
+  [[gnu::noinline]] void RecordLine(std::uint64_t output_offset);  // for the annotated output
   void Add(Finding finding, const Place& place, std::string text);
   Diagnostic& AddDiagnostic(Finding finding, const Place& place, std::string text);
   Place PlaceOf(int column, int end_column) const { return {line_, column, end_column}; }

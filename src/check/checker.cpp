@@ -102,7 +102,13 @@ void FileCheck::State::LineBegins(std::int64_t number, std::uint64_t output_offs
   line_output_ = output_offset;
   origins_.Store(number, vornc::LineBuffer.length);
   if (vornc::LineBuffer.length == vornc::kLineCapacity) full_line_seen_ = true;
-  if (annotating_) annotated_lines_.LineBegins(output_offset, StoredLine());
+  if (annotating_) [[unlikely]]
+    RecordLine(output_offset);
+}
+
+// Out of line, so that the usual line's start saves no registers for it.
+void FileCheck::State::RecordLine(std::uint64_t output_offset) {
+  annotated_lines_.LineBegins(output_offset, StoredLine());
 }
 
 bool FileCheck::State::NameNotFound(vornc::LinePiece name) {

@@ -135,8 +135,8 @@ class LabelTable {
   [[nodiscard]] bool Marked(Id id) const { return marks_[id]; }
 
  private:
-  static constexpr std::size_t kShort = 11;  // the longest text a slot holds itself
-  static constexpr std::size_t kFirstSlots = 1024;  // a power of two, as every size is
+  static constexpr std::size_t kShort = 11;           // the longest text a slot holds itself
+  static constexpr std::size_t kFirstSlots = 1024;    // a power of two, as every size is
   static constexpr std::size_t kBackAt = kShort - 8;  // where a key's second word starts
   static constexpr std::uint64_t kStart = 0x9e3779b97f4a7c15ULL;
 

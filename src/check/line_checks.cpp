@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,10 +209,7 @@ void FileCheck::State::Settle(PendingLabel& pending) {
   const PendingLabel::Kind kind = pending.kind;
   if (kind == PendingLabel::Kind::kNone) return;
   pending.kind = PendingLabel::Kind::kNone;
-  static const int mode = getenv("SMODE") ? atoi(getenv("SMODE")) : 0;
-  if (mode == 1) return;
   const LabelTable<Label>::Id id = labels_.Intern(pending.Text(), pending.hash, pending.key);
-  if (mode == 2) return;
   if (kind == PendingLabel::Kind::kDefinition) {
     if (labels_.Marked(id)) {
       Diagnostic& d = AddDiagnostic(Finding::kDuplicateLabel, pending.place,
@@ -226,7 +222,6 @@ void FileCheck::State::Settle(PendingLabel& pending) {
     return;
   }
   if (labels_.Marked(id)) return;
-  if (mode == 3) return;
   // Before the list grows, the jumps whose labels are defined by now leave it: it holds no more
   // than the jumps still waiting for their labels, twice over. When fewer than half leave, the
   // room doubles, so that the next such pass comes only after as many jumps again as the list

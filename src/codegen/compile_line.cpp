@@ -64,13 +64,25 @@ void CompileKeeping(LineReading& reading) {
   entry.emit(reading.parts);
 }
 
-using KeepingTable = WordTable<void (*)(LineReading&), kStatements.size(), 5>;
-constexpr KeepingTable kKeepers(
-    []<std::size_t... kIndices>(std::index_sequence<kIndices...>) {
-      return std::array<KeepingTable::Entry, kStatements.size()>{
-          {{kStatements[kIndices].word, CompileKeeping<kIndices>}...}};
-    }(std::make_index_sequence<kStatements.size()>()),
-    CompileKeeping<kStatements.size()>);
+// The dispatcher's table of a procedure made for each catalogue entry: procedure_of gives the
+// one of entry kIndex, and that of index kStatements.size() (kOtherWord) for every other word.
+template <typename Procedure, typename ProcedureOf, std::size_t... kIndices>
+consteval WordTable<Procedure, kStatements.size(), 5> TableOfEntries(
+    ProcedureOf procedure_of, std::index_sequence<kIndices...> /*indices*/) {
+  using Table = WordTable<Procedure, kStatements.size(), 5>;
+  return Table(
+      std::array<typename Table::Entry, kStatements.size()>{
+          {{kStatements[kIndices].word, procedure_of.template operator()<kIndices>()}...}},
+      procedure_of.template operator()<kStatements.size()>());
+}
+
+template <typename Procedure, typename ProcedureOf>
+consteval WordTable<Procedure, kStatements.size(), 5> TableOfEntries(ProcedureOf procedure_of) {
+  return TableOfEntries<Procedure>(procedure_of, std::make_index_sequence<kStatements.size()>());
+}
+
+constexpr auto kKeepers = TableOfEntries<void (*)(LineReading&)>(
+    []<std::size_t kIndex>() { return &CompileKeeping<kIndex>; });
 
 }  // namespace
 
@@ -121,13 +133,8 @@ bool ReadKeeping(LineReading& reading) {
   return DeclarationsAndLookUps(entry.kind, reading.parts);
 }
 
-using ReadingTable = WordTable<bool (*)(LineReading&), kStatements.size(), 5>;
-constexpr ReadingTable kReaders(
-    []<std::size_t... kIndices>(std::index_sequence<kIndices...>) {
-      return std::array<ReadingTable::Entry, kStatements.size()>{
-          {{kStatements[kIndices].word, ReadKeeping<kIndices>}...}};
-    }(std::make_index_sequence<kStatements.size()>()),
-    ReadKeeping<kStatements.size()>);
+constexpr auto kReaders = TableOfEntries<bool (*)(LineReading&)>(
+    []<std::size_t kIndex>() { return &ReadKeeping<kIndex>; });
 
 }  // namespace
 

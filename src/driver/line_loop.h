@@ -20,12 +20,10 @@ enum class LinesEnd {
 };
 
 // How the line loop compiles each line.
-enum class LineCompile {
-  kPlain,          // CompileLine
-  kKeepsReading,   // CompileLineKeeping, into the follower's member reading (a LineReading)
-  kWithoutLines,   // CompileLineWithoutLines, the same, writing no line: the follower's member
-                   // wrote says whether the line would have written any
-};
+// kPlain: CompileLine. kKeepsReading: CompileLineKeeping, into the follower's member reading (a
+// LineReading). kWithoutLines: CompileLineWithoutLines, the same, writing no line; the
+// follower's member wrote says whether the line would have written any.
+enum class LineCompile { kPlain, kKeepsReading, kWithoutLines };
 
 // A follower of the line loop has kBounded (whether only the lines that start before until are
 // read), kCompile (a LineCompile) and three steps, each inlined: BeforeLine(offset) before the

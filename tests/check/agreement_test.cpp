@@ -215,22 +215,30 @@ class LineAgreement final : public vornc::CompileListener {
   std::vector<std::string> not_found_;
 };
 
+// Compiles source from a file in memory for listener, writing its lines or not; the compile
+// must end as a whole one does.
+void CompileHeard(const std::string& source, vornc::CompileListener& listener,
+                  bool without_lines = false) {
+  const int fd = ::memfd_create("heard", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  vornc::MemoryCompile compile;
+  compile.source_fd = fd;
+  compile.source_name = "prog.bas";
+  compile.listener = &listener;
+  compile.without_lines = without_lines;
+  const vornc::InProcessEnd end =
+      vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
+  ::close(fd);
+  EXPECT_EQ(end.status, 0);
+}
+
 TEST(CheckAgreesWithVornc, EveryLineOfTheCorpusReadsAsTheCompilerTakesIt) {
   int lines = 0;
   int lookups = 0;
   for (const std::string& source : Sources()) {
-    const int fd = ::memfd_create("agreement", MFD_CLOEXEC);
-    ASSERT_EQ(::write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-    ::lseek(fd, 0, SEEK_SET);
     LineAgreement agreement;
-    vornc::MemoryCompile compile;
-    compile.source_fd = fd;
-    compile.source_name = "prog.bas";
-    compile.listener = &agreement;
-    const vornc::InProcessEnd end =
-        vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
-    ::close(fd);
-    EXPECT_EQ(end.status, 0);
+    CompileHeard(source, agreement);
     EXPECT_EQ(agreement.problems, std::vector<std::string>{})
         << testing::PrintToString(source.substr(0, 300));
     lines += agreement.lines;
@@ -268,19 +276,8 @@ class HeardLines final : public vornc::CompileListener {
 };
 
 std::vector<std::string> HearCompile(const std::string& source, bool without_lines) {
-  const int fd = ::memfd_create("heard", MFD_CLOEXEC);
-  EXPECT_EQ(::write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-  ::lseek(fd, 0, SEEK_SET);
   HeardLines heard;
-  vornc::MemoryCompile compile;
-  compile.source_fd = fd;
-  compile.source_name = "prog.bas";
-  compile.listener = &heard;
-  compile.without_lines = without_lines;
-  const vornc::InProcessEnd end =
-      vornc::RunInProcess([&] { return vornc::CompileInMemory(compile); });
-  ::close(fd);
-  EXPECT_EQ(end.status, 0);
+  CompileHeard(source, heard, without_lines);
   return heard.lines;
 }
 
