@@ -122,7 +122,13 @@ bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts
       const std::size_t text = label == facts.label_at.end() ? lines.size() : label->second + 1;
       if (text < lines.size() && lines[text].kind == LineKind::kData && lines[text].label.empty() &&
           lines[text].mnemonic == "db") {
-        return true;
+        // The print service reads up to a code 0: a text without one at its end would print
+        // the bytes of whatever follows it, which the optimized program has otherwise.
+        const std::string_view bytes = lines[text].operand;
+        if (bytes.starts_with('\'') && bytes.ends_with("',0")) return true;
+        return refuse("the text that '" + std::string(literal) +
+                      "' names does not end with the code 0: the print service would read on "
+                      "into the program");
       }
     }
     return refuse("a literal that holds an address of the program ('" + std::string(literal) +

@@ -100,6 +100,8 @@ TEST(Vornopt, RefusesEditedOutput) {
        "a literal that holds an address"},
       {"a text's address not for printing", "\tint\t$23", "\tstx\tn",
        "a literal that holds an address"},
+      {"a text without its code 0", "\tdb\t'N IS',0", "\tdb\t'N IS',1",
+       "does not end with the code 0"},
   };
   TempDir dir;
   Compile(dir, {"defint n;", "loop:", "let n=n+01;", "print \"N IS\";", "if n.<.02 goto loop;",
@@ -122,8 +124,9 @@ TEST(Vornopt, RefusesEditedOutput) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("edited.asm:")) << run.err;
     EXPECT_NE(run.err.find(edit.reason), std::string::npos) << run.err;
-    // The store and the jump are refused at their own line; the address where it is loaded.
-    if (std::string_view(edit.what) != "a text's address not for printing") {
+    // The store and the jump are refused at their own line; a text's address where it is
+    // loaded.
+    if (!std::string_view(edit.what).starts_with("a text")) {
       EXPECT_TRUE(run.err.starts_with("edited.asm:" + std::to_string(number) + ":")) << run.err;
     }
   }
