@@ -100,7 +100,19 @@ bool CheckCode(const std::vector<Line>& lines, std::size_t i, const Facts& facts
     return false;
   };
   if (m == "rts") return true;
-  if (m == "int") return IsService(operand) || refuse("a call of an unknown service");
+  if (m == "int") {
+    if (!IsService(operand)) return refuse("a call of an unknown service");
+    // The text service prints from the address in X up to a code 0: vornc loads the address
+    // of one of its texts just before (checked at that load); from any other address it would
+    // print whatever stands there, which the optimized program has otherwise.
+    const std::string_view loaded =
+        i > 0 && IsCode(lines[i - 1], "ldx") ? std::string_view(lines[i - 1].operand) : "";
+    std::uint16_t value = 0;
+    const bool text_loaded = loaded.starts_with('#') && !ReadLiteral(loaded.substr(1), value);
+    if (operand == "$23" && !text_loaded)
+      return refuse("a print of the text at an address that is not one of the program's texts");
+    return true;
+  }
   if (IsBranch(m)) {
     if (facts.label_at.contains(operand) || (m == "jsr" && IsLibraryRoutine(operand))) return true;
     return refuse("a jump to '" + std::string(operand) +

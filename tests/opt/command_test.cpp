@@ -102,6 +102,8 @@ TEST(Vornopt, RefusesEditedOutput) {
        "a literal that holds an address"},
       {"a text without its code 0", "\tdb\t'N IS',0", "\tdb\t'N IS',1",
        "does not end with the code 0"},
+      {"a print of a variable's value taken for a text's address", "\tint\t$24", "\tint\t$23",
+       "not one of the program's texts"},
   };
   TempDir dir;
   Compile(dir, {"defint n;", "loop:", "let n=n+01;", "print \"N IS\";", "if n.<.02 goto loop;",
