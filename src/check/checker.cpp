@@ -59,11 +59,14 @@ void FileCheck::State::Add(Finding finding, const Place& place, std::string text
 
 void FileCheck::State::Check(AnnotatedOutput* annotated) {
   annotating_ = annotated != nullptr;
-  // A label-heavy program has a label every few hundred bytes; the room for them is made at
-  // once, up to a few megabytes, rather than grown step by step.
+  // A label-heavy program has a label every few hundred bytes, and as many jumps waiting for
+  // one; the room for them is made at once, up to a few megabytes, rather than grown step by
+  // step.
   constexpr std::uint64_t kBytesPerLabel = 256;
   constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 18;
-  labels_.Reserve(static_cast<std::size_t>(std::min(size_ / kBytesPerLabel, kMostReserved)));
+  const auto expected = static_cast<std::size_t>(std::min(size_ / kBytesPerLabel, kMostReserved));
+  labels_.Reserve(expected);
+  forward_jumps_.reserve(expected);
   vornc::MemoryCompile compile;
   compile.source_fd = fd_;
   compile.from_text = in_text_;
