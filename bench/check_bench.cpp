@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,11 @@ namespace {
 
 using bench::Sample;
 
-Sample Run(const std::vector<std::string>& args, const std::string& stdout_path = "/dev/null") {
+// Runs args[0] with its output streams going to /dev/null; ends the run unless it exits with 0.
+Sample Run(const std::vector<std::string>& args) {
   Sample sample;
   std::string problem;
-  if (!bench::TimedRun(args, sample, problem, stdout_path, true)) Fail(problem);
+  if (!bench::TimedRun(args, sample, problem, "/dev/null", true)) Fail(problem);
   return sample;
 }
 
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--lines") == 0) lines = std::max(1LL, std::atoll(argv[i + 1]));
   }
-  Run({"mkdir", "-p", work});
+  std::filesystem::create_directories(work);
   const std::string source = work + "/labels.bas";
   const std::string output = work + "/labels.asm";
   WriteProgram(source, lines);
