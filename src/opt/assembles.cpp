@@ -147,14 +147,11 @@ bool SurelyAssembles(const std::vector<Line>& lines, const Facts& facts) {
     address[i] = static_cast<std::uint16_t>(at);
     std::optional<std::uint32_t> size;
     switch (line.kind) {
-      case LineKind::kComment: {
-        // "* = VALUE" moves the location counter.
-        const std::string_view text = line.operand;
-        const std::size_t next = text.find_first_not_of(" \t", 1);
-        if (next != std::string_view::npos && text[next] == '=') return false;
+      case LineKind::kComment:
+        // ReadProgram takes no "* = VALUE" line, which would move the location counter, for a
+        // comment: a comment assembles to nothing.
         size = 0;
         break;
-      }
       case LineKind::kLabel:
         if (!IsPlainName(line.label)) return false;
         size = 0;
